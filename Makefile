@@ -1,0 +1,42 @@
+# make run   - install what is missing, build, start the game
+# make test  - install what is missing, build, run every test (plain and sanitized)
+
+JOBS      ?= $(shell nproc)
+BUILD     ?= build
+SANBUILD  ?= build-san
+CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: all deps configure build run test test-plain test-san clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(SANBUILD)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(SANBUILD) $(CMAKE_GEN) \
+	  -DCMAKE_BUILD_TYPE=Debug -DQUORRAL_SANITIZE=ON
+
+configure: $(BUILD)/CMakeCache.txt
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/bin/quorral ]; then cd $(BUILD)/bin && ./quorral; \
+	 else echo "The game is not built yet: only the engine core exists."; fi
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-san: deps $(SANBUILD)/CMakeCache.txt
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS) -LE nosan
+
+test: test-plain test-san
+
+clean:
+	rm -rf $(BUILD) $(SANBUILD)

@@ -1,0 +1,32 @@
+# Helpers shared by the subsystem folders.
+
+# quorral_library(<target> [LINKS <libs>...])
+# A static library of every .cpp in the calling folder; sources in
+# subfolders belong to the subfolder's own library.
+function(quorral_library target)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${QUORRAL_WARNINGS})
+  if(ARG_LINKS)
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+  endif()
+endfunction()
+
+# quorral_test_folder(<name> LINKS <libs>... [LABELS <labels>...])
+# One GoogleTest program of every .cpp in the calling folder.
+function(quorral_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LINKS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target ${name}_tests)
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${QUORRAL_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  include(GoogleTest)
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${name};${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,16 @@
+#pragma once
+// How BASIC numbers (doubles) become the integers and flags the engine uses.
+
+#include <cstdint>
+
+// Truncation toward zero; NaN and values outside the signed 32-bit range
+// become -2147483648, as the engine's number conversion always did.
+constexpr int32_t ToInt32(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// A flag is any non-zero value; NaN counts as set.
+constexpr bool ToFlag(double value) { return value != 0.0; }
+
+constexpr double FromFlag(bool flag) { return flag ? 1.0 : 0.0; }

@@ -1,0 +1,3 @@
+#include "core/engine_settings.h"
+
+EngineSettings engineSettings;
