@@ -17,6 +17,7 @@ struct WaveSpec {
   uint32_t rate = 44100;
   uint16_t bits = 16;
   int32_t factSize = -1;        // -1: no "fact" chunk
+  int64_t claimedFactSize = -1;  // -1: the real size
   const char* dataId = "data";
   int64_t claimedDataSize = -1;  // -1: the real size
 };
@@ -31,7 +32,9 @@ class WaveBuilder {
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
   }
-  static void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+  static void PutId(std::vector<uint8_t>& out, const char* id) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(id[k]));
+  }
 
   // A file of spec around the given sample bytes.
   static std::vector<uint8_t> Build(const WaveSpec& spec, const std::vector<uint8_t>& samples) {
@@ -51,7 +54,8 @@ class WaveBuilder {
     for (uint32_t i = 16; i < spec.formatChunkSize; ++i) out.push_back(0);
     if (spec.factSize >= 0) {
       PutId(out, "fact");
-      Put32(out, static_cast<uint32_t>(spec.factSize));
+      Put32(out, static_cast<uint32_t>(spec.claimedFactSize >= 0 ? spec.claimedFactSize
+                                                                 : spec.factSize));
       out.insert(out.end(), static_cast<size_t>(spec.factSize), 0x5A);
     }
     PutId(out, spec.dataId);
@@ -94,3 +98,10 @@ class TempFile {
  private:
   std::string path_;
 };
+
+// frames of 16-bit mono samples 100, 200, 300, ...
+inline std::vector<uint8_t> Ramp16(uint32_t frames) {
+  std::vector<uint8_t> out;
+  for (uint32_t i = 0; i < frames; ++i) WaveBuilder::Put16(out, (i + 1) * 100);
+  return out;
+}
