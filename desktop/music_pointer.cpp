@@ -1,7 +1,5 @@
 #include "desktop/music_pointer.h"
 
-#include "core/engine_settings.h"
-
 // The music player opens no window of its own, so nothing takes the mouse
 // or the pointer from the program: until the input devices exist, there is
 // nothing to hold or restore.

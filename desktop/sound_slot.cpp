@@ -74,7 +74,7 @@ int32_t SoundSlot::LoadSoundSlot(SoundDevice* soundDevice, const char* name, int
 }
 
 int32_t SoundSlot::LoadWaveFile() {
-  if (!fileName) return 0;
+  if (!fileName || !device || !device->device) return 0;
   std::FILE* file = std::fopen(fileName, "rb");
   if (!file) return 0;
   WaveFileHeader header;
