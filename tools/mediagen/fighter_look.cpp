@@ -159,7 +159,7 @@ FighterLook MuayThai() {  // shaved head, orange shorts, armbands
 
 FighterLook OldMaster() {  // short, grey robe, white beard, bald
   FighterLook f;
-  f.scale = 0.9f;
+  f.scale = 0.94f;
   f.shoulder = 4.0f;
   f.waist = 3.2f;
   f.belly = 0.6f;
@@ -300,9 +300,9 @@ FighterLook Cyborg() {  // silver body, cyan visor, orange joints
   f.headwearColour = Hex(0xb8c0cc);
   f.trim = Hex(0x30e8f0);
   f.top = TopKind::kArmour;
-  f.topColour = Hex(0x8a94a4);
+  f.topColour = Hex(0x4a5874);
   f.legs = LegKind::kTights;
-  f.legColour = Hex(0x8a94a4);
+  f.legColour = Hex(0x3a4660);
   f.hands = HandKind::kGloves;
   f.handColour = Hex(0xf08020);
   f.feet = FeetKind::kBoots;
@@ -323,10 +323,10 @@ FighterLook Warrior() {  // tall woman, bronze armour, red ponytail
   f.hair = Hex(0xc83c18);
   f.hairStyle = HairStyle::kPonytail;
   f.top = TopKind::kArmour;
-  f.topColour = Hex(0xc08838);
-  f.trim = Hex(0x6a3c18);
+  f.topColour = Hex(0xd8a840);
+  f.trim = Hex(0x7a2418);
   f.legs = LegKind::kShorts;
-  f.legColour = Hex(0x6a3c18);
+  f.legColour = Hex(0x8a1c1c);
   f.feet = FeetKind::kBoots;
   f.feetColour = Hex(0x8a5a2a);
   f.hands = HandKind::kGloves;

@@ -428,8 +428,8 @@ class FigurePainter {
     if (look_.headwear == Headwear::kHeadband) {
       const Vec2 knot = rig_.head - rig_.fwd * (h * 0.9f) + Vec2{0.0f, -h * 0.25f};
       const Material band = Mat(look_.headwearColour, 1.0f);
-      DrawCapsule(knot, knot + Vec2{-4.0f * s_, 2.4f * s_}, 0.6f * s_, 0.45f * s_, band);
-      DrawCapsule(knot, knot + Vec2{-3.4f * s_, 4.2f * s_}, 0.6f * s_, 0.4f * s_, band);
+      DrawCapsule(knot, knot + Vec2{-3.0f * s_, 2.2f * s_}, 0.6f * s_, 0.45f * s_, band);
+      DrawCapsule(knot, knot + Vec2{-2.4f * s_, 3.8f * s_}, 0.6f * s_, 0.4f * s_, band);
     }
   }
 
@@ -629,11 +629,11 @@ void Star(ArtImage* image, int x, int y) {
 void Stars(ArtImage* image, const FighterLook& look, const FighterPose& pose, const Rig& rig) {
   if (pose.stars < 0) return;
   const float h = look.head * look.scale;
-  const Vec2 centre = rig.head + Vec2{-0.5f, -h - 2.5f};
+  const Vec2 centre{24.0f, rig.head.y - h - 2.5f};
   for (int k = 0; k < 3; ++k) {
     const float a = static_cast<float>(pose.stars) * 0.7f + static_cast<float>(k) * 2.0943951f;
-    Star(image, static_cast<int>(std::lround(centre.x + std::cos(a) * 5.2f)),
-         static_cast<int>(std::lround(centre.y + std::sin(a) * 1.8f)));
+    Star(image, static_cast<int>(std::lround(centre.x + std::cos(a) * 4.5f)),
+         static_cast<int>(std::lround(centre.y + std::sin(a) * 2.6f)));
   }
 }
 

@@ -35,11 +35,11 @@ FighterPose KnockBack(float amount, float headTilt, Vec2 nearHand, Vec2 farHand,
 
 // Sitting on the ground, dazed, the head swaying and stars circling it.
 FighterPose Dazed(int phase) {
-  FighterPose p = Body(Stance(), {-2.2f, -4.1f}, -0.1f, -0.18f + 0.18f * static_cast<float>(phase));
-  p.nearFoot = {4.0f, -1.6f};
-  p.farFoot = {2.6f, -1.6f};
+  FighterPose p = Body(Stance(), {-1.4f, -4.1f}, -0.05f, -0.18f + 0.18f * static_cast<float>(phase));
+  p.nearFoot = {3.4f, -1.6f};
+  p.farFoot = {2.0f, -1.6f};
   p.nearKneeUp = p.farKneeUp = true;
-  p.nearHand = {-6.4f, -2.4f};
+  p.nearHand = {-5.0f, -2.4f};
   p.farHand = {3.6f, -9.5f};
   p.face = FaceLook::kDazed;
   p.stars = phase;
@@ -75,12 +75,12 @@ FighterPose MakePose(int n) {
       p.twist = -0.7f;
       return p;
     case 4:  // half punch
-      p = Feet(Hands(Body(p, {0.6f, -17.0f}, 0.24f), {15.3f, -26.2f}, {4.2f, -27.6f}), -5.0f, 5.4f);
+      p = Feet(Hands(Body(p, {0.6f, -17.0f}, 0.24f), {15.3f, -24.8f}, {4.2f, -27.6f}), -5.0f, 5.4f);
       p.twist = 0.5f;
       p.reach = FrameReach::kHalfPunch;
       return p;
     case 5:  // full punch, lunging
-      p = Feet(Hands(Body(p, {3.0f, -16.3f}, 0.42f), {21.6f, -25.6f}, {5.2f, -25.8f}), -4.6f, 8.6f);
+      p = Feet(Hands(Body(p, {3.0f, -16.3f}, 0.42f), {21.6f, -23.4f}, {5.2f, -25.8f}), -4.6f, 8.6f);
       p.nearFoot.y = -2.2f;
       p.nearToe = 0.55f;
       p.twist = 1.0f;
@@ -125,7 +125,7 @@ FighterPose MakePose(int n) {
     case 15: return KnockBack(0.6f, -0.15f, {-4.0f, -22.0f}, {1.0f, -26.0f}, -6.0f, 1.6f);
     case 16: return KnockBack(0.35f, 0.0f, {0.0f, -23.0f}, {3.4f, -25.6f}, -5.6f, 2.6f);
     case 17:  // back on the feet, guard low
-      p = Feet(Hands(Body(p, {-0.8f, -16.8f}, 0.2f, 0.1f), {1.6f, -23.4f}, {5.0f, -26.0f}), -5.0f, 3.6f);
+      p = Feet(Hands(Body(p, {-0.8f, -17.0f}, 0.12f, 0.0f), {1.6f, -23.4f}, {5.0f, -26.0f}), -5.0f, 3.6f);
       p.face = FaceLook::kCalm;
       return p;
     case 18: return Crouch({4.4f, -21.4f}, {6.4f, -23.0f}, FaceLook::kFierce);
