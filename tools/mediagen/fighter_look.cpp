@@ -170,13 +170,13 @@ FighterLook OldMaster() {  // short, grey robe, white beard, bald
   f.hairStyle = HairStyle::kBald;
   f.beard = true;
   f.top = TopKind::kRobe;
-  f.topColour = Hex(0x7a6a58);
-  f.trim = Hex(0xc09040);
+  f.topColour = Hex(0x8a2030);
+  f.trim = Hex(0xe0b040);
   f.sleeve = 0.9f;
   f.belt = true;
   f.beltColour = Hex(0xc09040);
   f.legs = LegKind::kPants;
-  f.legColour = Hex(0x5a4c40);
+  f.legColour = Hex(0x3a3440);
   f.feet = FeetKind::kShoes;
   f.feetColour = Hex(0x2a2420);
   f.shine = 0.8f;
@@ -245,10 +245,10 @@ FighterLook Capoeira() {  // dreadlocks, white trousers, yellow cord
 FighterLook Sumo() {  // huge belly, topknot, dark mawashi
   FighterLook f;
   f.scale = 1.0f;
-  f.shoulder = 5.2f;
-  f.waist = 4.9f;
-  f.hip = 4.6f;
-  f.belly = 2.0f;
+  f.shoulder = 5.4f;
+  f.waist = 5.6f;
+  f.hip = 5.0f;
+  f.belly = 3.0f;
   f.chest = 0.6f;
   f.limb = 1.35f;
   f.head = 3.7f;

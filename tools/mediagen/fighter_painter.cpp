@@ -110,6 +110,9 @@ float Ellipse(Vec2 p, Vec2 c, float rx, float ry, float angle, Surface* s) {
   return (k - 1.0f) * std::min(rx, ry);
 }
 
+// Heads are drawn a little large so that faces and hair read at this size.
+float HeadRadius(const FighterLook& look) { return look.head * 1.12f; }
+
 // ---- The rig --------------------------------------------------------------
 
 struct Limb {
@@ -150,10 +153,10 @@ Rig BuildRig(const FighterLook& look, const FighterPose& pose) {
   r.pelvis = at(pose.pelvis);
   r.up = {std::sin(pose.lean), -std::cos(pose.lean)};
   r.fwd = {std::cos(pose.lean), std::sin(pose.lean)};
-  r.torsoLength = 11.5f * s;
+  r.torsoLength = 12.0f * s;
   r.neck = r.pelvis + r.up * r.torsoLength;
   const Vec2 headDir = Rotate(r.up, pose.headTilt * 0.6f);
-  r.head = r.neck + headDir * (1.2f * s + look.head * 0.95f) + r.fwd * (0.5f * s);
+  r.head = r.neck + headDir * (1.2f * s + HeadRadius(look) * 0.95f) + r.fwd * (0.5f * s);
 
   const Vec2 nearShoulder = r.neck + r.fwd * ((-1.1f + 2.3f * pose.twist) * s) - r.up * (1.3f * s);
   const Vec2 farShoulder = r.neck + r.fwd * ((1.3f - 0.7f * pose.twist) * s) - r.up * (1.5f * s);
@@ -165,10 +168,10 @@ Rig BuildRig(const FighterLook& look, const FighterPose& pose) {
   const Vec2 farHip = r.pelvis + r.fwd * (0.6f * s) + r.up * (0.3f * s);
   auto kneeForward = [](Vec2 a, Vec2 b) { return a.x > b.x; };
   auto kneeUp = [](Vec2 a, Vec2 b) { return a.y < b.y; };
-  r.nearLeg = pose.nearKneeUp ? Reach(nearHip, at(pose.nearFoot), 9.2f * s, 8.6f * s, kneeUp)
-                              : Reach(nearHip, at(pose.nearFoot), 9.2f * s, 8.6f * s, kneeForward);
-  r.farLeg = pose.farKneeUp ? Reach(farHip, at(pose.farFoot), 9.2f * s, 8.6f * s, kneeUp)
-                            : Reach(farHip, at(pose.farFoot), 9.2f * s, 8.6f * s, kneeForward);
+  r.nearLeg = pose.nearKneeUp ? Reach(nearHip, at(pose.nearFoot), 8.8f * s, 8.2f * s, kneeUp)
+                              : Reach(nearHip, at(pose.nearFoot), 8.8f * s, 8.2f * s, kneeForward);
+  r.farLeg = pose.farKneeUp ? Reach(farHip, at(pose.farFoot), 8.8f * s, 8.2f * s, kneeUp)
+                            : Reach(farHip, at(pose.farFoot), 8.8f * s, 8.2f * s, kneeForward);
   if (pose.nearKick) {
     const Vec2 shin = r.nearLeg.end - r.nearLeg.joint;
     r.nearToe = shin * (1.0f / std::max(Length(shin), 1e-4f));
@@ -223,7 +226,7 @@ class FigurePainter {
   Colour SkinOr(bool cloth, Colour clothColour) const { return cloth ? clothColour : look_.skin; }
 
   void Arm(const Limb& arm, float depth) {
-    const float t = look_.limb * s_;
+    const float t = look_.limb * 1.08f * s_;
     const bool sleeveTop = look_.top != TopKind::kBare && look_.top != TopKind::kTank;
     const float sleeve = sleeveTop ? look_.sleeve : 0.0f;
     const Material skin = Mat(look_.skin, depth, look_.shine);
@@ -273,7 +276,7 @@ class FigurePainter {
   }
 
   void Leg(const Limb& leg, Vec2 toe, float depth) {
-    const float t = look_.limb * s_;
+    const float t = look_.limb * 1.08f * s_;
     const Material skin = Mat(look_.skin, depth, look_.shine);
     const Material cloth = Mat(look_.legColour, depth, look_.legs == LegKind::kTights ? 0.6f : 0.0f);
     const bool clothThigh = look_.legs != LegKind::kLoincloth;
@@ -400,7 +403,7 @@ class FigurePainter {
   }
 
   void BackHair() {
-    const float h = look_.head * s_;
+    const float h = HeadRadius(look_) * s_;
     const Vec2 back = rig_.head - rig_.fwd * (h * 0.55f);
     const Material hair = Mat(look_.hair, 1.0f, 0.5f);
     switch (look_.hairStyle) {
@@ -434,7 +437,7 @@ class FigurePainter {
   }
 
   void Head() {
-    const float h = look_.head * s_;
+    const float h = HeadRadius(look_) * s_;
     const Vec2 c = rig_.head;
     const float tilt = pose_.headTilt * 0.6f + pose_.lean * 0.3f;
     const bool covered = look_.headwear == Headwear::kHood || look_.headwear == Headwear::kMask ||
@@ -558,6 +561,32 @@ ArtImage Reduce(const FineCanvas& fine) {
   return out;
 }
 
+int SolidNeighbours(const ArtImage& image, int x, int y) {
+  return image.Opaque(x - 1, y) + image.Opaque(x + 1, y) + image.Opaque(x, y - 1) + image.Opaque(x, y + 1);
+}
+
+// Cleans the reduced silhouette: drops one-pixel spurs and fills one-pixel
+// notches, which would otherwise show as ragged outline pixels.
+void Tidy(ArtImage* image) {
+  const ArtImage src = *image;
+  for (int y = 0; y < src.Height(); ++y) {
+    for (int x = 0; x < src.Width(); ++x) {
+      const int n = SolidNeighbours(src, x, y);
+      if (src.Opaque(x, y) && n <= 1) image->Clear(x, y);
+      if (!src.Opaque(x, y) && n >= 3) {
+        // Take the colour of a solid neighbour.
+        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+        for (int k = 0; k < 4; ++k) {
+          if (src.Opaque(x + dx[k], y + dy[k])) {
+            image->Set(x, y, src.Get(x + dx[k], y + dy[k]));
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Darkens the silhouette's edge pixels into a outline.
 void Outline(ArtImage* image) {
   ArtImage src = *image;
@@ -580,7 +609,7 @@ void Dot(ArtImage* image, float x, float y, Rgb8 c) {
 }
 
 void Face(ArtImage* image, const FighterLook& look, const FighterPose& pose, const Rig& rig) {
-  const float h = look.head * look.scale;
+  const float h = HeadRadius(look) * look.scale;
   const float tilt = pose.headTilt * 0.6f + pose.lean * 0.3f;
   const Vec2 eye = rig.head + Rotate(Vec2{h * 0.5f, -h * 0.08f}, tilt);
   const bool masked = look.headwear == Headwear::kHood || look.headwear == Headwear::kMask;
@@ -628,10 +657,10 @@ void Star(ArtImage* image, int x, int y) {
 
 void Stars(ArtImage* image, const FighterLook& look, const FighterPose& pose, const Rig& rig) {
   if (pose.stars < 0) return;
-  const float h = look.head * look.scale;
+  const float h = HeadRadius(look) * look.scale;
   const Vec2 centre{24.0f, rig.head.y - h - 2.5f};
   for (int k = 0; k < 3; ++k) {
-    const float a = static_cast<float>(pose.stars) * 0.7f + static_cast<float>(k) * 2.0943951f;
+    const float a = static_cast<float>(pose.stars) * 0.7f + 1.5708f + static_cast<float>(k) * 2.0943951f;
     Star(image, static_cast<int>(std::lround(centre.x + std::cos(a) * 4.5f)),
          static_cast<int>(std::lround(centre.y + std::sin(a) * 2.6f)));
   }
@@ -644,6 +673,7 @@ ArtImage PaintFighterFrame(const FighterLook& look, const FighterPose& pose) {
   FigurePainter painter(look, pose);
   painter.Paint(&fine);
   ArtImage image = Reduce(fine);
+  Tidy(&image);
   Outline(&image);
   Face(&image, look, pose, painter.rig());
   Stars(&image, look, pose, painter.rig());

@@ -162,7 +162,7 @@ FighterPose MakePose(int n) {
       p.face = FaceLook::kCalm;
       return p;
     case 32:  // fist pumped, ready to go
-      p = Feet(Hands(Body(p, {-0.6f, -17.0f}, 0.06f), {4.6f, -35.0f}, {5.4f, -22.4f}), -5.6f, 4.4f);
+      p = Feet(Hands(Body(p, {-0.6f, -17.0f}, 0.06f), {2.6f, -40.0f}, {5.4f, -23.4f}), -5.6f, 4.4f);
       return p;
     case 33: return Hands(Body(p, {-0.6f, -17.8f}, -0.05f, -0.15f), {-2.0f, -40.0f}, {3.0f, -40.5f});
     case 34:  // laughing, hands on hips

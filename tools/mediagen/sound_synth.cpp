@@ -28,8 +28,8 @@ float Kick(float t) {
 
 // White noise from a hash of the sample index: the same on every run.
 float Noise(float t, uint32_t seed) {
-  const uint32_t i = static_cast<uint32_t>(t * kRate);
-  return static_cast<float>(HashU32(i * 2654435761u + seed) & 0xFFFF) / 32767.5f - 1.0f;
+  const int32_t i = static_cast<int32_t>(std::floor(t * kRate + 0.5f));
+  return static_cast<float>(HashU32(static_cast<uint32_t>(i) * 2654435761u + seed) & 0xFFFF) / 32767.5f - 1.0f;
 }
 
 float Snare(float t) {
