@@ -100,8 +100,8 @@ const Theme kThemes[kStageCount] = {
   {Sky::kPlain, Hex(0x303040), Hex(0x505060), Hex(0xffffff), false, Far::kNone, Hex(0), 0, Mid::kFence, Hex(0x606068), Ground::kSand, Hex(0xc8a070), Hex(0xa88050), Front::kNone, Hex(0)},
   // 31 crystal cavern
   {Sky::kCave, Hex(0x180828), Hex(0x402058), Hex(0xd080ff), false, Far::kRockWall, Hex(0x3a2050), 0, Mid::kCrystals, Hex(0xc060f0), Ground::kRock, Hex(0x504060), Hex(0x302840), Front::kNone, Hex(0)},
-  // 32 lava fields
-  {Sky::kPlain, Hex(0x180808), Hex(0x602018), Hex(0xffa020), false, Far::kMountains, Hex(0x200c0c), 80, Mid::kRocks, Hex(0x301818), Ground::kRock, Hex(0x403030), Hex(0x281c1c), Front::kLava, Hex(0xff6010)},
+  // 32 great wall at dusk
+  {Sky::kSun, Hex(0x3a2a6a), Hex(0xf0a060), Hex(0xfff0c0), true, Far::kMountains, Hex(0x5a4a70), 70, Mid::kPillars, Hex(0x8a7060), Ground::kCobbles, Hex(0xa89070), Hex(0x7a6450), Front::kNone, Hex(0)},
 };
 // clang-format on
 
@@ -224,8 +224,9 @@ class StagePainter {
     Colour base = Mix(t_.farColour, t_.skyBottom, 0.25f * (1.0f - depth));
     switch (t_.far) {
       case Far::kMountains:
-        if (y - ridge < 6 && t_.farHeight > 80 && t_.skyTop.b > 0.5f) return Hex(0xf4f8ff);
-        return base * (FractalNoise(x / 20.0f, y / 20.0f, seed_, 3) > 0.5f ? 1.08f : 0.92f);
+        // Snow on high peaks; facets lit from the left by the slope's noise.
+        if (y - ridge < 5 && ridge < horizon_ - 70 && t_.skyTop.b > 0.5f) return Mix(Hex(0xf4f8ff), base, 0.2f);
+        return base * (FractalNoise(x / 14.0f + y / 40.0f, 0.5f, seed_ + 8u, 2) > 0.5f ? 1.1f : 0.9f);
       case Far::kSea: {
         const bool sparkle = Hash2(x / 3, y, seed_) % 9 == 0;
         return sparkle ? Mix(base, t_.light, 0.6f) : base * (0.85f + 0.3f * depth);
@@ -260,7 +261,7 @@ class StagePainter {
   // Scenery standing on the horizon.
   void MidLayer() {
     if (t_.mid == Mid::kNone) return;
-    const int count = t_.mid == Mid::kBamboo ? 16 : (t_.mid == Mid::kFence ? 40 : 5);
+    const int count = t_.mid == Mid::kBamboo ? 16 : (t_.mid == Mid::kFence ? 40 : (t_.mid == Mid::kGates ? 3 : 5));
     for (int i = 0; i < count; ++i) {
       const float x = (i + 0.5f) * kW / count + random_.Range(-12.0f, 12.0f) * (count < 20);
       Prop(x, static_cast<float>(horizon_ + 1), random_.Range(0.8f, 1.2f));
@@ -394,17 +395,17 @@ class StagePainter {
         return Mix(a, b, n) * (blade ? 1.15f : 1.0f);
       }
       case Ground::kSand: return Mix(a, b, std::floor((n + 0.08f * std::sin(v * 3.0f)) * 4.0f) / 4.0f);
-      case Ground::kSnow: return Mix(a, b, std::clamp((n - 0.45f) * 3.0f, 0.0f, 1.0f));
+      case Ground::kSnow: return Mix(a, b, std::floor(std::clamp((n - 0.35f) * 2.0f, 0.0f, 1.0f) * 3.0f) / 3.0f);
       case Ground::kDirt: return Mix(a, b, std::floor(n * 3.0f) / 3.0f) * (Hash2(x, y, seed_) % 11 == 0 ? 0.85f : 1.0f);
       case Ground::kRock: {
         const float m = FractalNoise(u * 0.3f, v * 0.5f, seed_ + 2u, 4);
         return Mix(a, b, m) * (std::fabs(m - 0.5f) < 0.02f ? 0.6f : 1.0f);
       }
-      case Ground::kIce: return Mix(a, b, n) * (std::fmod(u * 0.5f + v, 3.0f) < 0.1f ? 1.2f : 1.0f);
+      case Ground::kIce: return Mix(a, b, n) * (std::fmod(u * 0.5f + v + 300.0f, 3.0f) < 0.1f ? 1.2f : 1.0f);
       case Ground::kPlanks: {
         const float row = std::floor(v * 1.3f);
         const bool seam = std::fmod(v * 1.3f, 1.0f) < 0.12f ||
-                          std::fmod(u * 0.2f + Hash2(static_cast<int>(row), 0, seed_) % 7, 6.0f) < 0.1f;
+                          std::fmod(u * 0.2f + 600.0f + Hash2(static_cast<int>(row), 0, seed_) % 7, 6.0f) < 0.1f;
         const Colour wood = Mix(a, b, 0.3f * n + 0.4f * (Hash2(static_cast<int>(row), 1, seed_) % 3) / 2.0f);
         return seam ? b * 0.55f : wood;
       }
