@@ -17,7 +17,6 @@ constexpr int64_t kMaxInflateRatio = 1032;
 struct PngReader {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  ImageSource* source = nullptr;
   ImageFileSource file;
   PngRowLayout layout;  // of the open image; height 0 until a header was accepted
 };
@@ -36,7 +35,8 @@ void RequestTransforms(png_structp png) {
   png_set_interlace_handling(png);
 }
 
-// The smallest number of bytes the file's pixels take before compression.
+// False when the file is too short for the pixels its header claims: they
+// take rawBytes before compression, and deflate shrinks at most 1032 times.
 bool PixelsFitFile(png_structp png, png_infop info, int64_t fileLength) {
   const int64_t bits = int64_t{png_get_bit_depth(png, info)} * png_get_channels(png, info);
   const int64_t rowBytes = (int64_t{png_get_image_width(png, info)} * bits + 7) / 8;
@@ -127,7 +127,6 @@ namespace {
 // Sets the reader up over source, which the caller has made current.
 bool StartReader(ImageSource& source, const char* name) {
   PngReader& reader = Reader();
-  reader.source = &source;
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!reader.png) return false;
   reader.info = png_create_info_struct(reader.png);
@@ -172,7 +171,6 @@ void ClosePngReader() {
   if (reader.png) png_destroy_read_struct(&reader.png, reader.info ? &reader.info : nullptr, nullptr);
   reader.png = nullptr;
   reader.info = nullptr;
-  reader.source = nullptr;
   reader.file.Close();
   reader.layout = PngRowLayout{};
 }

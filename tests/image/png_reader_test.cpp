@@ -204,6 +204,8 @@ TEST(ReadImageFile, TakesBmpFirstThenPng) {
   ASSERT_TRUE(ReadImageFile(image, path.c_str(), kNoColorKey));
   EXPECT_EQ(AllPixels(image), (Pixels{{7, 8, 9, 255}}));
   EXPECT_FALSE(ReadImageFile(image, ScratchPath("absent.png").c_str(), kNoColorKey));
+  const std::string folder = ScratchPath("");
+  EXPECT_FALSE(ReadImageFile(image, folder.c_str(), kNoColorKey));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Writes the image fuzzer's seed corpus: small BMP files of every layout and
-// PNG files of every colour type, into the folder given.
+// PNG files of every colour type, into the first folder given; the second
+// folder, where the fuzzer keeps what it finds, is emptied so every run
+// starts from the seeds alone.
 
 #include <png.h>
 
@@ -33,9 +35,11 @@ PngPicture Png(uint32_t w, uint32_t h, int type, int depth, int channels) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
+  if (argc != 3) return 2;
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder);
+  std::filesystem::remove_all(argv[2]);
+  std::filesystem::create_directories(argv[2]);
 
   for (int bits : {1, 4, 8, 24, 32})
     for (int layout = 0; layout < 3; ++layout) {
