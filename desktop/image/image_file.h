@@ -1,0 +1,50 @@
+#pragma once
+// The image readers' and writers' files. Every open and create of an image
+// file goes through here, so the file layer of the run-time core (and the
+// handheld's case-insensitive look-up) has one place to hook in.
+
+#include <cstdio>
+
+#include "desktop/image/image_sink.h"
+#include "desktop/image/image_source.h"
+
+class ImageFileSource final : public ImageSource {
+ public:
+  ImageFileSource() = default;
+  ImageFileSource(const ImageFileSource&) = delete;
+  ImageFileSource& operator=(const ImageFileSource&) = delete;
+  ~ImageFileSource() override { Close(); }
+
+  // Opens path for reading (closing what was open); false when it cannot be
+  // opened or its length cannot be learned.
+  bool Open(const char* path);
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+
+  bool Read(void* destination, size_t count) override;
+  int64_t Length() const override { return length_; }
+  int64_t Remaining() const override { return length_ - position_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  int64_t length_ = 0;
+  int64_t position_ = 0;
+};
+
+class ImageFileSink final : public ImageSink {
+ public:
+  ImageFileSink() = default;
+  ImageFileSink(const ImageFileSink&) = delete;
+  ImageFileSink& operator=(const ImageFileSink&) = delete;
+  ~ImageFileSink() override { Close(); }
+
+  // Deletes the file and creates it anew; false when it cannot be created.
+  bool Create(const char* path);
+  // Closes the file; false when buffered bytes could not be written out.
+  bool Close();
+
+  bool Write(const void* data, size_t count) override;
+
+ private:
+  std::FILE* file_ = nullptr;
+};

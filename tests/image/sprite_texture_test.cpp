@@ -1,0 +1,213 @@
+#include "desktop/image/sprite_texture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "desktop/image/mip_chain.h"
+#include "desktop/image/normal_map.h"
+
+namespace {
+
+using Texel = std::vector<uint8_t>;
+
+Texel At(const RgbaImage& image, int32_t x, int32_t y) {
+  const uint8_t* p = image.PixelAt(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+void Put(RgbaImage& image, int32_t x, int32_t y, Texel t) {
+  uint8_t* p = image.PixelAt(x, y);
+  for (int c = 0; c < 4; ++c) p[c] = t[static_cast<size_t>(c)];
+}
+
+// An opaque picture whose pixel (x, y) is (x, y, 7, 255).
+void Numbered(RgbaImage& image, int32_t w, int32_t h) {
+  ASSERT_TRUE(SizeImage(image, w, h));
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x)
+      Put(image, x, y, {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7, 255});
+}
+
+SpriteTextureOptions Nearest() {
+  SpriteTextureOptions options;
+  options.nearest = true;
+  return options;
+}
+
+TEST(TextureSide, IsThePowerOfTwoAtOrAboveTheSizeAndAtLeastTwo) {
+  const std::vector<std::pair<int32_t, int32_t>> cases = {
+      {0, 2}, {1, 2}, {2, 2}, {3, 4}, {50, 64}, {64, 64}, {100, 128}, {129, 256}, {32767, 32768}};
+  for (const auto& [size, side] : cases) EXPECT_EQ(TextureSideFor(size), side) << size;
+}
+
+TEST(SpriteTexture, ImageSitsBottomLeftWithItsTopRowHighest) {
+  RgbaImage image, texture;
+  Numbered(image, 3, 2);
+  ASSERT_TRUE(BuildSpriteTexture(image, 0, 0, 0, 0, Nearest(), texture));
+  ASSERT_EQ(texture.width, 4);
+  ASSERT_EQ(texture.height, 2);
+  EXPECT_EQ(At(texture, 0, 1), (Texel{0, 0, 7, 255}));  // image top-left
+  EXPECT_EQ(At(texture, 2, 0), (Texel{2, 1, 7, 255}));  // image bottom-right
+  EXPECT_EQ(At(texture, 3, 0), (Texel{0, 0, 0, 0}));    // outside: clear
+}
+
+TEST(SpriteTexture, SizesFollowTheImage) {
+  RgbaImage image, texture;
+  for (const auto& [w, h, tw, th] : std::vector<std::array<int32_t, 4>>{
+           {1, 1, 2, 2}, {100, 50, 128, 64}, {64, 16, 64, 16}}) {
+    ASSERT_TRUE(SizeImage(image, w, h));
+    ASSERT_TRUE(BuildSpriteTexture(image, 0, 0, 0, 0, {}, texture));
+    EXPECT_EQ(texture.width, tw);
+    EXPECT_EQ(texture.height, th);
+  }
+}
+
+TEST(SpriteTexture, RectangleOfTheImageForTiles) {
+  RgbaImage image, texture;
+  Numbered(image, 5, 5);
+  // A 2 x 3 rectangle from (3, 1): its top row lands in texture row 2.
+  ASSERT_TRUE(BuildSpriteTexture(image, 3, 1, 2, 3, Nearest(), texture));
+  EXPECT_EQ(texture.width, 2);
+  EXPECT_EQ(texture.height, 4);
+  EXPECT_EQ(At(texture, 0, 2), (Texel{3, 1, 7, 255}));
+  EXPECT_EQ(At(texture, 1, 0), (Texel{4, 3, 7, 255}));
+  EXPECT_EQ(At(texture, 0, 3), (Texel{0, 0, 0, 0}));
+
+  // A tile running past the picture's edge keeps only the picture's part.
+  ASSERT_TRUE(BuildSpriteTexture(image, 4, 4, 4, 4, Nearest(), texture));
+  EXPECT_EQ(At(texture, 0, 3), (Texel{4, 4, 7, 255}));
+  EXPECT_EQ(At(texture, 1, 3), (Texel{0, 0, 0, 0}));
+  EXPECT_EQ(At(texture, 0, 2), (Texel{0, 0, 0, 0}));
+
+  // Size 0 runs to the picture's edge; a rectangle left of it is empty.
+  ASSERT_TRUE(BuildSpriteTexture(image, 2, 0, 0, 0, Nearest(), texture));
+  EXPECT_EQ(texture.width, 4);
+  EXPECT_EQ(At(texture, 2, 0), (Texel{4, 4, 7, 255}));
+  EXPECT_FALSE(BuildSpriteTexture(image, 5, 0, 0, 0, Nearest(), texture));
+  EXPECT_FALSE(BuildSpriteTexture(image, 0, 0, -1, 2, Nearest(), texture));
+  EXPECT_EQ(texture.pixels, nullptr);
+}
+
+TEST(SpriteTexture, LargerThanTheLimitKeepsTheTopLeftPart) {
+  RgbaImage image, texture;
+  Numbered(image, 10, 6);
+  SpriteTextureOptions options = Nearest();
+  options.maxTextureSize = 4;
+  ASSERT_TRUE(BuildSpriteTexture(image, 0, 0, 0, 0, options, texture));
+  EXPECT_EQ(texture.width, 4);
+  EXPECT_EQ(texture.height, 4);
+  EXPECT_EQ(At(texture, 3, 0), (Texel{3, 3, 7, 255}));
+  EXPECT_EQ(At(texture, 0, 3), (Texel{0, 0, 7, 255}));
+}
+
+TEST(Bleeding, ClearTexelTakesTheAverageOfItsOpaqueNeighbours) {
+  RgbaImage texture;
+  ASSERT_TRUE(SizeImage(texture, 8, 4));
+  Put(texture, 2, 1, {10, 20, 30, 255});
+  Put(texture, 4, 1, {20, 40, 60, 255});
+  Put(texture, 6, 3, {99, 99, 99, 255});  // in the outermost row: counts for nobody
+  Put(texture, 7, 0, {5, 5, 5, 0});       // far from all: becomes black
+  BleedTransparentTexels(texture);
+  EXPECT_EQ(At(texture, 3, 1), (Texel{15, 30, 45, 0}));
+  EXPECT_EQ(At(texture, 1, 0), (Texel{10, 20, 30, 0}));  // outermost row, bled from inside
+  EXPECT_EQ(At(texture, 5, 2), (Texel{20, 40, 60, 0}));
+  EXPECT_EQ(At(texture, 7, 3), (Texel{0, 0, 0, 0}));
+  EXPECT_EQ(At(texture, 7, 0), (Texel{0, 0, 0, 0}));
+  EXPECT_EQ(At(texture, 6, 3), (Texel{99, 99, 99, 255}));
+  EXPECT_EQ(At(texture, 2, 1), (Texel{10, 20, 30, 255}));
+}
+
+TEST(Bleeding, OnlyWithoutNearestFiltering) {
+  RgbaImage image, texture;
+  ASSERT_TRUE(SizeImage(image, 3, 3));
+  Put(image, 1, 1, {90, 60, 30, 255});
+  ASSERT_TRUE(BuildSpriteTexture(image, 0, 0, 0, 0, {}, texture));
+  EXPECT_EQ(At(texture, 2, 2), (Texel{90, 60, 30, 0}));
+  ASSERT_TRUE(BuildSpriteTexture(image, 0, 0, 0, 0, Nearest(), texture));
+  EXPECT_EQ(At(texture, 2, 2), (Texel{0, 0, 0, 0}));
+}
+
+TEST(NormalMap, FlatHeightsPointStraightUp) {
+  RgbaImage buffer;
+  ASSERT_TRUE(SizeImage(buffer, 4, 2));
+  for (int32_t i = 0; i < 8; ++i) Put(buffer, i % 4, i / 4, {1, 2, 77, static_cast<uint8_t>(i)});
+  ASSERT_TRUE(HeightMapToNormalMap(buffer));
+  for (int32_t i = 0; i < 8; ++i)
+    EXPECT_EQ(At(buffer, i % 4, i / 4), (Texel{127, 127, 255, static_cast<uint8_t>(i)}));
+}
+
+TEST(NormalMap, SlopesAcrossAndUpWrapAtTheEdges) {
+  // One high column (x = 2): the texel left of it leans one way, the last
+  // column (whose right neighbour wraps to column 0) the other way.
+  RgbaImage across;
+  ASSERT_TRUE(SizeImage(across, 4, 4));
+  for (int32_t y = 0; y < 4; ++y) Put(across, 2, y, {0, 0, 255, 255});
+  ASSERT_TRUE(HeightMapToNormalMap(across));
+  // nx = -4, q = 1 / sqrt(17): red (1 - 0.9701) * 127.5 = 3, blue 1.2425 * 127.5 = 158.
+  EXPECT_EQ(At(across, 1, 0), (Texel{3, 127, 158, 0}));
+  EXPECT_EQ(At(across, 3, 3), (Texel{251, 127, 158, 0}));
+
+  // One high row (y = 2): the row below it (buffer row 1) faces up.
+  RgbaImage up;
+  ASSERT_TRUE(SizeImage(up, 4, 4));
+  for (int32_t x = 0; x < 4; ++x) Put(up, x, 2, {0, 0, 255, 0});
+  ASSERT_TRUE(HeightMapToNormalMap(up));
+  EXPECT_EQ(At(up, 0, 1), (Texel{127, 251, 158, 0}));
+  EXPECT_EQ(At(up, 0, 3), (Texel{127, 3, 158, 0}));
+}
+
+TEST(MipChain, WideTextureBecomesSquareThenHalvesToOne) {
+  RgbaImage buffer;
+  ASSERT_TRUE(SizeImage(buffer, 64, 16));
+  for (int64_t i = 0; i < 64 * 16 * 4; ++i) buffer.pixels[i] = static_cast<uint8_t>(i * 13);
+  SquareMipBase(buffer);
+  std::vector<int32_t> sides = {buffer.width};
+  EXPECT_EQ(buffer.height, 16);
+  Texel beforeLast;
+  while (buffer.width > 1) {
+    beforeLast = At(buffer, 0, 0);
+    ASSERT_TRUE(NextMipLevel(buffer));
+    sides.push_back(buffer.width);
+  }
+  EXPECT_EQ(sides, (std::vector<int32_t>{16, 8, 4, 2, 1}));
+  EXPECT_EQ(At(buffer, 0, 0), beforeLast);  // the 1 x 1 level is texel (0, 0) of 2 x 2
+  EXPECT_FALSE(NextMipLevel(buffer));
+}
+
+TEST(MipChain, HalvingPairsNeighboursWithTruncation) {
+  RgbaImage buffer;
+  ASSERT_TRUE(SizeImage(buffer, 4, 1));
+  for (int32_t x = 0; x < 4; ++x) Put(buffer, x, 0, {static_cast<uint8_t>(x * 3), 1, 0, 255});
+  SquareMipBase(buffer);  // 4 x 1 -> 2 x 1 -> 1 x 1
+  EXPECT_EQ(buffer.width, 1);
+  // (0 + 3) / 2 = 1 and (6 + 9) / 2 = 7, then (1 + 7) / 2 = 4.
+  EXPECT_EQ(At(buffer, 0, 0), (Texel{4, 1, 0, 255}));
+
+  ASSERT_TRUE(SizeImage(buffer, 1, 2));
+  Put(buffer, 0, 0, {1, 0, 0, 0});
+  Put(buffer, 0, 1, {4, 0, 0, 0});
+  SquareMipBase(buffer);
+  EXPECT_EQ(At(buffer, 0, 0), (Texel{2, 0, 0, 0}));
+}
+
+TEST(MipChain, SquareLevelWeighsFourTexels) {
+  // Red of texel (x, y) of a 4 x 4 level is 10 * (y * 4 + x).
+  RgbaImage buffer;
+  ASSERT_TRUE(SizeImage(buffer, 4, 4));
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) Put(buffer, x, y, {static_cast<uint8_t>(10 * (y * 4 + x)), 0, 0, 9});
+  ASSERT_TRUE(NextMipLevel(buffer));
+  ASSERT_EQ(buffer.width, 2);
+  // (0,0): a=(0,0) 0, b=(1,0) 10, c=(1,2) 90, d=(0,2) 80: (0 + 20 + 180 + 80) / 9 = 31.
+  EXPECT_EQ(At(buffer, 0, 0), (Texel{31, 0, 0, 9}));
+  // last column: a=(2,0) 20, d=(2,2) 100: (40 + 100) / 3 = 46.
+  EXPECT_EQ(At(buffer, 1, 0), (Texel{46, 0, 0, 9}));
+  // last row: a=(0,2) 80, b=(1,2) 90: (160 + 90) / 3 = 83.
+  EXPECT_EQ(At(buffer, 0, 1), (Texel{83, 0, 0, 9}));
+  // last texel: a=(2,2).
+  EXPECT_EQ(At(buffer, 1, 1), (Texel{100, 0, 0, 9}));
+}
+
+}  // namespace
