@@ -125,7 +125,13 @@ bool DeleteFileByName(const char* name) {
   const std::string path = FindExistingName(name);
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  return unlink(path.c_str()) == 0;
+  if (!S_ISREG(info.st_mode)) return unlink(path.c_str()) == 0;
+  // A file another open holds without sharing cannot be deleted.
+  SystemFile* held = TakeExclusive(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!held) return false;
+  const bool deleted = unlink(path.c_str()) == 0;
+  CloseFile(held);
+  return deleted;
 }
 
 bool ReplaceFileWith(const char* target, const char* source) {
