@@ -9,11 +9,11 @@
 
 namespace {
 
-// Refuses numbers outside 0..7 (error 7, the program ends).
+// Refuses numbers outside 0..7 before truncating them, so -0.5 and NaN are
+// refused and 7.9 is channel 7 (error 7, the program ends).
 FileChannel& CheckedChannel(double channel) {
-  const int32_t c = ToInt32(channel);
-  if (c < 0 || c >= kChannelCount) FatalRuntimeError(kErrorOutOfRange);
-  return fileChannels[c];
+  if (!(channel >= 0 && channel < kChannelCount)) FatalRuntimeError(kErrorOutOfRange);
+  return fileChannels[ToInt32(channel)];
 }
 
 void CheckTransfer(bool complete) {

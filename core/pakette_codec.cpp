@@ -38,9 +38,12 @@ int32_t PaketteCodec::Decode(const uint8_t* input, int32_t length) {
   Reset();
   failed_ = true;
   if (!input || length < 4 || !LzoReady()) return 0;
-  // The size field is untrusted: checked before anything is allocated.
+  // The size field is untrusted: checked before anything is allocated. An
+  // LZO1X stream cannot make more than 255 bytes of one of its own bytes, so
+  // a size beyond that names a corrupt member.
   const int32_t size = ReadInt32(input);
-  if (size < 0 || size > kMaxMemberSize) return 0;
+  const int64_t mostPossible = int64_t{length - 4} * 256 + 64;
+  if (size < 0 || size > kMaxMemberSize || size > mostPossible) return 0;
   output = new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1];
   if (!output) return 0;
   lzo_uint produced = static_cast<lzo_uint>(size);

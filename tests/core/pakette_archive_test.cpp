@@ -72,6 +72,7 @@ TEST(PaketteCodec, CorruptMembersFailWithoutOverrun) {
       {"size above what the stream makes", withSize(static_cast<int32_t>(text.size()) + 1)},
       {"truncated stream", good.substr(0, good.size() / 2)},
       {"stream of noise", good.substr(0, 4) + Noise(300)},
+      {"size no stream of that length can make", withSize(static_cast<int32_t>(good.size()) * 256)},
   };
   for (const auto& c : cases) {
     PaketteCodec decoder;
@@ -79,6 +80,10 @@ TEST(PaketteCodec, CorruptMembersFailWithoutOverrun) {
     EXPECT_TRUE(decoder.Failed()) << c.what;
     EXPECT_LE(decoder.outputLength, static_cast<int32_t>(text.size()) + 1) << c.what;
   }
+  // Sizes that cannot be right are refused before anything is allocated.
+  PaketteCodec decoder;
+  decoder.Decode(Bytes(withSize(static_cast<int32_t>(good.size()) * 256)), static_cast<int32_t>(good.size()));
+  EXPECT_EQ(decoder.output, nullptr);
 }
 
 class PaketteArchiveTest : public ScratchFolder {

@@ -85,3 +85,18 @@ inline std::string EndRecordCode(const std::string& log) {
   const size_t start = at + head.size();
   return log.substr(start, log.find("\r\n", start) - start);
 }
+
+// Runs what must end the program in a child process, in debug mode, and
+// answers the error code of the end record it left in the error log.
+#define EXPECT_PROGRAM_ENDS_WITH(statement, code)                            \
+  do {                                                                       \
+    EXPECT_EXIT(                                                             \
+        {                                                                    \
+          engineSettings.debugMode = 1;                                      \
+          statement;                                                         \
+          std::exit(77); /* the program should have ended already */        \
+        },                                                                   \
+        ::testing::ExitedWithCode(0), "");                                   \
+    EXPECT_EQ(EndRecordCode(ErrorLog()), code);                              \
+    std::filesystem::remove(TempFolder() + "ErrorLog.txt");                  \
+  } while (0)
