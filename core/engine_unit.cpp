@@ -19,6 +19,7 @@ EngineUnitInit engineUnit;
 }
 
 void EngineUnitInit::SetUp() {
+  loadedLibraries.ReleaseAll();
   loadedLibraries.handles.step = loadedLibraries.names.step = 128;
   loadedLibraries.handles.initial = loadedLibraries.names.initial = 512;
   lineFileCache.Select(nullptr);
