@@ -67,3 +67,18 @@ void ToForwardSlashes(BasicString& text) {
     if (text.CharAt(i) == '\\') text.SetCharAt(i, '/');
   }
 }
+
+void ListWorkingFolder(const char* pattern, FolderListing& listing) {
+  struct Visit {
+    const char* pattern;
+    FolderListing* listing;
+  } visit{pattern, &listing};
+  ListFolder(".", [](const char* name, bool isFolder, void* context) {
+    Visit& v = *static_cast<Visit*>(context);
+    if (isFolder) {
+      v.listing->folders.Push(BasicString(name));
+    } else if (WildcardMatch(v.pattern, name)) {
+      v.listing->files.Push(BasicString(name));
+    }
+  }, &visit);
+}

@@ -3,8 +3,9 @@
 // (never in the media archive).
 
 #include "core/basic_string.h"
+#include "core/grow_array.h"
 
-class StringArray;
+struct StringArray;
 
 double FILESIZE(const BasicString& name);
 double FILEEXISTS(const BasicString& name);
@@ -17,3 +18,11 @@ double CHANGEDIR(const BasicString& path);
 // pattern. Returns files + 65536 x folders.
 double DIRLIST(const BasicString& pattern, StringArray& list);
 void ToForwardSlashes(BasicString& text);
+
+// The two lists DIRLIST fills its array from, in enumeration order.
+struct FolderListing {
+  GrowArray<BasicString> folders{128, 512};
+  GrowArray<BasicString> files{128, 512};
+};
+// Lists the current folder: every folder, and the files matching pattern.
+void ListWorkingFolder(const char* pattern, FolderListing& listing);

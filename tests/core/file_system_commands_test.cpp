@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/system_files.h"
 #include "core/wildcard_match.h"
+#if __has_include("core/string_array.h")
+#include "core/string_array.h"
+#endif
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -85,5 +90,44 @@ TEST(ToForwardSlashes, TurnsEveryBackslash) {
   ToForwardSlashes(empty);
   EXPECT_STREQ(empty.GetText(), "");
 }
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Texts(const GrowArray<BasicString>& list) {
+  std::vector<std::string> texts;
+  for (const BasicString& s : list) texts.push_back(s.GetText());
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+TEST_F(FileSystemCommandsTest, ListingPutsEveryFolderAndTheMatchingFiles) {
+  WriteFile("a.png", "");
+  WriteFile("B.PNG", "");
+  WriteFile("b.txt", "");
+  std::filesystem::create_directory("gfx");
+  std::filesystem::create_directory("x.png");
+  FolderListing listing;
+  ListWorkingFolder("*.png", listing);
+  EXPECT_EQ(Texts(listing.folders), (std::vector<std::string>{".", "..", "gfx", "x.png"}));
+  EXPECT_EQ(Texts(listing.files), (std::vector<std::string>{"B.PNG", "a.png"}));
+}
+
+#if __has_include("core/string_array.h")
+TEST_F(FileSystemCommandsTest, DirListFillsFoldersFirst) {
+  WriteFile("a.png", "");
+  WriteFile("b.txt", "");
+  std::filesystem::create_directory("gfx");
+  StringArray list;
+  EXPECT_EQ(DIRLIST("*.png", list), 196609);  // 3 folders, 1 file
+  ASSERT_EQ(list.size[0], 4);
+  std::vector<std::string> folders = {list.At(0).GetText(), list.At(1).GetText(),
+                                      list.At(2).GetText()};
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{".", "..", "gfx"}));
+  EXPECT_STREQ(list.At(3).GetText(), "a.png");
+}
+#endif
 
 }  // namespace
