@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/pakette_archive.h"
@@ -13,15 +15,23 @@
 
 namespace {
 
+std::string folder;
 std::string archivePath;
+
+void RemoveFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/quorral-fuzz-XXXXXX";
-  if (!mkdtemp(folder)) abort();
-  setenv("TMPDIR", folder, 1);
-  archivePath = std::string(folder) + "/input.pkx";
+  char pattern[] = "/tmp/quorral-fuzz-XXXXXX";
+  if (!mkdtemp(pattern)) abort();
+  folder = pattern;
+  std::atexit(RemoveFolder);
+  setenv("TMPDIR", pattern, 1);
+  archivePath = folder + "/input.pkx";
   return 0;
 }
 
