@@ -19,6 +19,7 @@ TEST_F(EngineUnitTest, ProgramEndWritesBackWhatTheFileServicesHold) {
   WriteFile("scores.txt", "10\r\n20\r\n");
   EXPECT_EXIT(
       {
+        AllowProgramEnd();
         INISELECT("settings.ini");
         INIWRITE("Game", "level", "2");
         LINEFILEWRITE("scores.txt", 1, "25");
@@ -36,6 +37,7 @@ TEST_F(EngineUnitTest, TeardownOrderIsIniThenChannelsThenLineFile) {
   // Each later step writes over the file of the one before it.
   EXPECT_EXIT(
       {
+        AllowProgramEnd();
         INISELECT("one.txt");
         INIWRITE("S", "k", "ini");
         FILEOPEN(7, "one.txt", 0);

@@ -34,7 +34,7 @@ TEST_F(FileChannelTest, WritesTheRawByteLayouts) {
 
 TEST_F(FileChannelTest, ReadsValuesBackAndTracksTheEnd) {
   WriteFile("in.bin", std::string("\xFE\xFF\xFF\xFF\x34\x12\xAB", 7) +
-                          std::string("\0\0\0\0\0\0\xF8\xBF", 8) + "text\0rest");
+                          std::string("\0\0\0\0\0\0\xF8\xBF", 8) + std::string("text\0rest", 9));
   ASSERT_EQ(FILEOPEN(7.5, "IN.BIN", 1), 1);  // channel 7; name case as on the desktop
   double value = 0;
   FILEREADLONG(7, &value);

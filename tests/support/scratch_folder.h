@@ -6,6 +6,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,9 +17,28 @@
 #include "core/engine_unit.h"
 #include "core/system_services.h"
 
+// The engine ends the program with exit code 0, which a test runner would
+// count as a pass: a program end inside a test body fails the run instead.
+// Child processes that are meant to end the program say so first.
+inline bool& ProgramEndIsUnexpected() {
+  static bool unexpected = false;
+  return unexpected;
+}
+
+inline void AllowProgramEnd() { ProgramEndIsUnexpected() = false; }
+
+inline void FailOnUnexpectedProgramEnd() {
+  if (!ProgramEndIsUnexpected()) return;
+  std::fputs("The program ended inside a test.\n", stderr);
+  std::_Exit(1);
+}
+
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
+    static const bool registered = std::atexit(FailOnUnexpectedProgramEnd) == 0;
+    (void)registered;
+    ProgramEndIsUnexpected() = true;
     char pattern[] = "/tmp/quorral-test-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
@@ -33,6 +54,7 @@ class ScratchFolder : public ::testing::Test {
   }
 
   void TearDown() override {
+    ProgramEndIsUnexpected() = false;
     EngineUnitInit::SetUp();  // nothing written back from one test into another
     UseSystemServices(nullptr);
     engineSettings.mediaArchive = nullptr;
@@ -92,6 +114,7 @@ inline std::string EndRecordCode(const std::string& log) {
   do {                                                                       \
     EXPECT_EXIT(                                                             \
         {                                                                    \
+          AllowProgramEnd();                                                 \
           engineSettings.debugMode = 1;                                      \
           statement;                                                         \
           std::exit(77); /* the program should have ended already */        \
