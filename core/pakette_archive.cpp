@@ -1,40 +1,212 @@
 #include "core/pakette_archive.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "core/engine_settings.h"
+#include "core/pakette_codec.h"
+#include "core/system_files.h"
+#include "core/temp_folder.h"
 
-// Placeholder until the archive reader lands: names resolve only on disk.
+namespace {
+
+constexpr int32_t kTrailerSize = 7;
+constexpr size_t kMaxNameLength = 255;
+
+struct DirectoryEntry {
+  char name[kMaxNameLength + 1];
+  uint8_t nameLength;
+  int32_t dataOffset;
+  int32_t storedSize;
+};
+
+bool ReadInt32(SystemFile* file, int32_t* value) {
+  uint8_t b[4];
+  if (ReadFromFile(file, b, 4) != 4) return false;
+  *value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                                static_cast<uint32_t>(b[2]) << 16 |
+                                static_cast<uint32_t>(b[3]) << 24);
+  return true;
+}
+
+// One directory entry; false at the end of the list or on a short read.
+bool ReadEntry(SystemFile* file, DirectoryEntry* entry) {
+  if (ReadFromFile(file, &entry->nameLength, 1) != 1 || entry->nameLength == 0) return false;
+  if (ReadFromFile(file, entry->name, entry->nameLength) != entry->nameLength) return false;
+  entry->name[entry->nameLength] = '\0';
+  return ReadInt32(file, &entry->dataOffset) && ReadInt32(file, &entry->storedSize);
+}
+
+bool SameNameIgnoringCase(const char* a, const char* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The request's part compared with member names: after the last separator.
+const char* LastComponent(const char* name) {
+  const char* last = name;
+  for (const char* p = name; *p; ++p) {
+    if (*p == '/' || *p == '\\') last = p + 1;
+  }
+  return last;
+}
+
+bool CopyPath(const char* path, char* out, size_t outSize) {
+  const size_t n = std::strlen(path);
+  if (n + 1 > outSize) return false;
+  if (out != path) std::memmove(out, path, n + 1);
+  return true;
+}
+
+int32_t NotFound(char* out, size_t outSize) {
+  if (out && outSize > 0) out[0] = '\0';
+  return 0;
+}
+
+// Where the archive's offsets count from.
+int64_t Position(int64_t offset, bool fromEnd, int64_t fileLength) {
+  return fromEnd ? fileLength + offset : offset;
+}
+
+// The stored bytes of the member, read whole after checking they lie in
+// the file; null when they do not or cannot be read.
+uint8_t* ReadStoredMember(SystemFile* file, const DirectoryEntry& entry, bool fromEnd,
+                          int64_t fileLength) {
+  const int64_t start = Position(entry.dataOffset, fromEnd, fileLength);
+  if (entry.storedSize < 4 || start < 0 || start + entry.storedSize > fileLength) return nullptr;
+  if (!SeekFile(file, start, SeekFrom::kStart)) return nullptr;
+  uint8_t* stored = new (std::nothrow) uint8_t[static_cast<size_t>(entry.storedSize)];
+  if (!stored) return nullptr;
+  const uint32_t size = static_cast<uint32_t>(entry.storedSize);
+  if (ReadFromFile(file, stored, size) != size) {
+    delete[] stored;
+    return nullptr;
+  }
+  return stored;
+}
+
+// "pkt" + two letters from the member's offset and size + its name.
+std::string ExtractionPath(const DirectoryEntry& entry) {
+  const std::string folder = PrivateTemporaryFolder();
+  if (folder.empty()) return folder;
+  const char first = static_cast<char>('A' + static_cast<uint8_t>(entry.dataOffset) % 26);
+  const char second = static_cast<char>('A' + static_cast<uint8_t>(entry.storedSize) % 26);
+  return folder + "pkt" + first + second + entry.name;
+}
+
+// Writes the decoded member; on any failure no file is left behind.
+bool WriteExtractedFile(const std::string& path, const PaketteCodec& codec) {
+  DeleteFileByName(path.c_str());
+  SystemFile* file = CreatePrivateFile(path.c_str());
+  if (!file) return false;
+  const uint32_t size = static_cast<uint32_t>(codec.outputLength);
+  const bool written = size == 0 || WriteToFile(file, codec.output, size) == size;
+  CloseFile(file);
+  if (!written) DeleteFileByName(path.c_str());
+  return written;
+}
+
+// Looks the component up in the open archive and extracts the first match.
+int32_t ExtractMember(PaketteArchive* reader, SystemFile* archive, const char* component,
+                      char* out, size_t outSize) {
+  const int64_t length = FileLength(archive);
+  char magic[3];
+  int32_t dirOffset = 0;
+  if (length < kTrailerSize || !SeekFile(archive, length - kTrailerSize, SeekFrom::kStart) ||
+      ReadFromFile(archive, magic, 3) != 3) {
+    CloseFile(archive);
+    return NotFound(out, outSize);
+  }
+  if (std::memcmp(magic, "pkX", 3) != 0) {
+    reader->enabled = 0;
+    CloseFile(archive);
+    return 0;
+  }
+  if (!ReadInt32(archive, &dirOffset)) {
+    CloseFile(archive);
+    return NotFound(out, outSize);
+  }
+  const bool fromEnd = dirOffset < 0;
+  const int64_t dirStart = Position(dirOffset, fromEnd, length);
+  const size_t componentLength = std::strlen(component);
+  DirectoryEntry entry;
+  bool found = false;
+  if (dirStart >= 0 && dirStart <= length && SeekFile(archive, dirStart, SeekFrom::kStart)) {
+    while (!found && ReadEntry(archive, &entry)) {
+      // Equal to a bare name component, so a member name can hold no
+      // separator and never names another folder.
+      found = entry.nameLength == componentLength &&
+              SameNameIgnoringCase(entry.name, component, componentLength);
+    }
+  }
+  uint8_t* stored = found ? ReadStoredMember(archive, entry, fromEnd, length) : nullptr;
+  CloseFile(archive);
+  if (!stored) return NotFound(out, outSize);
+
+  PaketteCodec codec;
+  codec.Decode(stored, entry.storedSize);
+  delete[] stored;
+  const std::string path = ExtractionPath(entry);
+  if (codec.Failed() || path.empty() || path.size() >= sizeof reader->lastTempFile ||
+      path.size() + 1 > outSize || !WriteExtractedFile(path, codec)) {
+    return NotFound(out, outSize);
+  }
+  std::memcpy(reader->lastTempFile, path.c_str(), path.size() + 1);
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return 1;
+}
+
+void AimReader(PaketteArchive* reader, const BasicString& archiveName) {
+  if (!reader) return;
+  reader->enabled = 1;
+  reader->DeleteLastTempFile();
+  // A path too long for the field is dropped rather than cut into another name.
+  const uint32_t n = archiveName.Length();
+  const bool fits = n < sizeof reader->archivePath;
+  std::memcpy(reader->archivePath, fits ? archiveName.GetText() : "", fits ? n + 1 : 1);
+}
+
+}  // namespace
 
 void PaketteArchive::DeleteLastTempFile() {
-  if (lastTempFile[0] != '\0') std::remove(lastTempFile);
+  if (lastTempFile[0] != '\0') DeleteFileByName(lastTempFile);
   lastTempFile[0] = '\0';
 }
 
 void SetPaketteNames(const BasicString& mediaArchiveName, const BasicString& musicArchiveName) {
-  PaketteArchive* readers[2] = {engineSettings.mediaArchive, engineSettings.musicArchive};
-  const BasicString* names[2] = {&mediaArchiveName, &musicArchiveName};
-  for (int i = 0; i < 2; ++i) {
-    if (!readers[i]) continue;
-    readers[i]->enabled = 1;
-    readers[i]->DeleteLastTempFile();
-    std::snprintf(readers[i]->archivePath, sizeof readers[i]->archivePath, "%s",
-                  names[i]->GetText());
-  }
+  AimReader(engineSettings.mediaArchive, mediaArchiveName);
+  AimReader(engineSettings.musicArchive, musicArchiveName);
 }
 
 int32_t ResolvePaketteFile(PaketteArchive* reader, const char* name, char* out, size_t outSize) {
   if (reader) reader->DeleteLastTempFile();
-  if (!name || !*name) {
-    if (outSize > 0) out[0] = '\0';
+  if (!name || !*name) return NotFound(out, outSize);
+
+  if (SystemFile* file = OpenFileForReading(name)) {
+    CloseFile(file);
+    return CopyPath(name, out, outSize) ? 1 : 0;
+  }
+  if (!reader || !reader->enabled) return 0;
+  if (reader->archivePath[0] == '\0') {
+    reader->enabled = 0;
     return 0;
   }
-  if (access(name, R_OK) != 0) return 0;
-  const size_t n = std::strlen(name);
-  if (n + 1 > outSize) return 0;
-  if (out != name) std::memmove(out, name, n + 1);
-  return 1;
+  SystemFile* archive = OpenFileForReading(reader->archivePath);
+  if (!archive) {
+    reader->enabled = 0;
+    return 0;
+  }
+  // A component longer than any member name cannot match; out may be the
+  // name's own buffer, so the component is copied first.
+  const char* last = LastComponent(name);
+  char component[kMaxNameLength + 2] = {};
+  std::strncpy(component, last, kMaxNameLength + 1);
+  return ExtractMember(reader, archive, component, out, outSize);
 }

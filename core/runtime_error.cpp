@@ -1,44 +1,29 @@
 #include "core/runtime_error.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "core/basic_number.h"
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
+#include "core/system_files.h"
+#include "core/system_services.h"
 #include "core/temp_folder.h"
 
 namespace {
 
 constexpr int kLogAttempts = 5;
-constexpr useconds_t kLogRetryMicroseconds = 100 * 1000;
+constexpr uint32_t kLogRetryMilliseconds = 100;
 
 #ifndef QUORRAL_HANDHELD
-bool WriteAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = write(fd, bytes, count);
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// One attempt: the file is held by nobody else for the moment of the write.
+// One attempt: the log is opened without sharing for the moment of the write.
 bool TryAppend(const std::string& path, const char* text) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return false;
-  }
-  WriteAll(fd, text, std::strlen(text));
-  WriteAll(fd, "\r\n", 2);
-  close(fd);
+  SystemFile* log = OpenOrCreateFile(path.c_str());
+  if (!log) return false;
+  SeekFile(log, 0, SeekFrom::kEnd);
+  WriteToFile(log, text, static_cast<uint32_t>(std::strlen(text)));
+  WriteToFile(log, "\r\n", 2);
+  CloseFile(log);
   return true;
 }
 #endif
@@ -77,7 +62,7 @@ void AppendErrorLog(const char* text) {
   const std::string path = ErrorLogPath();
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (TryAppend(path, text)) return;
-    usleep(kLogRetryMicroseconds);
+    ActiveSystemServices().Sleep(kLogRetryMilliseconds);
   }
 #endif
 }

@@ -1,0 +1,183 @@
+#include "core/file_channel.h"
+
+#include <cstring>
+
+#include "core/basic_number.h"
+#include "core/runtime_error.h"
+#include "core/system_files.h"
+#include "core/text_line_reader.h"
+
+namespace {
+
+// Refuses numbers outside 0..7 before truncating them, so -0.5 and NaN are
+// refused and 7.9 is channel 7 (error 7, the program ends).
+FileChannel& CheckedChannel(double channel) {
+  if (!(channel >= 0 && channel < kChannelCount)) FatalRuntimeError(kErrorOutOfRange);
+  return fileChannels[ToInt32(channel)];
+}
+
+void CheckTransfer(bool complete) {
+  if (!complete) FatalRuntimeError(kErrorFile);
+}
+
+// Reads n raw bytes for a fixed-size value; position counts the request.
+void ReadRaw(double channel, uint8_t* bytes, uint32_t n) {
+  FileChannel& c = CheckedChannel(channel);
+  c.position += n;
+  CheckTransfer(c.handle && ReadFromFile(c.handle, bytes, n) == n);
+}
+
+uint32_t LittleEndian(const uint8_t* b, uint32_t n) {
+  uint32_t value = 0;
+  for (uint32_t i = n; i > 0; --i) value = value << 8 | b[i - 1];
+  return value;
+}
+
+void WriteRaw(double channel, const void* bytes, uint32_t n) {
+  FileChannel& c = CheckedChannel(channel);
+  CheckTransfer(c.handle && WriteToFile(c.handle, bytes, n) == n);
+}
+
+void WriteLittleEndian(double channel, uint32_t value, uint32_t n) {
+  uint8_t b[4];
+  for (uint32_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
+  WriteRaw(channel, b, n);
+}
+
+void ReadLine(double channel, char* line) {
+  FileChannel& c = CheckedChannel(channel);
+  uint32_t consumed = 0;
+  CheckTransfer(c.handle && ReadTextLine(c.handle, line, kChannelLineLength, &consumed));
+  c.position += consumed;
+}
+
+}  // namespace
+
+void FileChannel::Close() {
+  if (writing.IsOpen()) {
+    writing.Commit();
+  } else {
+    CloseFile(handle);
+  }
+  handle = nullptr;
+  size = 0;
+  position = 0;
+}
+
+double FILEOPEN(double channel, const BasicString& name, double mode) {
+  FileChannel& c = CheckedChannel(channel);
+  c.Close();
+  if (mode != 0) {
+    c.handle = OpenFileForReading(name.GetText());
+    if (!c.handle) return 0;
+    const int64_t length = FileLength(c.handle);
+    c.size = static_cast<uint32_t>(length < 0 ? 0 : length);
+    return 1;
+  }
+  // The old file stays until the new one is complete (see FileChannel).
+  if (!c.writing.Begin(name.GetText())) return 0;
+  c.handle = c.writing.File();
+  return 1;
+}
+
+void FILECLOSE(double channel) { CheckedChannel(channel).Close(); }
+
+double FILEATEND(double channel) {
+  const FileChannel& c = CheckedChannel(channel);
+  return FromFlag(c.size <= c.position);
+}
+
+void FILEREADBYTE(double channel, double* result) {
+  uint8_t b[1];
+  ReadRaw(channel, b, 1);
+  *result = b[0];
+}
+
+void FILEREADWORD(double channel, double* result) {
+  uint8_t b[2];
+  ReadRaw(channel, b, 2);
+  *result = LittleEndian(b, 2);
+}
+
+void FILEREADLONG(double channel, double* result) {
+  uint8_t b[4];
+  ReadRaw(channel, b, 4);
+  *result = LittleEndian(b, 4);
+}
+
+void FILEREADDOUBLE(double channel, double* result) {
+  uint8_t b[8];
+  ReadRaw(channel, b, 8);
+  const uint64_t bits = LittleEndian(b, 4) | uint64_t{LittleEndian(b + 4, 4)} << 32;
+  std::memcpy(result, &bits, 8);
+}
+
+void FILEREADTEXT(double channel, BasicString& result, double count) {
+  const int32_t n = ToInt32(count);
+  if (n <= 0) {
+    result = "";
+    return;
+  }
+  FileChannel& c = CheckedChannel(channel);
+  // Room only for what the file still holds: a huge count allocates nothing
+  // it cannot fill, and the short read ends the program as before.
+  const int64_t length = c.handle ? FileLength(c.handle) : 0;
+  uint32_t room = static_cast<uint32_t>(n);
+  if (c.handle && length >= 0) {
+    const int64_t left = length > c.position ? length - c.position : 0;
+    if (left < room) room = static_cast<uint32_t>(left);
+  }
+  char* text = result.GetBuffer(room + 1);
+  std::memset(text, 0, room + 1);
+  c.position += static_cast<uint32_t>(n);
+  CheckTransfer(c.handle && ReadFromFile(c.handle, text, room) == room && room == static_cast<uint32_t>(n));
+  result.UpdateLength();
+}
+
+void FILEREADLINE(double channel, BasicString& result) {
+  char* line = result.GetBuffer(kChannelLineLength + 1);
+  std::memset(line, 0, kChannelLineLength + 1);
+  ReadLine(channel, line);
+  result.UpdateLength();
+}
+
+void FILEREADLINE(double channel, double* result) {
+  BasicString line;
+  FILEREADLINE(channel, line);
+  *result = line.ToNumber();
+}
+
+void FILEWRITEBYTE(double channel, double value) {
+  // Through a 16-bit integer: values outside -32768..32767 give 0.
+  const int32_t v = ToInt32(value);
+  const uint8_t b = v < -32768 || v > 32767 ? 0 : static_cast<uint8_t>(v & 0xFF);
+  WriteRaw(channel, &b, 1);
+}
+
+void FILEWRITEWORD(double channel, double value) {
+  WriteLittleEndian(channel, static_cast<uint32_t>(ToInt32(value)), 2);
+}
+
+void FILEWRITELONG(double channel, double value) {
+  WriteLittleEndian(channel, static_cast<uint32_t>(ToInt32(value)), 4);
+}
+
+void FILEWRITEDOUBLE(double channel, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<uint8_t>(bits >> (8 * i));
+  WriteRaw(channel, b, 8);
+}
+
+void FILEWRITETEXT(double channel, const BasicString& text) {
+  WriteRaw(channel, text.GetText(), text.Length());
+}
+
+void FILEWRITELINE(double channel, const BasicString& text) {
+  BasicString line(text);
+  line.Append("\r\n");
+  WriteRaw(channel, line.GetText(), line.Length());
+}
+
+void FILEWRITELINE(double channel, double value) { FILEWRITELINE(channel, BasicString(value)); }

@@ -1,0 +1,84 @@
+#include "core/file_system_commands.h"
+
+#include "core/grow_array.h"
+#include "core/system_files.h"
+#include "core/wildcard_match.h"
+
+namespace {
+
+constexpr uint32_t kCopyBlock = 4096;
+constexpr size_t kFolderTextSize = 4096;
+
+}  // namespace
+
+double FILESIZE(const BasicString& name) {
+  SystemFile* file = OpenFileForReading(name.GetText());
+  if (!file) return 0;
+  const int64_t length = FileLength(file);
+  CloseFile(file);
+  // The size as a 32-bit unsigned number, as the command always gave it.
+  return length < 0 ? 0 : static_cast<double>(static_cast<uint32_t>(length));
+}
+
+double FILEEXISTS(const BasicString& name) {
+  SystemFile* file = OpenFileForReading(name.GetText());
+  CloseFile(file);
+  return file ? 1 : 0;
+}
+
+void FILEDELETE(const BasicString& name) { DeleteFileByName(name.GetText()); }
+
+void FILECOPY(const BasicString& source, const BasicString& target) {
+  SystemFile* from = OpenFileForReading(source.GetText());
+  if (!from) return;
+  DeleteFileByName(target.GetText());
+  SystemFile* to = CreateFileAnew(target.GetText());
+  if (!to) {
+    CloseFile(from);
+    return;
+  }
+  const int64_t length = FileLength(from);
+  int64_t left = length < 0 ? 0 : length;
+  bool complete = true;
+  char block[kCopyBlock];
+  while (left > 0 && complete) {
+    const uint32_t n = left < kCopyBlock ? static_cast<uint32_t>(left) : kCopyBlock;
+    complete = ReadFromFile(from, block, n) == n && WriteToFile(to, block, n) == n;
+    left -= n;
+  }
+  CloseFile(from);
+  CloseFile(to);
+  // A failed copy leaves no target file.
+  if (!complete) DeleteFileByName(target.GetText());
+}
+
+BasicString WORKINGDIR() {
+  char folder[kFolderTextSize];
+  BasicString text(GetWorkingFolder(folder, sizeof folder) ? folder : "");
+  ToForwardSlashes(text);
+  if (text.Length() == 0 || text.CharAt(text.Length() - 1) != '/') text.Append("/");
+  return text;
+}
+
+double CHANGEDIR(const BasicString& path) { return ChangeWorkingFolder(path.GetText()) ? 1 : 0; }
+
+void ToForwardSlashes(BasicString& text) {
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    if (text.CharAt(i) == '\\') text.SetCharAt(i, '/');
+  }
+}
+
+void ListWorkingFolder(const char* pattern, FolderListing& listing) {
+  struct Visit {
+    const char* pattern;
+    FolderListing* listing;
+  } visit{pattern, &listing};
+  ListFolder(".", [](const char* name, bool isFolder, void* context) {
+    Visit& v = *static_cast<Visit*>(context);
+    if (isFolder) {
+      v.listing->folders.Push(BasicString(name));
+    } else if (WildcardMatch(v.pattern, name)) {
+      v.listing->files.Push(BasicString(name));
+    }
+  }, &visit);
+}

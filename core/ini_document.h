@@ -1,0 +1,55 @@
+#pragma once
+// IniDocument: an INI file held in memory, sections of key=value entries in
+// file order. Names and keys compare with ASCII letters folded to one case;
+// the first section of a name and the first entry of a key win.
+
+#include <cstdint>
+
+#include "core/basic_string.h"
+#include "core/grow_array.h"
+
+struct IniPair {
+  BasicString key;
+  BasicString value;
+};
+
+struct IniSection {
+  BasicString name;
+  GrowArray<IniPair> pairs{128, 512};
+};
+
+class IniDocument {
+ public:
+  // Sections are held by pointer: a section owns its entry table.
+  GrowArray<IniSection*> sections{128, 512};
+  BasicString name;  // the file written back to; empty when none
+  uint8_t dirty = 0;
+
+  IniDocument() = default;
+  IniDocument(const IniDocument&) = delete;
+  IniDocument& operator=(const IniDocument&) = delete;
+  ~IniDocument() { Clear(); }
+
+  // Replaces the contents with the file's (resolved through the media
+  // archive); an unreadable file leaves the document empty.
+  void Load(const char* fileName);
+  // Writes the document to its file when it is dirty and named.
+  void Save();
+  BasicString GetValue(const char* section, const char* key) const;
+  // Sets, adds or removes an entry; an empty key removes the section.
+  void Write(const char* section, const char* key, const char* value);
+  // Releases every section.
+  void Clear();
+
+ private:
+  IniSection* FindSection(const char* sectionName, int32_t* index) const;
+  void CommitSection(const BasicString& sectionName, GrowArray<IniPair>& pending);
+  void ParseLine(const char* line, BasicString& pendingName, GrowArray<IniPair>& pending);
+};
+
+// The current INI of the commands (owned by the command module, engine_unit).
+extern IniDocument currentIni;
+
+void INISELECT(const BasicString& fileName);
+BasicString INIVALUE(const BasicString& section, const BasicString& key);
+void INIWRITE(const BasicString& section, const BasicString& key, const BasicString& value);

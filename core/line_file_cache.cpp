@@ -1,0 +1,116 @@
+#include "core/line_file_cache.h"
+
+#include <cstring>
+
+#include "core/basic_number.h"
+#include "core/engine_settings.h"
+#include "core/pakette_archive.h"
+#include "core/replacing_file.h"
+#include "core/runtime_error.h"
+#include "core/system_files.h"
+#include "core/text_line_reader.h"
+
+namespace {
+
+// Room for a resolved path: the temporary folder plus a member name.
+constexpr size_t kPathSize = 4096;
+
+bool LineNumberInRange(int32_t n) { return n >= 0 && n < kLineFileLines; }
+
+}  // namespace
+
+void LineFileCache::WriteBack() {
+  if (name[0] == '\0' || !dirty) return;
+  // A file that cannot be written leaves the old one as it was.
+  ReplacingFile file;
+  if (!file.Begin(name)) return;
+  for (int32_t i = 0; i <= last; ++i) {
+    file.Write(lines[i], static_cast<uint32_t>(std::strlen(lines[i])));
+    file.Write("\r\n", 2);
+  }
+  file.Commit();
+}
+
+void LineFileCache::Empty() {
+  std::memset(lines, 0, sizeof lines);
+  dirty = 0;
+  name[0] = '\0';
+  last = 0;
+}
+
+void LineFileCache::Load(SystemFile* file) {
+  for (int32_t i = 0; i < kLineFileLines; ++i) {
+    uint32_t consumed = 0;
+    // Lines longer than a slot are cut; their rest fills the next slot.
+    if (!ReadTextLine(file, lines[i], kLineSlotSize - 1, &consumed)) break;
+    last = i;
+  }
+  CloseFile(file);
+}
+
+int32_t LineFileCache::Select(const char* fileName) {
+  if (fileName && std::strcmp(fileName, name) == 0) return 0;
+  WriteBack();
+  Empty();
+  if (!fileName) return 0;
+
+  const size_t n = std::strlen(fileName);
+  char path[kPathSize];
+  // A name that does not fit the cache's field names no file it can keep.
+  if (n >= sizeof name) {
+    SetRuntimeError(kErrorFile);
+    return 3;
+  }
+  std::memcpy(name, fileName, n + 1);
+  if (!ResolvePaketteFile(engineSettings.mediaArchive, name, path, sizeof path)) {
+    SetRuntimeError(kErrorFile);
+    return 3;
+  }
+  SystemFile* file = OpenFileForReading(path);
+  if (!file) {
+    SetRuntimeError(kErrorFile);
+    return 3;
+  }
+  Load(file);
+  return 0;
+}
+
+void LineFileCache::SetLine(int32_t n, const char* text) {
+  const size_t length = std::strlen(text);
+  const size_t kept = length < kLineSlotSize - 1 ? length : kLineSlotSize - 1;
+  std::memcpy(lines[n], text, kept);
+  lines[n][kept] = '\0';
+  if (n > last) last = n;
+  dirty = 1;
+}
+
+BasicString LINEFILEREAD(const BasicString& name, double line) {
+  const int32_t n = ToInt32(line);
+  if (!LineNumberInRange(n)) {
+    SetRuntimeError(kErrorOutOfRange);
+    return BasicString("NO_DATA");
+  }
+  if (lineFileCache.Select(name.GetText()) != 0) return BasicString("NO_FILE");
+  BasicString text(lineFileCache.lines[n]);
+  text.TrimTrailingControl();
+  if (text.Length() == 0) return BasicString("NO_DATA");
+  return text;
+}
+
+double LINEFILEREADNUMBER(const BasicString& name, double line) {
+  return LINEFILEREAD(name, line).ToNumber();
+}
+
+void LINEFILEWRITE(const BasicString& name, double line, const BasicString& text) {
+  const int32_t n = ToInt32(line);
+  if (!LineNumberInRange(n)) {
+    SetRuntimeError(kErrorOutOfRange);
+    return;
+  }
+  lineFileCache.Select(name.GetText());
+  lineFileCache.SetLine(n, text.GetText());
+}
+
+void LINEFILEWRITE(const BasicString& name, double line, double value) {
+  LINEFILEWRITE(name, line, BasicString(value));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Line files: a small text file used as an array of up to 256 lines. One
+// file at a time is held whole in LineFileCache; it is written back when
+// another file is named and at program exit.
+
+#include <cstdint>
+
+#include "core/basic_string.h"
+
+struct SystemFile;
+
+inline constexpr int32_t kLineFileLines = 256;
+inline constexpr uint32_t kLineSlotSize = 1024;  // a line and its terminator
+
+class LineFileCache {
+ public:
+  char name[kLineSlotSize] = {};
+  char lines[kLineFileLines][kLineSlotSize] = {};
+  int32_t last = 0;
+  uint8_t dirty = 0;
+
+  // Makes the named file the cached one (0), or records error 3 and
+  // answers 3 when it cannot be resolved or opened. Null writes the cache
+  // back and empties it.
+  int32_t Select(const char* fileName);
+  // Line n := text, cut to what a slot holds.
+  void SetLine(int32_t n, const char* text);
+
+ private:
+  void WriteBack();
+  void Empty();
+  void Load(SystemFile* file);  // reads the lines and closes the file
+};
+
+// The module's cache (owned by the command module, engine_unit).
+extern LineFileCache lineFileCache;
+
+BasicString LINEFILEREAD(const BasicString& name, double line);
+double LINEFILEREADNUMBER(const BasicString& name, double line);
+void LINEFILEWRITE(const BasicString& name, double line, const BasicString& text);
+void LINEFILEWRITE(const BasicString& name, double line, double value);

@@ -1,0 +1,15 @@
+#pragma once
+// SYSTEMQUERY: answers about the platform by key, as text.
+
+#include <cstdint>
+#include <ctime>
+
+#include "core/basic_string.h"
+
+// The key is upper-cased in place (the caller's variable changes).
+BasicString SYSTEMQUERY(BasicString& key);
+
+// "year-mm-dd hh:mm:ss", every field but the year with two digits.
+BasicString FormatQueryTime(const std::tm& time);
+// Eight uppercase hexadecimal digits of the masked serial, lowest byte first.
+BasicString FormatMachineId(uint32_t serial);

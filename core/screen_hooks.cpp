@@ -1,0 +1,6 @@
+#include "core/screen_hooks.h"
+
+ScreenHooks& ActiveScreenHooks() {
+  static ScreenHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Files as the engine's core sees them, whatever the platform underneath:
+// '/' and '\' both separate folders, the last component of an existing name
+// is found without regard to ASCII case, a folder never opens as a file, and
+// an open file is held without sharing (a file another process holds counts
+// as absent). The desktop and the handheld programs each implement this.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// An open file; null stands for none.
+struct SystemFile;
+
+enum class SeekFrom { kStart, kCurrent, kEnd };
+
+// Existing regular files only, for reading.
+SystemFile* OpenFileForReading(const char* name);
+// Created or truncated, for reading and writing.
+SystemFile* CreateFileAnew(const char* name);
+// As CreateFileAnew, but never through a symbolic link: for files made in
+// the private temporary folder.
+SystemFile* CreatePrivateFile(const char* name);
+// Opened when it exists, created when not; nothing is truncated.
+SystemFile* OpenOrCreateFile(const char* name);
+
+// Bytes actually moved (0 on failure or at the end of the file).
+uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count);
+uint32_t WriteToFile(SystemFile* file, const void* bytes, uint32_t count);
+bool SeekFile(SystemFile* file, int64_t offset, SeekFrom origin);
+// The file's length in bytes, -1 when it cannot be told.
+int64_t FileLength(SystemFile* file);
+// Closes and frees the record; null is ignored.
+void CloseFile(SystemFile* file);
+
+bool DeleteFileByName(const char* name);
+// Moves source over target in one step, replacing it (target resolved like
+// an open, so a name differing in case replaces the file that exists).
+bool ReplaceFileWith(const char* target, const char* source);
+
+// The current folder as the platform writes it (no trailing separator
+// added); false when it does not fit.
+bool GetWorkingFolder(char* out, size_t outSize);
+bool ChangeWorkingFolder(const char* path);
+
+// Calls visit for every entry of the folder in enumeration order, "." and
+// ".." included. False when the folder cannot be listed.
+using FolderVisitor = void (*)(const char* entryName, bool isFolder, void* context);
+bool ListFolder(const char* folder, FolderVisitor visit, void* context);
+
+// The full path of the running program file.
+std::string ProgramFilePath();

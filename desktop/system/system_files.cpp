@@ -1,0 +1,175 @@
+// Files with the engine's (Windows) semantics on POSIX: see core/system_files.h.
+
+#include "core/system_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "desktop/system/native_path.h"
+
+struct SystemFile {
+  int fd;
+};
+
+namespace {
+
+// "No sharing": an exclusive advisory lock, refused at once when another
+// open holds the file.
+SystemFile* TakeExclusive(int fd) {
+  if (fd < 0) return nullptr;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  SystemFile* file = new (std::nothrow) SystemFile{fd};
+  if (!file) close(fd);
+  return file;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Opens without blocking on a pipe or device, then keeps only regular files.
+int OpenRegular(const std::string& path, int flags, mode_t mode) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0) return -1;
+  if (!IsRegularFile(fd)) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+SystemFile* OpenWritable(const char* name, int extraFlags, bool truncate) {
+  if (!name || !*name) return nullptr;
+  const std::string path = FindExistingName(name);
+  SystemFile* file = TakeExclusive(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, 0644));
+  // Truncated only once the lock is ours, so a held file is never emptied.
+  if (file && truncate && ftruncate(file->fd, 0) != 0) {
+    CloseFile(file);
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+SystemFile* OpenFileForReading(const char* name) {
+  if (!name || !*name) return nullptr;
+  return TakeExclusive(OpenRegular(FindExistingName(name), O_RDONLY, 0));
+}
+
+SystemFile* CreateFileAnew(const char* name) { return OpenWritable(name, 0, true); }
+
+SystemFile* CreatePrivateFile(const char* name) { return OpenWritable(name, O_NOFOLLOW, true); }
+
+SystemFile* OpenOrCreateFile(const char* name) { return OpenWritable(name, 0, false); }
+
+uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
+  if (!file) return 0;
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = read(file->fd, static_cast<char*>(bytes) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return done;
+}
+
+uint32_t WriteToFile(SystemFile* file, const void* bytes, uint32_t count) {
+  if (!file) return 0;
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = write(file->fd, static_cast<const char*>(bytes) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return done;
+}
+
+bool SeekFile(SystemFile* file, int64_t offset, SeekFrom origin) {
+  if (!file) return false;
+  const int whence = origin == SeekFrom::kStart ? SEEK_SET : origin == SeekFrom::kEnd ? SEEK_END
+                                                                                      : SEEK_CUR;
+  return lseek(file->fd, static_cast<off_t>(offset), whence) >= 0;
+}
+
+int64_t FileLength(SystemFile* file) {
+  struct stat info;
+  if (!file || fstat(file->fd, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+void CloseFile(SystemFile* file) {
+  if (!file) return;
+  close(file->fd);
+  delete file;
+}
+
+bool DeleteFileByName(const char* name) {
+  if (!name || !*name) return false;
+  const std::string path = FindExistingName(name);
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (!S_ISREG(info.st_mode)) return unlink(path.c_str()) == 0;
+  // A file another open holds without sharing cannot be deleted.
+  SystemFile* held = TakeExclusive(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!held) return false;
+  const bool deleted = unlink(path.c_str()) == 0;
+  CloseFile(held);
+  return deleted;
+}
+
+bool ReplaceFileWith(const char* target, const char* source) {
+  if (!target || !*target || !source || !*source) return false;
+  return rename(WithForwardSlashes(source).c_str(), FindExistingName(target).c_str()) == 0;
+}
+
+bool GetWorkingFolder(char* out, size_t outSize) {
+  if (!out || outSize == 0) return false;
+  return getcwd(out, outSize) != nullptr;
+}
+
+bool ChangeWorkingFolder(const char* path) {
+  if (!path || !*path) return false;
+  return chdir(WithForwardSlashes(path).c_str()) == 0;
+}
+
+bool ListFolder(const char* folder, FolderVisitor visit, void* context) {
+  const std::string path = WithForwardSlashes(folder && *folder ? folder : ".");
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir)) {
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      // Links count as what they name, as the desktop shows them.
+      struct stat info;
+      const std::string full = path + "/" + entry->d_name;
+      isFolder = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    }
+    visit(entry->d_name, isFolder, context);
+  }
+  closedir(dir);
+  return true;
+}
+
+std::string ProgramFilePath() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return std::string();
+  return std::string(path, static_cast<size_t>(n));
+}

@@ -1,0 +1,174 @@
+#include "core/file_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using FileChannelTest = ScratchFolder;
+
+TEST_F(FileChannelTest, WritesTheRawByteLayouts) {
+  ASSERT_EQ(FILEOPEN(0, "out.bin", 0), 1);
+  FILEWRITEBYTE(0, 300);     // 300 mod 256
+  FILEWRITEBYTE(0, -1);
+  FILEWRITEBYTE(0, 40000);   // outside 16 bits: 0
+  FILEWRITEBYTE(0, 7.9);
+  FILEWRITEWORD(0, 70000);   // low 16 bits of 0x11170
+  FILEWRITELONG(0, -2);
+  FILEWRITEDOUBLE(0, 1.5);
+  FILEWRITETEXT(0, "ab");
+  FILEWRITETEXT(0, "");
+  FILEWRITELINE(0, "line");
+  FILEWRITELINE(0, 0.5);
+  FILECLOSE(0);
+  const std::string expected = std::string("\x2C\xFF\x00\x07", 4) + "\x70\x11" +
+                               "\xFE\xFF\xFF\xFF" + std::string("\0\0\0\0\0\0\xF8\x3F", 8) +
+                               "ab" + "line\r\n" + "0.5\r\n";
+  EXPECT_EQ(ReadFile("out.bin"), expected);
+}
+
+TEST_F(FileChannelTest, ReadsValuesBackAndTracksTheEnd) {
+  WriteFile("in.bin", std::string("\xFE\xFF\xFF\xFF\x34\x12\xAB", 7) +
+                          std::string("\0\0\0\0\0\0\xF8\xBF", 8) + std::string("text\0rest", 9));
+  ASSERT_EQ(FILEOPEN(7.5, "IN.BIN", 1), 1);  // channel 7; name case as on the desktop
+  double value = 0;
+  FILEREADLONG(7, &value);
+  EXPECT_EQ(value, 4294967294.0);
+  EXPECT_EQ(FILEATEND(7), 0);
+  FILEREADWORD(7, &value);
+  EXPECT_EQ(value, 0x1234);
+  FILEREADBYTE(7, &value);
+  EXPECT_EQ(value, 0xAB);
+  FILEREADDOUBLE(7, &value);
+  EXPECT_EQ(value, -1.5);
+  BasicString text;
+  FILEREADTEXT(7, text, 9);
+  EXPECT_STREQ(text.GetText(), "text");  // ends at the NUL
+  EXPECT_EQ(FILEATEND(7), 1);
+  FILECLOSE(7);
+  EXPECT_EQ(FILEATEND(7), 1);
+}
+
+TEST_F(FileChannelTest, ReadsLinesByTheChannelRules) {
+  const std::string longLine(1500, 'x');
+  const std::string split = std::string(63, 'c') + "\r\n";  // CR ends chunk one, LF starts two
+  const std::string exact(64, 'e');                          // last line of one whole chunk
+  WriteFile("lines.txt", "ab\r\n" + longLine + "\n" + split + "12.5 apples\n" + "\r\n" + exact);
+  ASSERT_EQ(FILEOPEN(1, "lines.txt", 1), 1);
+  BasicString line;
+  FILEREADLINE(1, line);
+  EXPECT_STREQ(line.GetText(), "ab");
+  FILEREADLINE(1, line);
+  EXPECT_EQ(std::string(line.GetText()), longLine.substr(0, 1024));
+  FILEREADLINE(1, line);
+  EXPECT_EQ(std::string(line.GetText()), longLine.substr(1024));
+  FILEREADLINE(1, line);
+  EXPECT_EQ(std::string(line.GetText()), std::string(63, 'c'));
+  double number = 0;
+  FILEREADLINE(1, &number);
+  EXPECT_EQ(number, 12.5);
+  FILEREADLINE(1, line);
+  EXPECT_STREQ(line.GetText(), "");
+  EXPECT_EQ(FILEATEND(1), 0);
+  FILEREADLINE(1, line);
+  EXPECT_EQ(std::string(line.GetText()), exact);
+  EXPECT_EQ(FILEATEND(1), 1);
+}
+
+TEST_F(FileChannelTest, LastLineWithoutLineFeedCountsOnePastTheEnd) {
+  WriteFile("abc.txt", "ab\r\nc");
+  ASSERT_EQ(FILEOPEN(2, "abc.txt", 1), 1);
+  BasicString line;
+  FILEREADLINE(2, line);
+  EXPECT_STREQ(line.GetText(), "ab");
+  EXPECT_EQ(fileChannels[2].position, 4u);
+  FILEREADLINE(2, line);
+  EXPECT_STREQ(line.GetText(), "c");
+  EXPECT_EQ(fileChannels[2].position, 6u);
+  EXPECT_EQ(fileChannels[2].size, 5u);
+  EXPECT_EQ(FILEATEND(2), 1);
+  EXPECT_PROGRAM_ENDS_WITH(FILEREADLINE(2, line), "3");
+}
+
+TEST_F(FileChannelTest, OpeningAndReplacingFiles) {
+  EXPECT_EQ(FILEOPEN(0, "missing.bin", 1), 0);
+  EXPECT_EQ(fileChannels[0].handle, nullptr);
+
+  WriteFile("data.bin", "old");
+  ASSERT_EQ(FILEOPEN(0, "data.bin", 0), 1);
+  EXPECT_EQ(ReadFile("data.bin"), "old");  // replaced only once complete
+  FILECLOSE(0);
+  EXPECT_EQ(ReadFile("data.bin"), "");
+
+  // A new file that cannot be made leaves the old one.
+  WriteFile("data.bin", "keep me");
+  std::filesystem::create_directory("data.bin.qnew");
+  EXPECT_EQ(FILEOPEN(0, "data.bin", 0), 0);
+  EXPECT_EQ(ReadFile("data.bin"), "keep me");
+
+  // Reopening a channel closes (and so completes) what it had open.
+  std::filesystem::remove("data.bin.qnew");
+  ASSERT_EQ(FILEOPEN(3, "first.txt", 0), 1);
+  FILEWRITELINE(3, "one");
+  ASSERT_EQ(FILEOPEN(3, "first.txt", 1), 1);
+  BasicString line;
+  FILEREADLINE(3, line);
+  EXPECT_STREQ(line.GetText(), "one");
+}
+
+TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {
+  BasicString text("was here");
+  FILEREADTEXT(12, text, 0);
+  EXPECT_STREQ(text.GetText(), "");
+  FILEREADTEXT(-3, text, -5);
+  EXPECT_STREQ(text.GetText(), "");
+}
+
+TEST_F(FileChannelTest, ChannelNumbersOutsideTheTableEndTheProgram) {
+  EXPECT_PROGRAM_ENDS_WITH(FILEOPEN(8, "x", 1), "7");
+  EXPECT_PROGRAM_ENDS_WITH(FILEOPEN(-0.5, "x", 1), "7");
+  EXPECT_PROGRAM_ENDS_WITH(FILECLOSE(NAN), "7");
+  EXPECT_PROGRAM_ENDS_WITH(FILEATEND(9), "7");
+  EXPECT_PROGRAM_ENDS_WITH(FILEATEND(-1), "7");
+  double value;
+  EXPECT_PROGRAM_ENDS_WITH(FILEREADBYTE(100, &value), "7");
+  EXPECT_PROGRAM_ENDS_WITH(FILEWRITELINE(8, "x"), "7");
+}
+
+TEST_F(FileChannelTest, ShortTransfersEndTheProgram) {
+  double value;
+  BasicString text;
+  EXPECT_PROGRAM_ENDS_WITH(FILEREADBYTE(0, &value), "3");  // closed
+  EXPECT_PROGRAM_ENDS_WITH(FILEWRITEBYTE(0, 1), "3");
+  EXPECT_PROGRAM_ENDS_WITH(FILEWRITETEXT(0, ""), "3");
+  WriteFile("eight.bin", "12345678");
+  EXPECT_PROGRAM_ENDS_WITH(
+      {
+        FILEOPEN(0, "eight.bin", 1);
+        FILEREADLONG(0, &value);
+        FILEREADLONG(0, &value);
+        FILEREADLONG(0, &value);
+      },
+      "3");
+  // A count far beyond the file ends the program without first trying to
+  // allocate room for all of it.
+  EXPECT_PROGRAM_ENDS_WITH(
+      {
+        FILEOPEN(0, "eight.bin", 1);
+        FILEREADTEXT(0, text, 2000000000.0);
+      },
+      "3");
+  EXPECT_PROGRAM_ENDS_WITH(
+      {
+        FILEOPEN(0, "eight.bin", 0);
+        FILEREADBYTE(0, &value);
+      },
+      "3");
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "core/file_system_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/system_files.h"
+#include "core/wildcard_match.h"
+#if __has_include("core/string_array.h")
+#include "core/string_array.h"
+#endif
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using FileSystemCommandsTest = ScratchFolder;
+
+TEST(WildcardMatch, MatchesLikeTheDesktopListing) {
+  const struct {
+    const char* pattern;
+    const char* text;
+    int match;
+  } cases[] = {
+      {"*.PNG", "hero.png", 1}, {"h?ro.*", "hero", 0},      {"*", "", 1},
+      {"", "a", 0},             {"", "", 1},                {"a*b*c", "axxbyyc", 1},
+      {"a*b*c", "axxbyy", 0},   {"*.*", "readme", 0},       {"*.*", "a.b.c", 1},
+      {"?.txt", ".txt", 0},     {"?.txt", "a.txt", 1},      {"h??o", "h.lo", 0},
+      {"**a**", "bab", 1},      {"*a", "banana", 1},        {"*an", "banana", 0},
+      {"A?C", "abc", 1},        {"abc", "abcd", 0},         {"abc*", "ABC", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WildcardMatch(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;
+  }
+}
+
+TEST_F(FileSystemCommandsTest, SizeAndPresence) {
+  WriteFile("five.bin", "12345");
+  std::filesystem::create_directory("folder");
+  EXPECT_EQ(FILESIZE("five.bin"), 5);
+  EXPECT_EQ(FILESIZE("FIVE.BIN"), 5);
+  EXPECT_EQ(FILESIZE("missing.bin"), 0);
+  EXPECT_EQ(FILEEXISTS("five.bin"), 1);
+  EXPECT_EQ(FILEEXISTS(".\\five.bin"), 1);
+  EXPECT_EQ(FILEEXISTS("folder"), 0);
+  EXPECT_EQ(FILEEXISTS("missing.bin"), 0);
+  EXPECT_EQ(FILEEXISTS(""), 0);
+  // A file held without sharing is not there for anyone else.
+  SystemFile* held = OpenFileForReading("five.bin");
+  EXPECT_EQ(FILEEXISTS("five.bin"), 0);
+  EXPECT_EQ(FILESIZE("five.bin"), 0);
+  CloseFile(held);
+  FILEDELETE("Five.bin");
+  EXPECT_FALSE(Exists("five.bin"));
+}
+
+TEST_F(FileSystemCommandsTest, CopyReplacesTheTargetOrLeavesItAlone) {
+  WriteFile("target.txt", "old target");
+  FILECOPY("missing.txt", "target.txt");
+  EXPECT_EQ(ReadFile("target.txt"), "old target");
+
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += static_cast<char>(i * 7);
+  WriteFile("source.bin", big);  // two whole blocks and a short one
+  FILECOPY("source.bin", "target.txt");
+  EXPECT_EQ(ReadFile("target.txt"), big);
+  FILECOPY("source.bin", "copy.bin");
+  EXPECT_EQ(ReadFile("copy.bin"), big);
+  FILECOPY("source.bin", "source.bin");  // held while copying: nothing lost
+  EXPECT_EQ(ReadFile("source.bin"), big);
+}
+
+TEST_F(FileSystemCommandsTest, WorkingFolderEndsInOneSlash) {
+  std::filesystem::create_directory("sub");
+  const std::string here = WORKINGDIR().GetText();
+  EXPECT_EQ(here, WorkFolder());
+  EXPECT_EQ(CHANGEDIR("sub"), 1);
+  EXPECT_EQ(std::string(WORKINGDIR().GetText()), WorkFolder() + "sub/");
+  EXPECT_EQ(CHANGEDIR("missing"), 0);
+  EXPECT_EQ(CHANGEDIR("/"), 1);
+  EXPECT_STREQ(WORKINGDIR().GetText(), "/");
+}
+
+TEST(ToForwardSlashes, TurnsEveryBackslash) {
+  BasicString text("C:\\games\\\\quorral/x");
+  ToForwardSlashes(text);
+  EXPECT_STREQ(text.GetText(), "C:/games//quorral/x");
+  BasicString empty;
+  ToForwardSlashes(empty);
+  EXPECT_STREQ(empty.GetText(), "");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> Texts(const GrowArray<BasicString>& list) {
+  std::vector<std::string> texts;
+  for (const BasicString& s : list) texts.push_back(s.GetText());
+  std::sort(texts.begin(), texts.end());
+  return texts;
+}
+
+TEST_F(FileSystemCommandsTest, ListingPutsEveryFolderAndTheMatchingFiles) {
+  WriteFile("a.png", "");
+  WriteFile("B.PNG", "");
+  WriteFile("b.txt", "");
+  std::filesystem::create_directory("gfx");
+  std::filesystem::create_directory("x.png");
+  FolderListing listing;
+  ListWorkingFolder("*.png", listing);
+  EXPECT_EQ(Texts(listing.folders), (std::vector<std::string>{".", "..", "gfx", "x.png"}));
+  EXPECT_EQ(Texts(listing.files), (std::vector<std::string>{"B.PNG", "a.png"}));
+}
+
+#if __has_include("core/string_array.h")
+TEST_F(FileSystemCommandsTest, DirListFillsFoldersFirst) {
+  WriteFile("a.png", "");
+  WriteFile("b.txt", "");
+  std::filesystem::create_directory("gfx");
+  StringArray list;
+  EXPECT_EQ(DIRLIST("*.png", list), 196609);  // 3 folders, 1 file
+  ASSERT_EQ(list.size[0], 4);
+  std::vector<std::string> folders = {list.At(0).GetText(), list.At(1).GetText(),
+                                      list.At(2).GetText()};
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{".", "..", "gfx"}));
+  EXPECT_STREQ(list.At(3).GetText(), "a.png");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "core/ini_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/pakette_archive.h"
+#include "tests/support/pakette_builder.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using IniDocumentTest = ScratchFolder;
+
+struct Lookup {
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+void ExpectValues(const IniDocument& ini, std::initializer_list<Lookup> lookups) {
+  for (const Lookup& l : lookups) {
+    EXPECT_STREQ(ini.GetValue(l.section, l.key).GetText(), l.value) << l.section << "/" << l.key;
+  }
+}
+
+TEST_F(IniDocumentTest, ParsesSectionsEntriesAndComments) {
+  WriteFile("a.ini",
+            "loose=1\r\n"
+            "[Video]\r\n"
+            "width = 640\r\n"
+            "; comment=no\r\n"
+            "  depth=32 bits  \t\r\n"
+            "key value\r\n"
+            "empty=\r\n"
+            "=x\r\n"
+            "[ Audio ]\r\n"
+            "rate\t=\t44100\r\n"
+            "[Net Settings]\r\n"
+            "port=26000\n"
+            "[]\n"
+            "host=here");
+  IniDocument ini;
+  ini.Load("a.ini");
+  EXPECT_STREQ(ini.name.GetText(), "a.ini");
+  ExpectValues(ini, {{"", "loose", "1"},
+                     {"video", "WIDTH", "640"},
+                     {"Video", "depth", "32 bits  "},
+                     {"Video", "; comment", "NO_DATA"},
+                     {"Video", "key", "NO_DATA"},
+                     {"Video", "empty", "NO_DATA"},
+                     {"Video", "", "x"},
+                     {"Audio", "rate", "44100"},
+                     {"Net", "port", "26000"},
+                     {"Net Settings", "port", "NO_DATA"},
+                     // "[]" keeps the name: a second section Net, never searched.
+                     {"Net", "host", "NO_DATA"},
+                     {"Missing", "x", "NO_DATA"}});
+  ASSERT_EQ(ini.sections.count, 5);
+  EXPECT_STREQ(ini.sections[4]->name.GetText(), "Net");
+}
+
+TEST_F(IniDocumentTest, SectionsWithoutEntriesAreNotKept) {
+  WriteFile("b.ini", "[A]\r\n[B]\r\nk=1\r\n[C]\r\n");
+  IniDocument ini;
+  ini.Load("b.ini");
+  ASSERT_EQ(ini.sections.count, 1);
+  EXPECT_STREQ(ini.sections[0]->name.GetText(), "B");
+}
+
+TEST_F(IniDocumentTest, WritesSetAddAndRemove) {
+  INISELECT("c.ini");  // missing: an empty document named by the file
+  INIWRITE("A", "k", "1");
+  INIWRITE("A", "j", "2");
+  INIWRITE("B", "x", "y");
+  INIWRITE("a", "K", "3");
+  EXPECT_STREQ(INIVALUE("A", "k").GetText(), "3");
+  INIWRITE("A", "k", "");  // removes k; the last entry moves into its place
+  EXPECT_STREQ(INIVALUE("A", "k").GetText(), "NO_DATA");
+  INIWRITE("A", "new", "");  // added with an empty value
+  INIWRITE("Z", "", "");     // no such section: nothing happens
+  INISELECT("d.ini");
+  EXPECT_EQ(ReadFile("c.ini"), "[A]\r\nj=2\r\nnew=\r\n[B]\r\nx=y\r\n");
+
+  INISELECT("c.ini");
+  EXPECT_STREQ(INIVALUE("a", "NEW").GetText(), "NO_DATA");  // gone at the next load
+  INIWRITE("A", "", "");                                   // removes section A
+  EXPECT_STREQ(INIVALUE("A", "j").GetText(), "NO_DATA");
+  EXPECT_STREQ(INIVALUE("B", "x").GetText(), "y");
+  currentIni.Save();
+  EXPECT_EQ(ReadFile("c.ini"), "[B]\r\nx=y\r\n");
+  EXPECT_EQ(currentIni.dirty, 1);
+}
+
+TEST_F(IniDocumentTest, ChangesBeforeTheFirstSelectAreNeverWritten) {
+  INIWRITE("A", "k", "v");
+  currentIni.Save();
+  INISELECT("e.ini");
+  EXPECT_FALSE(Exists("e.ini"));
+  EXPECT_FALSE(Exists(""));
+}
+
+TEST_F(IniDocumentTest, LongLinesAreCutAndTheRestReadAsALine) {
+  const std::string value(1500, 'v');
+  WriteFile("long.ini", "[S]\r\nkey=" + value + "\r\nafter=1\r\n");
+  IniDocument ini;
+  ini.Load("long.ini");
+  EXPECT_EQ(std::string(ini.GetValue("S", "key").GetText()), value.substr(0, 1023 - 4));
+  EXPECT_STREQ(ini.GetValue("S", "after").GetText(), "1");
+}
+
+TEST_F(IniDocumentTest, FailedSaveKeepsTheOldFile) {
+  WriteFile("keep.ini", "[A]\r\nk=old\r\n");
+  INISELECT("keep.ini");
+  INIWRITE("A", "k", "new");
+  std::filesystem::create_directory("keep.ini.qnew");
+  currentIni.Save();
+  EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=old\r\n");
+  std::filesystem::remove("keep.ini.qnew");
+  currentIni.Save();
+  EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=new\r\n");
+}
+
+TEST_F(IniDocumentTest, ArchiveDocumentsAreNamedByTheirExtractedFile) {
+  WriteFile("media.pkx", PaketteBuilder().AddFile("game.ini", "[G]\r\nlevel=3\r\n").Build());
+  PaketteArchive media;
+  std::snprintf(media.archivePath, sizeof media.archivePath, "media.pkx");
+  engineSettings.mediaArchive = &media;
+  INISELECT("cfg/game.ini");
+  EXPECT_STREQ(INIVALUE("g", "LEVEL").GetText(), "3");
+  EXPECT_STREQ(currentIni.name.GetText(), media.lastTempFile);
+  EXPECT_NE(std::string(currentIni.name.GetText()).find("/pkt"), std::string::npos);
+}
+
+}  // namespace

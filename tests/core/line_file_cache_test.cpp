@@ -1,0 +1,125 @@
+#include "core/line_file_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/pakette_archive.h"
+#include "core/runtime_error.h"
+#include "tests/support/pakette_builder.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+class LineFileTest : public ScratchFolder {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    engineSettings.errorCode = 0;
+  }
+};
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST_F(LineFileTest, ReadsLinesAsText) {
+  WriteFile("cfg.txt", "first\r\n   \r\n\t\r\nvalue 42\r\n3.5\ntrailing\x01\x7F\xC3");
+  const struct {
+    double line;
+    const char* text;
+  } cases[] = {
+      {0, "first"}, {1, "   "},     {2, "NO_DATA"}, {3, "value 42"},
+      {4, "3.5"},   {5.9, "trailing\x01\x7F"},  // the high byte is trimmed, DEL stops it
+      {6, "NO_DATA"}, {255, "NO_DATA"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_STREQ(LINEFILEREAD("cfg.txt", c.line).GetText(), c.text) << c.line;
+  }
+  EXPECT_EQ(LINEFILEREADNUMBER("cfg.txt", 4), 3.5);
+  EXPECT_EQ(LINEFILEREADNUMBER("cfg.txt", 2), 0);
+  EXPECT_EQ(engineSettings.errorCode, 0);
+}
+
+TEST_F(LineFileTest, LineNumbersOutsideTheTableRecordErrorSeven) {
+  WriteFile("cfg.txt", "a\r\n");
+  for (double n : {256.0, -1.0, 1e12}) {
+    engineSettings.errorCode = 0;
+    EXPECT_STREQ(LINEFILEREAD("cfg.txt", n).GetText(), "NO_DATA");
+    EXPECT_EQ(engineSettings.errorCode, 7);
+  }
+  engineSettings.errorCode = 0;
+  LINEFILEWRITE("cfg.txt", 300, "x");
+  EXPECT_EQ(engineSettings.errorCode, 7);
+  EXPECT_EQ(lineFileCache.dirty, 0);
+}
+
+TEST_F(LineFileTest, MissingFileAnswersNoFileOnceThenNoData) {
+  EXPECT_STREQ(LINEFILEREAD("missing.txt", 0).GetText(), "NO_FILE");
+  EXPECT_EQ(engineSettings.errorCode, 3);
+  EXPECT_STREQ(LINEFILEREAD("missing.txt", 0).GetText(), "NO_DATA");
+}
+
+TEST_F(LineFileTest, WriteToAMissingFileCreatesItAtTheSwitch) {
+  LINEFILEWRITE("new.txt", 5, "five");
+  EXPECT_EQ(engineSettings.errorCode, 3);
+  EXPECT_FALSE(Exists("new.txt"));
+  WriteFile("other.txt", "o\r\n");
+  EXPECT_STREQ(LINEFILEREAD("other.txt", 0).GetText(), "o");
+  EXPECT_EQ(ReadFile("new.txt"), "\r\n\r\n\r\n\r\n\r\nfive\r\n");
+  LINEFILEWRITE("num.txt", 0, 1.0 / 3);
+  lineFileCache.Select(nullptr);
+  EXPECT_EQ(ReadFile("num.txt"), "0.3333333333\r\n");
+}
+
+TEST_F(LineFileTest, OtherLetterCaseIsAnotherNameAndWritesBackFirst) {
+  WriteFile("Case.txt", "a\r\nb\r\n");
+  LINEFILEWRITE("Case.txt", 1, "changed");
+  EXPECT_STREQ(LINEFILEREAD("CASE.TXT", 1).GetText(), "changed");
+  EXPECT_EQ(ReadFile("Case.txt"), "a\r\nchanged\r\n");
+}
+
+TEST_F(LineFileTest, OnlyTheFirst256LinesAreKept) {
+  WriteFile("long.txt", Lines(300));
+  EXPECT_STREQ(LINEFILEREAD("long.txt", 255).GetText(), "line 255");
+  LINEFILEWRITE("long.txt", 0, "zero");
+  lineFileCache.Select(nullptr);
+  const std::string written = ReadFile("long.txt");
+  EXPECT_EQ(written, "zero\r\n" + Lines(256).substr(Lines(1).size()));
+}
+
+TEST_F(LineFileTest, LongLinesAreCutToWhatASlotHolds) {
+  const std::string longLine(1500, 'L');
+  WriteFile("wide.txt", longLine + "\r\nnext\r\n");
+  EXPECT_EQ(std::string(LINEFILEREAD("wide.txt", 0).GetText()), longLine.substr(0, 1023));
+  EXPECT_EQ(std::string(LINEFILEREAD("wide.txt", 1).GetText()), longLine.substr(1023));
+  EXPECT_STREQ(LINEFILEREAD("wide.txt", 2).GetText(), "next");
+
+  LINEFILEWRITE("wide.txt", 3, BasicString(std::string(5000, 'W').c_str()));
+  EXPECT_EQ(std::string(LINEFILEREAD("wide.txt", 3).GetText()), std::string(1023, 'W'));
+  EXPECT_STREQ(LINEFILEREAD("wide.txt", 2).GetText(), "next");  // neighbours intact
+}
+
+TEST_F(LineFileTest, FailedWriteBackKeepsTheOldFile) {
+  WriteFile("keep.txt", "old\r\n");
+  LINEFILEWRITE("keep.txt", 0, "new");
+  std::filesystem::create_directory("keep.txt.qnew");
+  lineFileCache.Select(nullptr);
+  EXPECT_EQ(ReadFile("keep.txt"), "old\r\n");
+}
+
+TEST_F(LineFileTest, ArchiveLineFilesAreWrittenBackUnderTheRequestedName) {
+  WriteFile("media.pkx", PaketteBuilder().AddFile("scores.txt", "100\r\n200\r\n").Build());
+  PaketteArchive media;
+  std::snprintf(media.archivePath, sizeof media.archivePath, "media.pkx");
+  engineSettings.mediaArchive = &media;
+  EXPECT_STREQ(LINEFILEREAD("data/scores.txt", 1).GetText(), "200");
+  std::filesystem::create_directory("data");
+  LINEFILEWRITE("data/scores.txt", 1, "250");
+  lineFileCache.Select(nullptr);
+  EXPECT_EQ(ReadFile("data/scores.txt"), "100\r\n250\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "core/system_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/temp_folder.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using SystemFilesTest = ScratchFolder;
+
+std::string ReadAll(SystemFile* file) {
+  std::string text;
+  char chunk[256];
+  uint32_t n;
+  while ((n = ReadFromFile(file, chunk, sizeof chunk)) > 0) text.append(chunk, n);
+  return text;
+}
+
+TEST_F(SystemFilesTest, FindsTheLastComponentWithoutRegardToCase) {
+  std::filesystem::create_directory("Gfx");
+  WriteFile("Gfx/Hero.PNG", "hero");
+  for (const char* name : {"Gfx/Hero.PNG", "Gfx/hero.png", "Gfx\\HERO.png", "./Gfx/hERO.pNG"}) {
+    SystemFile* file = OpenFileForReading(name);
+    ASSERT_NE(file, nullptr) << name;
+    EXPECT_EQ(ReadAll(file), "hero");
+    CloseFile(file);
+  }
+  // Only the last component is looked up that way.
+  EXPECT_EQ(OpenFileForReading("gfx/hero.png"), nullptr);
+  EXPECT_EQ(OpenFileForReading("Gfx/hero.pn"), nullptr);
+  EXPECT_EQ(OpenFileForReading(""), nullptr);
+  EXPECT_EQ(OpenFileForReading(nullptr), nullptr);
+}
+
+TEST_F(SystemFilesTest, FoldersPipesAndDevicesNeverOpenAsFiles) {
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  for (const char* name : {"folder", "pipe", "/dev/null", "."}) {
+    EXPECT_EQ(OpenFileForReading(name), nullptr) << name;
+  }
+  EXPECT_EQ(CreateFileAnew("folder"), nullptr);
+  EXPECT_FALSE(DeleteFileByName("folder"));
+  EXPECT_TRUE(std::filesystem::is_directory("folder"));
+}
+
+TEST_F(SystemFilesTest, AnOpenFileIsNotShared) {
+  WriteFile("held.txt", "precious");
+  SystemFile* held = OpenFileForReading("held.txt");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(OpenFileForReading("HELD.txt"), nullptr);
+  // Neither emptied, nor deleted, nor opened for writing while held.
+  EXPECT_EQ(CreateFileAnew("held.txt"), nullptr);
+  EXPECT_EQ(OpenOrCreateFile("held.txt"), nullptr);
+  EXPECT_FALSE(DeleteFileByName("held.txt"));
+  EXPECT_EQ(ReadFile("held.txt"), "precious");
+  CloseFile(held);
+
+  // The same across processes.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    SystemFile* mine = OpenFileForReading("held.txt");
+    char c = mine ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    usleep(300 * 1000);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  EXPECT_EQ(OpenFileForReading("held.txt"), nullptr);
+  int status;
+  waitpid(child, &status, 0);
+  SystemFile* again = OpenFileForReading("held.txt");
+  EXPECT_NE(again, nullptr);
+  CloseFile(again);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST_F(SystemFilesTest, CreateReadWriteSeekAndReplace) {
+  WriteFile("Old.txt", "old contents");
+  SystemFile* file = CreateFileAnew("old.TXT");  // replaces the file that exists
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(FileLength(file), 0);
+  EXPECT_EQ(WriteToFile(file, "0123456789", 10), 10u);
+  EXPECT_TRUE(SeekFile(file, -4, SeekFrom::kEnd));
+  char tail[8] = {};
+  EXPECT_EQ(ReadFromFile(file, tail, 8), 4u);
+  EXPECT_STREQ(tail, "6789");
+  CloseFile(file);
+  EXPECT_EQ(ReadFile("Old.txt"), "0123456789");
+  EXPECT_FALSE(Exists("old.TXT"));
+
+  WriteFile("new.tmp", "new");
+  EXPECT_TRUE(ReplaceFileWith("OLD.txt", "new.tmp"));
+  EXPECT_EQ(ReadFile("Old.txt"), "new");
+  EXPECT_FALSE(Exists("new.tmp"));
+
+  SystemFile* log = OpenOrCreateFile("log.txt");
+  ASSERT_NE(log, nullptr);
+  WriteToFile(log, "a", 1);
+  CloseFile(log);
+  log = OpenOrCreateFile("log.txt");
+  SeekFile(log, 0, SeekFrom::kEnd);
+  WriteToFile(log, "b", 1);
+  CloseFile(log);
+  EXPECT_EQ(ReadFile("log.txt"), "ab");
+}
+
+TEST_F(SystemFilesTest, PrivateFilesAreNeverWrittenThroughALink) {
+  WriteFile("target.txt", "keep");
+  std::filesystem::create_symlink("target.txt", "link.txt");
+  EXPECT_EQ(CreatePrivateFile("link.txt"), nullptr);
+  EXPECT_EQ(ReadFile("target.txt"), "keep");
+  SystemFile* plain = CreatePrivateFile("plain.txt");
+  EXPECT_NE(plain, nullptr);
+  CloseFile(plain);
+}
+
+TEST_F(SystemFilesTest, FoldersListWorkingFolderAndProgramPath) {
+  std::filesystem::create_directory("sub");
+  WriteFile("a.txt", "");
+  std::vector<std::pair<std::string, bool>> seen;
+  ASSERT_TRUE(ListFolder(".", [](const char* name, bool isFolder, void* context) {
+    static_cast<std::vector<std::pair<std::string, bool>>*>(context)->push_back({name, isFolder});
+  }, &seen));
+  std::sort(seen.begin(), seen.end());
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {".", true}, {"..", true}, {"a.txt", false}, {"sub", true}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_FALSE(ListFolder("no-such-folder", [](const char*, bool, void*) {}, nullptr));
+
+  ASSERT_TRUE(ChangeWorkingFolder("sub"));
+  char folder[4096];
+  ASSERT_TRUE(GetWorkingFolder(folder, sizeof folder));
+  EXPECT_EQ(std::string(folder), WorkFolder() + "sub");
+  EXPECT_FALSE(GetWorkingFolder(folder, 4));
+  EXPECT_TRUE(ChangeWorkingFolder("..\\"));
+  EXPECT_FALSE(ChangeWorkingFolder("missing"));
+
+  const std::string program = ProgramFilePath();
+  EXPECT_EQ(program.substr(program.rfind('/') + 1), "desktop_system_tests");
+}
+
+TEST_F(SystemFilesTest, TemporaryFoldersEndInASlashAndStayPrivate) {
+  EXPECT_EQ(TemporaryFolder(), TempFolder());
+  setenv("TMPDIR", (TempFolder() + "no-slash").c_str(), 1);
+  EXPECT_EQ(TemporaryFolder(), TempFolder() + "no-slash/");
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(TemporaryFolder(), "/tmp/");
+
+  setenv("TMPDIR", TempFolder().c_str(), 1);
+  const std::string mine = "quorral-" + std::to_string(getuid());
+  // A link planted under the folder's name is refused, not followed.
+  std::filesystem::create_directory(TempFolder() + "elsewhere");
+  std::filesystem::create_directory_symlink(TempFolder() + "elsewhere", TempFolder() + mine);
+  EXPECT_EQ(PrivateTemporaryFolder(), "");
+  std::filesystem::remove(TempFolder() + mine);
+  // So is a folder others may write to.
+  std::filesystem::create_directory(TempFolder() + mine);
+  chmod((TempFolder() + mine).c_str(), 0777);
+  EXPECT_EQ(PrivateTemporaryFolder(), "");
+  chmod((TempFolder() + mine).c_str(), 0700);
+  EXPECT_EQ(PrivateTemporaryFolder(), TempFolder() + mine + "/");
+}
+
+}  // namespace

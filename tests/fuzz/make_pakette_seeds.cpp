@@ -1,0 +1,36 @@
+// Writes a small seed corpus of archives for the archive fuzz target.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/pakette_builder.h"
+
+namespace {
+
+void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
+  const std::string path = folder + "/" + name;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder> [more folders to create]\n", argv[0]);
+    return 2;
+  }
+  for (int i = 1; i < argc; ++i) std::filesystem::create_directories(argv[i]);
+  const std::string folder = argv[1];
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "tile row " + std::to_string(i) + "\n";
+  WriteSeed(folder, "plain", PaketteBuilder().AddFile("a.png", text).AddFile("b.txt", "b").Build());
+  WriteSeed(folder, "negative",
+            PaketteBuilder(true).AddFile("B.TXT", "bee").AddFile("empty.dat", "").Build("prefix"));
+  WriteSeed(folder, "entries", PaketteBuilder().AddEntry("a.png", 0, 12).Build());
+  WriteSeed(folder, "short", "pkX\x01");
+  return 0;
+}

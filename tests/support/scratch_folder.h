@@ -1,0 +1,125 @@
+#pragma once
+// A fixture that runs each test in a fresh folder of its own, with the
+// temporary folder ($TMPDIR) inside it, and restores the module state after.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/engine_settings.h"
+#include "core/engine_unit.h"
+#include "core/system_services.h"
+
+// The engine ends the program with exit code 0, which a test runner would
+// count as a pass: a program end inside a test body fails the run instead.
+// Child processes that are meant to end the program say so first.
+inline bool& ProgramEndIsUnexpected() {
+  static bool unexpected = false;
+  return unexpected;
+}
+
+inline void AllowProgramEnd() { ProgramEndIsUnexpected() = false; }
+
+inline void FailOnUnexpectedProgramEnd() {
+  if (!ProgramEndIsUnexpected()) return;
+  std::fputs("The program ended inside a test.\n", stderr);
+  std::_Exit(1);
+}
+
+class ScratchFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const bool registered = std::atexit(FailOnUnexpectedProgramEnd) == 0;
+    (void)registered;
+    ProgramEndIsUnexpected() = true;
+    char pattern[] = "/tmp/quorral-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::create_directory(root_ + "/tmp");
+    std::filesystem::create_directory(root_ + "/work");
+    const char* tmp = getenv("TMPDIR");
+    previousTmp_ = tmp ? tmp : "";
+    hadTmp_ = tmp != nullptr;
+    setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
+    std::filesystem::current_path(root_ + "/work");
+    EngineUnitInit::SetUp();
+  }
+
+  void TearDown() override {
+    ProgramEndIsUnexpected() = false;
+    EngineUnitInit::SetUp();  // nothing written back from one test into another
+    UseSystemServices(nullptr);
+    engineSettings.mediaArchive = nullptr;
+    engineSettings.musicArchive = nullptr;
+    engineSettings.debugMode = 0;
+    std::filesystem::current_path(previousFolder_);
+    if (hadTmp_) {
+      setenv("TMPDIR", previousTmp_.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  // The test's temporary folder, with its trailing '/'.
+  std::string TempFolder() const { return root_ + "/tmp/"; }
+  std::string WorkFolder() const { return root_ + "/work/"; }
+
+  static void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  static bool Exists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+  }
+
+  // The error log's contents (the end record of a debug-mode child).
+  std::string ErrorLog() const { return ReadFile(TempFolder() + "ErrorLog.txt"); }
+
+ private:
+  std::string root_;
+  std::filesystem::path previousFolder_;
+  std::string previousTmp_;
+  bool hadTmp_ = false;
+};
+
+// The error code line of the end record, "" when none was written.
+inline std::string EndRecordCode(const std::string& log) {
+  const std::string head = "-End On Line\r\n";
+  const size_t at = log.find(head);
+  if (at == std::string::npos) return "";
+  const size_t start = at + head.size();
+  return log.substr(start, log.find("\r\n", start) - start);
+}
+
+// Runs what must end the program in a child process, in debug mode, and
+// answers the error code of the end record it left in the error log.
+#define EXPECT_PROGRAM_ENDS_WITH(statement, code)                            \
+  do {                                                                       \
+    EXPECT_EXIT(                                                             \
+        {                                                                    \
+          AllowProgramEnd();                                                 \
+          engineSettings.debugMode = 1;                                      \
+          statement;                                                         \
+          std::exit(77); /* the program should have ended already */        \
+        },                                                                   \
+        ::testing::ExitedWithCode(0), "");                                   \
+    EXPECT_EQ(EndRecordCode(ErrorLog()), code);                              \
+    std::filesystem::remove(TempFolder() + "ErrorLog.txt");                  \
+  } while (0)
