@@ -1,0 +1,111 @@
+#include "desktop/media/music_player.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "core/basic_number.h"
+#include "desktop/audio/sdl_audio_session.h"
+
+namespace {
+
+constexpr int32_t kFailed = 1;
+
+}  // namespace
+
+MusicPlayer* MusicPlayer::Open(const char* fileName) {
+  if (!fileName || !OpenAudioSession(nullptr)) return nullptr;
+  Mix_Music* music = Mix_LoadMUS(fileName);
+  MusicPlayer* player = music ? new (std::nothrow) MusicPlayer(music) : nullptr;
+  if (player) return player;
+  if (music) Mix_FreeMusic(music);
+  CloseAudioSession();
+  return nullptr;
+}
+
+MusicPlayer::~MusicPlayer() {
+  // Freeing a piece that plays halts it first.
+  Mix_FreeMusic(music_);
+  CloseAudioSession();
+}
+
+int32_t MusicPlayer::MixerVolume(int32_t level) {
+  const int64_t scaled = int64_t{level} * MIX_MAX_VOLUME / 1000;
+  return static_cast<int32_t>(std::clamp<int64_t>(scaled, 0, MIX_MAX_VOLUME));
+}
+
+void MusicPlayer::CheckEnded() {
+  if (state_ == State::kPlaying && !Mix_PlayingMusic()) {
+    state_ = State::kStopped;
+    position_ = GetLength();
+  }
+}
+
+int32_t MusicPlayer::Play() {
+  CheckEnded();
+  if (state_ == State::kPlaying) return 0;
+  if (state_ == State::kPaused) {
+    playStartTicks_ = SDL_GetTicks64() - static_cast<uint64_t>(position_);
+    Mix_ResumeMusic();
+    state_ = State::kPlaying;
+    return 0;
+  }
+  // A stopped piece stands at its start or, having played out, at its end.
+  if (position_ > 0) return 0;
+  Mix_VolumeMusic(MixerVolume(volume_));
+  if (Mix_PlayMusic(music_, 1) != 0) return kFailed;
+  playStartTicks_ = SDL_GetTicks64();
+  state_ = State::kPlaying;
+  return 0;
+}
+
+int32_t MusicPlayer::SeekToStart() {
+  if (state_ != State::kStopped) Mix_HaltMusic();
+  state_ = State::kStopped;
+  position_ = 0;
+  return 0;
+}
+
+int32_t MusicPlayer::Stop() {
+  CheckEnded();
+  if (state_ != State::kPlaying) return 0;
+  position_ = GetPosition();
+  Mix_PauseMusic();
+  state_ = State::kPaused;
+  return 0;
+}
+
+int32_t MusicPlayer::SetTimeFormat(const char* format) {
+  return format && std::strcmp(format, "ms") == 0 ? 0 : kFailed;
+}
+
+int32_t MusicPlayer::GetLength() {
+  const double seconds = Mix_MusicDuration(music_);
+  return seconds > 0.0 ? ToInt32(seconds * 1000.0) : 0;
+}
+
+int32_t MusicPlayer::GetPosition() {
+  CheckEnded();
+  if (state_ != State::kPlaying) return position_;
+  const double seconds = Mix_GetMusicPosition(music_);
+  if (seconds >= 0.0) return ToInt32(seconds * 1000.0);
+  // Kinds of music that cannot tell their position: the time since play.
+  const uint64_t elapsed = SDL_GetTicks64() - playStartTicks_;
+  return static_cast<int32_t>(std::min<uint64_t>(elapsed, INT32_MAX));
+}
+
+int32_t MusicPlayer::SetVolume(int32_t level) {
+  volume_ = level;
+  if (state_ != State::kStopped) Mix_VolumeMusic(MixerVolume(level));
+  return 0;
+}
+
+int32_t MusicPlayer::GetSource(MediaRect* rect) {
+  if (rect) *rect = MediaRect{};
+  return kFailed;
+}
+
+int32_t MusicPlayer::PutDestination(const MediaRect&) { return kFailed; }

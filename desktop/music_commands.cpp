@@ -1,0 +1,109 @@
+#include "desktop/music_commands.h"
+
+#include <chrono>
+#include <new>
+
+#include "core/basic_number.h"
+#include "core/engine_settings.h"
+#include "core/pakette_archive.h"
+#include "desktop/media/media_window.h"
+#include "desktop/music_pointer.h"
+
+namespace {
+
+constexpr uint32_t kMusicNameBuffer = 1024;
+constexpr uint32_t kMusicNameRequest = 256;
+constexpr double kNoLevel = -1.0;
+
+// The last level sent to the music window; -1 when none.
+double musicLevelCache = kNoLevel;
+// The resolved music name, from the first PLAYMUSIC to program exit.
+BasicString* musicFileName = nullptr;
+
+double EngineElapsedMs() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration<double, std::milli>(now).count() - engineSettings.startTime;
+}
+
+MusicClock musicClock = EngineElapsedMs;
+
+// Sets the time format to milliseconds and answers the piece's length.
+int32_t MusicLength(MediaWindow* window) {
+  if (!window) return 0;
+  window->SetTimeFormat("ms");
+  return window->GetLength();
+}
+
+// The end time of a piece of length starting now; a short or unknown
+// length counts as kShortestMusicRun.
+double MusicEndTime(int32_t length) {
+  const double run = length < kShortestMusicRun ? kShortestMusicRun : length;
+  return musicClock() + run;
+}
+
+void SendVolume(double level) {
+  if (engineSettings.musicWindow) engineSettings.musicWindow->SetVolume(ToInt32(level * 1000.0));
+}
+
+}  // namespace
+
+void SetMusicClock(MusicClock clock) { musicClock = clock ? clock : EngineElapsedMs; }
+
+void HALTMUSIC() {
+  musicLevelCache = kNoLevel;
+  engineSettings.musicEndTime = 0.0;
+  if (MediaWindow* window = engineSettings.musicWindow) window->Stop();
+  CloseMediaWindow(engineSettings.musicWindow);
+  engineSettings.musicWindow = nullptr;
+}
+
+void SETMUSICLEVEL(double level) {
+  if (level == musicLevelCache) return;
+  musicLevelCache = level;
+  SendVolume(level);
+}
+
+void RestartEndedMusic() {
+  const double endTime = engineSettings.musicEndTime;
+  if (!(endTime > 0.0) || musicClock() < endTime) return;
+  MediaWindow* window = engineSettings.musicWindow;
+  engineSettings.musicEndTime = MusicEndTime(MusicLength(window));
+  if (!window) return;
+  window->Play();
+  window->SeekToStart();
+  window->Play();
+}
+
+void PLAYMUSIC(const BasicString& fileName) {
+  HALTMUSIC();
+  if (!musicFileName) musicFileName = new (std::nothrow) BasicString();
+  if (!musicFileName) return;
+  *musicFileName = fileName;
+  char* buffer = musicFileName->GetBuffer(kMusicNameBuffer);
+  if (!ResolvePaketteFile(engineSettings.musicArchive, buffer, buffer, kMusicNameRequest)) return;
+  musicFileName->UpdateLength();
+
+  const int32_t pointerShown = HoldPointerForMusic();
+  MediaWindow* window = CreateMediaWindow(nullptr, kMusicWindowStyle, musicFileName->GetText());
+  engineSettings.musicWindow = window;
+  engineSettings.musicEndTime = MusicEndTime(MusicLength(window));
+  if (window) {
+    window->SeekToStart();
+    window->Play();
+  }
+  // The player takes no focus from the main window, so none is given back.
+  RestorePointerAfterMusic(pointerShown);
+
+  // Music always starts at level 1.0, whatever was set before.
+  if (musicLevelCache != 1.0) {
+    musicLevelCache = 1.0;
+    SendVolume(1.0);
+  }
+  engineSettings.paused = 0;
+  if (pointerShown == 0) RefreshHiddenPointer();
+}
+
+void FreeMusicFileName() {
+  delete musicFileName;
+  musicFileName = nullptr;
+}

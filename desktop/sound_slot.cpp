@@ -1,0 +1,169 @@
+#include "desktop/sound_slot.h"
+
+#include <algorithm>
+
+#include "core/basic_number.h"
+#include "desktop/audio/audio_buffer.h"
+#include "desktop/audio/audio_device.h"
+#include "desktop/sound_device.h"
+#include "desktop/wave_file.h"
+
+namespace {
+
+uint32_t StatusOf(AudioBuffer* buffer) {
+  uint32_t status = 0;
+  if (buffer->GetStatus(&status) != kAudioOk) return 0;
+  return status;
+}
+
+}  // namespace
+
+SoundSlot::~SoundSlot() { ReleaseCopies(); }
+
+void SoundSlot::InitSoundSlot() {
+  bufferCount = 0;
+  lastUsed = 0;
+  fileName = nullptr;
+  device = nullptr;
+  std::fill(std::begin(buffers), std::end(buffers), nullptr);
+}
+
+bool SoundSlot::HasOpenDevice() const { return device && device->device && bufferCount != 0; }
+
+bool SoundSlot::StopCopies() {
+  for (int32_t i = 0; i < bufferCount; ++i) {
+    // A copy that could not be duplicated has nothing to stop.
+    if (!buffers[i]) continue;
+    if (buffers[i]->Stop() != kAudioOk) return false;
+    if (buffers[i]->SetCurrentPosition(0) != kAudioOk) return false;
+  }
+  return true;
+}
+
+void SoundSlot::ReleaseCopies() {
+  for (AudioBuffer*& buffer : buffers) {
+    if (buffer) buffer->Release();
+    buffer = nullptr;
+  }
+}
+
+int32_t SoundSlot::LoadSoundSlot(SoundDevice* soundDevice, const char* name, int32_t copies) {
+  if (HasOpenDevice()) StopCopies();
+  ReleaseCopies();
+  lastUsed = 0;
+  device = soundDevice;
+  copies = std::clamp(copies, 1, kMaxSoundCopies);
+  if (!device || !device->device) {
+    bufferCount = 0;
+    fileName = nullptr;
+    return 0;
+  }
+  bufferCount = copies;
+  fileName = name;
+  const int32_t loaded = LoadWaveFile();
+  fileName = nullptr;  // the caller's text; nothing reads it later
+  if (!loaded) {
+    bufferCount = 0;
+    return 0;
+  }
+  // A failed duplicate leaves its copy empty; choosing a copy skips it.
+  for (int32_t i = 1; i < bufferCount; ++i) {
+    device->device->DuplicateSoundBuffer(buffers[0], &buffers[i]);
+  }
+  return 1;
+}
+
+int32_t SoundSlot::LoadWaveFile() {
+  if (!fileName || !device || !device->device) return 0;
+  std::FILE* file = std::fopen(fileName, "rb");
+  if (!file) return 0;
+  WaveFileHeader header;
+  int32_t result = 0;
+  if (ReadWaveFileHeader(file, &header)) {
+    SoundBufferDescription description;
+    description.flags = kSoundBufferFlags;
+    description.bufferBytes = header.dataSize;
+    description.format = &header.format;
+    AudioDevice* audio = device->device;
+    if (audio->CreateSoundBuffer(description, &buffers[0]) != kAudioOk) {
+      description.flags = kSoundBufferFallbackFlags;
+      if (audio->CreateSoundBuffer(description, &buffers[0]) != kAudioOk) device = nullptr;
+    }
+    if (buffers[0]) result = FillSoundBuffer(file, header.dataSize, -1);
+    if (!result) ReleaseCopies();
+  }
+  std::fclose(file);
+  return result;
+}
+
+int32_t SoundSlot::FillSoundBuffer(std::FILE* file, uint32_t byteCount, int64_t position) {
+  if (!buffers[0]) return 0;
+  if (position != -1 && std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) return 0;
+  void* area[2] = {};
+  uint32_t size[2] = {};
+  if (buffers[0]->Lock(0, byteCount, &area[0], &size[0], &area[1], &size[1],
+                       kLockFromWriteCursor) != kAudioOk) {
+    return 0;
+  }
+  bool read = true;
+  for (int k = 0; k < 2 && read; ++k) {
+    if (area[k]) read = std::fread(area[k], 1, size[k], file) == size[k];
+  }
+  const bool unlocked = buffers[0]->Unlock(area[0], size[0], area[1], size[1]) == kAudioOk;
+  return read && unlocked ? 1 : 0;
+}
+
+int32_t SoundSlot::NextCopy(int32_t copy) const {
+  for (int32_t k = 1; k <= bufferCount; ++k) {
+    const int32_t next = (copy + k) % bufferCount;
+    if (buffers[next]) return next;
+  }
+  return copy;
+}
+
+AudioBuffer* SoundSlot::PickSoundBuffer() {
+  if (lastUsed < 0 || lastUsed >= bufferCount) return nullptr;
+  AudioBuffer* candidate = buffers[lastUsed];
+  if (!candidate) return nullptr;
+  uint32_t status = StatusOf(candidate);
+  if (status & kStatusPlaying) {
+    if (bufferCount < 2) return nullptr;  // a one-copy sound is busy
+    lastUsed = NextCopy(lastUsed);
+    candidate = buffers[lastUsed];
+    status = StatusOf(candidate);
+    if (status & kStatusPlaying) {
+      candidate->Stop();
+      candidate->SetCurrentPosition(0);
+    }
+  }
+  if ((status & kStatusBufferLost) && candidate->Restore() != kAudioOk) return nullptr;
+  return candidate;
+}
+
+int32_t SoundSlot::PlaySoundSlot(int32_t pan, int32_t volume, uint32_t playFlags) {
+  if (!HasOpenDevice()) return -1;
+  AudioBuffer* buffer = PickSoundBuffer();
+  if (!buffer) return -1;
+  // Volume 0 to 100 is -10000 to 0 hundredths of a decibel.
+  buffer->SetVolume(ToInt32(volume * 100.0 - 10000.0));
+  buffer->SetPan(pan);
+  if (buffer->Play(0, 0, playFlags) != kAudioOk) return -1;
+  return lastUsed;
+}
+
+int32_t SoundSlot::IsSoundPlaying(int32_t copy) {
+  if (copy < 0 || copy >= bufferCount || !buffers[copy]) return 0;
+  return (StatusOf(buffers[copy]) & kStatusPlaying) ? 1 : 0;
+}
+
+int32_t SoundSlot::StopSoundSlot() {
+  if (!HasOpenDevice()) return 0;
+  return StopCopies() ? 1 : 0;
+}
+
+void SoundSlot::FreeSoundSlot() {
+  StopSoundSlot();
+  ReleaseCopies();
+  lastUsed = 0;
+  bufferCount = 0;
+}

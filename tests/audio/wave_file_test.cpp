@@ -1,0 +1,135 @@
+// WAV files as the sound slots read them: untrusted input.
+#include "desktop/wave_file.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/audio/audio_buffer.h"
+#include "tests/audio/sound_fixture.h"
+
+namespace {
+
+struct WaveCase {
+  const char* name;
+  WaveSpec spec;
+  size_t sampleBytes;
+  bool loads;
+};
+
+WaveSpec With(void (*change)(WaveSpec&)) {
+  WaveSpec spec;
+  change(spec);
+  return spec;
+}
+
+const WaveCase kCases[] = {
+    {"plain 16-byte format", WaveSpec{}, 400, true},
+    // The reader skips 14 bytes after any other format chunk: right for 30
+    // bytes, one "data" header too far on for 18, which therefore fails.
+    {"30-byte format", With([](WaveSpec& s) { s.formatChunkSize = 30; }), 400, true},
+    {"18-byte format", With([](WaveSpec& s) { s.formatChunkSize = 18; }), 400, false},
+    {"fact chunk", With([](WaveSpec& s) { s.factSize = 4; }), 400, true},
+    {"fact chunk of 5000 bytes", With([](WaveSpec& s) { s.factSize = 5000; }), 400, true},
+    {"fact chunk claiming more than the file",
+     With([](WaveSpec& s) { s.factSize = 0, s.claimedFactSize = 0x80000000; }), 400, false},
+    {"no data chunk", With([](WaveSpec& s) { s.dataId = "LIST"; }), 400, false},
+    {"data beyond the file", With([](WaveSpec& s) { s.claimedDataSize = 401; }), 400, false},
+    {"data size of 4 GiB", With([](WaveSpec& s) { s.claimedDataSize = 0xFFFFFFFF; }), 400,
+     false},
+    {"data shorter than the file", With([](WaveSpec& s) { s.claimedDataSize = 100; }), 400,
+     true},
+    {"any format tag plays as PCM", With([](WaveSpec& s) { s.formatTag = 85; }), 400, true},
+    {"24-bit samples", With([](WaveSpec& s) { s.bits = 24; }), 402, false},
+    {"six channels", With([](WaveSpec& s) { s.channels = 6; }), 1200, false},
+    {"empty data", WaveSpec{}, 0, false},
+};
+
+void PrintTo(const WaveCase& c, std::ostream* os) { *os << c.name; }
+
+class WaveFileTest : public SoundFixture, public ::testing::WithParamInterface<WaveCase> {};
+
+TEST_P(WaveFileTest, LoadsOrFails) {
+  const WaveCase& c = GetParam();
+  TempFile file("wave_case");
+  file.Write(WaveBuilder::Build(c.spec, std::vector<uint8_t>(c.sampleBytes, 7)));
+  SoundSlot& slot = slots_[0];
+  const bool expectLoad = c.loads;
+  EXPECT_EQ(slot.LoadSoundSlot(device_.get(), file.CPath(), 1), expectLoad ? 1 : 0);
+  EXPECT_EQ(slot.bufferCount, expectLoad ? 1 : 0);
+  EXPECT_EQ(slot.buffers[0] != nullptr, expectLoad);
+  if (!expectLoad) return;
+  WaveFormat format;
+  ASSERT_EQ(slot.buffers[0]->GetFormat(&format), kAudioOk);
+  EXPECT_EQ(format.formatTag, kWaveFormatPcm);
+  EXPECT_EQ(format.averageBytesPerSecond, 44100u * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WaveFileTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<WaveCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
+                           return name;
+                         });
+
+TEST(WaveFileHeader, ReadsTheFormatAndStandsAtTheData) {
+  TempFile file("wave_header");
+  WaveSpec spec;
+  spec.channels = 0;  // 0 and 1 give one channel
+  spec.bits = 8;
+  spec.rate = 11025;
+  spec.factSize = 3;
+  std::vector<uint8_t> bytes = WaveBuilder::Build(spec, {1, 2, 3, 4, 5});
+  bytes[32] = 1;  // block alignment of one channel
+  file.Write(bytes);
+  std::FILE* f = std::fopen(file.CPath(), "rb");
+  ASSERT_NE(f, nullptr);
+  WaveFileHeader header;
+  ASSERT_TRUE(ReadWaveFileHeader(f, &header));
+  EXPECT_EQ(header.format.channels, 1);
+  EXPECT_EQ(header.format.samplesPerSecond, 11025u);
+  EXPECT_EQ(header.format.bitsPerSample, 8);
+  EXPECT_EQ(header.format.blockAlign, 1);
+  EXPECT_EQ(header.format.averageBytesPerSecond, 11025u);
+  EXPECT_EQ(header.dataSize, 5u);
+  EXPECT_EQ(std::fgetc(f), 1);
+  std::fclose(f);
+}
+
+TEST(WaveFileHeader, TruncatedHeadersFail) {
+  const std::vector<uint8_t> whole = WaveBuilder::Build(WaveSpec{}, {1, 2, 3, 4});
+  for (size_t length : {size_t{0}, size_t{20}, size_t{35}, size_t{36}, size_t{43}}) {
+    SCOPED_TRACE(length);
+    TempFile file("wave_short");
+    file.Write(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
+    std::FILE* f = std::fopen(file.CPath(), "rb");
+    ASSERT_NE(f, nullptr);
+    WaveFileHeader header;
+    EXPECT_FALSE(ReadWaveFileHeader(f, &header));
+    std::fclose(f);
+  }
+}
+
+TEST(WaveFileHeader, DataAboveTheCapFailsEvenWhenTheFileHoldsIt) {
+  TempFile file("wave_cap");
+  WaveSpec spec;
+  spec.claimedDataSize = int64_t{kWaveDataCap} + 2;
+  file.Write(WaveBuilder::Build(spec, {}));
+  // A sparse tail makes the file long enough without writing it.
+  ASSERT_EQ(truncate(file.CPath(), 44 + int64_t{kWaveDataCap} + 2), 0);
+  std::FILE* f = std::fopen(file.CPath(), "rb");
+  ASSERT_NE(f, nullptr);
+  WaveFileHeader header;
+  EXPECT_FALSE(ReadWaveFileHeader(f, &header));
+  std::fclose(f);
+
+  spec.claimedDataSize = kWaveDataCap;
+  file.Write(WaveBuilder::Build(spec, {}));
+  ASSERT_EQ(truncate(file.CPath(), 44 + int64_t{kWaveDataCap}), 0);
+  f = std::fopen(file.CPath(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(ReadWaveFileHeader(f, &header));
+  std::fclose(f);
+}
+
+}  // namespace
