@@ -14,6 +14,9 @@
 namespace {
 
 constexpr uint32_t kFormatReserve = 256;
+// Widths and decimal counts beyond this ask for texts of megabytes (a NaN
+// width reads as -2147483648); they are taken as this much.
+constexpr int32_t kFormatFieldLimit = 1 << 20;
 
 BasicString FromBytes(std::string_view bytes) {
   BasicString text;
@@ -111,14 +114,15 @@ BasicString REPLACETEXT(const BasicString& text, const BasicString& find,
 BasicString FORMATNUMBER(double width, double decimals, double value) {
   const int32_t field = ToInt32(width);
   const bool left = field < 0;
-  const int magnitude = left ? (field == INT32_MIN ? INT32_MAX : -field) : field;
-  const int precision = std::max(ToInt32(decimals), 0);
+  const int magnitude = left ? (field < -kFormatFieldLimit ? kFormatFieldLimit : -field)
+                             : std::min(field, kFormatFieldLimit);
+  const int precision = std::clamp(ToInt32(decimals), 0, kFormatFieldLimit);
   const char* format = left ? "%-*.*f" : "%*.*f";
   BasicString result;
   result.Reserve(kFormatReserve);
   // The text is measured first and the buffer sized to it.
   const int needed = std::snprintf(nullptr, 0, format, magnitude, precision, value);
-  if (needed < 0 || static_cast<uint32_t>(needed) >= BasicString::kMaxCapacity) return result;
+  if (needed < 0) return result;
   char* out = result.GetBuffer(static_cast<uint32_t>(needed));
   std::snprintf(out, static_cast<size_t>(needed) + 1, format, magnitude, precision, value);
   result.UpdateLength();

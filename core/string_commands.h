@@ -41,8 +41,8 @@ BasicString REPLACETEXT(const BasicString& text, const BasicString& find,
                         const BasicString& replacement);
 
 // The value as printf's "%<width>.<decimals>f" writes it; a negative width
-// justifies left, negative decimals count as 0. The text is as long as it
-// needs to be.
+// justifies left, negative decimals count as 0, and both count at most
+// 2^20. The text is as long as it needs to be.
 BasicString FORMATNUMBER(double width, double decimals, double value);
 
 // Splits text at every byte of delimiters into fields, dimensioned fresh

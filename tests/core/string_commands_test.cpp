@@ -122,6 +122,10 @@ TEST(StringCommands, FormatNumberSizesLongTexts) {
   EXPECT_EQ(huge.Length(), 700u);
   EXPECT_EQ(huge.GetText()[0], '1');
   EXPECT_EQ(FORMATNUMBER(3, 2, 1.0).Capacity(), 512u);
+  // Absurd fields are capped at 2^20 instead of asking for gigabytes.
+  EXPECT_EQ(FORMATNUMBER(std::nan(""), 0, 1).Length(), 1u << 20);
+  EXPECT_EQ(FORMATNUMBER(1, 1e9, 0.5).Length(), (1u << 20) + 2);
+  EXPECT_EQ(FORMATNUMBER(3e9, 0, 1).Length(), 1u << 20);
 }
 
 std::vector<std::string> Split(const char* text, const char* delimiters, double* count) {
