@@ -8,10 +8,6 @@
 
 namespace {
 
-// Largest capacity a string may ask for; beyond it the 512-byte rounding
-// would wrap. Reaching it means memory is exhausted.
-constexpr uint32_t kMaxCapacity = 0x7FFFFE00u;
-
 uint32_t TextLength(const char* text) {
   return text ? static_cast<uint32_t>(std::strlen(text)) : 0;
 }
@@ -115,7 +111,8 @@ void BasicString::SetCharAt(uint32_t i, int32_t c) {
 }
 
 void BasicString::TruncateAt(uint32_t i) {
-  if (i > length_ || capacity_ == 0) return;
+  // After a raw write without a NUL the length equals the capacity.
+  if (i > length_ || i >= capacity_) return;
   buffer_[i] = '\0';
   UpdateLength();
 }

@@ -1,3 +1,5 @@
 #include "core/engine_settings.h"
 
 EngineSettings engineSettings;
+
+PlatformWindow* GetMainWindow() { return engineSettings.mainWindow; }

@@ -51,3 +51,6 @@ struct EngineSettings {
 };
 
 extern EngineSettings engineSettings;
+
+// The program's main window (desktop); null before the screen opens.
+PlatformWindow* GetMainWindow();

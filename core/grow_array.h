@@ -25,9 +25,11 @@ struct GrowArray {
   ~GrowArray() { Release(); }
 
   // Afterwards capacity > need (growth starts once need reaches capacity).
-  // False, with nothing changed, when memory cannot be had.
+  // False, with nothing changed, when memory cannot be had or the step is
+  // not positive.
   bool Ensure(int32_t need) {
     if (need < capacity) return true;
+    if (step <= 0) return false;  // refused at construction; never divide by it
     // need == initial already counts as reached, or the array would be full
     // after the first allocation and never hold the element being appended.
     const int64_t grown = need < initial ? initial : int64_t{step} * (need / step + 1);

@@ -92,7 +92,28 @@ char* WriteDesktopNumberText(double value, char* out) {
   return out;
 }
 
-#ifndef QUORRAL_HANDHELD
+char* NumberToText(double value, int32_t precision, char* out) {
+  std::snprintf(out, kNumberTextSize, "%-#.*g", static_cast<int>(precision), value);
+  char* digits = out[0] == '-' ? out + 1 : out;
+  if (digits[0] == '0' && digits[1] == '.') std::memmove(digits, digits + 1, std::strlen(digits));
+  char* e = std::strchr(out, 'e');
+  if (e) {
+    if (e > out && e[-1] == '.') std::memmove(e - 1, e, std::strlen(e) + 1);
+    return out;
+  }
+  size_t n = std::strlen(out);
+  while (n > 2 && out[n - 1] == '0') out[--n] = '\0';
+  if (n > 0 && out[n - 1] == '.') out[n - 1] = '\0';
+  return out;
+}
+
+#ifdef QUORRAL_HANDHELD
+char* WriteNumberText(double value, char* out) {
+  NumberToText(value, 10, out);
+  ApplyFixUps(out);
+  return out;
+}
+#else
 char* WriteNumberText(double value, char* out) { return WriteDesktopNumberText(value, out); }
 #endif
 

@@ -44,4 +44,25 @@ TEST(GrowArray, GrowthKeepsElementsAndLeavesTheRestEmpty) {
   EXPECT_EQ(list.step, 2);
 }
 
+TEST(GrowArray, RefusesWhatItCannotGrowTo) {
+  GrowArray<int> list(128, 512);
+  ASSERT_TRUE(list.Push(5));
+  EXPECT_FALSE(list.Ensure(INT32_MAX));  // beyond 32 bits after rounding up
+  EXPECT_EQ(list.capacity, 512);
+  EXPECT_EQ(list[0], 5);
+
+  // A step of 0 is refused at construction; a record whose step was
+  // cleared afterwards still never divides by it.
+  list.step = 0;
+  EXPECT_TRUE(list.Ensure(100));  // within the capacity: nothing to grow
+  EXPECT_FALSE(list.Ensure(512));
+  EXPECT_EQ(list.capacity, 512);
+}
+
+#ifndef NDEBUG
+TEST(GrowArrayDeath, AStepOfZeroIsRefusedAtConstruction) {
+  EXPECT_DEATH(GrowArray<int>(0, 8), "growth step");
+}
+#endif
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -10,6 +12,8 @@ struct NumberCase {
   double value;
   const char* text;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.value << " -> " << c.text; }
 
 class DesktopNumberText : public ::testing::TestWithParam<NumberCase> {};
 
@@ -31,6 +35,47 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{9999999999.0, "9999999999"}, NumberCase{0.1, "0.1"},
                       NumberCase{-2147483648.0, "-2147483648"}, NumberCase{1e300, "1.e+300"},
                       NumberCase{-1.5e-7, "-1.5e-007"}, NumberCase{16.7, "16.7"}));
+
+struct HandheldCase {
+  double value;
+  int32_t precision;
+  const char* text;
+};
+
+void PrintTo(const HandheldCase& c, std::ostream* out) {
+  *out << c.value << " at " << c.precision << " -> " << c.text;
+}
+
+class HandheldNumberText : public ::testing::TestWithParam<HandheldCase> {};
+
+TEST_P(HandheldNumberText, FollowsTheHandheldDigits) {
+  char out[kNumberTextSize];
+  const HandheldCase& c = GetParam();
+  EXPECT_EQ(NumberToText(c.value, c.precision, out), out);
+  EXPECT_STREQ(out, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HandheldNumberText,
+    ::testing::Values(HandheldCase{100, 10, "100"}, HandheldCase{1.5, 10, "1.5"},
+                      HandheldCase{0.5, 10, ".5"}, HandheldCase{-0.25, 10, "-.25"},
+                      HandheldCase{0.05, 10, ".05"}, HandheldCase{0, 10, ".0"},
+                      HandheldCase{-2, 10, "-2"}, HandheldCase{1234567890, 10, "1234567890"},
+                      HandheldCase{1e10, 10, "1.000000000e+10"},
+                      HandheldCase{0.00001, 10, "1.000000000e-05"},
+                      HandheldCase{1e20, 10, "1.000000000e+20"}, HandheldCase{2.5, 10, "2.5"},
+                      HandheldCase{-0.5, 10, "-.5"}, HandheldCase{3.0, 1, "3"},
+                      HandheldCase{10, 1, "1e+01"}, HandheldCase{0.0001, 10, ".0001"},
+                      HandheldCase{1.0 / 3, 10, ".3333333333"}, HandheldCase{10, 10, "10"},
+                      HandheldCase{-1.5e-7, 10, "-1.500000000e-07"}));
+
+TEST(HandheldNumberText, LongTextsAreCutToTheBuffer) {
+  char out[kNumberTextSize + 8];
+  std::memset(out, '#', sizeof out);
+  NumberToText(1.0 / 3, 200, out);
+  EXPECT_LT(std::strlen(out), kNumberTextSize);
+  EXPECT_EQ(out[kNumberTextSize], '#');
+}
 
 TEST(ReadNumberText, ReadsDecimalPrefixOnly) {
   struct {

@@ -1,0 +1,160 @@
+#include "core/runtime_error.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "core/engine_lifetime.h"
+#include "core/engine_settings.h"
+#include "core/temp_folder.h"
+#include "tests/core/scratch_temp_folder.h"
+
+namespace {
+
+using RuntimeError = FatalErrorTest;
+
+TEST_F(RuntimeError, SetRuntimeErrorRecordsCodeAndLine) {
+  SetSourcePosition(3, 42);
+  EXPECT_EQ(engineSettings.sourcePosition, 3.0);
+  EXPECT_EQ(SetRuntimeError(7), 7.0);
+  EXPECT_EQ(engineSettings.errorCode, 7.0);
+  EXPECT_EQ(engineSettings.errorLine, 42.0);
+  SetSourcePosition(4, 50);
+  EXPECT_EQ(engineSettings.errorLine, 42.0);  // the line of the error stays
+}
+
+TEST_F(RuntimeError, LogEntriesAreLinesEndedByCrLf) {
+  EXPECT_EQ(ErrorLogPath(), scratch_.Path() + "/ErrorLog.txt");
+  AppendErrorLog("first");
+  AppendErrorLog(nullptr);
+  AppendErrorLog("");
+  AppendErrorLog("l\xE9st");
+  EXPECT_EQ(TakeErrorLog(), "first\r\nNULL\r\n\r\nl\xE9st\r\n");
+}
+
+// Another process holding the log exclusively, until released or for a
+// given time.
+class LogLockHolder {
+ public:
+  explicit LogLockHolder(int holdMilliseconds) {
+    int locked[2];
+    if (pipe(locked) != 0 || pipe(release_) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(release_[1]);  // so that the parent's close ends the hold
+      const int fd = open(ErrorLogPath().c_str(), O_WRONLY | O_CREAT, 0644);
+      const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
+      const char answer = held ? 'y' : 'n';
+      if (write(locked[1], &answer, 1) != 1) _exit(1);
+      if (holdMilliseconds >= 0) {
+        usleep(static_cast<useconds_t>(holdMilliseconds) * 1000);
+      } else {
+        char ignored;
+        while (read(release_[0], &ignored, 1) > 0) {
+        }
+      }
+      _exit(0);
+    }
+    close(locked[1]);
+    close(release_[0]);
+    char answer = 'n';
+    held_ = read(locked[0], &answer, 1) == 1 && answer == 'y';
+    close(locked[0]);
+  }
+  ~LogLockHolder() {
+    close(release_[1]);
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+  }
+  bool Held() const { return held_; }
+
+ private:
+  pid_t child_ = -1;
+  int release_[2] = {-1, -1};
+  bool held_ = false;
+};
+
+TEST_F(RuntimeError, AnEntryIsDroppedAfterFiveAttemptsOnALockedLog) {
+  {
+    LogLockHolder holder(-1);
+    ASSERT_TRUE(holder.Held());
+    const auto start = std::chrono::steady_clock::now();
+    AppendErrorLog("lost");
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // Five attempts with 100 ms after each.
+    EXPECT_GE(waited, std::chrono::milliseconds(500));
+  }
+  AppendErrorLog("after");
+  EXPECT_EQ(TakeErrorLog(), "after\r\n");
+}
+
+TEST_F(RuntimeError, AnEntryWaitsForABriefLockToEnd) {
+  LogLockHolder holder(50);
+  ASSERT_TRUE(holder.Held());
+  AppendErrorLog("kept");
+  EXPECT_EQ(TakeErrorLog(), "kept\r\n");
+}
+
+TEST_F(RuntimeError, EndRecordTruncatesEachValueTo32Bits) {
+  struct {
+    double code, errorLine, currentLine, position;
+    const char* lines[4];
+  } cases[] = {
+      {9, 42, 43, 7, {"9", "41", "43", "7"}},
+      {0, 0, 0, 0, {"0", "-1", "0", "0"}},
+      {7.9, 10.9, -3.5, 1e3, {"7", "9", "-3", "1000"}},
+      {2147483648.0, -2147483648.0, 2147483647.0, std::nan(""),
+       {"-2147483648", "2147483647", "2147483647", "-2147483648"}},
+      {4294967296.0, 1e10, -1e10, -2147483648.0,
+       {"-2147483648", "2147483647", "-2147483648", "-2147483648"}},
+      {3, std::nan(""), 1, 1, {"3", "2147483647", "1", "1"}},
+  };
+  for (const auto& c : cases) {
+    engineSettings.errorCode = c.code;
+    engineSettings.errorLine = c.errorLine;
+    engineSettings.currentLine = c.currentLine;
+    engineSettings.sourcePosition = c.position;
+    WriteEndRecord();
+    EXPECT_EQ(TakeErrorLog(), EndRecordText(c.lines[0], c.lines[1], c.lines[2], c.lines[3]))
+        << c.code << " " << c.errorLine;
+  }
+}
+
+TEST_F(RuntimeError, FatalErrorsEndTheProgramWithTheEndRecordInDebugMode) {
+  EXPECT_EXIT(
+      {
+        engineSettings.debugMode = 1;
+        FatalRuntimeError(kErrorBadIndex);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // Before any line tracking the error line is 0, written as 0 - 1.
+  EXPECT_EQ(TakeErrorLog(), EndRecordText("9", "-1", "0", "0"));
+
+  EXPECT_FATAL_ERROR(FatalRuntimeError(kErrorDataExhausted), "20");
+  EXPECT_FATAL_ERROR(ENDPROGRAM(), "0");
+
+  EXPECT_EXIT(FatalRuntimeError(kErrorFile), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(TakeErrorLog(), "");  // no record outside debug mode
+}
+
+TEST(TemporaryFolder, ComesFromTmpdirWithATrailingSlash) {
+  const char* saved = std::getenv("TMPDIR");
+  const std::string restore = saved ? saved : "";
+  setenv("TMPDIR", "/some/where", 1);
+  EXPECT_EQ(TemporaryFolder(), "/some/where/");
+  setenv("TMPDIR", "/some/where/", 1);
+  EXPECT_EQ(TemporaryFolder(), "/some/where/");
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(TemporaryFolder(), "/tmp/");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(TemporaryFolder(), "/tmp/");
+  EXPECT_EQ(ErrorLogPath(), "/tmp/ErrorLog.txt");
+  if (saved) setenv("TMPDIR", restore.c_str(), 1);
+}
+
+}  // namespace
