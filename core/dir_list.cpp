@@ -2,9 +2,6 @@
 
 #include "core/file_system_commands.h"
 
-// The string array arrives with the BASIC arrays; until it is there the
-// command is not built.
-#if __has_include("core/string_array.h")
 #include "core/string_array.h"
 
 double DIRLIST(const BasicString& pattern, StringArray& list) {
@@ -17,4 +14,3 @@ double DIRLIST(const BasicString& pattern, StringArray& list) {
   for (int32_t i = 0; i < files; ++i) list.At(folders + i) = listing.files[i];
   return files + 65536.0 * folders;
 }
-#endif

@@ -8,9 +8,7 @@
 
 #include "core/system_files.h"
 #include "core/wildcard_match.h"
-#if __has_include("core/string_array.h")
 #include "core/string_array.h"
-#endif
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -114,7 +112,6 @@ TEST_F(FileSystemCommandsTest, ListingPutsEveryFolderAndTheMatchingFiles) {
   EXPECT_EQ(Texts(listing.files), (std::vector<std::string>{"B.PNG", "a.png"}));
 }
 
-#if __has_include("core/string_array.h")
 TEST_F(FileSystemCommandsTest, DirListFillsFoldersFirst) {
   WriteFile("a.png", "");
   WriteFile("b.txt", "");
@@ -128,6 +125,5 @@ TEST_F(FileSystemCommandsTest, DirListFillsFoldersFirst) {
   EXPECT_EQ(folders, (std::vector<std::string>{".", "..", "gfx"}));
   EXPECT_STREQ(list.At(3).GetText(), "a.png");
 }
-#endif
 
 }  // namespace
