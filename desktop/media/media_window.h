@@ -1,0 +1,44 @@
+#pragma once
+// MediaWindow: the player that music and movies play in. Its operations are
+// the media-window messages the engine sends: play, seek to the start, stop,
+// time format, length, start, position, volume, and the source and
+// destination rectangles. Results are 0 on success, non-zero on failure,
+// except the queries, which answer their value (0 when unknown).
+
+#include <cstdint>
+
+class PlatformWindow;
+
+struct MediaRect {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
+};
+
+class MediaWindow {
+ public:
+  virtual ~MediaWindow() = default;
+
+  // Plays on from the current position; at the end it plays nothing.
+  virtual int32_t Play() = 0;
+  // Stops and moves to the start.
+  virtual int32_t SeekToStart() = 0;
+  // Stops where it is.
+  virtual int32_t Stop() = 0;
+  // "ms" for milliseconds; a player may know others (a movie's frames).
+  virtual int32_t SetTimeFormat(const char* format) = 0;
+  virtual int32_t GetLength() = 0;
+  virtual int32_t GetStart() = 0;
+  virtual int32_t GetPosition() = 0;
+  // 1000 is normal.
+  virtual int32_t SetVolume(int32_t level) = 0;
+  // The picture's own size (left and top 0); a player without a picture fails.
+  virtual int32_t GetSource(MediaRect* rect) = 0;
+  // Where the picture is drawn in the parent window.
+  virtual int32_t PutDestination(const MediaRect& rect) = 0;
+};
+
+// The close message: stops and frees the player; null is ignored, as
+// messages to no window are.
+void CloseMediaWindow(MediaWindow* window);
