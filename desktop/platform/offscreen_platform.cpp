@@ -137,7 +137,7 @@ bool OffscreenPlatform::ChooseConfig(int32_t samples) {
 }
 
 PlatformWindow* OffscreenPlatform::CreateScreenWindow(const ScreenWindowRequest& request) {
-  if (!context_ || window_) return nullptr;
+  if (!context_ || window_ || !windowsAvailable) return nullptr;
   int32_t samples = request.samples > 0 ? request.samples : 0;
   // The first window chooses the context's sample count, as with a real
   // window; multisample configurations the driver lacks are retried halved.
@@ -165,15 +165,15 @@ void OffscreenPlatform::DestroyScreenWindow(PlatformWindow* window) {
 }
 
 bool OffscreenPlatform::DispatchNextMessage() {
-  if (messages_.empty()) return false;
-  const auto [message, param] = messages_.front();
+  if (messages_.empty() || messages_.front().atMs > clock.NowMilliseconds()) return false;
+  const Scripted next = messages_.front();
   messages_.pop_front();
-  if (procedure_) procedure_(window_, message, param);
+  if (procedure_) procedure_(window_, next.message, next.param);
   return true;
 }
 
-void OffscreenPlatform::QueueMessage(WindowMessage message, int32_t param) {
-  messages_.emplace_back(message, param);
+void OffscreenPlatform::QueueMessage(WindowMessage message, int32_t param, double atMs) {
+  messages_.push_back({message, param, atMs});
 }
 
 bool OffscreenPlatform::ReadKeyboard(uint8_t keys[256]) {

@@ -83,8 +83,9 @@ class OffscreenPlatform : public DesktopPlatform {
   void ShowPointer(bool shown) override { pointerVisible = shown; }
   EngineClock& Clock() override { return clock; }
 
-  // Script: a message for the current window, delivered at the next pump.
-  void QueueMessage(WindowMessage message, int32_t param = 0);
+  // Script: a message for the current window, delivered by the first pump
+  // once the clock has reached atMs (0: the next pump).
+  void QueueMessage(WindowMessage message, int32_t param = 0, double atMs = 0);
   void HoldKey(int32_t scanCode, bool held = true);
   void ReleaseAllKeys();
   OffscreenWindow* CurrentWindow() const { return window_; }
@@ -96,6 +97,7 @@ class OffscreenPlatform : public DesktopPlatform {
   VirtualClock clock;
   bool keyboardPresent = true;
   bool fullscreenAvailable = true;
+  bool windowsAvailable = true;
   bool screenSaverHeldOff = false;
   bool pointerVisible = true;
   // Runs inside SwapBuffers, before the frame is presented.
@@ -112,7 +114,12 @@ class OffscreenPlatform : public DesktopPlatform {
   void* context_ = nullptr;  // EGLContext
   int32_t contextSamples_ = -1;
   OffscreenWindow* window_ = nullptr;
-  std::deque<std::pair<WindowMessage, int32_t>> messages_;
+  struct Scripted {
+    WindowMessage message;
+    int32_t param;
+    double atMs;
+  };
+  std::deque<Scripted> messages_;
   uint8_t keys_[256] = {};
   WindowProcedure procedure_ = nullptr;
 };
