@@ -36,11 +36,13 @@ void StoreProjectSettings() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  static SdlPlatform platform;
+  // The platform lives until the process ends: tearing the display down in
+  // the exit handlers can hang the GL driver's worker threads.
+  SdlPlatform* platform = new SdlPlatform;
   engineSettings.commandLine = CommandLineText(argc, argv).c_str();
   StoreProjectSettings();
   engineSettings.commandLine.Reserve(256);
-  StartEngine(&platform, nullptr, engineSettings.commandLine.GetText(), kShowNormal, "Quorral");
+  StartEngine(platform, nullptr, engineSettings.commandLine.GetText(), kShowNormal, "Quorral");
   engineSettings.errorLine = 0;
   engineSettings.errorCode = 0;
   engineSettings.currentLine = 0;

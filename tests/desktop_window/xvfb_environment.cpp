@@ -15,11 +15,21 @@ namespace {
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // A death test's child runs in the display its parent started.
+    const char* inherited = std::getenv("QUORRAL_XVFB_DISPLAY");
+    if (inherited && *inherited) {
+      setenv("DISPLAY", inherited, 1);
+      return;
+    }
     int fds[2];
     if (pipe(fds) != 0) return;
     server_ = fork();
     if (server_ == 0) {
-      close(fds[0]);
+      // The server keeps nothing of ours open, or readers of our pipes
+      // would wait for it.
+      for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != fds[1]) close(fd);
+      }
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
              "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -36,6 +46,7 @@ class XvfbEnvironment : public ::testing::Environment {
       return;  // no Xvfb: the tests use whatever display there is
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("QUORRAL_XVFB_DISPLAY", (":" + number).c_str(), 1);
   }
 
   void TearDown() override { Stop(); }
