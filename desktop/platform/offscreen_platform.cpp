@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "desktop/platform/library_leaks.h"
+
 namespace {
 
 EGLDisplay OpenSurfacelessDisplay() {
@@ -100,6 +102,8 @@ uint32_t OffscreenWindow::PixelAt(int32_t x, int32_t y) const {
 }
 
 OffscreenPlatform::OffscreenPlatform() {
+  static const char* const leakList = __lsan_default_suppressions();
+  (void)leakList;
   display_ = OpenSurfacelessDisplay();
   if (display_ == EGL_NO_DISPLAY) {
     display_ = nullptr;
@@ -115,7 +119,9 @@ OffscreenPlatform::~OffscreenPlatform() {
   if (!display_) return;
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(display_, context_);
-  eglTerminate(display_);
+  // The display stays initialised: it is one per process, the next platform
+  // gets it again, and terminating it unloads the driver under its own
+  // allocations.
 }
 
 bool OffscreenPlatform::ChooseConfig(int32_t samples) {

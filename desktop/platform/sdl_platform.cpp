@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "desktop/platform/library_leaks.h"
 #include "desktop/platform/sdl_scan_codes.h"
 
 class SdlPlatform::Window : public PlatformWindow {
@@ -72,6 +73,8 @@ class SdlPlatform::Window : public PlatformWindow {
 };
 
 SdlPlatform::SdlPlatform() {
+  static const char* const leakList = __lsan_default_suppressions();
+  (void)leakList;
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }

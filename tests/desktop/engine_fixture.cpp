@@ -11,7 +11,12 @@
 #include "desktop/engine_startup.h"
 #include "desktop/opengl/gl_entry_points.h"
 
+#include "scene3d/zuvazede3z.h"
+
+// The program never frees the 3D engine; a test that starts the engine
+// again must.
 void ResetEngineSettings() {
+  delete engineSettings.scene3d;
   engineSettings = EngineSettings{};
 }
 

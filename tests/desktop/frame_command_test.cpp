@@ -9,6 +9,7 @@
 #include "desktop/engine_startup.h"
 #include "desktop/frame_commands.h"
 #include "desktop/media/media_window.h"
+#include "desktop/music_commands.h"
 #include "desktop/platform/window_message.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 #include "desktop/scan_codes.h"
@@ -144,6 +145,8 @@ TEST_F(FrameCommandTest, EndedMusicIsRestartedAndShortPiecesCountAsHalfASecond) 
   const std::vector<std::string> restart = {"format ms", "length", "play", "seek", "play"};
   EXPECT_EQ(log, restart);
   EXPECT_DOUBLE_EQ(engineSettings.musicEndTime, 600);
+  HALTMUSIC();  // the player writes to this test's log
+  EXPECT_EQ(log.back(), "closed");
 }
 
 TEST_F(FrameCommandTest, SleepGoesThroughTheEngineClock) {

@@ -11,6 +11,7 @@
 #include "desktop/frame_commands.h"
 #include "desktop/platform/platform_window.h"
 #include "desktop/platform/sdl_platform.h"
+#include "scene3d/zuvazede3z.h"
 
 namespace {
 
@@ -29,14 +30,17 @@ class EngineOnSdlTest : public ::testing::Test {
     engineSettings.screenWidth = 320;
     engineSettings.screenHeight = 240;
     engineSettings.framesPerSecond = 60;
-    platform = new SdlPlatform;
+    // One platform for the whole process, as in the program: SDL and the GL
+    // driver are brought up once and stay.
+    static SdlPlatform* shared = new SdlPlatform;
+    platform = shared;
     testing::internal::CaptureStdout();
     StartEngine(platform, nullptr, "", 1, "Quorral");
     testing::internal::GetCapturedStdout();
   }
   void TearDown() override {
     ShutdownEngine();
-    delete platform;
+    delete engineSettings.scene3d;  // the program itself never frees it
     engineSettings = EngineSettings{};
     if (!initialCwd.empty() && chdir(initialCwd.c_str()) != 0) ADD_FAILURE();
     std::remove((folder + "/ErrorLog.txt").c_str());
