@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "desktop/platform/library_leaks.h"
+#include "desktop/platform/multisample_format.h"
 
 namespace {
 
@@ -144,14 +145,13 @@ bool OffscreenPlatform::ChooseConfig(int32_t samples) {
 
 PlatformWindow* OffscreenPlatform::CreateScreenWindow(const ScreenWindowRequest& request) {
   if (!context_ || window_ || !windowsAvailable) return nullptr;
-  int32_t samples = request.samples > 0 ? request.samples : 0;
   // The first window chooses the context's sample count, as with a real
   // window; multisample configurations the driver lacks are retried halved.
-  if (windowsCreated == 0 && samples != contextSamples_) {
-    while (samples > 0 && !ChooseConfig(samples)) samples >>= 1;
+  int32_t samples = contextSamples_;
+  if (windowsCreated == 0 && request.samples != contextSamples_) {
+    samples = ChooseMultisamplePixelFormat(request.samples,
+                                           [this](int32_t count) { return ChooseConfig(count); });
     if (samples == 0 && contextSamples_ != 0) ChooseConfig(0);
-  } else {
-    samples = contextSamples_;
   }
   auto* window = new OffscreenWindow(*this, request, samples);
   if (!window->Valid()) {

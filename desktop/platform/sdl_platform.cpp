@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "desktop/platform/library_leaks.h"
+#include "desktop/platform/multisample_format.h"
 #include "desktop/platform/sdl_scan_codes.h"
 
 class SdlPlatform::Window : public PlatformWindow {
@@ -114,12 +115,12 @@ PlatformWindow* SdlPlatform::CreateScreenWindow(const ScreenWindowRequest& reque
   size_t slot = 0;
   while (slot < 4 && windows_[slot]) ++slot;
   if (slot == 4) return nullptr;
-  int32_t samples = request.samples > 0 ? request.samples : 0;
-  SDL_Window* window = CreateWithContext(request, samples);
-  while (!window && samples > 0) {
-    samples >>= 1;
-    window = CreateWithContext(request, samples);
-  }
+  SDL_Window* window = nullptr;
+  const int32_t samples = ChooseMultisamplePixelFormat(request.samples, [&](int32_t count) {
+    window = CreateWithContext(request, count);
+    return window != nullptr;
+  });
+  if (!window) window = CreateWithContext(request, 0);
   if (!window) return nullptr;
   SDL_GL_SetSwapInterval(0);
   windows_[slot] = new Window(window, context_, samples);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -237,6 +241,35 @@ TEST_F(ProgramEndTest, TheEscapeKeyRecordsANormalEnd) {
       },
       testing::ExitedWithCode(0), "");
   EXPECT_EQ(ErrorLogText(), EndRecord(0, 6));
+}
+
+TEST_F(ProgramEndTest, EndAndRunStartsTheOtherProgramWithoutAnEndRecord) {
+  const std::string mark = folder + "/started";
+  EXPECT_EXIT(
+      {
+        Start();
+        engineSettings.debugMode = 1;
+        ENDANDRUN(("echo started > " + mark).c_str());
+      },
+      testing::ExitedWithCode(0), "");
+  std::string text;
+  for (int i = 0; i < 200 && text.empty(); ++i) {  // the other program runs on its own
+    std::ifstream in(mark);
+    std::getline(in, text);
+    if (text.empty()) usleep(10000);
+  }
+  EXPECT_EQ(text, "started");
+  EXPECT_EQ(ErrorLogText(), "");
+  std::remove(mark.c_str());
+}
+
+TEST_F(ProgramEndTest, EndAndRunEndsEvenWhenTheOtherProgramCannotStart) {
+  EXPECT_EXIT(
+      {
+        Start();
+        ENDANDRUN("/nonexistent/program");
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ProgramEndTest, TheGamesEndWritesNoRecordOutsideDebugMode) {

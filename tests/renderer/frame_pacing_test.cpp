@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "desktop/platform/virtual_clock.h"
 #include "tests/renderer/recording_renderer.h"
 
@@ -87,6 +89,30 @@ TEST_F(PacingTest, MillisecondClockWhenThereIsNoCounter) {
   clock.AdvanceMilliseconds(1234.9);
   renderer.InitPerformanceTimer();
   EXPECT_DOUBLE_EQ(renderer.NowMilliseconds(), 1234.0);
+}
+
+}  // namespace
+
+#include "desktop/platform/multisample_format.h"
+
+namespace {
+
+TEST(MultisampleFormat, HalvesTheSampleCountUntilAFormatIsFound) {
+  std::vector<int32_t> tried;
+  auto upToTwo = [&](int32_t n) {
+    tried.push_back(n);
+    return n <= 2;
+  };
+  EXPECT_EQ(ChooseMultisamplePixelFormat(8, upToTwo), 2);
+  EXPECT_EQ(tried, (std::vector<int32_t>{8, 4, 2}));
+  tried.clear();
+  EXPECT_EQ(ChooseMultisamplePixelFormat(5, [&](int32_t n) {
+              tried.push_back(n);
+              return false;
+            }),
+            0);
+  EXPECT_EQ(tried, (std::vector<int32_t>{5, 2, 1}));
+  EXPECT_EQ(ChooseMultisamplePixelFormat(0, upToTwo), 0);
 }
 
 }  // namespace

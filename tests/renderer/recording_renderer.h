@@ -12,7 +12,10 @@ class RecordingRenderer : public ZezaROZaderozi {
 
   bool OpenScreen(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
   bool CloseScreen() override { return true; }
-  bool SwitchToFullscreen() override { return fullscreen = 1; }
+  bool SwitchToFullscreen() override {
+    fullscreen = 1;
+    return true;
+  }
   bool SwitchToWindowed() override {
     fullscreen = 0;
     return true;
