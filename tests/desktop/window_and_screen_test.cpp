@@ -268,3 +268,62 @@ TEST_F(ShutdownOrderTest, ReleasesMusicRendererInputSoundNetworkArchivesInOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunningEngineTest, AGrabbedScreenComesBackAsABackground) {
+  GlRenderer& r = static_cast<GlRenderer&>(*engineSettings.renderer);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 240 - 10, 10, 10);  // the top-left 10 x 10 pixels in red
+  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  r.GrabScreenToBackground(3);
+  EXPECT_EQ(r.backgrounds[3].columns, 1);
+  EXPECT_EQ(r.backgrounds[3].tileTextureWidth[0], 512);
+  EXPECT_EQ(r.backgrounds[3].tileUsedWidth[0], 320);
+  EXPECT_EQ(r.backgrounds[3].tileUsedHeight[0], 240);
+
+  r.ClearColourBuffer();
+  glClearColor(0, 0, 0, 1);
+  r.ClearColourBuffer();
+  r.DrawBackground(3);
+  EXPECT_EQ(Window().PixelAt(5, 5), 0x0000FFu);    // red
+  EXPECT_EQ(Window().PixelAt(15, 15), 0x00FF00u);  // green
+  EXPECT_EQ(Window().PixelAt(319, 239), 0x00FF00u);
+  r.FreeBackground(3);
+  EXPECT_EQ(r.backgrounds[3].columns, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(SoftwareRenderer, IsRecognisedByTheDriversName) {
+  EXPECT_TRUE(GlRenderer::IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)"));
+  EXPECT_TRUE(GlRenderer::IsSoftwareRenderer("Mesa Windows GDI Driver"));
+  EXPECT_FALSE(GlRenderer::IsSoftwareRenderer("Mesa Windows GDI Driver 2"));
+  EXPECT_FALSE(GlRenderer::IsSoftwareRenderer("AMD Radeon"));
+  EXPECT_FALSE(GlRenderer::IsSoftwareRenderer(nullptr));
+}
+
+class ScreenOpeningTest : public EngineFixture {};
+
+TEST_F(ScreenOpeningTest, ASoftwareDriverIsLoggedOnceAndNothingBlocks) {
+  GlRenderer first(*platform);
+  ASSERT_TRUE(first.OpenScreen(320, 240, 0, 60, 0));
+  if (!GlRenderer::IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+    GTEST_SKIP() << "the driver here draws in hardware";
+  }
+  EXPECT_EQ(ErrorLogText(), "OpenGL Software Emulation\r\n");
+  EXPECT_EQ(first.bitsPerPixel, 32);  // the desktop's depth
+  EXPECT_EQ(first.glReady, 1);
+  first.CloseScreen();
+  GlRenderer second(*platform);
+  ASSERT_TRUE(second.OpenScreen(0, 0, 16, 0, 0));
+  EXPECT_EQ(ErrorLogText(), "OpenGL Software Emulation\r\n");  // once per process
+  EXPECT_EQ(second.width, 640);  // the window's own size
+  EXPECT_EQ(second.bitsPerPixel, 16);
+  EXPECT_DOUBLE_EQ(second.frameInterval, 2.0);
+}
+
+}  // namespace
