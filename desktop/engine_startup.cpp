@@ -118,6 +118,7 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
   }
   instance->HoldOffScreenSaver(true);
   s.mainWindow = renderer->window;
+  if (!title) title = "";
   s.mainWindow->SetTitle(title);
   s.windowTitle = title;
   std::remove(ErrorLogPath().c_str());

@@ -80,7 +80,9 @@ class GlRenderer : public ZezaROZaderozi {
   static bool IsSoftwareRenderer(const char* name);
 
   DesktopPlatform* instance;
-  void* glContext = nullptr;  // the platform's context once a window has one
+  // The window whose context draws; the platform owns the context itself,
+  // so it outlives mode switches and every texture with it.
+  PlatformWindow* glContext = nullptr;
   uint8_t glReady = 0;
   GlSpriteTextures* spriteTextures = nullptr;  // kSpriteCount
   uint8_t* alphaCache[kSpriteCount] = {};      // collision masks, read on demand
