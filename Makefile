@@ -26,8 +26,7 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/bin/quorral ]; then cd $(BUILD)/bin && ./quorral; \
-	 else echo "The game is not built yet: only the engine core exists."; fi
+	cd $(BUILD)/bin && ./quorral
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -27,6 +27,6 @@ function(quorral_test_folder name)
   include(GoogleTest)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${name};${ARG_LABELS}"
+    PROPERTIES LABELS "${name};${ARG_LABELS}" ENVIRONMENT "SDL_AUDIODRIVER=dummy"
     DISCOVERY_TIMEOUT 60)
 endfunction()

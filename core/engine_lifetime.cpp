@@ -7,7 +7,9 @@
 #include "core/runtime_error.h"
 
 void ShutdownEngine() {
-  // The engine objects arrive with the screen, input and sound layers.
+  void (*routine)() = engineSettings.shutdownRoutine;
+  engineSettings.shutdownRoutine = nullptr;
+  if (routine) routine();
 }
 
 void EndProgram() {

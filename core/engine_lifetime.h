@@ -1,7 +1,9 @@
 #pragma once
 // The one way the program ends.
 
-// Releases the engine objects in their order; skips those never created.
+// Releases the engine objects through the routine the program's StartEngine
+// installed (EngineSettings::shutdownRoutine); runs it at most once, so an
+// error raised while shutting down cannot start the shutdown again.
 void ShutdownEngine();
 
 // Shuts the engine down, writes the end record in debug mode and ends the

@@ -48,6 +48,9 @@ struct EngineSettings {
   PaketteArchive* mediaArchive = nullptr;
   BasicString commandLine;
   uint8_t escapeQuits = 1;
+  // The program's own shutdown, installed by its StartEngine: the engine
+  // objects are the program's, so core only knows how to ask for it.
+  void (*shutdownRoutine)() = nullptr;
 };
 
 extern EngineSettings engineSettings;

@@ -88,7 +88,3 @@ void SendBreakpoint(int32_t line) {
 
 void OpenDebugConsole() { ActiveSystemServices().OpenConsole(); }
 
-void SLEEPMS(double milliseconds) {
-  const int32_t ms = ToInt32(milliseconds);
-  ActiveSystemServices().Sleep(ms > 0 ? static_cast<uint32_t>(ms) : 0);
-}

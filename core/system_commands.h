@@ -17,8 +17,6 @@ BasicString COMMANDLINETEXT();
 void DEBUGTEXT(const BasicString& text);
 void SendBreakpoint(int32_t line);
 void OpenDebugConsole();
-// Sleeps without pumping messages; a negative or NaN count sleeps 0 ms.
-void SLEEPMS(double milliseconds);
 
 // Builds the dialog's zero-separated filter list into list (listSize
 // bytes): '|' becomes a zero, two zeros end it, and a filter too long for

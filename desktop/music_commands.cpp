@@ -1,11 +1,11 @@
 #include "desktop/music_commands.h"
 
-#include <chrono>
 #include <new>
 
 #include "core/basic_number.h"
 #include "core/engine_settings.h"
 #include "core/pakette_archive.h"
+#include "desktop/frame_commands.h"
 #include "desktop/media/media_window.h"
 #include "desktop/music_pointer.h"
 
@@ -20,10 +20,7 @@ double musicLevelCache = kNoLevel;
 // The resolved music name, from the first PLAYMUSIC to program exit.
 BasicString* musicFileName = nullptr;
 
-double EngineElapsedMs() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return std::chrono::duration<double, std::milli>(now).count() - engineSettings.startTime;
-}
+double EngineElapsedMs() { return ELAPSEDMS(); }
 
 MusicClock musicClock = EngineElapsedMs;
 

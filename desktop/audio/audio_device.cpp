@@ -36,6 +36,7 @@ void AudioDevice::Release() { delete this; }
 int32_t AudioDevice::SetCooperativeLevel(PlatformWindow* window, int32_t level) {
   if (!window || level < kLevelNormal || level > kLevelWritePrimary) return kAudioInvalidParam;
   level_ = level;
+  window_ = window;
   return kAudioOk;
 }
 

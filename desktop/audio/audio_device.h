@@ -26,6 +26,7 @@ class AudioDevice {
   int32_t DuplicateSoundBuffer(AudioBuffer* original, AudioBuffer** duplicate);
   int32_t GetCaps(SoundCaps* caps);
   int32_t CooperativeLevel() const { return level_; }
+  PlatformWindow* CooperativeWindow() const { return window_; }
   // Stops the output and frees the device. Buffers still held keep their
   // samples but are no longer heard.
   void Release();
@@ -37,6 +38,7 @@ class AudioDevice {
   ~AudioDevice();
 
   AudioOutput* output_;
+  PlatformWindow* window_ = nullptr;
   std::shared_ptr<AudioMixer> mixer_;
   int32_t level_ = 0;
 };

@@ -132,14 +132,6 @@ TEST_F(SystemCommandsTest, DebuggerMessagesOnlyWhileOneIsAttached) {
   EXPECT_EQ(system_.consolesOpened, 1);
 }
 
-TEST_F(SystemCommandsTest, SleepCountsBelowZeroOrNaNSleepNothing) {
-  SLEEPMS(15.9);
-  SLEEPMS(-20);
-  SLEEPMS(NAN);
-  SLEEPMS(0);
-  EXPECT_EQ(system_.sleeps, (std::vector<uint32_t>{15, 0, 0, 0}));
-}
-
 TEST_F(SystemCommandsTest, CommandLineTextIsACopy) {
   engineSettings.commandLine = "-windowed level2";
   BasicString text = COMMANDLINETEXT();

@@ -1,0 +1,5 @@
+#pragma once
+// Background commands.
+
+// Empties background 0 and clears the screen.
+void CLEARBACKGROUND();

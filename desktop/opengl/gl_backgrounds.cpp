@@ -1,0 +1,105 @@
+// Tiled backgrounds: drawing and freeing them.
+#include <GL/gl.h>
+
+#include "desktop/opengl/gl_entry_points.h"
+#include "desktop/opengl/gl_renderer.h"
+
+void GlRenderer::DrawBackground(int32_t n) {
+  if (n < 0 || n >= kBackgroundCount) return;
+  const BackgroundTiles& b = backgrounds[n];
+  if (b.columns == 0) return;
+  glDisable(GL_ALPHA_TEST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  if (glEntryPoints.glActiveTextureARB) {
+    glEntryPoints.glActiveTextureARB(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    glEntryPoints.glActiveTextureARB(GL_TEXTURE0_ARB);
+  }
+  glEnable(GL_TEXTURE_2D);
+  boundSprite = 0;
+  const int32_t side = b.tileTextureWidth[0];
+  for (int32_t c = 0; c < b.columns && c < 8; ++c) {
+    for (int32_t r = 0; r < b.rows && r < 8; ++r) {
+      const int32_t i = c * 8 + r;
+      const float x = static_cast<float>(c * side);
+      const float y = static_cast<float>(r * side);
+      const float uw = static_cast<float>(b.tileUsedWidth[i]);
+      const float uh = static_cast<float>(b.tileUsedHeight[i]);
+      const float s = uw / static_cast<float>(b.tileTextureWidth[i]);
+      const float t = uh / static_cast<float>(b.tileTextureHeight[i]);
+      glBindTexture(GL_TEXTURE_2D, b.tileTexture[i]);
+      glBegin(GL_QUADS);
+      glTexCoord2f(0, 0);
+      glVertex2f(x, y + uh);
+      glTexCoord2f(s, 0);
+      glVertex2f(x + uw, y + uh);
+      glTexCoord2f(s, t);
+      glVertex2f(x + uw, y);
+      glTexCoord2f(0, t);
+      glVertex2f(x, y);
+      glEnd();
+    }
+  }
+  glEnable(GL_ALPHA_TEST);
+  BindSpriteTexture(-1, -1, false, nullptr);
+  ApplyTextureFilter();
+}
+
+void GlRenderer::FreeBackground(int32_t n) {
+  if (n < 0 || n >= kBackgroundCount) return;
+  BackgroundTiles& b = backgrounds[n];
+  if (glReady) {
+    for (int32_t c = 0; c < b.columns && c < 8; ++c) {
+      for (int32_t r = 0; r < b.rows && r < 8; ++r) {
+        if (b.tileTexture[c * 8 + r]) glDeleteTextures(1, &b.tileTexture[c * 8 + r]);
+      }
+    }
+  }
+  b = BackgroundTiles{};
+}
+
+void GlRenderer::GrabScreenToBackground(int32_t n) {
+  if (n < 0 || n >= kBackgroundCount) return;
+  BackgroundTiles& b = backgrounds[n];
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const int32_t larger = width > height ? width : height;
+  int32_t side = 128;
+  while (side < larger && side < maxSize) side *= 2;
+  int32_t columns = 0;
+  int32_t rows = 0;
+  for (int32_t r = 0; r * side < height && r < 8; ++r, ++rows) {
+    columns = 0;
+    for (int32_t c = 0; c * side < width && c < 8; ++c, ++columns) {
+      const int32_t i = c * 8 + r;
+      const int32_t x = c * side;
+      const int32_t y = r * side;
+      if (b.tileTextureWidth[i] == side && b.tileTextureHeight[i] == side) {
+        glBindTexture(GL_TEXTURE_2D, b.tileTexture[i]);
+      } else {
+        if (b.tileTexture[i] && glReady) glDeleteTextures(1, &b.tileTexture[i]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glGenTextures(1, &b.tileTexture[i]);
+        glBindTexture(GL_TEXTURE_2D, b.tileTexture[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      }
+      const int32_t usedWidth = x + side > width ? width - x : side;
+      const int32_t usedHeight = y + side > height ? height - y : side;
+      glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, height - y - usedHeight, usedWidth, usedHeight);
+      b.tileTextureWidth[i] = side;
+      b.tileTextureHeight[i] = side;
+      b.tileUsedWidth[i] = usedWidth;
+      b.tileUsedHeight[i] = usedHeight;
+    }
+  }
+  b.columns = columns;
+  b.rows = rows;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// GlRenderer: the desktop renderer on OpenGL 1.1 with extensions, drawing
+// into the platform's screen window.
+
+#include <cstdint>
+
+#include "desktop/renderer/zeza_ro_zaderozi.h"
+
+class DesktopPlatform;
+
+// GL texture names of one sprite slot; 0 = none.
+struct GlSpriteTextures {
+  uint32_t texture = 0;
+  uint32_t mipTexture = 0;
+};
+
+struct RenderTarget {
+  uint32_t framebuffer;
+  uint32_t depthBuffer;
+  int32_t width;   // both 0: no framebuffer object
+  int32_t height;
+  int32_t sprite;
+};
+
+// A picture as a grid of square tiles; tile (c, r) is entry c * 8 + r.
+struct BackgroundTiles {
+  uint32_t tileTexture[64];
+  int32_t tileTextureWidth[64];
+  int32_t tileTextureHeight[64];
+  int32_t tileUsedWidth[64];
+  int32_t tileUsedHeight[64];
+  int32_t columns;  // 0 = empty
+  int32_t rows;
+};
+
+class GlRenderer : public ZezaROZaderozi {
+ public:
+  // The platform plays the part of the program instance: it gives the
+  // window, the context, the clock and the entry points.
+  explicit GlRenderer(DesktopPlatform& platform);
+  ~GlRenderer() override;
+
+  bool OpenScreen(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t framesPerSecond,
+                  int32_t multisampleCount) override;
+  bool CloseScreen() override;
+  bool SwitchToFullscreen() override;
+  bool SwitchToWindowed() override;
+  bool HideScreenWindow() override;
+
+  double ShowFrame() override;
+  bool PumpMessages() override;
+  bool DispatchOneMessage() override;
+  void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
+  void ClearColourBuffer() override;
+
+  void EndRenderTarget() override;
+  void DestroyFramebuffer(RenderTarget& target);
+
+  void FreeSprite(int32_t n) override;
+  void BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable) override;
+  // The bound texture's filters from smoothing: linear when set, else nearest.
+  void ApplyTextureFilter();
+  // Builds a texture of the rectangle (x, y, w, h) of an RGBA image (rows
+  // from the top; w or h 0 = up to the image's edge) into *first, in the
+  // sprite layout: power-of-two size, bottom image row in texture row 0.
+  bool UploadSpriteTexture(const uint8_t* rgba, int32_t imageWidth, int32_t imageHeight, int32_t x,
+                           int32_t y, int32_t w, int32_t h, uint32_t* first, bool nearest);
+
+  bool LoadFont(int32_t n, const char* path) override;
+  void LoadDefaultFont(int32_t n) override;
+
+  void DrawTextVertices(PrimitiveMode mode) override;
+  void SetBlendMode(float b) override;
+
+  void DrawBackground(int32_t n) override;
+  void FreeBackground(int32_t n) override;
+  void GrabScreenToBackground(int32_t n) override;
+
+  // The GL_RENDERER names of drivers that draw in software.
+  static bool IsSoftwareRenderer(const char* name);
+
+  DesktopPlatform* instance;
+  // The window whose context draws; the platform owns the context itself,
+  // so it outlives mode switches and every texture with it.
+  PlatformWindow* glContext = nullptr;
+  uint8_t glReady = 0;
+  GlSpriteTextures* spriteTextures = nullptr;  // kSpriteCount
+  uint8_t* alphaCache[kSpriteCount] = {};      // collision masks, read on demand
+  RenderTarget renderTargets[kRenderTargetCount] = {};
+  BackgroundTiles backgrounds[kBackgroundCount] = {};
+
+ private:
+  void FreeAllSpritesAndBackgrounds();
+  void WarnIfSoftware();
+};
+
+// The renderer factory the desktop program starts the engine with.
+ZezaROZaderozi* CreateGlRenderer(DesktopPlatform& platform);

@@ -1,0 +1,222 @@
+#include "desktop/platform/sdl_platform.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+#include "desktop/platform/library_leaks.h"
+#include "desktop/platform/multisample_format.h"
+#include "desktop/platform/sdl_scan_codes.h"
+
+class SdlPlatform::Window : public PlatformWindow {
+ public:
+  Window(SDL_Window* window, void* context, int32_t samples)
+      : window_(window), context_(context), samples_(samples) {}
+  ~Window() override { SDL_DestroyWindow(window_); }
+
+  void SetTitle(const char* text) override { SDL_SetWindowTitle(window_, text); }
+  const char* Title() const override { return SDL_GetWindowTitle(window_); }
+  int32_t ClientWidth() const override { return Size().w; }
+  int32_t ClientHeight() const override { return Size().h; }
+  int32_t SampleCount() const override { return samples_; }
+  void Show() override { SDL_ShowWindow(window_); }
+  void Hide() override { SDL_HideWindow(window_); }
+  void Raise() override {
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+  bool IsShown() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+  bool IsFullscreen() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  }
+
+  bool EnterFullscreen(int32_t width, int32_t height) override {
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &mode) == nullptr) return false;
+    if (mode.w != width || mode.h != height) return false;
+    SDL_SetWindowSize(window_, width, height);
+    if (SDL_SetWindowDisplayMode(window_, &mode) != 0) return false;
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return false;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    return true;
+  }
+
+  void ShowWindowed(int32_t width, int32_t height) override {
+    if (IsFullscreen()) SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, width, height);
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  bool MakeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
+  void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
+
+  uint32_t Id() const { return SDL_GetWindowID(window_); }
+
+ private:
+  struct Extent {
+    int w, h;
+  };
+  Extent Size() const {
+    Extent e{0, 0};
+    SDL_GetWindowSize(window_, &e.w, &e.h);
+    return e;
+  }
+
+  SDL_Window* window_;
+  void* context_;
+  int32_t samples_;
+};
+
+SdlPlatform::SdlPlatform() {
+  static const char* const leakList = __lsan_default_suppressions();
+  (void)leakList;
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
+SdlPlatform::~SdlPlatform() {
+  for (Window*& w : windows_) {
+    delete w;
+    w = nullptr;
+  }
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+SDL_Window* SdlPlatform::CreateWithContext(const ScreenWindowRequest& request, int32_t samples) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
+  const int w = request.width > 0 ? request.width : 640;
+  const int h = request.height > 0 ? request.height : 480;
+  SDL_Window* window =
+      SDL_CreateWindow(request.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window) return nullptr;
+  if (!context_) context_ = SDL_GL_CreateContext(window);
+  if (!context_ || SDL_GL_MakeCurrent(window, context_) != 0) {
+    SDL_DestroyWindow(window);
+    return nullptr;
+  }
+  return window;
+}
+
+PlatformWindow* SdlPlatform::CreateScreenWindow(const ScreenWindowRequest& request) {
+  if (!videoReady_) return nullptr;
+  size_t slot = 0;
+  while (slot < 4 && windows_[slot]) ++slot;
+  if (slot == 4) return nullptr;
+  SDL_Window* window = nullptr;
+  const int32_t samples = ChooseMultisamplePixelFormat(request.samples, [&](int32_t count) {
+    window = CreateWithContext(request, count);
+    return window != nullptr;
+  });
+  if (!window) window = CreateWithContext(request, 0);
+  if (!window) return nullptr;
+  SDL_GL_SetSwapInterval(0);
+  windows_[slot] = new Window(window, context_, samples);
+  return windows_[slot];
+}
+
+void SdlPlatform::DestroyScreenWindow(PlatformWindow* window) {
+  for (Window*& w : windows_) {
+    if (w != window || !w) continue;
+    delete w;
+    w = nullptr;
+  }
+}
+
+SdlPlatform::Window* SdlPlatform::FindWindow(uint32_t windowId) {
+  for (Window* w : windows_) {
+    if (w && w->Id() == windowId) return w;
+  }
+  for (Window* w : windows_) {
+    if (w) return w;
+  }
+  return nullptr;
+}
+
+bool SdlPlatform::DispatchNextMessage() {
+  if (!videoReady_) return false;
+  SDL_Event event;
+  if (!SDL_PollEvent(&event)) return false;
+  if (!procedure_) return true;
+  if (event.type == SDL_QUIT) {
+    procedure_(FindWindow(0), WindowMessage::kClose, 0);
+  } else if (event.type == SDL_WINDOWEVENT) {
+    Window* window = FindWindow(event.window.windowID);
+    switch (event.window.event) {
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        procedure_(window, WindowMessage::kActivate, 1);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        procedure_(window, WindowMessage::kActivate, 0);
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        procedure_(window, WindowMessage::kClose, 0);
+        break;
+      case SDL_WINDOWEVENT_EXPOSED:
+        procedure_(window, WindowMessage::kEraseBackground, 0);
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+bool SdlPlatform::ReadKeyboard(uint8_t keys[256]) {
+  if (!videoReady_) return false;
+  SDL_PumpEvents();
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  std::memset(keys, 0, 256);
+  for (int sc = 0; sc < count; ++sc) {
+    if (!state[sc]) continue;
+    const uint8_t code = EngineScanCodeOfSdl(sc);
+    if (code != 0) keys[code] = 0x80;
+  }
+  return true;
+}
+
+void* SdlPlatform::GetGlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+namespace {
+SDL_DisplayMode DesktopMode() {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    mode.w = 0;
+    mode.h = 0;
+    mode.format = SDL_PIXELFORMAT_RGB888;
+  }
+  return mode;
+}
+}  // namespace
+
+int32_t SdlPlatform::DesktopWidth() { return DesktopMode().w; }
+int32_t SdlPlatform::DesktopHeight() { return DesktopMode().h; }
+int32_t SdlPlatform::DesktopBitsPerPixel() {
+  const int bits = SDL_BITSPERPIXEL(DesktopMode().format);
+  return bits == 24 ? 32 : bits;
+}
+
+void SdlPlatform::ShowPointer(bool shown) {
+  if (videoReady_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlPlatform::HoldOffScreenSaver(bool on) {
+  if (on) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}

@@ -1,0 +1,24 @@
+#pragma once
+// VirtualClock: a clock for tests that moves only when told to, when the
+// program sleeps, or when a busy wait spins (it then jumps to the wait's
+// end), so frame pacing is exact and takes no real time.
+
+#include "core/engine_clock.h"
+
+class VirtualClock : public EngineClock {
+ public:
+  static constexpr uint64_t kTicksPerSecond = 1000000;  // microseconds
+
+  uint64_t CounterFrequency() override { return hasCounter ? kTicksPerSecond : 0; }
+  uint64_t ReadCounter() override { return ticks; }
+  uint32_t ReadMilliseconds() override { return static_cast<uint32_t>(ticks / 1000u); }
+  void Sleep(uint32_t milliseconds) override;
+  void Spin(double remainingMs) override;
+
+  void AdvanceMilliseconds(double ms);
+  double NowMilliseconds() const { return static_cast<double>(ticks) / 1000.0; }
+
+  uint64_t ticks = 0;
+  bool hasCounter = true;
+  double sleptMilliseconds = 0;  // total of every Sleep
+};

@@ -1,0 +1,130 @@
+#include "desktop/renderer/zeza_ro_zaderozi.h"
+
+#include <cmath>
+#include <cstring>
+
+ZezaROZaderozi::ZezaROZaderozi(EngineClock& clock) : clock_(clock) {
+  sprites = new SpriteRecord[kSpriteCount];
+  InitPerformanceTimer();
+  nextFrameDue = NowMilliseconds();
+}
+
+ZezaROZaderozi::~ZezaROZaderozi() {
+  delete[] sprites;
+  sprites = nullptr;
+  textVertices.Release();
+}
+
+bool ZezaROZaderozi::ChangeScreenMode(int32_t w, int32_t h, int32_t bpp, int32_t fullscreenOn) {
+  if (w != 0) width = w;
+  if (h != 0) height = h;
+  if (bpp != 0) bitsPerPixel = bpp;
+  return fullscreenOn != 0 ? SwitchToFullscreen() : SwitchToWindowed();
+}
+
+void ZezaROZaderozi::SetScreenSize(int32_t w, int32_t h) {
+  width = w;
+  height = h;
+  SetViewport(0, 0, 0, 0);
+}
+
+void ZezaROZaderozi::MarkSpriteFree(int32_t n) {
+  SpriteRecord& s = sprites[n];
+  s.textureWidth = -1;
+  s.textureHeight = -1;
+  s.imageWidth = 0;
+  s.imageHeight = 0;
+}
+
+int32_t ZezaROZaderozi::DrawText(int32_t n, const char* text, float x, float y, float z) {
+  if (!text || text[0] == '\0' || n < 0 || n >= kFontCount) return 0;
+  const int32_t s = FirstFontSprite + n;
+  BindSpriteTexture(s, -1, false, nullptr);
+  const SpriteRecord& font = sprites[s];
+  const int32_t w = font.imageWidth;
+  const int32_t h = font.imageHeight;
+  const bool wide = w < h;
+  const int32_t rows = wide ? 16 : 8;
+  const int32_t codes = wide ? 256 : 128;
+  const float glyphHeight = static_cast<float>(h / rows);
+  const float advance = static_cast<float>(w / 16);
+  const float ds = static_cast<float>(w) / static_cast<float>(font.textureWidth) / 16.0f;
+  const float dt = static_cast<float>(h) / static_cast<float>(font.textureHeight) /
+                   static_cast<float>(rows);
+  x = std::ceil(x);
+  y = std::ceil(y);
+  const size_t length = std::strlen(text);
+  if (length > static_cast<size_t>(INT32_MAX / 4) ||
+      !textVertices.Ensure(static_cast<int32_t>(length) * 4)) {
+    return 0;
+  }
+  textVertices.count = static_cast<int32_t>(length) * 4;
+  TextVertex* v = textVertices.items;
+  for (size_t i = 0; i < length; ++i, v += 4) {
+    const int32_t code = static_cast<uint8_t>(text[i]) % codes;
+    const float s0 = static_cast<float>(code % 16) * ds;
+    const float t0 = static_cast<float>(rows - 1 - code / 16) * dt;
+    v[0] = {x, y + glyphHeight, z, s0, t0};
+    v[1] = {x + advance, y + glyphHeight, z, s0 + ds, t0};
+    v[2] = {x + advance, y, z, s0 + ds, t0 + dt};
+    v[3] = {x, y, z, s0, t0 + dt};
+    x += advance;
+  }
+  DrawTextVertices(PrimitiveMode::kQuads);
+  return 0;
+}
+
+void ZezaROZaderozi::GetSpriteSize(int32_t n, int32_t* w, int32_t* h) const {
+  const bool valid = n >= 0 && n < kSpriteCount;
+  *w = valid ? sprites[n].imageWidth : 0;
+  *h = valid ? sprites[n].imageHeight : 0;
+}
+
+void ZezaROZaderozi::GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const {
+  *w = 0;
+  *h = 0;
+  if (n < 0 || n >= kFontCount) return;
+  const SpriteRecord& font = sprites[FirstFontSprite + n];
+  *w = font.imageWidth / 16;
+  *h = font.imageWidth < font.imageHeight ? font.imageHeight / 16 : font.imageHeight / 8;
+}
+
+bool ZezaROZaderozi::InitPerformanceTimer() {
+  hasCounter = 0;
+  const uint64_t frequency = clock_.CounterFrequency();
+  if (frequency == 0) return false;
+  hasCounter = 1;
+  counterFrequency = static_cast<double>(frequency);
+  return true;
+}
+
+double ZezaROZaderozi::NowMilliseconds() const {
+  if (hasCounter != 0) return static_cast<double>(clock_.ReadCounter()) * 1000.0 / counterFrequency;
+  return static_cast<double>(clock_.ReadMilliseconds());
+}
+
+double ZezaROZaderozi::FrameIntervalOf(int32_t framesPerSecond) {
+  return framesPerSecond > 0 ? 1000.0 / framesPerSecond : 2.0;
+}
+
+double ZezaROZaderozi::NextFrameDue(double due, double interval, double now) {
+  const double next = due + interval;
+  if (!(interval > 0) || !(next < now)) return next;
+  // The missed periods are counted in one step: adding one interval at a
+  // time never ends once the interval is below the resolution of the times.
+  const double skipped = next + std::ceil((now - next) / interval) * interval;
+  return skipped < now ? now : skipped;
+}
+
+double ZezaROZaderozi::WaitForNextFrame() {
+  const double start = NowMilliseconds();
+  double now = start;
+  for (;;) {
+    if (DispatchOneMessage()) continue;
+    now = NowMilliseconds();
+    if (now > nextFrameDue) break;
+    clock_.Spin(nextFrameDue - now);
+  }
+  nextFrameDue = NextFrameDue(nextFrameDue, frameInterval, now);
+  return now - start + 1.0;
+}

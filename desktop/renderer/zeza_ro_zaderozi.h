@@ -1,0 +1,148 @@
+#pragma once
+// ZezaROZaderozi: the renderer. One interface, two implementations: the
+// desktop draws with OpenGL (desktop/opengl/), the handheld in software.
+// This class holds what both share (frame pacing, screen size, viewport,
+// key colours, sprite sizes, the current target and texture bindings, the
+// text vertex list) and the logic that works on those alone; everything
+// that touches the screen is a virtual operation.
+
+#include <cstdint>
+
+#include "core/engine_clock.h"
+#include "core/grow_array.h"
+
+class PlatformWindow;
+
+inline constexpr int32_t kSpriteCount = 65536;
+inline constexpr int32_t ScratchSprite = 65503;
+inline constexpr int32_t FirstFontSprite = 65504;
+inline constexpr int32_t kFontCount = 32;
+inline constexpr int32_t kRenderTargetCount = 32;
+inline constexpr int32_t kBackgroundCount = 8;
+inline constexpr int32_t kDefaultSpriteKeyColor = 0x8000FF;
+
+// Sizes of one sprite slot. A free slot has texture sizes -1, image sizes 0.
+struct SpriteRecord {
+  int16_t textureWidth = -1;
+  int16_t textureHeight = -1;
+  int16_t imageWidth = 0;
+  int16_t imageHeight = 0;
+  int16_t frameWidth = 0;   // animation strip frame; 0 = no strip
+  int16_t frameHeight = 0;
+};
+
+// One corner of a character or billboard quad.
+struct TextVertex {
+  float x, y, z, u, v;
+};
+
+enum class PrimitiveMode { kQuads };
+
+class ZezaROZaderozi {
+ public:
+  explicit ZezaROZaderozi(EngineClock& clock);
+  virtual ~ZezaROZaderozi();
+  ZezaROZaderozi(const ZezaROZaderozi&) = delete;
+  ZezaROZaderozi& operator=(const ZezaROZaderozi&) = delete;
+
+  // --- Screen window (open, close, modes) ---
+  // Opens the screen; 0 for width, height or bitsPerPixel takes the
+  // window's or the desktop's. False when no window could be had.
+  virtual bool OpenScreen(int32_t width, int32_t height, int32_t bitsPerPixel,
+                          int32_t framesPerSecond, int32_t multisampleCount) = 0;
+  virtual bool CloseScreen() = 0;
+  virtual bool SwitchToFullscreen() = 0;
+  virtual bool SwitchToWindowed() = 0;
+  virtual bool HideScreenWindow() = 0;
+  // 0 keeps the current width, height or depth.
+  bool ChangeScreenMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t fullscreenOn);
+  void SetScreenSize(int32_t width, int32_t height);
+
+  // --- Frames and viewport ---
+  // Presents, clears and waits until the next frame is due; returns the
+  // milliseconds waited plus 1.
+  virtual double ShowFrame() = 0;
+  // Dispatches every pending window message; 1.
+  virtual bool PumpMessages() = 0;
+  // Dispatches one pending window message; false when none was pending.
+  virtual bool DispatchOneMessage() = 0;
+  // Viewport from the top-left of the screen with the 2D drawing state;
+  // width or height <= 0 selects the whole screen (x and y kept).
+  virtual void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+  virtual void ClearColourBuffer() = 0;
+
+  // --- Render targets ---
+  virtual void EndRenderTarget() = 0;
+
+  // --- Sprites and textures ---
+  virtual void FreeSprite(int32_t n) = 0;
+  // Sprite n on texture unit 0 (m on unit 1 for 3D), -1 = none; nameTable
+  // replaces the sprites' own textures when given.
+  virtual void BindSpriteTexture(int32_t n, int32_t m, bool mipmapped,
+                                 const uint32_t* nameTable) = 0;
+
+  // --- Fonts and text ---
+  virtual bool LoadFont(int32_t n, const char* path) = 0;
+  virtual void LoadDefaultFont(int32_t n) = 0;
+  // Text in font n with its top-left at (x, y), one glyph width per byte.
+  int32_t DrawText(int32_t n, const char* text, float x, float y, float z);
+
+  // --- 2D drawing (sprites, primitives and collisions join here) ---
+  virtual void DrawTextVertices(PrimitiveMode mode) = 0;
+  // b 0: blending off; b > 0 additive at min(b, 1); b < 0 (and NaN)
+  // alpha blending at min(-b, 1).
+  virtual void SetBlendMode(float b) = 0;
+
+  // --- Backgrounds ---
+  virtual void DrawBackground(int32_t n) = 0;
+  virtual void FreeBackground(int32_t n) = 0;
+  // Copies the whole screen into background n.
+  virtual void GrabScreenToBackground(int32_t n) = 0;
+
+  // --- Shared queries and frame pacing ---
+  void GetSpriteSize(int32_t n, int32_t* w, int32_t* h) const;
+  void GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const;
+  bool InitPerformanceTimer();
+  double NowMilliseconds() const;
+  EngineClock& Clock() const { return clock_; }
+  // Milliseconds per frame for a frame rate: 1000/fps, 2 when fps <= 0.
+  static double FrameIntervalOf(int32_t framesPerSecond);
+  // The first due time after now on the grid due + k * interval (k >= 1):
+  // missed periods are skipped whole, in one step.
+  static double NextFrameDue(double due, double interval, double now);
+
+  GrowArray<TextVertex> textVertices{128, 512};
+  int32_t boundSprite = -1;
+  int32_t boundSecondSprite = -1;
+  uint8_t boundMipmapped = 0;
+  SpriteRecord* sprites = nullptr;  // kSpriteCount slots
+  float currentAlpha = 0.0f;
+  int32_t currentTarget = -1;
+  uint8_t smoothing = 1;
+  PlatformWindow* window = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t bitsPerPixel = 0;
+  uint8_t fullscreen = 0;
+  int32_t multisampleCount = 0;
+  int32_t viewportX = 0;
+  int32_t viewportY = 0;
+  int32_t viewportWidth = 0;
+  int32_t viewportHeight = 0;
+  int32_t spriteKeyColor = kDefaultSpriteKeyColor;
+  int32_t fontKeyColor = 0;
+  double nextFrameDue = 0.0;
+  double frameInterval = 0.0;
+  double counterFrequency = 0.0;
+  int32_t hasCounter = 0;
+
+ protected:
+  // Steps 4 to 7 of presenting a frame: the busy wait for the due time,
+  // dispatching messages meanwhile. Returns the milliseconds waited plus 1.
+  double WaitForNextFrame();
+  // Marks sprite n free in the size table.
+  void MarkSpriteFree(int32_t n);
+
+ private:
+  EngineClock& clock_;
+};

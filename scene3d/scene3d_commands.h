@@ -1,0 +1,16 @@
+#pragma once
+// The 3D command layer's own state and its commands.
+
+#include <cstdint>
+
+struct Scene3dCommandState {
+  int32_t textureA = -1;
+  int32_t textureB = -1;
+  int32_t secondTexture = 0;  // sprites bind their mipmapped second texture
+  int32_t keptCullMode = 0;
+};
+
+extern Scene3dCommandState scene3dCommandState;
+
+// USEBUMPTEXTURE(flag): the second-texture flag for 3D drawing.
+void USEBUMPTEXTURE(double flag);

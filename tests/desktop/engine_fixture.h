@@ -1,0 +1,28 @@
+#pragma once
+// Starts the whole desktop engine on the offscreen platform: a virtual
+// clock, scripted messages and keys, the frames read back before each
+// present. Every test gets its own temporary folder for the error log.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "desktop/platform/offscreen_platform.h"
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The project settings of the game, then StartEngine.
+  void StartGameEngine(int32_t showCommand = 1);
+  std::string ErrorLogText() const;
+
+  OffscreenPlatform* platform = nullptr;
+  std::string folder;       // the test's temporary folder
+  std::string initialCwd;
+};
+
+// Settings back to those of a program that has just been loaded.
+void ResetEngineSettings();

@@ -1,0 +1,53 @@
+// The desktop program itself, started as a child process under the test's
+// own X server.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;
+};
+
+ProgramRun RunProgram(const std::string& temporaryFolder) {
+  const std::string command = "TMPDIR=" + temporaryFolder + " SDL_AUDIODRIVER=dummy " +
+                              std::string(QUORRAL_PROGRAM) + " 2>&1";
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+  run.status = pclose(pipe);
+  return run;
+}
+
+TEST(Program, StartsShowsLoadingAndEndsCleanly) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  char pattern[] = "/tmp/quorral-program-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string folder = pattern;
+  { std::ofstream(folder + "/ErrorLog.txt") << "old\r\n"; }
+
+  const ProgramRun run = RunProgram(folder);
+
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+  EXPECT_NE(run.output.find("Init OK\n"), std::string::npos) << run.output;
+  std::ifstream log(folder + "/ErrorLog.txt");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_EQ(text.str().find("old"), std::string::npos);  // the previous run's log is gone
+  std::remove((folder + "/ErrorLog.txt").c_str());
+  rmdir(folder.c_str());
+}
+
+}  // namespace
