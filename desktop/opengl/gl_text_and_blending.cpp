@@ -1,36 +1,9 @@
-// Fonts, the text vertex list and the blend mode.
+// The text vertex list and the blend mode.
 #include <GL/gl.h>
 
 #include <cmath>
-#include <new>
 
 #include "desktop/opengl/gl_renderer.h"
-#include "desktop/renderer/default_font.h"
-
-// Font images are read by the sprite loader, which arrives with sprite
-// loading; until then every font file counts as unreadable and the caller
-// installs the built-in font. The slot is emptied first either way.
-bool GlRenderer::LoadFont(int32_t n, const char*) {
-  if (n < 0 || n >= kFontCount) return false;
-  FreeSprite(FirstFontSprite + n);
-  return false;
-}
-
-void GlRenderer::LoadDefaultFont(int32_t n) {
-  if (n < 0 || n >= kFontCount) return;
-  uint8_t* image = new (std::nothrow) uint8_t[kDefaultFontBytes];
-  if (!image) return;
-  BuildDefaultFontImage(image);
-  const int32_t s = FirstFontSprite + n;
-  if (UploadSpriteTexture(image, kDefaultFontWidth, kDefaultFontHeight, 0, 0, 0, 0,
-                          &spriteTextures[s].texture, true)) {
-    sprites[s].textureWidth = kDefaultFontWidth;
-    sprites[s].imageWidth = kDefaultFontWidth;
-    sprites[s].textureHeight = kDefaultFontHeight;
-    sprites[s].imageHeight = kDefaultFontHeight;
-  }
-  delete[] image;
-}
 
 void GlRenderer::DrawTextVertices(PrimitiveMode mode) {
   if (textVertices.count == 0) return;

@@ -21,6 +21,9 @@ inline constexpr int32_t kRenderTargetCount = 32;
 inline constexpr int32_t kBackgroundCount = 8;
 inline constexpr int32_t kDefaultSpriteKeyColor = 0x8000FF;
 
+// The slots a command may address; the commands ignore any other number.
+constexpr bool IsSpriteNumber(int32_t n) { return n >= 0 && n < kSpriteCount; }
+
 // Sizes of one sprite slot. A free slot has texture sizes -1, image sizes 0.
 struct SpriteRecord {
   int16_t textureWidth = -1;
@@ -75,7 +78,25 @@ class ZezaROZaderozi {
   virtual void EndRenderTarget() = 0;
 
   // --- Sprites and textures ---
+  // Reads an image file (BMP, then PNG) with the colour key into slot n.
+  // Slots from FirstFontSprite up are font slots: nearest filtering, no
+  // colour bleeding, no second texture, no normal map. False, with the slot
+  // free and its frame size kept, when the file cannot be read.
+  virtual bool LoadSprite(int32_t n, const char* path, int32_t key, bool normalMap) = 0;
+  // Empties slot n (textures, sizes, collision mask); the frame size stays.
   virtual void FreeSprite(int32_t n) = 0;
+  // Every sprite slot and every background.
+  void FreeAllSprites();
+  // Frame size of an animation strip; 0 = no frames. Sizes beyond the
+  // slot's 16 bits are held at its limits (wider than any image).
+  void SetAnimFrameSize(int32_t n, int32_t frameWidth, int32_t frameHeight);
+  // Linear texture filtering for 2D drawing until the next SetViewport.
+  void SetSmoothing(bool on) { smoothing = on ? 1 : 0; }
+  // The transparent colour of later sprite and font loads.
+  void SetTransparentColor(int32_t c) {
+    spriteKeyColor = c;
+    fontKeyColor = c;
+  }
   // Sprite n on texture unit 0 (m on unit 1 for 3D), -1 = none; nameTable
   // replaces the sprites' own textures when given.
   virtual void BindSpriteTexture(int32_t n, int32_t m, bool mipmapped,

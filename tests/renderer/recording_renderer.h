@@ -33,6 +33,7 @@ class RecordingRenderer : public ZezaROZaderozi {
   }
   void ClearColourBuffer() override {}
   void EndRenderTarget() override {}
+  bool LoadSprite(int32_t, const char*, int32_t, bool) override { return false; }
   void FreeSprite(int32_t n) override { MarkSpriteFree(n); }
   void BindSpriteTexture(int32_t n, int32_t, bool, const uint32_t*) override { binds.push_back(n); }
   bool LoadFont(int32_t, const char*) override { return false; }
