@@ -38,5 +38,5 @@ void QUERYFONTSIZE(double* width, double* height) {
 void DRAWTEXTAT(const BasicString& text, double x, double y) {
   if (!engineSettings.renderer) return;
   engineSettings.renderer->DrawText(engineSettings.currentFont, text.GetText(),
-                                    static_cast<float>(x), static_cast<float>(y), 0.0f);
+                                    ToFloat(x), ToFloat(y), 0.0f);
 }

@@ -8,6 +8,7 @@
 
 class DesktopPlatform;
 struct RgbaImage;
+struct TexturedQuad;
 
 // The largest texture side used: the sprite table holds sizes in 16 bits.
 inline constexpr int32_t kLargestTextureSide = 16384;
@@ -79,6 +80,15 @@ class GlRenderer : public ZezaROZaderozi {
   bool LoadFont(int32_t n, const char* path) override;
   void LoadDefaultFont(int32_t n) override;
 
+  void DrawSprite(int32_t n, float x, float y) override;
+  void DrawSpriteStretched(int32_t n, float x, float y, float w, float h) override;
+  void DrawSpriteRotoZoom(int32_t n, float x, float y, float angle, float zoom) override;
+  void DrawAnimFrame(int32_t n, int32_t k, float x, float y) override;
+  void DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w, float h) override;
+  void DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
+                             float zoom) override;
+  // One GL_QUADS quad with the bound texture, corners in order.
+  void DrawTexturedQuad(const TexturedQuad& quad);
   void DrawTextVertices(PrimitiveMode mode) override;
   void SetBlendMode(float b) override;
 
@@ -101,6 +111,9 @@ class GlRenderer : public ZezaROZaderozi {
 
  private:
   void WarnIfSoftware();
+  // The common start of every sprite and frame draw.
+  void BeginSpriteDraw(int32_t n);
+  void DrawFacingQuad(const TexturedQuad& quad, bool mirrored);
 };
 
 // The renderer factory the desktop program starts the engine with.

@@ -109,6 +109,21 @@ class ZezaROZaderozi {
   int32_t DrawText(int32_t n, const char* text, float x, float y, float z);
 
   // --- 2D drawing (sprites, primitives and collisions join here) ---
+  // Sprite n with its top-left corner at (x, y), rounded up.
+  virtual void DrawSprite(int32_t n, float x, float y) = 0;
+  // Sprite n into the rectangle x, y, w, h (rounded up); a negative width
+  // or height mirrors it.
+  virtual void DrawSpriteStretched(int32_t n, float x, float y, float w, float h) = 0;
+  // Sprite n turned by angle degrees (counter-clockwise on the screen) and
+  // scaled by zoom about its centre, its top-left at (x, y) unturned.
+  virtual void DrawSpriteRotoZoom(int32_t n, float x, float y, float angle, float zoom) = 0;
+  // Frame k of strip n; frames outside the strip, and sprites without a
+  // frame size, draw nothing.
+  virtual void DrawAnimFrame(int32_t n, int32_t k, float x, float y) = 0;
+  virtual void DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w,
+                                      float h) = 0;
+  virtual void DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
+                                     float zoom) = 0;
   virtual void DrawTextVertices(PrimitiveMode mode) = 0;
   // b 0: blending off; b > 0 additive at min(b, 1); b < 0 (and NaN)
   // alpha blending at min(-b, 1).
