@@ -1,6 +1,7 @@
 #include "desktop/image/sprite_texture.h"
 
 #include <algorithm>
+#include <new>
 
 #include "desktop/image/normal_map.h"
 
@@ -30,6 +31,10 @@ bool CountsAsNeighbour(const RgbaImage& texture, int32_t x, int32_t y) {
          texture.PixelAt(x, y)[3] != 0;
 }
 
+void StoreAverage(uint8_t* texel, const int32_t sum[3], int32_t count) {
+  for (int c = 0; c < 3; ++c) texel[c] = static_cast<uint8_t>(count > 0 ? sum[c] / count : 0);
+}
+
 void BleedTexel(RgbaImage& texture, int32_t x, int32_t y) {
   int32_t sum[3] = {0, 0, 0};
   int32_t count = 0;
@@ -41,8 +46,51 @@ void BleedTexel(RgbaImage& texture, int32_t x, int32_t y) {
       ++count;
     }
   }
-  uint8_t* texel = texture.PixelAt(x, y);
-  for (int c = 0; c < 3; ++c) texel[c] = static_cast<uint8_t>(count > 0 ? sum[c] / count : 0);
+  StoreAverage(texture.PixelAt(x, y), sum, count);
+}
+
+void BleedTexelByTexel(RgbaImage& texture) {
+  for (int32_t y = 0; y < texture.height; ++y)
+    for (int32_t x = 0; x < texture.width; ++x)
+      if (texture.PixelAt(x, y)[3] == 0) BleedTexel(texture, x, y);
+}
+
+// Per column x of row y: red, green, blue and count of the texels of
+// columns x - 1 .. x + 1 that count as neighbours. Opaque texels never
+// change, so sums taken before or after bleeding agree. False when the row
+// has none.
+bool SumNeighbourTriples(const RgbaImage& texture, int32_t y, int32_t* sums) {
+  const int32_t w = texture.width;
+  std::fill(sums, sums + int64_t{w} * 4, 0);
+  if (y < 1 || y > texture.height - 2) return false;
+  bool any = false;
+  for (int32_t x = 1; x <= w - 2; ++x) {
+    const uint8_t* texel = texture.PixelAt(x, y);
+    if (texel[3] == 0) continue;
+    any = true;
+    for (int32_t column = x - 1; column <= x + 1; ++column) {
+      int32_t* out = sums + int64_t{column} * 4;
+      out[0] += texel[0], out[1] += texel[1], out[2] += texel[2], out[3] += 1;
+    }
+  }
+  return any;
+}
+
+void BleedRow(RgbaImage& texture, int32_t y, int32_t* const rows[3], const bool any[3]) {
+  const bool alone = !any[0] && !any[1] && !any[2];
+  for (int32_t x = 0; x < texture.width; ++x) {
+    uint8_t* texel = texture.PixelAt(x, y);
+    if (texel[3] != 0) continue;
+    int32_t sum[3] = {0, 0, 0};
+    int32_t count = 0;
+    if (!alone) {
+      for (int r = 0; r < 3; ++r) {
+        const int32_t* s = rows[r] + int64_t{x} * 4;
+        sum[0] += s[0], sum[1] += s[1], sum[2] += s[2], count += s[3];
+      }
+    }
+    StoreAverage(texel, sum, count);
+  }
 }
 
 }  // namespace
@@ -53,10 +101,26 @@ int32_t TextureSideFor(int32_t size) {
   return side;
 }
 
+// The 3 x 3 sums come from three rolling rows of column sums, so each
+// texel costs a few additions; the centre is transparent and adds nothing.
 void BleedTransparentTexels(RgbaImage& texture) {
-  for (int32_t y = 0; y < texture.height; ++y)
-    for (int32_t x = 0; x < texture.width; ++x)
-      if (texture.PixelAt(x, y)[3] == 0) BleedTexel(texture, x, y);
+  const int32_t w = texture.width;
+  if (w <= 0 || texture.height <= 0) return;
+  int32_t* block = new (std::nothrow) int32_t[int64_t{w} * 12];
+  if (!block) {
+    BleedTexelByTexel(texture);
+    return;
+  }
+  int32_t* rows[3] = {block, block + int64_t{w} * 4, block + int64_t{w} * 8};
+  bool any[3] = {SumNeighbourTriples(texture, -1, rows[0]),
+                 SumNeighbourTriples(texture, 0, rows[1]), false};
+  for (int32_t y = 0; y < texture.height; ++y) {
+    any[2] = SumNeighbourTriples(texture, y + 1, rows[2]);
+    BleedRow(texture, y, rows, any);
+    std::rotate(rows, rows + 1, rows + 3);
+    std::rotate(any, any + 1, any + 3);
+  }
+  delete[] block;
 }
 
 bool BuildSpriteTexture(const RgbaImage& image, int32_t x, int32_t y, int32_t w, int32_t h,

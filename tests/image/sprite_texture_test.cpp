@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -117,6 +118,53 @@ TEST(Bleeding, ClearTexelTakesTheAverageOfItsOpaqueNeighbours) {
   EXPECT_EQ(At(texture, 7, 0), (Texel{0, 0, 0, 0}));
   EXPECT_EQ(At(texture, 6, 3), (Texel{99, 99, 99, 255}));
   EXPECT_EQ(At(texture, 2, 1), (Texel{10, 20, 30, 255}));
+}
+
+// Each clear texel straight from the rule: the average of the opaque ones
+// among its eight neighbours strictly inside the border, or black.
+void BleedByTheRule(RgbaImage& texture) {
+  const int32_t w = texture.width;
+  const int32_t h = texture.height;
+  std::vector<uint8_t> before(texture.pixels, texture.pixels + int64_t{w} * h * 4);
+  auto alpha = [&](int32_t x, int32_t y) { return before[(size_t(y) * w + x) * 4 + 3]; };
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) {
+      if (alpha(x, y) != 0) continue;
+      int32_t sum[3] = {0, 0, 0};
+      int32_t count = 0;
+      for (int32_t ny = y - 1; ny <= y + 1; ++ny)
+        for (int32_t nx = x - 1; nx <= x + 1; ++nx) {
+          if (nx < 1 || ny < 1 || nx > w - 2 || ny > h - 2 || alpha(nx, ny) == 0) continue;
+          for (int c = 0; c < 3; ++c) sum[c] += before[(size_t(ny) * w + nx) * 4 + c];
+          ++count;
+        }
+      for (int c = 0; c < 3; ++c)
+        texture.PixelAt(x, y)[c] = static_cast<uint8_t>(count ? sum[c] / count : 0);
+    }
+}
+
+TEST(Bleeding, AgreesWithTheRuleOnScatteredPictures) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {2, 2}, {3, 1}, {1, 5}, {4, 4},
+                                               {7, 3}, {16, 9}, {64, 32}};
+  for (const auto& [w, h] : sizes) {
+    for (int density = 1; density <= 4; ++density) {
+      RgbaImage texture, expected;
+      ASSERT_TRUE(SizeImage(texture, w, h));
+      ASSERT_TRUE(SizeImage(expected, w, h));
+      for (int32_t i = 0; i < w * h * 4; i += 4) {
+        const bool opaque = static_cast<int32_t>(next() % 5) < density;
+        for (int c = 0; c < 3; ++c) texture.pixels[i + c] = static_cast<uint8_t>(next());
+        texture.pixels[i + 3] = opaque ? static_cast<uint8_t>(1 + next() % 255) : 0;
+      }
+      std::copy(texture.pixels, texture.pixels + w * h * 4, expected.pixels);
+      BleedTransparentTexels(texture);
+      BleedByTheRule(expected);
+      EXPECT_TRUE(std::equal(texture.pixels, texture.pixels + w * h * 4, expected.pixels))
+          << w << " x " << h << ", density " << density;
+    }
+  }
 }
 
 TEST(Bleeding, OnlyWithoutNearestFiltering) {
