@@ -2,13 +2,7 @@
 // Where fighters can stand on each stage: the band of frame rows (fighter y)
 // the game clamps them into, and the screen rows the ground must cover.
 
-constexpr int kStageCount = 32;
-constexpr int kNoLimit = -1;
-
-struct FloorBand {
-  int lowest = kNoLimit;   // smallest fighter y, or no limit (0)
-  int highest = kNoLimit;  // largest fighter y, or no limit (192)
-};
+#include "game/stage_floor_band.h"
 
 // Band of stage n (0..31, sprite 200 + n).
 FloorBand FloorBandOf(int n);

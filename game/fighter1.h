@@ -1,0 +1,10 @@
+#pragma once
+// Fighter 1, steered from the keyboard: arrows walk, W jumps, A punches,
+// S kicks, D blocks while held.
+
+// One step of the jump: the arc, the start on W, the angle's advance.
+void JumpFighter1();
+// The jump, attack and block keys.
+void HandleFighter1Actions();
+// Walking and every animation step of fighter 1.
+void UpdateFighter1();

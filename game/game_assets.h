@@ -1,0 +1,5 @@
+#pragma once
+// The loading screen: the splash shown for one frame, then every asset of
+// the game loaded and the start values set.
+
+void LoadGameAssets();
