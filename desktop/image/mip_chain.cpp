@@ -1,54 +1,62 @@
 #include "desktop/image/mip_chain.h"
 
+#include <cstddef>
+
 namespace {
 
-// Texel (x, y) of a buffer seen with the given width.
-uint8_t* Texel(RgbaImage& buffer, int32_t width, int32_t x, int32_t y) {
-  return buffer.pixels + (int64_t{y} * width + x) * 4;
+uint8_t* RowOf(RgbaImage& buffer, int32_t width, int32_t y) {
+  return buffer.pixels + int64_t{y} * width * 4;
 }
 
+// Texel x of the new row pairs texels 2x and 2x + 1 of the old one; it lies
+// at or before them, so the row can be rewritten in place from the left.
 void HalveWidth(RgbaImage& buffer) {
   const int32_t old = buffer.width;
   buffer.width /= 2;
-  for (int32_t y = 0; y < buffer.height; ++y)
-    for (int32_t x = 0; x < buffer.width; ++x) {
-      const uint8_t* a = Texel(buffer, old, 2 * x, y);
-      const uint8_t* b = Texel(buffer, old, 2 * x + 1, y);
-      uint8_t* out = Texel(buffer, buffer.width, x, y);
-      for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((a[c] + b[c]) / 2);
+  const size_t bytes = static_cast<size_t>(buffer.width) * 4;
+  for (int32_t y = 0; y < buffer.height; ++y) {
+    const uint8_t* in = RowOf(buffer, old, y);
+    uint8_t* out = RowOf(buffer, buffer.width, y);
+    for (size_t i = 0; i < bytes; ++i) {
+      const size_t texel = i / 4 * 8 + i % 4;
+      out[i] = static_cast<uint8_t>((in[texel] + in[texel + 4]) / 2);
     }
+  }
 }
 
+// Row y pairs rows 2y and 2y + 1; only row 0 overlaps its sources, byte for
+// byte at the same place.
 void HalveHeight(RgbaImage& buffer) {
   buffer.height /= 2;
   const int32_t w = buffer.width;
-  for (int32_t y = 0; y < buffer.height; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t* a = Texel(buffer, w, x, 2 * y);
-      const uint8_t* b = Texel(buffer, w, x, 2 * y + 1);
-      uint8_t* out = Texel(buffer, w, x, y);
-      for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>((a[c] + b[c]) / 2);
-    }
+  const size_t bytes = static_cast<size_t>(w) * 4;
+  for (int32_t y = 0; y < buffer.height; ++y) {
+    const uint8_t* a = RowOf(buffer, w, 2 * y);
+    const uint8_t* b = RowOf(buffer, w, 2 * y + 1);
+    uint8_t* out = RowOf(buffer, w, y);
+    for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) / 2);
+  }
 }
 
 // In place is safe: texel (x, y) of the new level is written after every
-// old texel at or before its position has been read.
-void ReduceTexel(RgbaImage& buffer, int32_t old, int32_t side, int32_t x, int32_t y) {
-  const uint8_t* a = Texel(buffer, old, 2 * x, 2 * y);
-  const uint8_t* b = Texel(buffer, old, 2 * x + 1, 2 * y);
-  const bool lastColumn = x == side - 1;
-  const bool lastRow = y == side - 1;
-  const uint8_t* c = lastRow ? a : Texel(buffer, old, 2 * x + 1, 2 * y + 2);
-  const uint8_t* d = lastRow ? a : Texel(buffer, old, 2 * x, 2 * y + 2);
-  uint8_t value[4];
-  for (int k = 0; k < 4; ++k) {
-    if (lastColumn && lastRow) value[k] = a[k];
-    else if (lastColumn) value[k] = static_cast<uint8_t>((2 * a[k] + d[k]) / 3);
-    else if (lastRow) value[k] = static_cast<uint8_t>((2 * a[k] + b[k]) / 3);
-    else value[k] = static_cast<uint8_t>((4 * a[k] + 2 * b[k] + 2 * c[k] + d[k]) / 9);
+// old texel at or before its position has been read, texel by texel.
+void ReduceRow(RgbaImage& buffer, int32_t old, int32_t side, int32_t y) {
+  const uint8_t* top = RowOf(buffer, old, 2 * y);
+  uint8_t* out = RowOf(buffer, side, y);
+  if (y == side - 1) {
+    for (int32_t x = 0; x + 1 < side; ++x, top += 8, out += 4) {
+      for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((2 * top[k] + top[k + 4]) / 3);
+    }
+    for (int k = 0; k < 4; ++k) out[k] = top[k];
+    return;
   }
-  uint8_t* out = Texel(buffer, side, x, y);
-  for (int k = 0; k < 4; ++k) out[k] = value[k];
+  const uint8_t* below = RowOf(buffer, old, 2 * y + 2);
+  for (int32_t x = 0; x + 1 < side; ++x, top += 8, below += 8, out += 4) {
+    for (int k = 0; k < 4; ++k) {
+      out[k] = static_cast<uint8_t>((4 * top[k] + 2 * top[k + 4] + 2 * below[k + 4] + below[k]) / 9);
+    }
+  }
+  for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>((2 * top[k] + below[k]) / 3);
 }
 
 }  // namespace
@@ -62,8 +70,7 @@ bool NextMipLevel(RgbaImage& buffer) {
   if (buffer.width != buffer.height || buffer.width < 2) return false;
   const int32_t old = buffer.width;
   const int32_t side = old / 2;
-  for (int32_t y = 0; y < side; ++y)
-    for (int32_t x = 0; x < side; ++x) ReduceTexel(buffer, old, side, x, y);
+  for (int32_t y = 0; y < side; ++y) ReduceRow(buffer, old, side, y);
   buffer.width = side;
   buffer.height = side;
   return true;

@@ -55,42 +55,74 @@ void BleedTexelByTexel(RgbaImage& texture) {
       if (texture.PixelAt(x, y)[3] == 0) BleedTexel(texture, x, y);
 }
 
-// Per column x of row y: red, green, blue and count of the texels of
-// columns x - 1 .. x + 1 that count as neighbours. Opaque texels never
-// change, so sums taken before or after bleeding agree. False when the row
-// has none.
-bool SumNeighbourTriples(const RgbaImage& texture, int32_t y, int32_t* sums) {
+// Per column x of one row: red, green, blue and count of the texels of
+// columns x - 1 .. x + 1 that count as neighbours, valid over the columns
+// first..last (empty when first > last); zero elsewhere. Opaque texels
+// never change, so sums taken before or after bleeding agree.
+struct NeighbourRow {
+  int32_t* sums;
+  int32_t first = 1;
+  int32_t last = 0;
+
+  bool Covers(int32_t x) const { return x >= first && x <= last; }
+};
+
+void SumNeighbourTriples(const RgbaImage& texture, int32_t y, NeighbourRow& row) {
+  row.first = 1;
+  row.last = 0;
   const int32_t w = texture.width;
-  std::fill(sums, sums + int64_t{w} * 4, 0);
-  if (y < 1 || y > texture.height - 2) return false;
-  bool any = false;
-  for (int32_t x = 1; x <= w - 2; ++x) {
-    const uint8_t* texel = texture.PixelAt(x, y);
+  if (y < 1 || y > texture.height - 2) return;
+  int32_t first = 1;
+  while (first <= w - 2 && texture.PixelAt(first, y)[3] == 0) ++first;
+  if (first > w - 2) return;
+  int32_t last = w - 2;
+  while (texture.PixelAt(last, y)[3] == 0) --last;
+  row.first = first - 1;
+  row.last = last + 1;
+  std::fill(row.sums + int64_t{row.first} * 4, row.sums + int64_t{row.last + 1} * 4, 0);
+  const uint8_t* texel = texture.PixelAt(first, y);
+  for (int32_t x = first; x <= last; ++x, texel += 4) {
     if (texel[3] == 0) continue;
-    any = true;
     for (int32_t column = x - 1; column <= x + 1; ++column) {
-      int32_t* out = sums + int64_t{column} * 4;
+      int32_t* out = row.sums + int64_t{column} * 4;
       out[0] += texel[0], out[1] += texel[1], out[2] += texel[2], out[3] += 1;
     }
   }
-  return any;
 }
 
-void BleedRow(RgbaImage& texture, int32_t y, int32_t* const rows[3], const bool any[3]) {
-  const bool alone = !any[0] && !any[1] && !any[2];
-  for (int32_t x = 0; x < texture.width; ++x) {
+// Clear texels without any opaque neighbour become black.
+void BlackenClearTexels(uint8_t* texel, int32_t count) {
+  for (int32_t i = 0; i < count; ++i, texel += 4) {
+    if (texel[3] == 0) texel[0] = texel[1] = texel[2] = 0;
+  }
+}
+
+void BleedRow(RgbaImage& texture, int32_t y, const NeighbourRow rows[3]) {
+  int32_t first = texture.width;
+  int32_t last = -1;
+  for (int r = 0; r < 3; ++r) {
+    if (rows[r].first > rows[r].last) continue;
+    first = std::min(first, rows[r].first);
+    last = std::max(last, rows[r].last);
+  }
+  if (first > last) {
+    BlackenClearTexels(texture.PixelAt(0, y), texture.width);
+    return;
+  }
+  BlackenClearTexels(texture.PixelAt(0, y), first);
+  for (int32_t x = first; x <= last; ++x) {
     uint8_t* texel = texture.PixelAt(x, y);
     if (texel[3] != 0) continue;
     int32_t sum[3] = {0, 0, 0};
     int32_t count = 0;
-    if (!alone) {
-      for (int r = 0; r < 3; ++r) {
-        const int32_t* s = rows[r] + int64_t{x} * 4;
-        sum[0] += s[0], sum[1] += s[1], sum[2] += s[2], count += s[3];
-      }
+    for (int r = 0; r < 3; ++r) {
+      if (!rows[r].Covers(x)) continue;
+      const int32_t* s = rows[r].sums + int64_t{x} * 4;
+      sum[0] += s[0], sum[1] += s[1], sum[2] += s[2], count += s[3];
     }
     StoreAverage(texel, sum, count);
   }
+  BlackenClearTexels(texture.PixelAt(last + 1, y), texture.width - last - 1);
 }
 
 }  // namespace
@@ -111,14 +143,12 @@ void BleedTransparentTexels(RgbaImage& texture) {
     BleedTexelByTexel(texture);
     return;
   }
-  int32_t* rows[3] = {block, block + int64_t{w} * 4, block + int64_t{w} * 8};
-  bool any[3] = {SumNeighbourTriples(texture, -1, rows[0]),
-                 SumNeighbourTriples(texture, 0, rows[1]), false};
+  NeighbourRow rows[3] = {{block}, {block + int64_t{w} * 4}, {block + int64_t{w} * 8}};
+  SumNeighbourTriples(texture, 0, rows[1]);
   for (int32_t y = 0; y < texture.height; ++y) {
-    any[2] = SumNeighbourTriples(texture, y + 1, rows[2]);
-    BleedRow(texture, y, rows, any);
+    SumNeighbourTriples(texture, y + 1, rows[2]);
+    BleedRow(texture, y, rows);
     std::rotate(rows, rows + 1, rows + 3);
-    std::rotate(any, any + 1, any + 3);
   }
   delete[] block;
 }

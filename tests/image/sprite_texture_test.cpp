@@ -240,6 +240,69 @@ TEST(MipChain, HalvingPairsNeighboursWithTruncation) {
   EXPECT_EQ(At(buffer, 0, 0), (Texel{2, 0, 0, 0}));
 }
 
+// The levels straight from the rule, into a separate buffer.
+std::vector<uint8_t> NextLevelByTheRule(const std::vector<uint8_t>& in, int32_t old) {
+  const int32_t side = old / 2;
+  std::vector<uint8_t> out(static_cast<size_t>(side) * side * 4);
+  auto at = [&](int32_t x, int32_t y, int k) { return in[(size_t(y) * old + x) * 4 + k]; };
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x)
+      for (int k = 0; k < 4; ++k) {
+        const int a = at(2 * x, 2 * y, k);
+        const bool lastX = x == side - 1, lastY = y == side - 1;
+        int v = a;
+        if (!lastX && !lastY)
+          v = (4 * a + 2 * at(2 * x + 1, 2 * y, k) + 2 * at(2 * x + 1, 2 * y + 2, k) +
+               at(2 * x, 2 * y + 2, k)) / 9;
+        else if (lastX && !lastY) v = (2 * a + at(2 * x, 2 * y + 2, k)) / 3;
+        else if (!lastX && lastY) v = (2 * a + at(2 * x + 1, 2 * y, k)) / 3;
+        out[(size_t(y) * side + x) * 4 + k] = static_cast<uint8_t>(v);
+      }
+  return out;
+}
+
+TEST(MipChain, InPlaceLevelsAgreeWithTheRule) {
+  for (const auto& [w, h] : {std::pair{32, 64}, std::pair{64, 16}, std::pair{8, 8}}) {
+    RgbaImage buffer;
+    ASSERT_TRUE(SizeImage(buffer, w, h));
+    uint32_t seed = 99;
+    for (int64_t i = 0; i < int64_t{w} * h * 4; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      buffer.pixels[i] = static_cast<uint8_t>(seed >> 16);
+    }
+    // Squaring pairs neighbours across the longer side.
+    std::vector<uint8_t> expected(buffer.pixels, buffer.pixels + int64_t{w} * h * 4);
+    int32_t ew = w, eh = h;
+    while (ew > eh) {
+      std::vector<uint8_t> half(expected.size() / 2);
+      for (int32_t y = 0; y < eh; ++y)
+        for (int32_t x = 0; x < ew / 2; ++x)
+          for (int k = 0; k < 4; ++k)
+            half[(size_t(y) * (ew / 2) + x) * 4 + k] = static_cast<uint8_t>(
+                (expected[(size_t(y) * ew + 2 * x) * 4 + k] + expected[(size_t(y) * ew + 2 * x + 1) * 4 + k]) / 2);
+      expected = half;
+      ew /= 2;
+    }
+    while (eh > ew) {
+      std::vector<uint8_t> half(expected.size() / 2);
+      for (int32_t y = 0; y < eh / 2; ++y)
+        for (int32_t i = 0; i < ew * 4; ++i)
+          half[size_t(y) * ew * 4 + i] = static_cast<uint8_t>(
+              (expected[size_t(2 * y) * ew * 4 + i] + expected[size_t(2 * y + 1) * ew * 4 + i]) / 2);
+      expected = half;
+      eh /= 2;
+    }
+    SquareMipBase(buffer);
+    for (;;) {
+      ASSERT_EQ(buffer.width, ew);
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buffer.pixels)) << w << " x " << h;
+      if (!NextMipLevel(buffer)) break;
+      expected = NextLevelByTheRule(expected, ew);
+      ew /= 2;
+    }
+  }
+}
+
 TEST(MipChain, SquareLevelWeighsFourTexels) {
   // Red of texel (x, y) of a 4 x 4 level is 10 * (y * 4 + x).
   RgbaImage buffer;
