@@ -1,8 +1,73 @@
-// Tiled backgrounds: drawing and freeing them.
+// Tiled backgrounds: loading, grabbing, drawing and freeing them.
 #include <GL/gl.h>
 
+#include <algorithm>
+
+#include "desktop/image/read_image_file.h"
+#include "desktop/image/rgba_image.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_renderer.h"
+
+namespace {
+
+constexpr int32_t kGridSide = 8;  // tile columns and rows a record holds
+constexpr int32_t kLargestImageTile = 512;
+
+int64_t TilesFor(int64_t pixels, int64_t tile) { return (pixels + tile - 1) / tile; }
+
+// Deletes the tile textures of b outside the first columns x rows.
+void DeleteTilesOutside(BackgroundTiles& b, int32_t columns, int32_t rows) {
+  for (int32_t c = 0; c < kGridSide; ++c) {
+    for (int32_t r = 0; r < kGridSide; ++r) {
+      uint32_t& name = b.tileTexture[c * kGridSide + r];
+      if ((c >= columns || r >= rows) && name != 0) {
+        glDeleteTextures(1, &name);
+        name = 0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool GlRenderer::LoadBackground(int32_t n, const char* path) {
+  if (n < 0 || n >= kBackgroundCount) return false;
+  RgbaImage image;
+  if (!ReadImageFile(image, path, kNoColorKey)) return false;
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const int32_t tile = std::min<int32_t>(maxSize, kLargestImageTile);
+  if (tile < 1) return false;
+  // A picture needing more tiles than the record holds is refused whole.
+  if (TilesFor(image.width, tile) > kGridSide || TilesFor(image.height, tile) > kGridSide) {
+    return false;
+  }
+  FreeBackground(n);
+  BackgroundTiles& b = backgrounds[n];
+  int32_t rows = 0;
+  for (int32_t r = 0; r * tile < image.height; ++r) {
+    int32_t columns = 0;
+    for (int32_t c = 0; c * tile < image.width; ++c) {
+      const int32_t i = c * kGridSide + r;
+      if (!UploadSpriteTexture(image.pixels, image.width, image.height, c * tile, r * tile, tile,
+                               tile, &b.tileTexture[i], false)) {
+        b.columns = std::max(b.columns, columns);
+        b.rows = r + 1;
+        FreeBackground(n);
+        return false;
+      }
+      b.tileTextureWidth[i] = tile;
+      b.tileTextureHeight[i] = tile;
+      b.tileUsedWidth[i] = tile;
+      b.tileUsedHeight[i] = tile;
+      ++columns;
+    }
+    b.columns = std::max(b.columns, columns);
+    ++rows;
+  }
+  b.rows = rows;
+  return true;
+}
 
 void GlRenderer::DrawBackground(int32_t n) {
   if (n < 0 || n >= kBackgroundCount) return;
@@ -100,6 +165,8 @@ void GlRenderer::GrabScreenToBackground(int32_t n) {
       b.tileUsedHeight[i] = usedHeight;
     }
   }
+  // Tiles of an earlier, larger picture that this grab does not cover.
+  DeleteTilesOutside(b, columns, rows);
   b.columns = columns;
   b.rows = rows;
 }
