@@ -12,6 +12,11 @@
 void SurfaceFixture::SetUp() {
   EngineFixture::SetUp();
   if (IsSkipped()) return;
+  if (!frameBufferAlpha) {
+    delete platform;
+    platform = new OffscreenPlatform(false);
+    if (!platform->Ready()) GTEST_SKIP() << "no offscreen context without alpha bits here";
+  }
   testing::internal::CaptureStdout();
   StartGameEngine();
   testing::internal::GetCapturedStdout();

@@ -35,4 +35,6 @@ class SurfaceFixture : public EngineFixture {
   void TearDown() override;
 
   mutable std::vector<std::string> written;
+  // Set before SetUp: a screen without alpha bits.
+  bool frameBufferAlpha = true;
 };
