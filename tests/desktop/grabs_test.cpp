@@ -23,20 +23,6 @@ constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kKey = 0x8000FF;
 constexpr uint32_t kStoredDefaultKey = 0xFF008000;  // R << 24 | G << 16 | B << 8
 
-// A texture's texels, RGBA, rows in texture order (row 0 = the image's bottom).
-struct Texels {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int32_t x, int32_t row) const {
-    return &rgba[(static_cast<size_t>(row) * width + x) * 4];
-  }
-  uint32_t Colour(int32_t x, int32_t row) const {
-    const uint8_t* p = At(x, row);
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-  }
-};
-
 std::vector<uint8_t> FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -49,17 +35,6 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 
 class GrabsTest : public SurfaceFixture {
  protected:
-  Texels TextureOf(int32_t n) {
-    Texels t;
-    glBindTexture(GL_TEXTURE_2D, Renderer().spriteTextures[n].texture);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &t.width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &t.height);
-    t.rgba.resize(static_cast<size_t>(t.width) * t.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
-    return t;
-  }
-
   // A small scene: green 4 x 3 block at (10, 20) with a red top-left
   // corner and a key-coloured bottom-right corner.
   void DrawScene() {

@@ -51,6 +51,17 @@ std::vector<std::string> SurfaceFixture::Mask(int32_t x, int32_t y, int32_t w, i
   return rows;
 }
 
+Texels SurfaceFixture::TextureOf(int32_t n) const {
+  Texels t;
+  glBindTexture(GL_TEXTURE_2D, Renderer().spriteTextures[n].texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &t.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &t.height);
+  t.rgba.resize(static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  if (!t.rgba.empty()) glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+  return t;
+}
+
 void SurfaceFixture::Clear(uint32_t colour, uint8_t alpha) {
   glClearColor((colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f,
                ((colour >> 16) & 0xFF) / 255.0f, alpha / 255.0f);

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <vector>
+
+#include "core/engine_settings.h"
+#include "desktop/frame_commands.h"
+#include "desktop/grab_commands.h"
+#include "desktop/opengl/gl_entry_points.h"
+#include "desktop/primitive_commands.h"
+#include "desktop/render_target_commands.h"
+#include "tests/desktop/surface_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0xFF0000;
+
+class RenderTargetsTest : public SurfaceFixture {
+ protected:
+  void SetUp() override {
+    SurfaceFixture::SetUp();
+    if (IsSkipped()) return;
+    if (!glEntryPoints.glBindFramebufferEXT) GTEST_SKIP() << "no framebuffer objects here";
+  }
+  RenderTarget& Target(int32_t s) { return Renderer().renderTargets[s]; }
+};
+
+TEST_F(RenderTargetsTest, ATargetIsATransparentSpriteWithAFramebuffer) {
+  CREATERENDERTARGET(0, 10, 100, 60);
+  const SpriteRecord& s = Renderer().sprites[10];
+  EXPECT_EQ(s.textureWidth, 128);
+  EXPECT_EQ(s.textureHeight, 64);
+  EXPECT_EQ(s.imageWidth, 100);
+  EXPECT_EQ(s.imageHeight, 60);
+  const Texels t = TextureOf(10);
+  ASSERT_EQ(t.width, 128);
+  EXPECT_EQ(t.rgba, std::vector<uint8_t>(t.rgba.size(), 0));
+  EXPECT_EQ(Target(0).sprite, 10);
+  EXPECT_EQ(Target(0).width, 128);
+  EXPECT_EQ(Target(0).height, 64);
+
+  CREATERENDERTARGET(1, 11, 1, 1);
+  EXPECT_EQ(Renderer().sprites[11].textureWidth, 2);
+  EXPECT_EQ(Renderer().sprites[11].textureHeight, 2);
+
+  CREATERENDERTARGET(32, 12, 10, 10);  // no such screen
+  CREATERENDERTARGET(2, 70000, 10, 10);  // no such sprite
+  EXPECT_EQ(Renderer().sprites[12].textureWidth, -1);
+  EXPECT_EQ(Target(2).sprite, -1);
+}
+
+TEST_F(RenderTargetsTest, DrawingLandsInTheSpriteNotOnTheScreen) {
+  CREATERENDERTARGET(0, 10, 100, 60);
+  SELECTRENDERTARGET(0);
+  EXPECT_EQ(Renderer().currentTarget, 0);
+  EXPECT_EQ(Renderer().viewportWidth, 100);
+  FILLRECTANGLE(0, 0, 10, 10, kRed);
+  DRAWDOT(99, 59, kGreen);
+  // Rows count from the image's height (60), not the texture's (64).
+  EXPECT_EQ(READPIXEL(0, 0), static_cast<double>(kRed));
+  EXPECT_EQ(READPIXEL(9, 9), static_cast<double>(kRed));
+  EXPECT_EQ(READPIXEL(99, 59), static_cast<double>(kGreen));
+  EXPECT_EQ(READPIXEL(50, 30), 0.0);
+  SELECTRENDERTARGET(-1);
+  EXPECT_EQ(Renderer().currentTarget, -1);
+  EXPECT_EQ(Renderer().viewportWidth, 320);
+  EXPECT_EQ(Pixel(0, 0), 0u);
+  EXPECT_EQ(Pixel(99, 59), 0u);
+
+  const Texels t = TextureOf(10);
+  EXPECT_EQ(t.Colour(0, 59), kRed);  // the image's top row is texture row 59
+  EXPECT_EQ(t.At(0, 59)[3], 255);
+  EXPECT_EQ(t.Colour(9, 50), kRed);
+  EXPECT_EQ(t.Colour(99, 0), kGreen);
+  EXPECT_EQ(t.At(50, 30)[3], 0);
+  EXPECT_EQ(t.At(0, 60)[3], 0);  // above the image nothing was drawn
+}
+
+TEST_F(RenderTargetsTest, TheKeyProbeInsideATargetReadsWhereItDraws) {
+  CREATERENDERTARGET(0, 10, 100, 60);
+  SELECTRENDERTARGET(0);
+  FILLRECTANGLE(0, 0, 10, 10, kBlue);
+  EXPECT_EQ(Renderer().ProbeKeyColor(), 0xFF008000u);
+  EXPECT_EQ(READPIXEL(4, 4), static_cast<double>(kBlue));
+}
+
+TEST_F(RenderTargetsTest, SelectingAnotherTargetFinishesTheFirst) {
+  CREATERENDERTARGET(1, 10, 16, 16);
+  CREATERENDERTARGET(3, 11, 16, 16);
+  SELECTRENDERTARGET(1);
+  FILLRECTANGLE(0, 0, 16, 16, kRed);
+  SELECTRENDERTARGET(3);
+  EXPECT_EQ(Renderer().currentTarget, 3);
+  EXPECT_EQ(READPIXEL(0, 0), 0.0);
+  FILLRECTANGLE(0, 0, 4, 4, kGreen);
+  SELECTRENDERTARGET(32);  // no such screen: target 3 stays
+  EXPECT_EQ(Renderer().currentTarget, 3);
+  EXPECT_EQ(READPIXEL(0, 0), static_cast<double>(kGreen));
+  SELECTRENDERTARGET(-5);
+  EXPECT_EQ(TextureOf(10).Colour(8, 8), kRed);
+  EXPECT_EQ(TextureOf(11).Colour(0, 15), kGreen);
+  EXPECT_EQ(TextureOf(11).At(8, 8)[3], 0);
+}
+
+TEST_F(RenderTargetsTest, ATargetNeverCreatedIsNotSelected) {
+  GRABSCREENTOSPRITE(0, 0, 0, 20, 20);
+  const uint32_t texture = Renderer().spriteTextures[0].texture;
+  SELECTRENDERTARGET(5);
+  EXPECT_EQ(Renderer().currentTarget, -1);
+  FILLRECTANGLE(0, 0, 4, 4, kRed);
+  EXPECT_EQ(Pixel(1, 1), kRed);  // still drawing on the screen
+  EXPECT_EQ(Renderer().spriteTextures[0].texture, texture);
+  EXPECT_EQ(Renderer().sprites[0].imageWidth, 20);
+}
+
+TEST_F(RenderTargetsTest, AFrameEndsTheTargetBeforeItIsShown) {
+  CREATERENDERTARGET(0, 10, 32, 32);
+  SELECTRENDERTARGET(0);
+  FILLRECTANGLE(0, 0, 32, 32, kRed);
+  int32_t targetAtPresent = 99;
+  platform->presentHook = [&](OffscreenWindow&) { targetAtPresent = Renderer().currentTarget; };
+  SHOWFRAME();
+  platform->presentHook = nullptr;
+  EXPECT_EQ(targetAtPresent, -1);
+  EXPECT_EQ(TextureOf(10).Colour(5, 5), kRed);
+  FILLRECTANGLE(0, 0, 4, 4, kGreen);
+  EXPECT_EQ(Pixel(1, 1), kGreen);
+}
+
+TEST_F(RenderTargetsTest, TheNewFramebufferItselfIsTestedForCompleteness) {
+  GlRenderer& r = Renderer();
+  RenderTarget target;
+  // A colour texture without an image: incomplete, though the screen's
+  // framebuffer, bound at the time, is complete.
+  GLuint empty = 0;
+  glGenTextures(1, &empty);
+  glBindTexture(GL_TEXTURE_2D, empty);
+  EXPECT_FALSE(r.CreateFramebuffer(target, 64, 64, empty));
+  glDeleteTextures(1, &empty);
+  EXPECT_EQ(target.width, 0);
+  EXPECT_EQ(target.framebuffer, 0u);
+  EXPECT_EQ(target.depthBuffer, 0u);
+
+  CREATERENDERTARGET(0, 10, 64, 64);
+  EXPECT_TRUE(r.CreateFramebuffer(target, 64, 64, r.spriteTextures[10].texture));
+  EXPECT_EQ(target.width, 64);
+  GLint bound = -1;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+  EXPECT_EQ(bound, 0);  // drawing still goes where it went
+  r.DestroyFramebuffer(target);
+  EXPECT_EQ(target.width, 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
