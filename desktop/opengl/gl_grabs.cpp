@@ -150,8 +150,7 @@ uint32_t GlRenderer::ProbeKeyColor() {
   const int32_t py = std::min(kProbeAt, viewport[3] - 1);
   const GLint wx = viewport[0] + px;
   const GLint wy = viewport[1] + viewport[3] - 1 - py;
-  const bool inFramebuffer = currentTarget >= 0 && currentTarget < kRenderTargetCount &&
-                             HasFramebufferObject(renderTargets[currentTarget]);
+  const bool inFramebuffer = DrawingIntoFramebuffer();
   glReadBuffer(inFramebuffer ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   uint8_t saved[4] = {};
@@ -191,8 +190,15 @@ bool GlRenderer::SaveScreen(const char* path) {
   const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
   std::unique_ptr<uint8_t[]> pixels(new (std::nothrow) uint8_t[bytes]);
   if (!pixels) return false;
+  // Inside a framebuffer object the screen is read, not the target.
+  const bool inFramebuffer = DrawingIntoFramebuffer();
+  if (inFramebuffer) glEntryPoints.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.get());
+  if (inFramebuffer) {
+    glEntryPoints.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT,
+                                       renderTargets[currentTarget].framebuffer);
+  }
   return SaveImage(path, pixels.get(), width, height, width, height);
 }

@@ -77,9 +77,7 @@ uint32_t GlRenderer::ReadPixel(int32_t x, int32_t y) {
   int64_t surfaceWidth = width;
   int64_t surfaceHeight = height;
   int64_t top = height;
-  const bool inFramebuffer = currentTarget >= 0 && currentTarget < kRenderTargetCount &&
-                             HasFramebufferObject(renderTargets[currentTarget]);
-  if (inFramebuffer) {
+  if (DrawingIntoFramebuffer()) {
     const RenderTarget& target = renderTargets[currentTarget];
     surfaceWidth = target.width;
     surfaceHeight = target.height;

@@ -46,6 +46,11 @@ bool GlRenderer::HasFramebufferObject(const RenderTarget& target) {
   return target.width != 0 && target.height != 0 && glEntryPoints.glBindFramebufferEXT;
 }
 
+bool GlRenderer::DrawingIntoFramebuffer() const {
+  return currentTarget >= 0 && currentTarget < kRenderTargetCount &&
+         HasFramebufferObject(renderTargets[currentTarget]);
+}
+
 // The framebuffer made here is the one tested for completeness, with its
 // attachments in place; whatever was bound before is bound again.
 bool GlRenderer::CreateFramebuffer(RenderTarget& target, int32_t w, int32_t h,

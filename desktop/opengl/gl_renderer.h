@@ -66,6 +66,8 @@ class GlRenderer : public ZezaROZaderozi {
   // The target draws into a framebuffer object (else through the scratch
   // sprite on the back buffer).
   static bool HasFramebufferObject(const RenderTarget& target);
+  // A target is selected and drawing goes into its framebuffer object.
+  bool DrawingIntoFramebuffer() const;
 
   void FreeSprite(int32_t n) override;
   void BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable) override;

@@ -7,6 +7,8 @@
 #include "core/engine_settings.h"
 #include "desktop/frame_commands.h"
 #include "desktop/grab_commands.h"
+#include "desktop/image/png_reader.h"
+#include "desktop/image/rgba_image.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/primitive_commands.h"
 #include "desktop/render_target_commands.h"
@@ -103,6 +105,21 @@ TEST_F(RenderTargetsTest, SelectingAnotherTargetFinishesTheFirst) {
   EXPECT_EQ(TextureOf(10).Colour(8, 8), kRed);
   EXPECT_EQ(TextureOf(11).Colour(0, 15), kGreen);
   EXPECT_EQ(TextureOf(11).At(8, 8)[3], 0);
+}
+
+TEST_F(RenderTargetsTest, SavingTheScreenInsideATargetSavesTheScreen) {
+  FILLRECTANGLE(0, 0, 8, 8, kGreen);
+  CREATERENDERTARGET(0, 10, 16, 16);
+  SELECTRENDERTARGET(0);
+  FILLRECTANGLE(0, 0, 8, 8, kRed);
+  const std::string path = Path("screen.png");
+  ASSERT_EQ(WRITESCREENFILE(BasicString(path.c_str())), 1.0);
+  EXPECT_EQ(READPIXEL(1, 1), static_cast<double>(kRed));  // still drawing into the target
+  RgbaImage image;
+  ASSERT_TRUE(ReadPngImage(image, path.c_str(), kNoColorKey));
+  EXPECT_EQ(image.PixelAt(1, 1)[1], 0xFF);  // green
+  EXPECT_EQ(image.width, 320);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(RenderTargetsTest, ATargetNeverCreatedIsNotSelected) {
