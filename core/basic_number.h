@@ -11,6 +11,14 @@ constexpr int32_t ToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// A colour argument: truncated toward zero to a 64-bit integer, whose low
+// 32 bits are the colour 0x00BBGGRR. NaN and values outside the 64-bit range
+// give 0, the low half of the conversion's out-of-range result.
+constexpr int32_t ToColor(double value) {
+  if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value))));
+}
+
 // A coordinate, size or angle as a float: what the FPU's rounding gives,
 // finite values beyond the float range becoming infinities, without the
 // undefined cast.
@@ -21,14 +29,6 @@ constexpr float ToFloat(double value) {
   if (value >= kRoundsToInfinity) return std::numeric_limits<float>::infinity();
   if (value <= -kRoundsToInfinity) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
-}
-
-// A colour 0x00BBGGRR: truncation to a 64-bit integer, of which the low 32
-// bits are kept; NaN and values outside the 64-bit range give 0, the low
-// bits of the engine's out-of-range result.
-constexpr int32_t ToColor(double value) {
-  if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0)) return 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value))));
 }
 
 // A flag is any non-zero value; NaN counts as set.

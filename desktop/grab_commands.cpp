@@ -4,16 +4,10 @@
 #include "core/engine_settings.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
-namespace {
-
-bool IsSprite(int32_t n) { return n >= 0 && n < kSpriteCount; }
-
-}  // namespace
-
 double GRABSCREENTOSPRITE(double n, double x, double y, double w, double h) {
   ZezaROZaderozi* renderer = engineSettings.renderer;
   const int32_t sprite = ToInt32(n);
-  if (!renderer || !IsSprite(sprite)) return 0;
+  if (!renderer || !IsSpriteNumber(sprite)) return 0;
   return renderer->GrabScreenToSprite(sprite, ToInt32(x), ToInt32(y), ToInt32(w), ToInt32(h));
 }
 
@@ -25,5 +19,5 @@ double WRITESCREENFILE(const BasicString& name) {
 double WRITESPRITEFILE(const BasicString& name, double n) {
   ZezaROZaderozi* renderer = engineSettings.renderer;
   const int32_t sprite = ToInt32(n);
-  return FromFlag(renderer && IsSprite(sprite) && renderer->SaveSprite(sprite, name.GetText()));
+  return FromFlag(renderer && IsSpriteNumber(sprite) && renderer->SaveSprite(sprite, name.GetText()));
 }

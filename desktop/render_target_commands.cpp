@@ -7,7 +7,7 @@
 void CREATERENDERTARGET(double s, double n, double w, double h) {
   ZezaROZaderozi* renderer = engineSettings.renderer;
   const int32_t sprite = ToInt32(n);
-  if (!renderer || sprite < 0 || sprite >= kSpriteCount) return;
+  if (!renderer || !IsSpriteNumber(sprite)) return;
   renderer->CreateRenderTarget(ToInt32(s), sprite, ToInt32(w), ToInt32(h));
 }
 

@@ -7,6 +7,7 @@
 #include "desktop/image/rgba_image.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_renderer.h"
+#include "desktop/renderer/sprite_quads.h"
 
 namespace {
 
@@ -34,10 +35,7 @@ bool GlRenderer::LoadBackground(int32_t n, const char* path) {
   if (n < 0 || n >= kBackgroundCount) return false;
   RgbaImage image;
   if (!ReadImageFile(image, path, kNoColorKey)) return false;
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const int32_t tile = std::min<int32_t>(maxSize, kLargestImageTile);
-  if (tile < 1) return false;
+  const int32_t tile = std::min(MaxTextureSide(), kLargestImageTile);
   // A picture needing more tiles than the record holds is refused whole.
   if (TilesFor(image.width, tile) > kGridSide || TilesFor(image.height, tile) > kGridSide) {
     return false;
@@ -49,8 +47,8 @@ bool GlRenderer::LoadBackground(int32_t n, const char* path) {
     int32_t columns = 0;
     for (int32_t c = 0; c * tile < image.width; ++c) {
       const int32_t i = c * kGridSide + r;
-      if (!UploadSpriteTexture(image.pixels, image.width, image.height, c * tile, r * tile, tile,
-                               tile, &b.tileTexture[i], false)) {
+      if (!UploadSpriteTexture(image, c * tile, r * tile, tile, tile, &b.tileTexture[i], nullptr,
+                               false, false)) {
         b.columns = std::max(b.columns, columns);
         b.rows = r + 1;
         FreeBackground(n);
@@ -94,16 +92,8 @@ void GlRenderer::DrawBackground(int32_t n) {
       const float s = uw / static_cast<float>(b.tileTextureWidth[i]);
       const float t = uh / static_cast<float>(b.tileTextureHeight[i]);
       glBindTexture(GL_TEXTURE_2D, b.tileTexture[i]);
-      glBegin(GL_QUADS);
-      glTexCoord2f(0, 0);
-      glVertex2f(x, y + uh);
-      glTexCoord2f(s, 0);
-      glVertex2f(x + uw, y + uh);
-      glTexCoord2f(s, t);
-      glVertex2f(x + uw, y);
-      glTexCoord2f(0, t);
-      glVertex2f(x, y);
-      glEnd();
+      DrawTexturedQuad(
+          {{{x, y + uh, 0, 0}, {x + uw, y + uh, s, 0}, {x + uw, y, s, t}, {x, y, 0, t}}});
     }
   }
   glEnable(GL_ALPHA_TEST);

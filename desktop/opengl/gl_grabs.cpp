@@ -16,9 +16,6 @@ namespace {
 constexpr int32_t kSmallestGrabSide = 32;
 constexpr int32_t kProbeAt = 4;
 
-// Sprite records hold sizes in 16 bits.
-constexpr int32_t kLargestGrabSide = 16384;
-
 int32_t GrabSideFor(int32_t pixels, int32_t largest) {
   int32_t side = kSmallestGrabSide;
   while (side < pixels && side < largest) side *= 2;
@@ -61,10 +58,8 @@ void PutPixelBack(GLint x, GLint y, const uint8_t rgba[4]) {
 }  // namespace
 
 int32_t GlRenderer::GrabScreenToSprite(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (n < 0 || n >= kSpriteCount) return 1;
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const int32_t largest = std::min<int32_t>(maxSize, kLargestGrabSide);
+  if (!IsSpriteNumber(n)) return 1;
+  const int32_t largest = MaxTextureSide();
   w = std::clamp(w, 0, largest);
   h = std::clamp(h, 0, largest);
   const int32_t tw = GrabSideFor(w, largest);
@@ -166,7 +161,7 @@ uint32_t GlRenderer::ProbeKeyColor() {
 }
 
 bool GlRenderer::SaveSprite(int32_t n, const char* path) {
-  if (n < 0 || n >= kSpriteCount) return false;
+  if (!IsSpriteNumber(n)) return false;
   const SpriteRecord& sprite = sprites[n];
   if (spriteTextures[n].texture == 0 || sprite.textureWidth < 1 || sprite.textureHeight < 1) {
     return false;

@@ -4,6 +4,7 @@
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_renderer.h"
 #include "desktop/renderer/polygon_vertex.h"
+#include "desktop/renderer/sprite_quads.h"
 
 void GlRenderer::BeginPrimitive(int32_t color) {
   glDisable(GL_ALPHA_TEST);
@@ -57,16 +58,7 @@ void GlRenderer::FillRect(float x, float y, float w, float h, int32_t color) {
     h = -h;
   }
   BeginPrimitive(color);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0);
-  glVertex2f(x, y + h);
-  glTexCoord2f(0, 0);
-  glVertex2f(x + w, y + h);
-  glTexCoord2f(0, 0);
-  glVertex2f(x + w, y);
-  glTexCoord2f(0, 0);
-  glVertex2f(x, y);
-  glEnd();
+  DrawTexturedQuad({{{x, y + h, 0, 0}, {x + w, y + h, 0, 0}, {x + w, y, 0, 0}, {x, y, 0, 0}}});
   EndPrimitive();
 }
 

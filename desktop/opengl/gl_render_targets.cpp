@@ -6,21 +6,11 @@
 #include <algorithm>
 
 #include "desktop/image/rgba_image.h"
+#include "desktop/image/sprite_texture.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_renderer.h"
 
 namespace {
-
-// Sprite records hold sizes in 16 bits.
-constexpr int32_t kLargestTargetSide = 16384;
-
-int32_t TargetSideFor(int32_t pixels) {
-  int32_t side = 1;
-  do {
-    side *= 2;
-  } while (side < pixels);
-  return side;
-}
 
 bool HaveFramebufferEntryPoints() {
   const GlEntryPoints& gl = glEntryPoints;
@@ -104,18 +94,16 @@ void GlRenderer::DestroyFramebuffer(RenderTarget& target) {
 }
 
 void GlRenderer::CreateRenderTarget(int32_t s, int32_t n, int32_t w, int32_t h) {
-  if (s < 0 || s >= kRenderTargetCount || n < 0 || n >= kSpriteCount) return;
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const int32_t largest = std::min<int32_t>(maxSize, kLargestTargetSide);
+  if (s < 0 || s >= kRenderTargetCount || !IsSpriteNumber(n)) return;
+  const int32_t largest = MaxTextureSide();
   w = std::clamp(w, 0, largest);
   h = std::clamp(h, 0, largest);
-  const int32_t tw = TargetSideFor(w);
-  const int32_t th = TargetSideFor(h);
+  const int32_t tw = TextureSideFor(w);
+  const int32_t th = TextureSideFor(h);
   FreeSprite(n);
   RgbaImage blank;
   if (!SizeImage(blank, tw, th)) return;
-  if (!UploadSpriteTexture(blank.pixels, tw, th, 0, 0, 0, 0, &spriteTextures[n].texture, false)) {
+  if (!UploadSpriteTexture(blank, 0, 0, 0, 0, &spriteTextures[n].texture, nullptr, false, false)) {
     return;
   }
   SpriteRecord& sprite = sprites[n];
@@ -151,7 +139,7 @@ void GlRenderer::SelectRenderTarget(int32_t s) {
   }
   GrabScreenToSprite(ScratchSprite, 0, 0, w, h);
   FillRect(0, 0, static_cast<float>(w), static_cast<float>(h), spriteKeyColor);
-  // PENDING-DRAWSPRITE DrawSprite(n, 0, 0);
+  DrawSprite(n, 0, 0);
 }
 
 void GlRenderer::FinishRenderTarget() {
@@ -164,7 +152,7 @@ void GlRenderer::FinishRenderTarget() {
   const int32_t n = target.sprite;
   GrabScreenToSprite(n, 0, 0, sprites[n].imageWidth, sprites[n].imageHeight);
   FillRect(0, 0, sprites[n].textureWidth, sprites[n].textureHeight, 0);
-  // PENDING-DRAWSPRITE DrawSprite(ScratchSprite, 0, 0);
+  DrawSprite(ScratchSprite, 0, 0);
 }
 
 void GlRenderer::EndRenderTarget() {

@@ -55,7 +55,7 @@ void Transform(const GLfloat m[16], const GLfloat in[4], GLfloat out[4]) {
 }  // namespace
 
 void GlRenderer::DrawBillboardSprite(int32_t n, float x, float y, float z, float scale) {
-  if (n < 0 || n >= kSpriteCount) return;
+  if (!IsSpriteNumber(n)) return;
   GLfloat m[16];
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   const CameraAxes axes = AxesOf(m);

@@ -1,5 +1,6 @@
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -40,6 +41,20 @@ void ZezaROZaderozi::MarkSpriteFree(int32_t n) {
   s.imageHeight = 0;
 }
 
+void ZezaROZaderozi::FreeAllSprites() {
+  for (int32_t n = 0; n < kSpriteCount; ++n) FreeSprite(n);
+  for (int32_t n = 0; n < kBackgroundCount; ++n) FreeBackground(n);
+}
+
+void ZezaROZaderozi::SetAnimFrameSize(int32_t n, int32_t frameWidth, int32_t frameHeight) {
+  if (!IsSpriteNumber(n)) return;
+  auto toField = [](int32_t v) {
+    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+  };
+  sprites[n].frameWidth = toField(frameWidth);
+  sprites[n].frameHeight = toField(frameHeight);
+}
+
 uint8_t ZezaROZaderozi::PrimitiveAlpha(int32_t color) const {
   if (color == spriteKeyColor) return 0;
   const int32_t a = ToInt32(currentAlpha * 255.0f);
@@ -58,7 +73,7 @@ void ZezaROZaderozi::AddPolygonVertex(int32_t x, int32_t y, float tx, float ty, 
                   static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                   static_cast<float>((color >> 16) & 0xFF) / 255.0f,
                   color == spriteKeyColor ? 0.0f : currentAlpha};
-  if (boundSprite >= 0 && boundSprite < kSpriteCount) {
+  if (IsSpriteNumber(boundSprite)) {
     const SpriteRecord& sprite = sprites[boundSprite];
     v.s = tx / static_cast<float>(sprite.textureWidth);
     v.t = (static_cast<float>(sprite.imageHeight) - ty) / static_cast<float>(sprite.textureHeight);
