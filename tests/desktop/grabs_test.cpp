@@ -78,6 +78,17 @@ TEST_F(GrabsTest, AGrabTakesTheScreensAlphaAlong) {
   EXPECT_EQ(Renderer().frameBufferAlphaBits, alphaBits);
 }
 
+TEST_F(GrabsTest, AGrabbedSpriteDrawsLikeALoadedOne) {
+  DrawScene();
+  GRABSCREENTOSPRITE(5, 10, 20, 4, 3);
+  Clear(0xFF0000);
+  Renderer().SetSmoothing(false);
+  Renderer().DrawSprite(5, 100, 100);
+  EXPECT_EQ(Mask(100, 100, 5, 4, kGreen), (std::vector<std::string>{".###.", "####.", "###..", "....."}));
+  EXPECT_EQ(Pixel(100, 100), kRed);
+  EXPECT_EQ(Pixel(103, 102), 0xFF0000u);  // the key colour is transparent
+}
+
 TEST_F(GrabsTest, AGrabOfADifferentSizeDropsTheCollisionMask) {
   GlRenderer& r = Renderer();
   GRABSCREENTOSPRITE(5, 0, 0, 20, 20);

@@ -10,6 +10,7 @@
 #include "core/engine_settings.h"
 #include "desktop/primitive_commands.h"
 #include "desktop/renderer/polygon_vertex.h"
+#include "desktop/sprite_commands.h"
 #include "tests/desktop/surface_fixture.h"
 
 namespace {
@@ -158,6 +159,25 @@ TEST_F(PrimitivesTest, PolygonColoursAreInterpolatedAndTheListIsKept) {
   EXPECT_EQ(PolygonVertexList.count, 4);
   EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(PrimitivesTest, ATexturedPolygonShowsItsSpritesImage) {
+  // 4 x 2: the top row red, the bottom row green, the right column keyed.
+  const std::string path = WriteBmp("quad.bmp", 4, 2, [](int32_t x, int32_t y) {
+    return x == 3 ? kKey : (y == 0 ? kRed : 0x00FF00);
+  });
+  ASSERT_EQ(LOADSPRITE(BasicString(path.c_str()), 4), 1.0);
+  SETSMOOTHING(0);
+  BEGINPOLYGON(4);
+  ADDPOLYVERTEX(0, 0, 0, 0, kWhite);
+  ADDPOLYVERTEX(0, 20, 0, 2, kWhite);
+  ADDPOLYVERTEX(40, 20, 4, 2, kWhite);
+  ADDPOLYVERTEX(40, 0, 4, 0, kWhite);
+  FINISHPOLYGON();
+  EXPECT_EQ(Pixel(5, 5), kRed);
+  EXPECT_EQ(Pixel(5, 15), 0x00FF00u);
+  EXPECT_EQ(Pixel(35, 5), 0u);  // the keyed column fails the alpha test
+  EXPECT_EQ(Pixel(45, 5), 0u);
 }
 
 TEST_F(PrimitivesTest, KeyColouredVerticesAreCutByTheAlphaTest) {

@@ -173,3 +173,80 @@ TEST_F(RenderTargetsTest, TheNewFramebufferItselfIsTestedForCompleteness) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without framebuffer objects: drawing goes to the screen's top-left area,
+// which is saved in the scratch sprite meanwhile.
+class RenderTargetsWithoutFramebuffersTest : public SurfaceFixture {
+ protected:
+  RenderTargetsWithoutFramebuffersTest() {
+    deniedEntryPoints = {"glBindRenderbufferEXT",    "glDeleteRenderbuffersEXT",
+                         "glGenRenderbuffersEXT",    "glRenderbufferStorageEXT",
+                         "glBindFramebufferEXT",     "glDeleteFramebuffersEXT",
+                         "glGenFramebuffersEXT",     "glCheckFramebufferStatusEXT",
+                         "glFramebufferTexture2DEXT", "glFramebufferRenderbufferEXT"};
+  }
+
+  // Stripes over the whole screen, none in the key colour.
+  void DrawStripes() {
+    for (int32_t y = 0; y < 240; y += 3) PLOTLINE(0, y, 319, y, 0x102030 + y);
+    for (int32_t x = 0; x < 320; x += 7) PLOTLINE(x, 0, x, 239, 0x405060 + x);
+  }
+};
+
+TEST_F(RenderTargetsWithoutFramebuffersTest, TheTargetIsDrawnOnTheScreenAndTheScreenPutBack) {
+  ASSERT_EQ(glEntryPoints.glGenFramebuffersEXT, nullptr);
+  CREATERENDERTARGET(0, 10, 100, 60);
+  EXPECT_EQ(Renderer().renderTargets[0].width, 0);
+  EXPECT_EQ(Renderer().sprites[10].textureWidth, 128);
+  DrawStripes();
+  const std::vector<uint8_t> screen = Window().ReadPixels();
+
+  SELECTRENDERTARGET(0);
+  // The area shows the target's picture: transparent, in the key colour.
+  EXPECT_EQ(READPIXEL(50, 30), static_cast<double>(0x8000FF));
+  EXPECT_EQ(Pixel(99, 59), 0x8000FFu);
+  EXPECT_NE(Pixel(100, 59), 0x8000FFu);
+  FILLRECTANGLE(0, 0, 10, 10, kRed);
+  EXPECT_EQ(READPIXEL(5, 5), static_cast<double>(kRed));
+  SELECTRENDERTARGET(-1);
+
+  EXPECT_EQ(Window().ReadPixels(), screen);
+  const Texels t = TextureOf(10);
+  EXPECT_EQ(t.Colour(5, 54), kRed);
+  EXPECT_EQ(t.At(5, 54)[3], 255);
+  EXPECT_EQ(t.At(50, 30)[3], 0);
+
+  // Selected again, the target shows what was drawn into it.
+  SELECTRENDERTARGET(0);
+  EXPECT_EQ(READPIXEL(5, 5), static_cast<double>(kRed));
+  EXPECT_EQ(READPIXEL(50, 30), static_cast<double>(0x8000FF));
+  FILLRECTANGLE(90, 50, 10, 10, kGreen);
+  std::vector<uint8_t> shown;
+  platform->presentHook = [&](OffscreenWindow& window) { shown = window.ReadPixels(); };
+  SHOWFRAME();  // ends the target before presenting
+  platform->presentHook = nullptr;
+  EXPECT_EQ(shown, screen);
+  EXPECT_EQ(TextureOf(10).Colour(95, 5), kGreen);
+  EXPECT_EQ(TextureOf(10).Colour(5, 54), kRed);
+}
+
+TEST_F(RenderTargetsWithoutFramebuffersTest, SelectingAnotherTargetFinishesTheFirst) {
+  CREATERENDERTARGET(1, 10, 16, 16);
+  CREATERENDERTARGET(3, 11, 40, 20);
+  DrawStripes();
+  const std::vector<uint8_t> screen = Window().ReadPixels();
+  SELECTRENDERTARGET(1);
+  FILLRECTANGLE(0, 0, 16, 16, kRed);
+  SELECTRENDERTARGET(3);
+  EXPECT_EQ(READPIXEL(8, 8), static_cast<double>(0x8000FF));
+  FILLRECTANGLE(0, 0, 4, 4, kGreen);
+  SELECTRENDERTARGET(-1);
+  EXPECT_EQ(Window().ReadPixels(), screen);
+  EXPECT_EQ(TextureOf(10).Colour(8, 8), kRed);
+  EXPECT_EQ(TextureOf(11).Colour(1, 18), kGreen);
+  EXPECT_EQ(TextureOf(11).At(20, 10)[3], 0);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/engine_settings.h"
 #include "desktop/frame_commands.h"
+#include "desktop/opengl/gl_entry_points.h"
 #include "tests/image/support/bmp_builder.h"
 
 void SurfaceFixture::SetUp() {
@@ -17,6 +18,7 @@ void SurfaceFixture::SetUp() {
     platform = new OffscreenPlatform(false);
     if (!platform->Ready()) GTEST_SKIP() << "no offscreen context without alpha bits here";
   }
+  for (const char* name : deniedEntryPoints) DenyGlEntryPoint(name);
   testing::internal::CaptureStdout();
   StartGameEngine();
   testing::internal::GetCapturedStdout();

@@ -51,6 +51,8 @@ class SurfaceFixture : public EngineFixture {
   void TearDown() override;
 
   mutable std::vector<std::string> written;
-  // Set before SetUp: a screen without alpha bits.
+  // Set before SetUp: a screen without alpha bits; GL entry points the
+  // engine is not to find.
   bool frameBufferAlpha = true;
+  std::vector<const char*> deniedEntryPoints;
 };
