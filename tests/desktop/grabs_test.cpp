@@ -14,6 +14,7 @@
 #include "desktop/image/read_image_file.h"
 #include "desktop/image/rgba_image.h"
 #include "desktop/primitive_commands.h"
+#include "desktop/sprite_commands.h"
 #include "tests/desktop/surface_fixture.h"
 
 namespace {
@@ -209,6 +210,23 @@ TEST_F(GrabsTest, AGrabbedSpriteIsSavedAtItsImageSize) {
   EXPECT_EQ(WRITESPRITEFILE(BasicString(bmp.c_str()), 9), 0.0);  // a free slot
   EXPECT_EQ(WRITESPRITEFILE(BasicString(bmp.c_str()), 65536), 0.0);
   EXPECT_EQ(WRITESCREENFILE(BasicString(Path("no/such/folder.bmp").c_str())), 0.0);
+}
+
+TEST_F(GrabsTest, ALoadedSpritesKeyedPixelsAreSavedAsTheyWereLeft) {
+  // Keyed pixels lose their colour at loading (black here: a texture two
+  // texels high has no inner neighbour to bleed from), so the saved file
+  // has no key colour in them.
+  const std::string path = WriteBmp("keyed.bmp", 3, 1, [](int32_t x, int32_t) {
+    return x == 1 ? kKey : kGreen;
+  });
+  ASSERT_EQ(LOADSPRITE(BasicString(path.c_str()), 7), 1.0);
+  const std::string saved = Path("saved.bmp");
+  ASSERT_EQ(WRITESPRITEFILE(BasicString(saved.c_str()), 7), 1.0);
+  const std::vector<uint8_t> file = FileBytes(saved);
+  ASSERT_EQ(file.size(), 54u + 12u);
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 54, file.begin() + 63),
+            (std::vector<uint8_t>{0, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0}));  // in a 4 x 2 texture
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 63, file.end()), (std::vector<uint8_t>{0, 0, 0}));
 }
 
 class GrabsWithoutAlphaTest : public GrabsTest {
