@@ -33,8 +33,10 @@ void LoadMedia() {
   LOADEFFECT("sounds/punch.wav", kHitSoundSlot, 1);
 }
 
+}  // namespace
+
 // Fields not named keep the values they have.
-void SetStartValues() {
+void SetGameStartValues() {
   FighterRecord& one = gameVariables.fighter1;
   one.baseFrame = 42;
   one.character = 5;
@@ -54,8 +56,6 @@ void SetStartValues() {
   gameVariables.stage = kFirstStage;
 }
 
-}  // namespace
-
 // No load result is examined: a missing file leaves its sprite empty.
 void LoadGameAssets() {
   GameVariables& g = gameVariables;
@@ -66,7 +66,7 @@ void LoadGameAssets() {
   }
   if (g.assetsLoaded == 1) {
     LoadMedia();
-    SetStartValues();
+    SetGameStartValues();
     g.screenState = StateSelect;
   }
 }

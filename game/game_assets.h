@@ -3,3 +3,7 @@
 // the game loaded and the start values set.
 
 void LoadGameAssets();
+
+// The start values of both fighters and the stage, set once the assets are
+// loaded.
+void SetGameStartValues();

@@ -1,0 +1,70 @@
+#include "tests/game/logic_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "desktop/sound_commands.h"
+#include "desktop/sprite_commands.h"
+#include "game/game_assets.h"
+
+
+ScriptedGame* GameLogicTest::game = nullptr;
+std::string GameLogicTest::folder;
+
+namespace {
+
+GameVariables loadedState;
+
+}  // namespace
+
+void GameLogicTest::SetUpTestSuite() {
+  char pattern[] = "/tmp/quorral-game-logic-XXXXXX";
+  if (mkdtemp(pattern)) folder = pattern;
+  setenv("TMPDIR", folder.c_str(), 1);
+  game = new ScriptedGame;
+  if (!game->Ready()) return;
+  game->StartEngineForGame();
+  // What the tests draw and test collisions with, keyed as the game loads
+  // them: fighter 1's character 5 and fighter 2's character 4.
+  SETKEYCOLOR(39968);
+  LOADSPRITE("stages/bg1.png", 200);
+  LOADSPRITE("misc/shadow.png", 2);
+  LOADSPRITE("misc/shadow.png", 3);
+  LOADFRAMESTRIP("chars/1.png", 4, 48, 48);
+  LOADFRAMESTRIP("chars/2.png", 5, 48, 48);
+  LOADFRAMESTRIP("misc/defend.png", 501, 48, 48);
+  LOADSPRITE("misc/pause.png", 500);
+  LOADEFFECT("sounds/punch.wav", 100, 1);
+  gameVariables.volume = 0.7;
+  SetGameStartValues();
+  loadedState = gameVariables;
+}
+
+void GameLogicTest::TearDownTestSuite() {
+  delete game;
+  game = nullptr;
+  std::remove((folder + "/ErrorLog.txt").c_str());
+  rmdir(folder.c_str());
+}
+
+void GameLogicTest::SetUp() {
+  if (!game->Ready()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+  gameVariables = loadedState;
+  game->script = nullptr;
+  Hold({});
+}
+
+void GameLogicTest::Hold(std::initializer_list<int32_t> keys) {
+  game->platform.ReleaseAllKeys();
+  for (int32_t key : keys) game->platform.HoldKey(key);
+}
+
+Screenshot GameLogicTest::CaptureNextFrame(void (*draw)()) {
+  Screenshot shot;
+  game->script = [&shot](const GameFrame& frame) { shot = frame.Capture(); };
+  draw();
+  game->script = nullptr;
+  return shot;
+}
