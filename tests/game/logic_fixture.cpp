@@ -52,6 +52,7 @@ void GameLogicTest::TearDownTestSuite() {
 void GameLogicTest::SetUp() {
   if (!game->Ready()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
   gameVariables = loadedState;
+  STOPALLEFFECTS();
   game->script = nullptr;
   Hold({});
 }
