@@ -1,5 +1,6 @@
 // The desktop program itself, started as a child process under the test's
-// own X server.
+// own X server. The program runs the game until it is ended; Alt+F4, sent
+// from outside once its window is up, ends it through the engine.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,8 +20,15 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const std::string& temporaryFolder) {
-  const std::string command = "TMPDIR=" + temporaryFolder + " SDL_AUDIODRIVER=dummy " +
-                              std::string(QUORRAL_PROGRAM) + " 2>&1";
+  const std::string command =
+      "TMPDIR=" + temporaryFolder + " SDL_AUDIODRIVER=dummy " + std::string(QUORRAL_PROGRAM) +
+      " 2>&1 & program=$!; "
+      "for i in $(seq 400); do "
+      "  window=$(xdotool search --onlyvisible --name '^Quorral$' 2>/dev/null | head -n 1); "
+      "  [ -n \"$window\" ] && break; sleep 0.05; "
+      "done; "
+      "xdotool windowfocus --sync \"$window\" keydown alt+F4 2>/dev/null; "
+      "wait $program; status=$?; xdotool keyup alt+F4 2>/dev/null; exit $status";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -30,8 +38,9 @@ ProgramRun RunProgram(const std::string& temporaryFolder) {
   return run;
 }
 
-TEST(Program, StartsShowsLoadingAndEndsCleanly) {
+TEST(Program, StartsAndEndsCleanlyOnAltF4) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
   char pattern[] = "/tmp/quorral-program-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string folder = pattern;
