@@ -20,15 +20,17 @@ struct ProgramRun {
 };
 
 ProgramRun RunProgram(const std::string& temporaryFolder) {
+  // Keys go out once start-up is over ("Init OK"), so that they end the
+  // game and not the start-up.
+  const std::string output = temporaryFolder + "/output.txt";
   const std::string command =
       "TMPDIR=" + temporaryFolder + " SDL_AUDIODRIVER=dummy " + std::string(QUORRAL_PROGRAM) +
-      " 2>&1 & program=$!; "
-      "for i in $(seq 400); do "
-      "  window=$(xdotool search --onlyvisible --name '^Quorral$' 2>/dev/null | head -n 1); "
-      "  [ -n \"$window\" ] && break; sleep 0.05; "
-      "done; "
+      " > " + output + " 2>&1 & program=$!; "
+      "for i in $(seq 400); do grep -q 'Init OK' " + output + " && break; sleep 0.05; done; "
+      "window=$(xdotool search --onlyvisible --name '^Quorral$' 2>/dev/null | head -n 1); "
       "xdotool windowfocus --sync \"$window\" keydown alt+F4 2>/dev/null; "
-      "wait $program; status=$?; xdotool keyup alt+F4 2>/dev/null; exit $status";
+      "wait $program; status=$?; xdotool keyup alt+F4 2>/dev/null; "
+      "cat " + output + "; rm -f " + output + "; exit $status";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;

@@ -4,6 +4,7 @@
 // clock).
 
 #include <GL/gl.h>
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,7 +14,7 @@
 #include <string>
 
 #include "core/engine_lifetime.h"
-#include "desktop/scan_codes.h"
+#include "desktop/image/read_image_file.h"
 #include "game/game_main.h"
 #include "game/game_variables.h"
 #include "tests/game/support/scripted_game.h"
@@ -84,6 +85,63 @@ void OneFightPass(benchmark::State& state) {
   state.counters["hits taken"] = gameVariables.fighter1.hits;
 }
 BENCHMARK(OneFightPass)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: SDL2's own renderer on the same Mesa, drawing the same
+// scene (the stage, two shadows, two frames of 48 x 48) and finishing it.
+SDL_Texture* TextureOf(SDL_Renderer* renderer, const char* file, SDL_ScaleMode scale) {
+  RgbaImage image;
+  const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/" + file;
+  if (!ReadImageFile(image, path.c_str(), 39968)) return nullptr;
+  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888,
+                                           SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  SDL_UpdateTexture(texture, nullptr, image.pixels, image.width * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, scale);
+  return texture;
+}
+
+void SdlDrawsTheSameScene(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  SDL_Window* window = SDL_CreateWindow("yardstick", 0, 0, 320, 240, SDL_WINDOW_OPENGL);
+  SDL_Renderer* renderer =
+      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!renderer) {
+    state.SkipWithError(SDL_GetError());
+    SDL_Quit();
+    return;
+  }
+  auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+  // The engine filters 2D drawing linearly unless the game says otherwise.
+  const SDL_ScaleMode scale = state.range(0) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+  SDL_Texture* stage = TextureOf(renderer, "stages/bg1.png", scale);
+  SDL_Texture* shadow = TextureOf(renderer, "misc/shadow.png", scale);
+  SDL_Texture* strip = TextureOf(renderer, "chars/1.png", scale);
+  const SDL_Rect frame{0, 0, 48, 48};
+  for (auto _ : state) {
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, stage, nullptr, nullptr);
+    for (int x : {60, 140}) {
+      const SDL_Rect shadowAt{x + 10, 135, 28, 14};
+      const SDL_Rect frameAt{x, 100, 48, 48};
+      SDL_RenderCopy(renderer, shadow, nullptr, &shadowAt);
+      SDL_RenderCopy(renderer, strip, &frame, &frameAt);
+    }
+    SDL_RenderPresent(renderer);
+    if (finish) finish();
+  }
+  state.SetLabel(state.range(0) ? "linear" : "nearest");
+  SDL_DestroyTexture(stage);
+  SDL_DestroyTexture(shadow);
+  SDL_DestroyTexture(strip);
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+BENCHMARK(SdlDrawsTheSameScene)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
