@@ -89,6 +89,7 @@ void GlRenderer::FreeAllSpritesAndBackgrounds() {
 
 bool GlRenderer::CloseScreen() {
   FreeAllSpritesAndBackgrounds();
+  FreeMovieTexture();
   if (!window) return false;
   SwitchToWindowed();
   instance->DestroyScreenWindow(window);

@@ -76,6 +76,10 @@ class GlRenderer : public ZezaROZaderozi {
   void FreeBackground(int32_t n) override;
   void GrabScreenToBackground(int32_t n) override;
 
+  void DrawMovieFrame(const uint8_t* rgba, int32_t width, int32_t height, int32_t left,
+                      int32_t top) override;
+  void FreeMovieTexture();
+
   // The GL_RENDERER names of drivers that draw in software.
   static bool IsSoftwareRenderer(const char* name);
 
@@ -88,8 +92,15 @@ class GlRenderer : public ZezaROZaderozi {
   uint8_t* alphaCache[kSpriteCount] = {};      // collision masks, read on demand
   RenderTarget renderTargets[kRenderTargetCount] = {};
   BackgroundTiles backgrounds[kBackgroundCount] = {};
+  // The texture movie pictures pass through, power-of-two sized, kept
+  // between pictures; 0 = none yet.
+  uint32_t movieTexture = 0;
+  int32_t movieTextureWidth = 0;
+  int32_t movieTextureHeight = 0;
 
  private:
+  bool UploadMoviePicture(const uint8_t* rgba, int32_t width, int32_t height);
+
   void FreeAllSpritesAndBackgrounds();
   void WarnIfSoftware();
 };

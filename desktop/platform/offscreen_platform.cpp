@@ -105,6 +105,7 @@ uint32_t OffscreenWindow::PixelAt(int32_t x, int32_t y) const {
 OffscreenPlatform::OffscreenPlatform() {
   static const char* const leakList = __lsan_default_suppressions();
   (void)leakList;
+  FillUsKeyCharacters(keyCharacters);
   display_ = OpenSurfacelessDisplay();
   if (display_ == EGL_NO_DISPLAY) {
     display_ = nullptr;
@@ -193,6 +194,39 @@ void OffscreenPlatform::HoldKey(int32_t scanCode, bool held) {
 }
 
 void OffscreenPlatform::ReleaseAllKeys() { std::memset(keys_, 0, sizeof keys_); }
+
+void OffscreenPlatform::HoldVirtualKey(int32_t virtualKey, bool held) {
+  if (virtualKey >= 0 && virtualKey < 256) virtualKeys_[static_cast<size_t>(virtualKey)] = held;
+}
+
+bool OffscreenPlatform::AsyncKeyDown(int32_t virtualKey) {
+  return virtualKey >= 0 && virtualKey < 256 && virtualKeys_[static_cast<size_t>(virtualKey)];
+}
+
+uint8_t OffscreenPlatform::KeyCharacter(int32_t scanCode) {
+  return scanCode >= 0 && scanCode < 256 ? keyCharacters[scanCode] : 0;
+}
+
+MouseDevice* OffscreenPlatform::CreateMouseDevice() {
+  return mouse.present ? new OffscreenMouse(mouse) : nullptr;
+}
+
+void OffscreenPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
+  *x = window ? pointerX - windowLeft : pointerX;
+  *y = window ? pointerY - windowTop : pointerY;
+}
+
+void OffscreenPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) {
+  pointerMoves.push_back({window != nullptr, x, y});
+  pointerX = window ? x + windowLeft : x;
+  pointerY = window ? y + windowTop : y;
+}
+
+JoystickDevice* OffscreenPlatform::CreateJoystickDevice(int32_t index) {
+  if (index < 0 || index >= CountJoysticks()) return nullptr;
+  ScriptedJoystick& hand = joysticks[static_cast<size_t>(index)];
+  return hand.opens ? new OffscreenJoystick(hand) : nullptr;
+}
 
 void* OffscreenPlatform::GetGlProcAddress(const char* name) {
   return reinterpret_cast<void*>(eglGetProcAddress(name));
