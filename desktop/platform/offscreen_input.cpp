@@ -39,6 +39,7 @@ bool OffscreenJoystick::Acquire() {
 }
 
 bool OffscreenJoystick::Poll() {
+  ++hand_.pollCount;
   if (!hand_.pollFails) return true;
   hand_.pollFails = false;
   return false;

@@ -52,6 +52,7 @@ struct ScriptedJoystick {
   JoystickState state;         // hats centred at the start
   // What the program did with the device.
   int32_t acquireCount = 0;
+  int32_t pollCount = 0;
   int32_t resetCount = 0;
   struct Played {
     ConstantForce force;

@@ -17,7 +17,7 @@ constexpr int32_t kFullForce = 10000;
 int32_t JoystickAxisOfSdl(int16_t value) {
   // Stretches the positive half so that a stick fully right reads 32768.
   if (value <= 0) return value;
-  return (int32_t{value} * 32768 + 16383) / 32767;
+  return int32_t{value} * 32768 / 32767;
 }
 
 uint32_t HatAngleOfSdl(uint8_t hat) {
