@@ -74,9 +74,9 @@ double JOYHATY(double n) {
 }
 
 double JOYBUTTON(double n, double k) {
-  const int32_t button = ToInt32(k);
-  if (button < 0 || button >= 32) return 0.0;
-  return ReadStick(n).rgbButtons[button];
+  // Tested before truncation, so -0.5 reads nothing; NaN is no button either.
+  if (!(k >= 0.0 && k < 32.0)) return 0.0;
+  return ReadStick(n).rgbButtons[ToInt32(k)];
 }
 
 void READJOYSTATE(double* x, double* y, double* button1, double* button2) {
