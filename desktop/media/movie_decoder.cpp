@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -39,6 +40,8 @@ AVCodecContext* OpenCodec(const AVStream* stream) {
 
 std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName) {
   if (!fileName) return nullptr;
+  // A movie that cannot be played plays nothing; it is not reported.
+  av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MovieDecoder> decoder(new (std::nothrow) MovieDecoder);
   if (!decoder) return nullptr;
   if (avformat_open_input(&decoder->format_, fileName, nullptr, nullptr) < 0) return nullptr;
@@ -98,6 +101,9 @@ bool MovieDecoder::EnableSound(uint32_t rate) {
   const int made = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16,
                                        static_cast<int>(rate), &in, audio_->sample_fmt,
                                        audio_->sample_rate, 0, nullptr);
+  // Mono plays at its full level on both sides, as mono effects do.
+  static constexpr double kMonoOnBothSides[2] = {1.0, 1.0};
+  if (made >= 0 && in.nb_channels == 1) swr_set_matrix(resampler_, kMonoOnBothSides, 1);
   av_channel_layout_uninit(&in);
   if (made < 0 || swr_init(resampler_) < 0) {
     swr_free(&resampler_);
