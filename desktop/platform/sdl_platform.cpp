@@ -228,8 +228,9 @@ SDL_Window* SdlPlatform::HandleOf(PlatformWindow* window) const {
 
 namespace {
 
-// The character of an SDL key code: the printable Latin-1 ones as they are,
-// the keypad's as the characters on their caps.
+// The character of an SDL key code: Latin-1 ones as they are (control
+// characters included: the caller keeps what it wants), the keypad's as the
+// characters on their caps; Delete types nothing.
 uint8_t CharacterOfKey(SDL_Keycode key) {
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<uint8_t>('1' + (key - SDLK_KP_1));
   switch (key) {
@@ -241,7 +242,7 @@ uint8_t CharacterOfKey(SDL_Keycode key) {
     case SDLK_KP_PLUS: return '+';
     default: break;
   }
-  if (key < 32 || key > 255 || key == SDLK_DELETE) return 0;
+  if (key <= 0 || key > 255 || key == SDLK_DELETE) return 0;
   return static_cast<uint8_t>(key);
 }
 
@@ -283,7 +284,10 @@ void SdlPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t 
 
 uint32_t SdlPlatform::PointerButtons() {
   if (!videoReady_) return 0;
-  const Uint32 held = SDL_GetGlobalMouseState(nullptr, nullptr);
+  // The buttons as the events over our windows tell them; the system's
+  // global button state may be a reading behind.
+  SDL_PumpEvents();
+  const Uint32 held = SDL_GetMouseState(nullptr, nullptr);
   return ((held & SDL_BUTTON_LMASK) ? kPointerLeft : 0) |
          ((held & SDL_BUTTON_RMASK) ? kPointerRight : 0) |
          ((held & SDL_BUTTON_MMASK) ? kPointerMiddle : 0);
