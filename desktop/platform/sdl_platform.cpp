@@ -284,10 +284,11 @@ void SdlPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t 
 
 uint32_t SdlPlatform::PointerButtons() {
   if (!videoReady_) return 0;
-  // The buttons as the events over our windows tell them; the system's
-  // global button state may be a reading behind.
+  // The buttons as the events over our windows tell them, and as the
+  // system tells them for the whole screen (where the events may not come).
   SDL_PumpEvents();
-  const Uint32 held = SDL_GetMouseState(nullptr, nullptr);
+  const Uint32 held =
+      SDL_GetMouseState(nullptr, nullptr) | SDL_GetGlobalMouseState(nullptr, nullptr);
   return ((held & SDL_BUTTON_LMASK) ? kPointerLeft : 0) |
          ((held & SDL_BUTTON_RMASK) ? kPointerRight : 0) |
          ((held & SDL_BUTTON_MMASK) ? kPointerMiddle : 0);
