@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "desktop/platform/library_leaks.h"
@@ -21,6 +22,12 @@ EGLDisplay OpenSurfacelessDisplay() {
   EGLint minor = 0;
   if (!eglInitialize(display, &major, &minor)) return EGL_NO_DISPLAY;
   return display;
+}
+
+// A coordinate moved between window and screen; far outside the screen it
+// stops at the edge of the 32-bit range.
+int32_t Shifted(int32_t v, int64_t by) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v + by, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -212,14 +219,14 @@ MouseDevice* OffscreenPlatform::CreateMouseDevice() {
 }
 
 void OffscreenPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
-  *x = window ? pointerX - windowLeft : pointerX;
-  *y = window ? pointerY - windowTop : pointerY;
+  *x = window ? Shifted(pointerX, -int64_t{windowLeft}) : pointerX;
+  *y = window ? Shifted(pointerY, -int64_t{windowTop}) : pointerY;
 }
 
 void OffscreenPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) {
   pointerMoves.push_back({window != nullptr, x, y});
-  pointerX = window ? x + windowLeft : x;
-  pointerY = window ? y + windowTop : y;
+  pointerX = window ? Shifted(x, windowLeft) : x;
+  pointerY = window ? Shifted(y, windowTop) : y;
 }
 
 JoystickDevice* OffscreenPlatform::CreateJoystickDevice(int32_t index) {
