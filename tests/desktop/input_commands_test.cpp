@@ -10,6 +10,8 @@
 #include "desktop/frame_commands.h"
 #include "desktop/input_devices.h"
 #include "desktop/scan_codes.h"
+#include "desktop/renderer/zeza_ro_zaderozi.h"
+#include "desktop/screen_commands.h"
 #include "tests/desktop/engine_fixture.h"
 
 namespace {
@@ -17,9 +19,7 @@ namespace {
 class InputCommandsTest : public EngineFixture {
  protected:
   void Start() {
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
+    StartGameEngineQuietly();
     GETTYPEDCHAR();  // forgets what an earlier test typed
   }
   ScriptedJoystick& AddStick() { return platform->joysticks.emplace_back(); }
@@ -218,6 +218,19 @@ TEST_F(InputCommandsTest, ShowPointerTakesTheMouseSharedOrExclusively) {
   SHOWPOINTER(0);
   EXPECT_FALSE(platform->pointerVisible);
   EXPECT_EQ(platform->mouse.level, kMouseExclusive);
+}
+
+TEST_F(InputCommandsTest, ScreenModeTakesTheMouseAgainAsThePointerStands) {
+  engineSettings.pointerCapture = 1;
+  Start();
+  SHOWPOINTER(1);
+  platform->mouse.level = 0;
+  platform->pointerVisible = false;
+  SCREENMODE(320, 240, 0);
+  EXPECT_EQ(platform->mouse.level, kMouseShared);
+  EXPECT_TRUE(platform->mouse.acquired);
+  EXPECT_TRUE(platform->pointerVisible);
+  EXPECT_EQ(engineSettings.inputDevices->window, engineSettings.renderer->window);
 }
 
 }  // namespace

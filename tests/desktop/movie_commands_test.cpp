@@ -84,9 +84,7 @@ class MovieCommandsTest : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     if (IsSkipped()) return;
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
+    StartGameEngineQuietly();
     messages.clear();
     moviePlatform = platform;
     movieLength = 1000;

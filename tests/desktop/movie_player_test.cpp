@@ -107,9 +107,7 @@ class MoviePlayerTest : public EngineFixture {
   void SetUp() override {
     EngineFixture::SetUp();
     if (IsSkipped()) return;
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
+    StartGameEngineQuietly();
     // The sound goes where the test can take it.
     engineDevice_ = engineSettings.soundDevice;
     device_ = std::make_unique<SoundDevice>(&output_);

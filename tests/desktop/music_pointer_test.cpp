@@ -49,9 +49,7 @@ class MusicPointerTest : public EngineFixture {
  protected:
   void Start(int32_t capture) {
     engineSettings.pointerCapture = capture;
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
+    StartGameEngineQuietly();
     atOpening = AtOpening{};
     openingPlatform = platform;
     previous_ = SetMediaWindowFactory(OpenSilentPlayer);
