@@ -16,9 +16,12 @@ extern "C" {
 
 namespace {
 
-// Pictures decoded ahead while sound is wanted; beyond this the sound has
-// to wait for the pictures to be shown.
-constexpr size_t kMostWaitingPictures = 16;
+// Pictures decoded ahead while sound is wanted: half a second's worth, 16
+// to 64 of them; beyond that the sound has to wait for the pictures to be
+// shown.
+constexpr double kWaitingPicturesMs = 500;
+constexpr double kFewestWaitingPictures = 16;
+constexpr double kMostWaitingPictures = 64;
 // Sound decoded ahead while a picture is wanted.
 constexpr size_t kMostWaitingSoundSeconds = 2;
 
@@ -212,7 +215,9 @@ bool MovieDecoder::ConvertPicture(int32_t width, int32_t height, uint8_t* rgba) 
 
 uint32_t MovieDecoder::TakeSound(int16_t* stereo, uint32_t frames) {
   const size_t wanted = size_t{frames} * 2;
-  while (sound_.size() - soundTaken_ < wanted && waiting_.size() < kMostWaitingPictures) {
+  const auto mostWaiting = static_cast<size_t>(std::clamp(
+      kWaitingPicturesMs / pictureStepMs_, kFewestWaitingPictures, kMostWaitingPictures));
+  while (sound_.size() - soundTaken_ < wanted && waiting_.size() < mostWaiting) {
     if (!DecodeMore()) break;
   }
   const size_t given = std::min(wanted, sound_.size() - soundTaken_);

@@ -13,8 +13,10 @@ namespace {
 
 constexpr uint32_t kFallbackRate = 44100;
 constexpr uint32_t kBytesPerFrame = 4;  // 16-bit stereo
-// The buffer holds one second; the sound is written this far ahead.
-constexpr uint32_t kLeadDivisor = 5;  // a fifth of a second
+// The buffer holds one second; the sound is written a fifth of a second
+// ahead, and never less than a twentieth ahead of where it plays.
+constexpr uint32_t kLeadDivisor = 5;
+constexpr uint32_t kGuardDivisor = 20;
 
 WaveFormat StereoFormat(uint32_t rate) {
   WaveFormat format;
@@ -50,12 +52,18 @@ MovieSoundTrack::MovieSoundTrack(AudioBuffer* buffer, uint32_t rate, uint32_t fr
 
 MovieSoundTrack::~MovieSoundTrack() { buffer_->Release(); }
 
-void MovieSoundTrack::Play() { buffer_->Play(0, 0, kPlayLooping); }
+void MovieSoundTrack::Play() {
+  buffer_->Play(0, 0, kPlayLooping);
+  playing_ = true;
+}
 
-void MovieSoundTrack::Stop() { buffer_->Stop(); }
+void MovieSoundTrack::Stop() {
+  buffer_->Stop();
+  playing_ = false;
+}
 
 void MovieSoundTrack::Rewind() {
-  buffer_->Stop();
+  Stop();
   buffer_->SetCurrentPosition(0);
   void* area1 = nullptr;
   uint32_t size1 = 0;
@@ -101,9 +109,11 @@ void MovieSoundTrack::Feed(MovieDecoder& decoder) {
   played_ += (cursorFrame + frames_ - lastCursor_) % frames_;
   lastCursor_ = cursorFrame;
   // Fallen behind: what was not written in time is skipped in the movie's
-  // sound too, so it stays with the pictures.
-  while (written_ < played_) {
-    const uint32_t behind = static_cast<uint32_t>(std::min<uint64_t>(played_ - written_, frames_));
+  // sound too, so it stays with the pictures; while playing, writing starts
+  // a little past the cursor, where the mixer is not reading.
+  const uint64_t earliest = played_ + (playing_ ? rate_ / kGuardDivisor : 0);
+  while (written_ < earliest) {
+    const uint32_t behind = static_cast<uint32_t>(std::min<uint64_t>(earliest - written_, frames_));
     scratch_.resize(size_t{behind} * 2);
     decoder.TakeSound(scratch_.data(), behind);
     written_ += behind;

@@ -42,5 +42,6 @@ class MovieSoundTrack {
   uint64_t written_ = 0;     // frames written since the start
   uint64_t played_ = 0;      // frames played since the start
   uint32_t lastCursor_ = 0;  // play cursor at the last feed, in frames
+  bool playing_ = false;
   std::vector<int16_t> scratch_;
 };

@@ -25,9 +25,6 @@ namespace {
 constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF,
                    kGrey = 0x808080, kBlack = 0;
 
-std::string ScratchMovie(const char* stem) {
-  return ::testing::TempDir() + "quorral_" + stem + "_" + std::to_string(getpid()) + ".mkv";
-}
 
 bool Near(uint32_t a, uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) {
@@ -42,10 +39,22 @@ uint32_t PixelOf(const std::vector<uint8_t>& rgba, int32_t width, int32_t x, int
   return rgba[at] | (uint32_t{rgba[at + 1]} << 8) | (uint32_t{rgba[at + 2]} << 16);
 }
 
+// A folder of its own: the engine tests leave $TMPDIR aimed at folders
+// they have removed.
 class MovieDecoderTest : public ::testing::Test {
  protected:
-  void TearDown() override { std::remove(path_.c_str()); }
-  std::string path_ = ScratchMovie("decoder");
+  void SetUp() override {
+    char pattern[] = "/tmp/quorral-movie-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    path_ = folder_ + "/movie.mkv";
+  }
+  void TearDown() override {
+    std::remove(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  std::string folder_;
+  std::string path_;
 };
 
 TEST_F(MovieDecoderTest, PicturesComeWhenTheyAreDue) {
