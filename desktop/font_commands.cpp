@@ -2,6 +2,7 @@
 
 #include "core/basic_number.h"
 #include "core/engine_settings.h"
+#include "core/number_text.h"
 #include "core/pakette_archive.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
@@ -10,6 +11,11 @@ namespace {
 int32_t FontNumber(double n) {
   const int32_t f = ToInt32(n);
   return f < 0 ? 0 : (f >= kFontCount ? kFontCount - 1 : f);
+}
+
+void DrawInCurrentFont(const char* text, double x, double y) {
+  if (!engineSettings.renderer) return;
+  engineSettings.renderer->DrawText(engineSettings.currentFont, text, ToFloat(x), ToFloat(y), 0.0f);
 }
 
 }  // namespace
@@ -27,6 +33,8 @@ void LOADGLYPHSHEET(BasicString name, double n) {
   renderer->LoadDefaultFont(f);
 }
 
+void SELECTFONT(double n) { engineSettings.currentFont = FontNumber(n); }
+
 void QUERYFONTSIZE(double* width, double* height) {
   int32_t w = 0;
   int32_t h = 0;
@@ -36,7 +44,10 @@ void QUERYFONTSIZE(double* width, double* height) {
 }
 
 void DRAWTEXTAT(const BasicString& text, double x, double y) {
-  if (!engineSettings.renderer) return;
-  engineSettings.renderer->DrawText(engineSettings.currentFont, text.GetText(),
-                                    static_cast<float>(x), static_cast<float>(y), 0.0f);
+  DrawInCurrentFont(text.GetText(), x, y);
+}
+
+void DRAWNUMBERAT(double number, double x, double y) {
+  char text[kNumberTextSize];
+  DrawInCurrentFont(WriteNumberText(number, text), x, y);
 }

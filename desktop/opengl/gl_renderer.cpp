@@ -82,13 +82,8 @@ void GlRenderer::WarnIfSoftware() {
   AppendErrorLog("OpenGL Software Emulation");
 }
 
-void GlRenderer::FreeAllSpritesAndBackgrounds() {
-  for (int32_t n = 0; n < kSpriteCount; ++n) FreeSprite(n);
-  for (int32_t n = 0; n < kBackgroundCount; ++n) FreeBackground(n);
-}
-
 bool GlRenderer::CloseScreen() {
-  FreeAllSpritesAndBackgrounds();
+  FreeAllSprites();
   FreeMovieTexture();
   if (!window) return false;
   SwitchToWindowed();

@@ -7,6 +7,11 @@
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
 class DesktopPlatform;
+struct RgbaImage;
+struct TexturedQuad;
+
+// The largest texture side used: the sprite table holds sizes in 16 bits.
+inline constexpr int32_t kLargestTextureSide = 16384;
 
 // GL texture names of one sprite slot; 0 = none.
 struct GlSpriteTextures {
@@ -56,19 +61,34 @@ class GlRenderer : public ZezaROZaderozi {
   void EndRenderTarget() override;
   void DestroyFramebuffer(RenderTarget& target);
 
+  bool LoadSprite(int32_t n, const char* path, int32_t key, bool normalMap) override;
   void FreeSprite(int32_t n) override;
   void BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable) override;
   // The bound texture's filters from smoothing: linear when set, else nearest.
   void ApplyTextureFilter();
-  // Builds a texture of the rectangle (x, y, w, h) of an RGBA image (rows
-  // from the top; w or h 0 = up to the image's edge) into *first, in the
-  // sprite layout: power-of-two size, bottom image row in texture row 0.
-  bool UploadSpriteTexture(const uint8_t* rgba, int32_t imageWidth, int32_t imageHeight, int32_t x,
-                           int32_t y, int32_t w, int32_t h, uint32_t* first, bool nearest);
+  // Builds the texture of the rectangle (x, y, w, h) of image (w or h 0: up
+  // to the image's right or bottom edge) into *first, replacing the texture
+  // named there, in the sprite layout (power-of-two size, bottom image row
+  // in texture row 0), colour-bled unless nearest, as a normal map when
+  // asked; with second, also the mipmapped copy into *second. False for an
+  // empty rectangle, with no texture made.
+  bool UploadSpriteTexture(const RgbaImage& image, int32_t x, int32_t y, int32_t w, int32_t h,
+                           uint32_t* first, uint32_t* second, bool normalMap, bool nearest);
+  // GL_MAX_TEXTURE_SIZE, at most kLargestTextureSide.
+  static int32_t MaxTextureSide();
 
   bool LoadFont(int32_t n, const char* path) override;
   void LoadDefaultFont(int32_t n) override;
 
+  void DrawSprite(int32_t n, float x, float y) override;
+  void DrawSpriteStretched(int32_t n, float x, float y, float w, float h) override;
+  void DrawSpriteRotoZoom(int32_t n, float x, float y, float angle, float zoom) override;
+  void DrawAnimFrame(int32_t n, int32_t k, float x, float y) override;
+  void DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w, float h) override;
+  void DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
+                             float zoom) override;
+  // One GL_QUADS quad with the bound texture, corners in order.
+  void DrawTexturedQuad(const TexturedQuad& quad);
   void DrawTextVertices(PrimitiveMode mode) override;
   void SetBlendMode(float b) override;
 
@@ -100,9 +120,10 @@ class GlRenderer : public ZezaROZaderozi {
 
  private:
   bool UploadMoviePicture(const uint8_t* rgba, int32_t width, int32_t height);
-
-  void FreeAllSpritesAndBackgrounds();
   void WarnIfSoftware();
+  // The common start of every sprite and frame draw.
+  void BeginSpriteDraw(int32_t n);
+  void DrawFacingQuad(const TexturedQuad& quad, bool mirrored);
 };
 
 // The renderer factory the desktop program starts the engine with.

@@ -1,27 +1,73 @@
-// Sprite textures: building, binding and freeing them.
+// Sprite textures: loading, building, binding and freeing them.
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstring>
-#include <new>
 
+#include "desktop/image/mip_chain.h"
+#include "desktop/image/read_image_file.h"
+#include "desktop/image/sprite_texture.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_renderer.h"
 
 namespace {
 
-int32_t TextureSideFor(int32_t pixels) {
-  int32_t side = 1;
-  do {
-    side *= 2;
-  } while (side < pixels);
-  return side;
+void SetUnpackState() {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+}
+
+// Replaces the texture named in *name by a new, bound one that repeats.
+void MakeBoundTexture(uint32_t* name, GLint magnification, GLint minification) {
+  if (*name) glDeleteTextures(1, name);
+  glGenTextures(1, name);
+  glBindTexture(GL_TEXTURE_2D, *name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magnification);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minification);
+}
+
+void UploadLevel(GLint level, const RgbaImage& buffer) {
+  glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, buffer.width, buffer.height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, buffer.pixels);
 }
 
 }  // namespace
 
+int32_t GlRenderer::MaxTextureSide() {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  return std::clamp<int32_t>(maxSize, 2, kLargestTextureSide);
+}
+
+bool GlRenderer::LoadSprite(int32_t n, const char* path, int32_t key, bool normalMap) {
+  if (!IsSpriteNumber(n)) return false;
+  FreeSprite(n);
+  RgbaImage image;
+  if (!path || !ReadImageFile(image, path, key)) return false;
+  GlSpriteTextures& names = spriteTextures[n];
+  const bool font = n >= FirstFontSprite;
+  if (!UploadSpriteTexture(image, 0, 0, 0, 0, &names.texture, font ? nullptr : &names.mipTexture,
+                           normalMap && !font, font)) {
+    return false;
+  }
+  // A picture larger than the GL allows keeps its top-left part, and the
+  // sizes say so: drawing and collisions then stay inside the texture.
+  const int32_t largest = MaxTextureSide();
+  const int32_t w = std::min(image.width, largest);
+  const int32_t h = std::min(image.height, largest);
+  SpriteRecord& sprite = sprites[n];
+  sprite.textureWidth = static_cast<int16_t>(TextureSideFor(w));
+  sprite.textureHeight = static_cast<int16_t>(TextureSideFor(h));
+  sprite.imageWidth = static_cast<int16_t>(w);
+  sprite.imageHeight = static_cast<int16_t>(h);
+  return true;
+}
+
 void GlRenderer::FreeSprite(int32_t n) {
-  if (n < 0 || n >= kSpriteCount) return;
+  if (!IsSpriteNumber(n)) return;
   GlSpriteTextures& t = spriteTextures[n];
   if (glReady) {
     if (t.texture) glDeleteTextures(1, &t.texture);
@@ -74,48 +120,27 @@ void GlRenderer::ApplyTextureFilter() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
-// The first texture only, filtered by nearest or linear; the colour bleeding
-// at transparent edges, the mipmapped second texture and normal maps arrive
-// with sprite loading.
-bool GlRenderer::UploadSpriteTexture(const uint8_t* rgba, int32_t imageWidth, int32_t imageHeight,
-                                     int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* first,
+// The bleeding, the normal map and every mip level are made on the CPU in
+// the one buffer that is uploaded, so a load allocates one texel buffer.
+bool GlRenderer::UploadSpriteTexture(const RgbaImage& image, int32_t x, int32_t y, int32_t w,
+                                     int32_t h, uint32_t* first, uint32_t* second, bool normalMap,
                                      bool nearest) {
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  if (w == 0) w = imageWidth - x;
-  if (h == 0) h = imageHeight - y;
-  if (w < 1 || h < 1) return false;
-  w = std::min(w, static_cast<int32_t>(maxSize));
-  h = std::min(h, static_cast<int32_t>(maxSize));
-  const int32_t tw = TextureSideFor(w);
-  const int32_t th = TextureSideFor(h);
-  const size_t bytes = static_cast<size_t>(tw) * static_cast<size_t>(th) * 4;
-  uint8_t* buffer = new (std::nothrow) uint8_t[bytes]();
-  if (!buffer) return false;
-  const int32_t xEnd = std::min(imageWidth, x + std::min(tw, w));
-  const int32_t yEnd = std::min(imageHeight, y + std::min(th, h));
-  for (int32_t sy = std::max(y, 0); sy < yEnd; ++sy) {
-    for (int32_t sx = std::max(x, 0); sx < xEnd; ++sx) {
-      const size_t from = (static_cast<size_t>(sy) * static_cast<size_t>(imageWidth) +
-                           static_cast<size_t>(sx)) * 4;
-      const size_t to = (static_cast<size_t>(h - 1 - (sy - y)) * static_cast<size_t>(tw) +
-                         static_cast<size_t>(sx - x)) * 4;
-      std::memcpy(buffer + to, rgba + from, 4);
-    }
-  }
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  if (*first) glDeleteTextures(1, first);
-  glGenTextures(1, first);
-  glBindTexture(GL_TEXTURE_2D, *first);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  SpriteTextureOptions options;
+  options.maxTextureSize = MaxTextureSide();
+  options.nearest = nearest;
+  options.normalMap = normalMap;
+  RgbaImage buffer;
+  if (!BuildSpriteTexture(image, x, y, w, h, options, buffer)) return false;
+  SetUnpackState();
   const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer);
-  delete[] buffer;
+  MakeBoundTexture(first, filter, filter);
+  UploadLevel(0, buffer);
+  if (!second) return true;
+  MakeBoundTexture(second, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
+  SquareMipBase(buffer);
+  GLint level = 0;
+  do {
+    UploadLevel(level++, buffer);
+  } while (NextMipLevel(buffer));
   return true;
 }

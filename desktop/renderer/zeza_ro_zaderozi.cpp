@@ -1,5 +1,6 @@
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,20 @@ void ZezaROZaderozi::MarkSpriteFree(int32_t n) {
   s.textureHeight = -1;
   s.imageWidth = 0;
   s.imageHeight = 0;
+}
+
+void ZezaROZaderozi::FreeAllSprites() {
+  for (int32_t n = 0; n < kSpriteCount; ++n) FreeSprite(n);
+  for (int32_t n = 0; n < kBackgroundCount; ++n) FreeBackground(n);
+}
+
+void ZezaROZaderozi::SetAnimFrameSize(int32_t n, int32_t frameWidth, int32_t frameHeight) {
+  if (!IsSpriteNumber(n)) return;
+  auto toField = [](int32_t v) {
+    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+  };
+  sprites[n].frameWidth = toField(frameWidth);
+  sprites[n].frameHeight = toField(frameHeight);
 }
 
 int32_t ZezaROZaderozi::DrawText(int32_t n, const char* text, float x, float y, float z) {

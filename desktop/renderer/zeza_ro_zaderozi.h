@@ -21,6 +21,9 @@ inline constexpr int32_t kRenderTargetCount = 32;
 inline constexpr int32_t kBackgroundCount = 8;
 inline constexpr int32_t kDefaultSpriteKeyColor = 0x8000FF;
 
+// The slots a command may address; the commands ignore any other number.
+constexpr bool IsSpriteNumber(int32_t n) { return n >= 0 && n < kSpriteCount; }
+
 // Sizes of one sprite slot. A free slot has texture sizes -1, image sizes 0.
 struct SpriteRecord {
   int16_t textureWidth = -1;
@@ -75,7 +78,25 @@ class ZezaROZaderozi {
   virtual void EndRenderTarget() = 0;
 
   // --- Sprites and textures ---
+  // Reads an image file (BMP, then PNG) with the colour key into slot n.
+  // Slots from FirstFontSprite up are font slots: nearest filtering, no
+  // colour bleeding, no second texture, no normal map. False, with the slot
+  // free and its frame size kept, when the file cannot be read.
+  virtual bool LoadSprite(int32_t n, const char* path, int32_t key, bool normalMap) = 0;
+  // Empties slot n (textures, sizes, collision mask); the frame size stays.
   virtual void FreeSprite(int32_t n) = 0;
+  // Every sprite slot and every background.
+  void FreeAllSprites();
+  // Frame size of an animation strip; 0 = no frames. Sizes beyond the
+  // slot's 16 bits are held at its limits (wider than any image).
+  void SetAnimFrameSize(int32_t n, int32_t frameWidth, int32_t frameHeight);
+  // Linear texture filtering for 2D drawing until the next SetViewport.
+  void SetSmoothing(bool on) { smoothing = on ? 1 : 0; }
+  // The transparent colour of later sprite and font loads.
+  void SetTransparentColor(int32_t c) {
+    spriteKeyColor = c;
+    fontKeyColor = c;
+  }
   // Sprite n on texture unit 0 (m on unit 1 for 3D), -1 = none; nameTable
   // replaces the sprites' own textures when given.
   virtual void BindSpriteTexture(int32_t n, int32_t m, bool mipmapped,
@@ -88,6 +109,21 @@ class ZezaROZaderozi {
   int32_t DrawText(int32_t n, const char* text, float x, float y, float z);
 
   // --- 2D drawing (sprites, primitives and collisions join here) ---
+  // Sprite n with its top-left corner at (x, y), rounded up.
+  virtual void DrawSprite(int32_t n, float x, float y) = 0;
+  // Sprite n into the rectangle x, y, w, h (rounded up); a negative width
+  // or height mirrors it.
+  virtual void DrawSpriteStretched(int32_t n, float x, float y, float w, float h) = 0;
+  // Sprite n turned by angle degrees (counter-clockwise on the screen) and
+  // scaled by zoom about its centre, its top-left at (x, y) unturned.
+  virtual void DrawSpriteRotoZoom(int32_t n, float x, float y, float angle, float zoom) = 0;
+  // Frame k of strip n; frames outside the strip, and sprites without a
+  // frame size, draw nothing.
+  virtual void DrawAnimFrame(int32_t n, int32_t k, float x, float y) = 0;
+  virtual void DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w,
+                                      float h) = 0;
+  virtual void DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
+                                     float zoom) = 0;
   virtual void DrawTextVertices(PrimitiveMode mode) = 0;
   // b 0: blending off; b > 0 additive at min(b, 1); b < 0 (and NaN)
   // alpha blending at min(-b, 1).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "desktop/font/builtin_font.h"
+#include "desktop/font/default_font_image.h"
 
 namespace {
 
@@ -66,6 +67,31 @@ TEST(BuiltinFont, CellsStartAtTheThirdRowOfTheSheet) {
   BuiltinCellOrigin(127, &x, &y);
   EXPECT_EQ(x, 120);
   EXPECT_EQ(y, 56);
+}
+
+// Rows of the 'A' cell (code 65: j = 33, cell at 8, 32) as '#' glyph,
+// 'o' outline and '.' transparent.
+TEST(BuiltinFont, PictureHasWhiteGlyphsWithADarkOutline) {
+  RgbaImage image;
+  ASSERT_TRUE(BuildDefaultFontImage(image));
+  ASSERT_EQ(image.width, 128);
+  ASSERT_EQ(image.height, 64);
+  auto cell = [&](int32_t x, int32_t y) {
+    const uint8_t* p = image.PixelAt(x, y);
+    if (p[3] == 0) return '.';
+    if (p[0] == 255 && p[1] == 255 && p[2] == 255) return '#';
+    return p[0] == 8 && p[1] == 8 && p[2] == 8 ? 'o' : '?';
+  };
+  const char* expected[8] = {"..ooo..", ".o###o.", ".o#o#o.", ".o###o.",
+                             ".o#o#o.", ".o#o#o.", "..o.o..", "......."};
+  for (int32_t m = 0; m < 8; ++m) {
+    std::string row;
+    for (int32_t l = 0; l < 7; ++l) row += cell(8 + l, 32 + m);
+    EXPECT_EQ(row, expected[m]) << "row " << m;
+  }
+  for (int32_t y = 0; y < 16; ++y) {  // codes 0..31 have no glyphs
+    for (int32_t x = 0; x < image.width; ++x) ASSERT_EQ(cell(x, y), '.');
+  }
 }
 
 }  // namespace

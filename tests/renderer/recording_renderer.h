@@ -33,10 +33,17 @@ class RecordingRenderer : public ZezaROZaderozi {
   }
   void ClearColourBuffer() override {}
   void EndRenderTarget() override {}
+  bool LoadSprite(int32_t, const char*, int32_t, bool) override { return false; }
   void FreeSprite(int32_t n) override { MarkSpriteFree(n); }
   void BindSpriteTexture(int32_t n, int32_t, bool, const uint32_t*) override { binds.push_back(n); }
   bool LoadFont(int32_t, const char*) override { return false; }
   void LoadDefaultFont(int32_t) override {}
+  void DrawSprite(int32_t, float, float) override {}
+  void DrawSpriteStretched(int32_t, float, float, float, float) override {}
+  void DrawSpriteRotoZoom(int32_t, float, float, float, float) override {}
+  void DrawAnimFrame(int32_t, int32_t, float, float) override {}
+  void DrawAnimFrameStretched(int32_t, int32_t, float, float, float, float) override {}
+  void DrawAnimFrameRotoZoom(int32_t, int32_t, float, float, float, float) override {}
   void DrawTextVertices(PrimitiveMode) override {
     drawnVertices.assign(textVertices.begin(), textVertices.end());
   }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "desktop/platform/virtual_clock.h"
-#include "desktop/renderer/default_font.h"
 #include "tests/renderer/recording_renderer.h"
 
 namespace {
@@ -102,29 +101,6 @@ TEST_F(RendererObjectTest, ScreenModeChangeKeepsZeroValues) {
   EXPECT_EQ(renderer.width, 640);
   EXPECT_EQ(renderer.bitsPerPixel, 32);
   EXPECT_EQ(renderer.fullscreen, 1);
-}
-
-// Rows of the 'A' cell (code 65: j = 33, cell at 8, 32) as '#' glyph,
-// 'o' outline and '.' transparent.
-TEST(DefaultFont, GlyphsAreWhiteWithADarkOutline) {
-  std::vector<uint8_t> image(kDefaultFontBytes);
-  BuildDefaultFontImage(image.data());
-  auto cell = [&](int32_t x, int32_t y) {
-    const uint8_t* p = &image[(static_cast<size_t>(y) * kDefaultFontWidth + x) * 4];
-    if (p[3] == 0) return '.';
-    if (p[0] == 255 && p[1] == 255 && p[2] == 255) return '#';
-    return p[0] == 8 && p[1] == 8 && p[2] == 8 ? 'o' : '?';
-  };
-  const char* expected[8] = {"..ooo..", ".o###o.", ".o#o#o.", ".o###o.",
-                             ".o#o#o.", ".o#o#o.", "..o.o..", "......."};
-  for (int32_t m = 0; m < 8; ++m) {
-    std::string row;
-    for (int32_t l = 0; l < 7; ++l) row += cell(8 + l, 32 + m);
-    EXPECT_EQ(row, expected[m]) << "row " << m;
-  }
-  for (int32_t y = 0; y < 16; ++y) {  // codes 0..31 have no glyphs
-    for (int32_t x = 0; x < kDefaultFontWidth; ++x) ASSERT_EQ(cell(x, y), '.');
-  }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#pragma once
+// Where sprite and frame draws put their textured quads: corners in
+// drawing order with the texture coordinates of the sprite texture layout
+// (t = 0 at the image's bottom). Pure arithmetic, shared by the GL draws
+// and checked without a GL.
+
+#include <cstdint>
+
+#include "desktop/renderer/zeza_ro_zaderozi.h"
+
+// One corner: screen position and texture coordinate.
+struct QuadCorner {
+  float x, y, s, t;
+};
+
+// Four corners in drawing order; counter-clockwise on the screen is the
+// front face of 2D drawing.
+struct TexturedQuad {
+  QuadCorner corners[4];
+};
+
+// Texture coordinates of frame k of a strip: left, right, bottom, top.
+struct FrameCoords {
+  int32_t width = 0;
+  int32_t height = 0;
+  float left = 0, right = 0, bottom = 0, top = 0;
+};
+
+// False when the sprite has no frame size, or k is not a frame of its strip.
+bool FindFrameCoords(const SpriteRecord& sprite, int32_t k, FrameCoords& frame);
+
+// The whole image, top-left corner at (x, y) rounded up.
+TexturedQuad SpriteQuad(const SpriteRecord& sprite, float x, float y);
+
+// The image into the rectangle x, y, w, h, each rounded up; a negative size
+// mirrors. mirrored: the corners then run clockwise on the screen.
+TexturedQuad StretchedSpriteQuad(const SpriteRecord& sprite, float x, float y, float w, float h,
+                                 bool* mirrored);
+
+// The image scaled by zoom about the origin, its texture inset by half a
+// texel; the caller turns and places it about the sprite's centre.
+TexturedQuad RotoZoomSpriteQuad(const SpriteRecord& sprite, float zoom);
+
+// Frame k at (x, y) rounded up.
+bool AnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, TexturedQuad& quad);
+
+// Frame k into the rectangle x, y, w, h, each rounded up, the far edges
+// pushed out by 0.1 pixel; a negative size mirrors (mirrored as above).
+bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float w,
+                            float h, TexturedQuad& quad, bool* mirrored);
+
+// Frame k turned by angle degrees (counter-clockwise on the screen) and
+// scaled by zoom about its centre, the frame's top-left at (x, y) before
+// turning; each corner rounded up.
+bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float angle,
+                           float zoom, TexturedQuad& quad);

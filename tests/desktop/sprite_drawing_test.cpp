@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "desktop/blit_commands.h"
+#include "desktop/renderer/sprite_quads.h"
+#include "desktop/sprite_commands.h"
+#include "tests/desktop/drawing_fixture.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string kPalette = "KRGBWYCM123456789";
+
+class SpriteDrawingTest : public DrawingFixture {
+ protected:
+  // Loads rows into sprite n (a BMP keyed on the default key).
+  void Load(int32_t n, const Rows& rows, const std::string& name = "sprite.bmp") {
+    ASSERT_EQ(LOADSPRITE(WritePicture(name, rows).c_str(), n), 1.0);
+  }
+  Rows Area(int32_t x, int32_t y, int32_t w, int32_t h) const {
+    return Screen().Rows(x, y, w, h, kPalette);
+  }
+  // Pixels outside the rectangle that are not black.
+  int32_t DrawnOutside(int32_t x, int32_t y, int32_t w, int32_t h) const {
+    const Picture screen = Screen();
+    int32_t count = 0;
+    for (int32_t py = 0; py < screen.height; ++py)
+      for (int32_t px = 0; px < screen.width; ++px)
+        if ((px < x || px >= x + w || py < y || py >= y + h) && screen.Colour(px, py) != 0) ++count;
+    return count;
+  }
+};
+
+const Rows kArrow = {"RRGG",  //
+                     "R..G",  //
+                     "BBWW"};
+
+TEST_F(SpriteDrawingTest, PositionsRoundUpToWholePixelsAndTheKeyStaysClear) {
+  Load(1, kArrow);
+  BLITSPRITE(1, 10.2, 5.0);
+  EXPECT_EQ(Area(11, 5, 4, 3), (Rows{"RRGG", "RKKG", "BBWW"}));
+  EXPECT_EQ(DrawnOutside(11, 5, 4, 3), 0);
+
+  ClearScreen();
+  BLITSPRITE(1, -0.5, 0);  // -0.5 rounds up to 0
+  EXPECT_EQ(Area(0, 0, 4, 3), (Rows{"RRGG", "RKKG", "BBWW"}));
+  EXPECT_EQ(DrawnOutside(0, 0, 4, 3), 0);
+
+  ClearScreen();
+  BLITSPRITE(1, 300.0001, 237.5);  // clipped at the screen's corner
+  EXPECT_EQ(Area(301, 238, 4, 2), (Rows{"RRGG", "RKKG"}));
+}
+
+TEST_F(SpriteDrawingTest, AnImageInALargerTextureDrawsOnlyItsOwnPixels) {
+  Rows rows(50, std::string(100, 'G'));
+  rows[0] = std::string(100, 'R');
+  rows[49] = std::string(99, 'B') + "W";
+  Load(2, rows);
+  BLITSPRITE(2, 7, 9);
+  EXPECT_EQ(Area(7, 9, 1, 1), Rows{"R"});
+  EXPECT_EQ(Area(106, 58, 1, 1), Rows{"W"});
+  EXPECT_EQ(Area(7, 58, 1, 1), Rows{"B"});
+  EXPECT_EQ(DrawnOutside(7, 9, 100, 50), 0);
+}
+
+TEST_F(SpriteDrawingTest, NegativeSizesMirrorTheStretchedSprite) {
+  Load(3, kArrow);
+  SETSMOOTHING(0);
+  struct Case {
+    double x, y, w, h;
+    int32_t left, top;
+    Rows drawn;
+  };
+  const Case cases[] = {
+      {20, 10, 4, 3, 20, 10, {"RRGG", "RKKG", "BBWW"}},
+      {20, 10, -4, 3, 16, 10, {"GGRR", "GKKR", "WWBB"}},  // occupies x - 4 .. x
+      {20, 10, 4, -3, 20, 7, {"BBWW", "RKKG", "RRGG"}},
+      {20, 10, -4, -3, 16, 7, {"WWBB", "GKKR", "GGRR"}},  // turned half round
+      {20.5, 10.1, 8, 6, 21, 11, {"RRRRGGGG", "RRRRGGGG", "RRKKKKGG", "RRKKKKGG", "BBBBWWWW", "BBBBWWWW"}},
+  };
+  for (const Case& c : cases) {
+    ClearScreen();
+    SETSMOOTHING(0);
+    BLITSPRITESTRETCHED(3, c.x, c.y, c.w, c.h);
+    const int32_t w = static_cast<int32_t>(c.drawn[0].size());
+    const int32_t h = static_cast<int32_t>(c.drawn.size());
+    EXPECT_EQ(Area(c.left, c.top, w, h), c.drawn) << c.w << " x " << c.h;
+    EXPECT_EQ(DrawnOutside(c.left, c.top, w, h), 0) << c.w << " x " << c.h;
+  }
+  GLint face = 0;
+  glGetIntegerv(GL_FRONT_FACE, &face);
+  EXPECT_EQ(face, GL_CCW);  // restored after the mirrored draws
+}
+
+TEST_F(SpriteDrawingTest, ScalingKeepsTheCentre) {
+  Load(4, Rows(32, std::string(32, 'Y')));
+  BLITSPRITESCALED(4, 100, 100, 2, 2);
+  EXPECT_EQ(Area(84, 84, 1, 1), Rows{"Y"});
+  EXPECT_EQ(Area(147, 147, 1, 1), Rows{"Y"});
+  EXPECT_EQ(DrawnOutside(84, 84, 64, 64), 0);
+}
+
+// Four quadrants: red top-left, green top-right, blue bottom-left, white
+// bottom-right.
+Rows Quadrants(int32_t half) {
+  Rows rows;
+  for (int32_t y = 0; y < 2 * half; ++y)
+    rows.push_back(std::string(half, y < half ? 'R' : 'B') + std::string(half, y < half ? 'G' : 'W'));
+  return rows;
+}
+
+TEST_F(SpriteDrawingTest, PositiveAnglesTurnCounterClockwiseAboutTheCentre) {
+  Load(5, Quadrants(4));
+  SETSMOOTHING(0);
+  BLITSPRITEROTATED(5, 40, 40, 90);
+  // The top edge becomes the left edge: green top-left, red bottom-left.
+  EXPECT_EQ(Area(41, 41, 1, 1), Rows{"G"});
+  EXPECT_EQ(Area(46, 41, 1, 1), Rows{"W"});
+  EXPECT_EQ(Area(41, 46, 1, 1), Rows{"R"});
+  EXPECT_EQ(Area(46, 46, 1, 1), Rows{"B"});
+  EXPECT_EQ(DrawnOutside(40, 40, 8, 8), 0);
+
+  ClearScreen();
+  SETSMOOTHING(0);
+  BLITSPRITEROTOZOOM(5, 40, 40, 0, 2);  // twice the size about (44, 44)
+  EXPECT_EQ(Area(37, 37, 1, 1), Rows{"R"});
+  EXPECT_EQ(Area(50, 50, 1, 1), Rows{"W"});
+  EXPECT_EQ(DrawnOutside(36, 36, 16, 16), 0);
+}
+
+// A 6 x 4 strip of 2 x 2 frames: three a row, each frame one colour.
+const Rows kStrip = {"RRGGBB", "RRGGBB", "WWYYCC", "WWYYCC"};
+
+TEST_F(SpriteDrawingTest, FramesComeRowByRowFromTheStrip) {
+  ASSERT_EQ(LOADFRAMESTRIP(WritePicture("strip.bmp", kStrip).c_str(), 6, 2, 2), 1.0);
+  const std::string colours = "RGBWYC";
+  for (int32_t k = 0; k < 6; ++k) {
+    ClearScreen();
+    BLITFRAME(6, k, 10.5, 20);
+    const std::string want(2, colours[static_cast<size_t>(k)]);
+    EXPECT_EQ(Area(11, 20, 2, 2), (Rows{want, want})) << "frame " << k;
+    EXPECT_EQ(DrawnOutside(11, 20, 2, 2), 0) << "frame " << k;
+  }
+  ClearScreen();
+  SETSMOOTHING(0);
+  BLITFRAMESTRETCHED(6, 4, 30, 30, 4, 3);
+  EXPECT_EQ(Area(30, 30, 4, 3), (Rows{"YYYY", "YYYY", "YYYY"}));
+  EXPECT_EQ(DrawnOutside(30, 30, 4, 3), 0);
+
+  ClearScreen();
+  SETSMOOTHING(0);
+  BLITFRAMEROTOZOOM(6, 2, 50, 50, 90, 2);  // 4 x 4 of blue about (51, 51)
+  EXPECT_EQ(Area(50, 50, 2, 2), (Rows{"BB", "BB"}));
+  EXPECT_EQ(DrawnOutside(49, 49, 4, 4), 0);
+}
+
+TEST_F(SpriteDrawingTest, FramesOutsideTheStripDrawNothing) {
+  const std::string path = WritePicture("strip.bmp", kStrip);
+  ASSERT_EQ(LOADSPRITE(path.c_str(), 7), 1.0);  // no frame size
+  ASSERT_EQ(LOADFRAMESTRIP(path.c_str(), 8, 2, 2), 1.0);
+  ASSERT_EQ(LOADFRAMESTRIP(path.c_str(), 9, 7, 2), 1.0);  // wider than the image
+  ASSERT_EQ(LOADFRAMESTRIP(path.c_str(), 10, 2, 0), 1.0);
+  for (int32_t k : {0, 1}) {
+    BLITFRAME(7, k, 0, 0);
+    BLITFRAME(9, k, 0, 0);
+    BLITFRAME(10, k, 0, 0);
+    BLITFRAMESTRETCHED(9, k, 0, 0, 10, 10);
+    BLITFRAMEROTOZOOM(10, k, 0, 0, 10, 1);
+  }
+  for (double k : {-1.0, 6.0, 1e10}) {
+    BLITFRAME(8, k, 0, 0);
+    BLITFRAMESTRETCHED(8, k, 0, 0, 10, 10);
+    BLITFRAMEROTOZOOM(8, k, 0, 0, 10, 1);
+  }
+  for (double n : {-1.0, 65536.0}) {
+    BLITSPRITE(n, 0, 0);
+    BLITFRAME(n, 0, 0, 0);
+  }
+  EXPECT_EQ(DrawnOutside(0, 0, 0, 0), 0);
+}
+
+TEST_F(SpriteDrawingTest, BlendModesMixWithThePicture) {
+  Load(11, Rows(4, std::string(4, '4')), "grey.bmp");  // 100, 100, 100
+  Load(12, Rows(4, std::string(4, 'W')), "white.bmp");
+  auto drawOver = [&](double mode) {
+    ClearScreen();
+    SETBLENDMODE(0);
+    BLITSPRITE(11, 0, 0);
+    SETBLENDMODE(mode);
+    BLITSPRITE(12, 0, 0);
+    return Screen().At(1, 1)[0];
+  };
+  struct Case {
+    double mode;
+    int expected;
+  };
+  for (const Case& c : {Case{0.5, 228}, Case{0.1, 126}, Case{3, 255}, Case{-2, 255},
+                        Case{-0.25, 139}, Case{std::nan(""), 255}, Case{0.04, 100}}) {
+    EXPECT_NEAR(drawOver(c.mode), c.expected, 1) << "mode " << c.mode;
+  }
+  SETBLENDMODE(0);
+  EXPECT_FLOAT_EQ(renderer->currentAlpha, 1.0f);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  // Blending on: the key's pixels still leave the picture as it was.
+  Load(13, {"W.", "WW"}, "holed.bmp");
+  ClearScreen();
+  SETBLENDMODE(-1);
+  BLITSPRITE(13, 0, 0);
+  EXPECT_EQ(Area(0, 0, 2, 2), (Rows{"WK", "WW"}));
+}
+
+TEST(SpriteQuads, FrameAndImageEdgesInTextureCoordinates) {
+  SpriteRecord strip;
+  strip.imageWidth = 256;
+  strip.imageHeight = 64;
+  strip.textureWidth = 256;
+  strip.textureHeight = 64;
+  strip.frameWidth = 64;
+  strip.frameHeight = 32;
+  FrameCoords frame;
+  ASSERT_TRUE(FindFrameCoords(strip, 5, frame));  // column 1, row 1
+  EXPECT_FLOAT_EQ(frame.left, 0.25f);
+  EXPECT_FLOAT_EQ(frame.right, 0.5f);
+  EXPECT_FLOAT_EQ(frame.bottom, 0.0f);
+  EXPECT_FLOAT_EQ(frame.top, 0.5f);
+
+  SpriteRecord sprite;
+  sprite.imageWidth = 100;
+  sprite.imageHeight = 50;
+  sprite.textureWidth = 128;
+  sprite.textureHeight = 64;
+  const TexturedQuad quad = SpriteQuad(sprite, 10.2f, 5.0f);
+  EXPECT_FLOAT_EQ(quad.corners[0].x, 111.0f);
+  EXPECT_FLOAT_EQ(quad.corners[0].s, 0.78125f);
+  EXPECT_FLOAT_EQ(quad.corners[0].t, 0.78125f);
+  EXPECT_FLOAT_EQ(quad.corners[2].y, 55.0f);
+  EXPECT_FLOAT_EQ(quad.corners[2].t, 0.0f);
+}
+
+}  // namespace
