@@ -28,6 +28,7 @@ GlRenderer::~GlRenderer() {
     for (RenderTarget& target : renderTargets) DestroyFramebuffer(target);
   }
   CloseScreen();
+  FreeGrabBuffer();
   glContext = nullptr;
   delete[] spriteTextures;
   spriteTextures = nullptr;

@@ -109,7 +109,7 @@ uint32_t OffscreenWindow::PixelAt(int32_t x, int32_t y) const {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
 }
 
-OffscreenPlatform::OffscreenPlatform() {
+OffscreenPlatform::OffscreenPlatform(bool alphaChannel) : alphaChannel_(alphaChannel) {
   static const char* const leakList = __lsan_default_suppressions();
   (void)leakList;
   FillUsKeyCharacters(keyCharacters);
@@ -136,12 +136,23 @@ OffscreenPlatform::~OffscreenPlatform() {
 bool OffscreenPlatform::ChooseConfig(int32_t samples) {
   const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                               EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
-                               EGL_SAMPLE_BUFFERS, samples > 0 ? 1 : 0, EGL_SAMPLES, samples,
-                               EGL_NONE};
-  EGLConfig config = nullptr;
+                               EGL_ALPHA_SIZE, alphaChannel_ ? 8 : 0, EGL_DEPTH_SIZE, 24,
+                               EGL_STENCIL_SIZE, 8, EGL_SAMPLE_BUFFERS, samples > 0 ? 1 : 0,
+                               EGL_SAMPLES, samples, EGL_NONE};
+  EGLConfig configs[64];
   EGLint count = 0;
-  if (!eglChooseConfig(display_, attributes, &config, 1, &count) || count < 1) return false;
+  if (!eglChooseConfig(display_, attributes, configs, 64, &count) || count < 1) return false;
+  // Deeper formats sort first; the one wanted has exactly 8 bits a colour
+  // channel, and no alpha bits when none are asked for.
+  EGLConfig config = nullptr;
+  for (EGLint i = 0; i < count && !config; ++i) {
+    EGLint red = 0;
+    EGLint alpha = 0;
+    eglGetConfigAttrib(display_, configs[i], EGL_RED_SIZE, &red);
+    eglGetConfigAttrib(display_, configs[i], EGL_ALPHA_SIZE, &alpha);
+    if (red == 8 && (alphaChannel_ ? alpha >= 8 : alpha == 0)) config = configs[i];
+  }
+  if (!config) return false;
   EGLContext context = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
   if (context == EGL_NO_CONTEXT) return false;
   if (context_) eglDestroyContext(display_, context_);

@@ -65,7 +65,9 @@ class OffscreenWindow : public PlatformWindow {
 
 class OffscreenPlatform : public DesktopPlatform {
  public:
-  OffscreenPlatform();
+  // alphaChannel false: a frame buffer of 8-bit red, green and blue alone,
+  // as some real screens have.
+  explicit OffscreenPlatform(bool alphaChannel = true);
   ~OffscreenPlatform() override;
   OffscreenPlatform(const OffscreenPlatform&) = delete;
   OffscreenPlatform& operator=(const OffscreenPlatform&) = delete;
@@ -143,6 +145,7 @@ class OffscreenPlatform : public DesktopPlatform {
   void* config_ = nullptr;   // EGLConfig
   void* context_ = nullptr;  // EGLContext
   int32_t contextSamples_ = -1;
+  bool alphaChannel_ = true;
   OffscreenWindow* window_ = nullptr;
   struct Scripted {
     WindowMessage message;
