@@ -125,6 +125,10 @@ class GlRenderer : public ZezaROZaderozi {
   void DrawBillboardSprite(int32_t n, float x, float y, float z, float scale) override;
   void DrawText3D(int32_t n, const char* text, float x, float y, float z, float size) override;
 
+  void DrawMovieFrame(const uint8_t* rgba, int32_t width, int32_t height, int32_t left,
+                      int32_t top) override;
+  void FreeMovieTexture();
+
   // The GL_RENDERER names of drivers that draw in software.
   static bool IsSoftwareRenderer(const char* name);
 
@@ -137,6 +141,11 @@ class GlRenderer : public ZezaROZaderozi {
   uint8_t* alphaCache[kSpriteCount] = {};      // collision masks, read on demand
   RenderTarget renderTargets[kRenderTargetCount] = {};
   BackgroundTiles backgrounds[kBackgroundCount] = {};
+  // The texture movie pictures pass through, power-of-two sized, kept
+  // between pictures; 0 = none yet.
+  uint32_t movieTexture = 0;
+  int32_t movieTextureWidth = 0;
+  int32_t movieTextureHeight = 0;
   // Grabs on a surface without alpha read through here; grown, never shrunk.
   uint8_t* grabBuffer = nullptr;
   size_t grabBufferBytes = 0;
@@ -144,6 +153,7 @@ class GlRenderer : public ZezaROZaderozi {
   int32_t frameBufferAlphaBits = 0;
 
  private:
+  bool UploadMoviePicture(const uint8_t* rgba, int32_t width, int32_t height);
   // The frame around every dot, line and rectangle: untextured, alpha test
   // off, the projection shifted 0.375 pixel.
   void BeginPrimitive(int32_t color);

@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "desktop/platform/library_leaks.h"
@@ -21,6 +22,12 @@ EGLDisplay OpenSurfacelessDisplay() {
   EGLint minor = 0;
   if (!eglInitialize(display, &major, &minor)) return EGL_NO_DISPLAY;
   return display;
+}
+
+// A coordinate moved between window and screen; far outside the screen it
+// stops at the edge of the 32-bit range.
+int32_t Shifted(int32_t v, int64_t by) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v + by, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -105,6 +112,7 @@ uint32_t OffscreenWindow::PixelAt(int32_t x, int32_t y) const {
 OffscreenPlatform::OffscreenPlatform(bool alphaChannel) : alphaChannel_(alphaChannel) {
   static const char* const leakList = __lsan_default_suppressions();
   (void)leakList;
+  FillUsKeyCharacters(keyCharacters);
   display_ = OpenSurfacelessDisplay();
   if (display_ == EGL_NO_DISPLAY) {
     display_ = nullptr;
@@ -204,6 +212,39 @@ void OffscreenPlatform::HoldKey(int32_t scanCode, bool held) {
 }
 
 void OffscreenPlatform::ReleaseAllKeys() { std::memset(keys_, 0, sizeof keys_); }
+
+void OffscreenPlatform::HoldVirtualKey(int32_t virtualKey, bool held) {
+  if (virtualKey >= 0 && virtualKey < 256) virtualKeys_[static_cast<size_t>(virtualKey)] = held;
+}
+
+bool OffscreenPlatform::AsyncKeyDown(int32_t virtualKey) {
+  return virtualKey >= 0 && virtualKey < 256 && virtualKeys_[static_cast<size_t>(virtualKey)];
+}
+
+uint8_t OffscreenPlatform::KeyCharacter(int32_t scanCode) {
+  return scanCode >= 0 && scanCode < 256 ? keyCharacters[scanCode] : 0;
+}
+
+MouseDevice* OffscreenPlatform::CreateMouseDevice() {
+  return mouse.present ? new OffscreenMouse(mouse) : nullptr;
+}
+
+void OffscreenPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
+  *x = window ? Shifted(pointerX, -int64_t{windowLeft}) : pointerX;
+  *y = window ? Shifted(pointerY, -int64_t{windowTop}) : pointerY;
+}
+
+void OffscreenPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) {
+  pointerMoves.push_back({window != nullptr, x, y});
+  pointerX = window ? Shifted(x, windowLeft) : x;
+  pointerY = window ? Shifted(y, windowTop) : y;
+}
+
+JoystickDevice* OffscreenPlatform::CreateJoystickDevice(int32_t index) {
+  if (index < 0 || index >= CountJoysticks()) return nullptr;
+  ScriptedJoystick& hand = joysticks[static_cast<size_t>(index)];
+  return hand.opens ? new OffscreenJoystick(hand) : nullptr;
+}
 
 void* OffscreenPlatform::GetGlProcAddress(const char* name) {
   return reinterpret_cast<void*>(eglGetProcAddress(name));

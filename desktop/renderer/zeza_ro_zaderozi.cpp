@@ -33,6 +33,8 @@ void ZezaROZaderozi::SetScreenSize(int32_t w, int32_t h) {
   SetViewport(0, 0, 0, 0);
 }
 
+void ZezaROZaderozi::DrawMovieFrame(const uint8_t*, int32_t, int32_t, int32_t, int32_t) {}
+
 void ZezaROZaderozi::MarkSpriteFree(int32_t n) {
   SpriteRecord& s = sprites[n];
   s.textureWidth = -1;

@@ -180,6 +180,14 @@ class ZezaROZaderozi {
   // each, centred on the point; size 0: screen text above its projection.
   virtual void DrawText3D(int32_t n, const char* text, float x, float y, float z, float size) = 0;
 
+  // --- Movies ---
+  // Shows one movie picture (RGBA rows from the top, width x height) with
+  // its top-left at (left, top) of the window's client area, black around
+  // it: draws it over the whole window and presents it. The 2D state is
+  // set again afterwards. A renderer without a movie surface shows nothing.
+  virtual void DrawMovieFrame(const uint8_t* rgba, int32_t width, int32_t height, int32_t left,
+                              int32_t top);
+
   // --- Shared queries and frame pacing ---
   void GetSpriteSize(int32_t n, int32_t* w, int32_t* h) const;
   void GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const;
