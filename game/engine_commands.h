@@ -6,13 +6,13 @@
 #include "desktop/engine_startup.h"
 #include "desktop/font_commands.h"
 #include "desktop/frame_commands.h"
+#include "desktop/input_commands.h"
 #include "desktop/music_commands.h"
 #include "desktop/screen_commands.h"
 #include "desktop/sound_commands.h"
 #include "desktop/sprite_commands.h"
 
-// Until the input and collision commands land beside the others.
-double GETKEYSTATE(double k);
+// Until the collision commands land beside the others.
 double SPRITESCOLLIDE(double sprite1, double x1, double y1, double sprite2, double x2, double y2);
 double FRAMESCOLLIDE(double sprite1, double frame1, double x1, double y1, double sprite2,
                      double frame2, double x2, double y2);
