@@ -1,8 +1,15 @@
 #include "desktop/image/mip_chain.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
+
+// Eight byte averages at once, each (a + b) / 2 truncated: the common bits
+// plus half the differing ones, with no carry across bytes.
+uint64_t AverageBytes(uint64_t a, uint64_t b) {
+  return (a & b) + (((a ^ b) >> 1) & 0x7F7F7F7F7F7F7F7Full);
+}
 
 uint8_t* RowOf(RgbaImage& buffer, int32_t width, int32_t y) {
   return buffer.pixels + int64_t{y} * width * 4;
@@ -17,9 +24,12 @@ void HalveWidth(RgbaImage& buffer) {
   for (int32_t y = 0; y < buffer.height; ++y) {
     const uint8_t* in = RowOf(buffer, old, y);
     uint8_t* out = RowOf(buffer, buffer.width, y);
-    for (size_t i = 0; i < bytes; ++i) {
-      const size_t texel = i / 4 * 8 + i % 4;
-      out[i] = static_cast<uint8_t>((in[texel] + in[texel + 4]) / 2);
+    // Two texels in, one out: the low and high halves of eight bytes.
+    for (size_t i = 0; i < bytes; i += 4) {
+      uint64_t pair = 0;
+      std::memcpy(&pair, in + 2 * i, 8);
+      const uint32_t average = static_cast<uint32_t>(AverageBytes(pair, pair >> 32));
+      std::memcpy(out + i, &average, 4);
     }
   }
 }
@@ -34,7 +44,15 @@ void HalveHeight(RgbaImage& buffer) {
     const uint8_t* a = RowOf(buffer, w, 2 * y);
     const uint8_t* b = RowOf(buffer, w, 2 * y + 1);
     uint8_t* out = RowOf(buffer, w, y);
-    for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) / 2);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+      uint64_t upper = 0, lower = 0;
+      std::memcpy(&upper, a + i, 8);
+      std::memcpy(&lower, b + i, 8);
+      const uint64_t average = AverageBytes(upper, lower);
+      std::memcpy(out + i, &average, 8);
+    }
+    for (; i < bytes; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) / 2);
   }
 }
 

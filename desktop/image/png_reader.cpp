@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -88,19 +89,20 @@ void PointRows(uint8_t* pixels, uint8_t** rows, const PngRowLayout& layout) {
   for (int32_t y = 0; y < layout.height; ++y) rows[y] = pixels + int64_t{y} * layout.rowBytes;
 }
 
+void CopyRow(uint8_t* out, const uint8_t* in, int32_t width, int32_t channels, int32_t key) {
+  if (channels == 4) {
+    std::memcpy(out, in, static_cast<size_t>(width) * 4);
+  } else if (channels == 3) {
+    for (int32_t x = 0; x < width; ++x, out += 4, in += 3) StoreKeyedPixel(out, in[0], in[1], in[2], key);
+  } else {
+    for (int32_t x = 0; x < width; ++x, out += 4, ++in) out[0] = out[1] = out[2] = in[0], out[3] = 255;
+  }
+}
+
 void CopyRows(RgbaImage& image, const uint8_t* pixels, const PngRowLayout& layout, int32_t key) {
   for (int32_t y = 0; y < layout.height; ++y) {
-    const uint8_t* in = pixels + int64_t{y} * layout.rowBytes;
-    uint8_t* out = image.PixelAt(0, y);
-    for (int32_t x = 0; x < layout.width; ++x, out += 4, in += layout.channels) {
-      if (layout.channels == 4) {
-        out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = in[3];
-      } else if (layout.channels == 3) {
-        StoreKeyedPixel(out, in[0], in[1], in[2], key);
-      } else {
-        out[0] = out[1] = out[2] = in[0], out[3] = 255;
-      }
-    }
+    CopyRow(image.PixelAt(0, y), pixels + int64_t{y} * layout.rowBytes, layout.width,
+            layout.channels, key);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "desktop/image/sprite_texture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "desktop/image/normal_map.h"
@@ -16,13 +17,13 @@ void CopyRectFlipped(const RgbaImage& image, const SourceRect& r, RgbaImage& tex
   const int64_t right = std::min<int64_t>(image.width, std::min(r.x + texture.width, r.x + r.w));
   const int64_t bottom =
       std::min<int64_t>(image.height, std::min(r.y + texture.height, r.y + r.h));
+  const int64_t left = std::max<int64_t>(r.x, 0);
+  if (left >= right) return;
+  const size_t bytes = static_cast<size_t>(right - left) * 4;
   for (int64_t sy = std::max<int64_t>(r.y, 0); sy < bottom; ++sy) {
     const int32_t row = static_cast<int32_t>(r.h - 1 - (sy - r.y));
-    for (int64_t sx = std::max<int64_t>(r.x, 0); sx < right; ++sx) {
-      const uint8_t* in = image.PixelAt(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
-      uint8_t* out = texture.PixelAt(static_cast<int32_t>(sx - r.x), row);
-      out[0] = in[0], out[1] = in[1], out[2] = in[2], out[3] = in[3];
-    }
+    std::memcpy(texture.PixelAt(static_cast<int32_t>(left - r.x), row),
+                image.PixelAt(static_cast<int32_t>(left), static_cast<int32_t>(sy)), bytes);
   }
 }
 
