@@ -254,8 +254,13 @@ TEST_F(ScenarioTest, ElevenHitsKnockFighter1DownFor201Passes) {
   Run([&](const GameFrame& frame) {
     StartFight(frame);
     if (frame.number < 3) return;
-    // Fighter 2 punches from the keypad whenever it can; fighter 1 stands.
-    if (downFrame == 0) frame.Hold({keys::kPad1});
+    // Fighter 1 stands; fighter 2 walks up to it and punches from the
+    // keypad (a punch stops its walk, so only once it is near).
+    const bool near = two.x - one.x <= 22 && std::abs(two.y - one.y) <= 10;
+    if (downFrame == 0) {
+      frame.Hold(near ? std::initializer_list<int32_t>{keys::kPad1}
+                      : std::initializer_list<int32_t>{});
+    }
     if (downFrame == 0 && one.knockedDown == 1) {
       downFrame = frame.number;
       EXPECT_EQ(one.hits, 11);
