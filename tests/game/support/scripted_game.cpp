@@ -8,6 +8,7 @@
 #include "desktop/sound_device.h"
 #include "desktop/sound_slot.h"
 #include "game/game_entry.h"
+#include "game/project_settings.h"
 #include "game/game_main.h"
 #include "game/game_variables.h"
 #include "scene3d/zuvazede3z.h"

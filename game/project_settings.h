@@ -1,0 +1,7 @@
+#pragma once
+// The project settings the game's entry stores before the engine starts:
+// 320 x 240 at 60 frames per second, debug off, no multisampling, no
+// pointer capture; windowed on the desktop, full screen on the handheld
+// (built with QUORRAL_HANDHELD), the one difference between the two.
+
+void StoreProjectSettings();
