@@ -13,6 +13,12 @@ struct TexturedQuad;
 // The largest texture side used: the sprite table holds sizes in 16 bits.
 inline constexpr int32_t kLargestTextureSide = 16384;
 
+// Size of a cached collision mask: the texture's size when it was read.
+struct AlphaMaskSize {
+  int16_t width = 0;
+  int16_t height = 0;
+};
+
 // GL texture names of one sprite slot; 0 = none.
 struct GlSpriteTextures {
   uint32_t texture = 0;
@@ -87,6 +93,7 @@ class GlRenderer : public ZezaROZaderozi {
   void DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w, float h) override;
   void DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
                              float zoom) override;
+  const uint8_t* CacheSpriteAlpha(int32_t n, int32_t* maskWidth, int32_t* maskHeight) override;
   // One GL_QUADS quad with the bound texture, corners in order.
   void DrawTexturedQuad(const TexturedQuad& quad);
   void DrawTextVertices(PrimitiveMode mode) override;
@@ -106,6 +113,7 @@ class GlRenderer : public ZezaROZaderozi {
   uint8_t glReady = 0;
   GlSpriteTextures* spriteTextures = nullptr;  // kSpriteCount
   uint8_t* alphaCache[kSpriteCount] = {};      // collision masks, read on demand
+  AlphaMaskSize alphaCacheSize[kSpriteCount] = {};
   RenderTarget renderTargets[kRenderTargetCount] = {};
   BackgroundTiles backgrounds[kBackgroundCount] = {};
 
