@@ -84,6 +84,7 @@ void GlRenderer::WarnIfSoftware() {
 
 bool GlRenderer::CloseScreen() {
   FreeAllSprites();
+  DeleteBlitSampler();
   if (!window) return false;
   SwitchToWindowed();
   instance->DestroyScreenWindow(window);
