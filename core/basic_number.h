@@ -19,12 +19,15 @@ constexpr int32_t ToColor(double value) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value))));
 }
 
-// A coordinate, size or angle for drawing: the nearest float; values
-// beyond the float range become infinite, as the hardware rounds them.
+// A coordinate, size or angle as a float: what the FPU's rounding gives,
+// finite values beyond the float range becoming infinities, without the
+// undefined cast.
 constexpr float ToFloat(double value) {
-  constexpr double kLargest = 3.4028234663852886e38;  // FLT_MAX
-  if (value > kLargest) return std::numeric_limits<float>::infinity();
-  if (value < -kLargest) return -std::numeric_limits<float>::infinity();
+  // Halfway between the largest float and 2^128: from here on up, rounding
+  // to nearest goes to infinity.
+  constexpr double kRoundsToInfinity = 0x1.ffffffp+127;
+  if (value >= kRoundsToInfinity) return std::numeric_limits<float>::infinity();
+  if (value <= -kRoundsToInfinity) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(value);
 }
 

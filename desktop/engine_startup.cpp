@@ -81,8 +81,9 @@ void StampFrameTimes() {
 void SetUpPointer() {
   InputDevices* input = engineSettings.inputDevices;
   const bool capture = engineSettings.pointerCapture != 0;
-  input->mouseCooperativeLevel = capture ? 5 : 6;
-  input->ShowSystemPointer(!capture);
+  input->SetMouseLevel(capture ? kMouseExclusive : kMouseShared);
+  if (!capture && input->pointerShown == 0) input->PutPointerAtMouse();
+  input->SetPointerShape(!capture);
   input->pointerShown = capture ? 0 : 1;
 }
 
@@ -165,6 +166,8 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
 void ShutdownDesktopEngine() {
   EngineSettings& s = engineSettings;
   HALTMUSIC();
+  // The renderer takes the window with it; the input object must not use it.
+  if (s.inputDevices) s.inputDevices->window = nullptr;
   DeleteAndClear(s.renderer);
   if (s.inputDevices) s.inputDevices->CloseInputDevices();
   DeleteAndClear(s.inputDevices);

@@ -1,7 +1,11 @@
+// The input object: opening and closing its devices, the keyboard and typed
+// characters.
 #include "desktop/input_devices.h"
 
 #include <cstring>
 
+#include "core/runtime_error.h"
+#include "desktop/fallback_virtual_keys.h"
 #include "desktop/platform/desktop_platform.h"
 #include "desktop/scan_codes.h"
 
@@ -11,49 +15,115 @@ namespace {
 // types its character once.
 uint8_t lastTypedChar = 0;
 
-// Characters of the main block, unshifted, by scan code 0..83.
-constexpr char kMainBlock[] =
-    "\0\0" "1234567890-=" "\b\t" "qwertyuiop[]" "\n\0" "asdfghjkl;'`" "\0\\" "zxcvbnm,./"
-    "\0*\0 \0" "\0\0\0\0\0\0\0\0\0\0" "\0\0" "789-456+1230.";
-
 }  // namespace
 
 int32_t InputDevices::OpenInputDevices(PlatformWindow* w, DesktopPlatform* platform,
                                        bool exclusiveMouse) {
-  window = w;
   instance = platform;
-  uint8_t probe[256];
-  keyboard = platform && platform->ReadKeyboard(probe) ? platform : nullptr;
-  pointerShown = exclusiveMouse ? 0 : 1;
-  mouseCooperativeLevel = exclusiveMouse ? 5 : 6;
-  return 1;
+  int32_t result = kInputOpened;
+  directInput = platform && platform->InputLayerReady() ? platform : nullptr;
+  if (!directInput) {
+    AppendErrorLog("No DX_Input");
+    result = kNoInputLayer;
+  }
+  window = w;
+  if (platform) platform->GetPointerPosition(window, &mouseX, &mouseY);
+  if (!directInput) {
+    // There is no other joystick service to fall back on.
+    joystickCount = 0;
+    BuildScanCodeTable(false);
+    return result;
+  }
+
+  keyboard = directInput;
+  if (!keyboard->ReadKeyboard(keys)) {
+    AppendErrorLog("No DX_KB");
+    result = kKeyboardNotAcquired;
+  }
+  BuildScanCodeTable(keyboard != nullptr);
+
+  pointerShown = 0;
+  if (exclusiveMouse) {
+    mouse = directInput->CreateMouseDevice();
+    if (mouse) {
+      mouseCooperativeLevel = kMouseExclusive;
+      if (mouse->SetCooperativeLevel(window, kMouseExclusive) && !mouse->Acquire()) {
+        AppendErrorLog("No DX_Mouse");
+        result = kMouseNotAcquired;
+      }
+    }
+  } else {
+    SetMouseLevel(kMouseShared);
+    PutPointerAtMouse();
+    SetPointerShape(true);
+    pointerShown = 1;
+  }
+  EnumerateJoysticks();
+  return result;
 }
 
 void InputDevices::CloseInputDevices() {
+  if (!instance) return;
+  SetMouseLevel(kMouseShared);
+  if (pointerShown == 0) PutPointerAtMouse();
+  SetPointerShape(true);
   pointerShown = 1;
-  keyboard = nullptr;
+  delete mouse;
   mouse = nullptr;
+  keyboard = nullptr;
+  for (JoystickDevice*& joystick : joysticks) {
+    delete joystick;
+    joystick = nullptr;
+  }
+  directInput = nullptr;
+  instance = nullptr;
 }
 
-void InputDevices::ShowSystemPointer(bool shown) {
-  if (instance) instance->ShowPointer(shown);
+void InputDevices::BuildScanCodeTable(bool identity) {
+  if (identity) {
+    for (uint16_t k = 0; k < 256; ++k) scanToVirtualKey[k] = k;
+    return;
+  }
+  keyboard = nullptr;
+  std::memcpy(scanToVirtualKey, FallbackVirtualKeys().data(), sizeof scanToVirtualKey);
 }
 
 void InputDevices::PollKeyboard() {
-  if (keyboard) keyboard->ReadKeyboard(keys);
+  if (keyboard) {
+    keyboard->ReadKeyboard(keys);
+    return;
+  }
+  // Without a keyboard device the buffer holds keys by virtual key; the key
+  // test does not read it then.
+  if (!instance) return;
+  for (int32_t vk = 0; vk < 256; ++vk) keys[vk] = instance->AsyncKeyDown(vk) ? kKeyHeld : 0;
 }
 
 bool InputDevices::KeyIsDown(int32_t scanCode) const {
-  if (!keyboard) return false;
-  return (keys[scanCode & 0xFF] & kKeyHeld) != 0;
+  const int32_t k = scanCode & 0xFF;
+  if (keyboard) return (keys[k] & kKeyHeld) != 0;
+  return instance && instance->AsyncKeyDown(scanToVirtualKey[k]);
 }
 
-uint8_t InputDevices::ScanCodeToChar(int32_t scanCode) {
-  if (scanCode == kScanBackspace) return 8;
-  if (scanCode == kScanReturn || scanCode == kScanKeypadEnter) return 10;
-  if (scanCode == 181) return '/';
-  if (scanCode < 0 || scanCode >= static_cast<int32_t>(sizeof kMainBlock) - 1) return 0;
-  const uint8_t c = static_cast<uint8_t>(kMainBlock[scanCode]);
+uint8_t InputDevices::ScanCodeToChar(int32_t scanCode) const {
+  switch (scanCode) {
+    case kScanBackspace:
+      return 8;
+    case kScanReturn:
+    case kScanKeypadEnter:
+      return 10;
+    case kScanLeftControl:
+    case kScanLeftShift:
+    case kScanRightShift:
+    case kScanLeftAlt:
+    case kScanCapsLock:
+    case kScanNumLock:
+    case kScanMenu:
+      return 0;
+    default:
+      break;
+  }
+  const uint8_t c = instance ? instance->KeyCharacter(scanCode) : 0;
   return (c == 8 || c == 10 || c >= 32) ? c : 0;
 }
 
@@ -80,33 +150,4 @@ bool InputDevices::AnyCharTyped() {
   if (c == lastTypedChar) return false;
   lastTypedChar = c;
   return c != 0;
-}
-
-// Without a mouse device the kept position stands still and no button is
-// held; the pointer path arrives with the mouse.
-bool InputDevices::ReadMouse(MouseState* state) {
-  std::memset(state, 0, sizeof *state);
-  if (!mouseFresh) {
-    state->dx = lastDx;
-    state->dy = lastDy;
-    state->wheel = lastWheel;
-    return true;
-  }
-  mouseFresh = 0;
-  lastDx = 0;
-  lastDy = 0;
-  lastWheel = 0;
-  return true;
-}
-
-bool InputDevices::AnyMouseButton() {
-  mouseFresh = 1;
-  MouseState state;
-  ReadMouse(&state);
-  return state.left != 0 || state.right != 0 || state.middle != 0;
-}
-
-bool InputDevices::ReadJoystick(int32_t, JoystickState* state) {
-  std::memset(state, 0, sizeof *state);
-  return false;
 }

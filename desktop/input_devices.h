@@ -1,24 +1,41 @@
 #pragma once
-// InputDevices: keyboard, mouse and joysticks. The keyboard is read from the
-// platform's key state by engine scan code; every key query polls first.
+// InputDevices: the keyboard, the mouse and up to 10 joysticks of the
+// desktop program, read through the platform's input layer. Keys are named
+// by the engine's scan codes everywhere (desktop/scan_codes.h). Input is
+// sampled on demand: every key query polls the keyboard; the first mouse
+// read of a frame takes the movement, later reads in the frame repeat it.
 
 #include <cstdint>
 
+#include "desktop/platform/joystick_state.h"
+
 class DesktopPlatform;
+class JoystickDevice;
+class MouseDevice;
 class PlatformWindow;
 
 struct MouseState {
-  int16_t left, right, middle;  // held
+  int16_t left, right, middle;  // 1 while held
   int16_t dx, dy;               // movement in the current frame
-  int16_t wheel;                // -1, 0 or 1
+  int16_t wheel;                // wheel direction in the current frame: -1, 0 or 1
 };
 
-// The classic joystick sample layout (80 bytes).
-struct JoystickState {
-  int32_t lX, lY, lZ, lRx, lRy, lRz;
-  int32_t rglSlider[2];
-  uint32_t rgdwPOV[4];  // hundredths of a degree from up; centred is none of 0/9000/18000/27000
-  uint8_t rgbButtons[32];
+inline constexpr int32_t kMaxJoysticks = 10;
+inline constexpr int32_t kJoystickNameSize = 522;
+
+// Results of OpenInputDevices.
+inline constexpr int32_t kInputOpened = 1;
+inline constexpr int32_t kNoInputLayer = static_cast<int32_t>(0x8000000Au);
+inline constexpr int32_t kKeyboardNotAcquired = static_cast<int32_t>(0x8000000Bu);
+inline constexpr int32_t kMouseNotAcquired = static_cast<int32_t>(0x8000000Cu);
+
+// What the joystick enumeration gathers.
+struct JoystickEnumContext {
+  int32_t count = 0;
+  DesktopPlatform* directInput = nullptr;
+  JoystickDevice* devices[kMaxJoysticks] = {};
+  char names[kMaxJoysticks][kJoystickNameSize] = {};
+  PlatformWindow* window = nullptr;
 };
 
 class InputDevices {
@@ -28,31 +45,62 @@ class InputDevices {
   InputDevices(const InputDevices&) = delete;
   InputDevices& operator=(const InputDevices&) = delete;
 
-  // 1 when all went well.
+  // kInputOpened when all went well; kNoInputLayer, kKeyboardNotAcquired or
+  // kMouseNotAcquired otherwise (the devices that could be had are kept).
+  // The platform plays the part of the program instance.
   int32_t OpenInputDevices(PlatformWindow* window, DesktopPlatform* instance, bool exclusiveMouse);
+  // Gives the mouse and the pointer back and releases every device.
   void CloseInputDevices();
+  // Takes the joystick of the given index into the context; false stops
+  // the enumeration.
+  static bool AddJoystickDevice(int32_t index, JoystickEnumContext* context);
+  // identity: scan codes are read as themselves; otherwise there is no
+  // keyboard device and each code is read as its fallback virtual key.
+  void BuildScanCodeTable(bool identity);
 
+  // --- Keyboard ---
   void PollKeyboard();
-  // Bit 7 of the key state; callers poll first.
+  // The one key test; it does not poll, callers poll first.
   bool KeyIsDown(int32_t scanCode) const;
-  // The character a scan code types, 0 = none.
-  static uint8_t ScanCodeToChar(int32_t scanCode);
+  // The character a key types, 0 = none.
+  uint8_t ScanCodeToChar(int32_t scanCode) const;
+  // The character of the first key down, once per press; 0 otherwise.
   uint8_t ReadTypedChar();
+  // Whether a new character was typed; it is consumed.
   bool AnyCharTyped();
 
-  // The system pointer over the window: the arrow, or none.
-  void ShowSystemPointer(bool shown);
-
+  // --- Mouse and pointer ---
+  // False only when the mouse device failed and had to be set up again.
   bool ReadMouse(MouseState* state);
+  // Takes a new sample; whether any button is held.
   bool AnyMouseButton();
+  // Re-takes the mouse device at a cooperative level (kMouseExclusive or
+  // kMouseShared); nothing without a device.
+  void SetMouseLevel(int32_t level);
+  // Moves the system pointer to the kept position in the window.
+  void PutPointerAtMouse();
+  // The pointer shape over the window: the arrow, or none.
+  void SetPointerShape(bool arrow);
+  // Shows or hides the pointer, taking the mouse shared or exclusively.
+  void ShowPointer(bool show);
+  // Keeps the kept position on a screen of width x height.
+  void ClampMouseToScreen(int32_t width, int32_t height);
+
+  // --- Joysticks ---
   bool ReadJoystick(int32_t n, JoystickState* state);
+  // A constant force on joystick n; duration in ms, x and y in -1..1.
+  void PlayForceFeedback(int32_t n, uint32_t iterations, double duration, double x, double y);
   int32_t GetJoystickCount() const { return joystickCount; }
+  // Empty for a number outside 0..joystickCount-1.
+  const char* GetJoystickName(int32_t n) const;
 
   int32_t mouseX = 100;
   int32_t mouseY = 100;
-  DesktopPlatform* instance = nullptr;  // the platform the devices are read from
-  DesktopPlatform* keyboard = nullptr;  // null: no keyboard to read
-  void* mouse = nullptr;                // no mouse device: the pointer is read instead
+  DesktopPlatform* directInput = nullptr;  // the input layer; null when missing
+  DesktopPlatform* keyboard = nullptr;     // null: keys by virtual key
+  MouseDevice* mouse = nullptr;            // null: the mouse is read as the pointer
+  JoystickDevice* joysticks[kMaxJoysticks] = {};
+  char joystickNames[kMaxJoysticks][kJoystickNameSize] = {};
   uint8_t keys[256] = {};
   PlatformWindow* window = nullptr;
   uint8_t pointerShown = 0;
@@ -62,8 +110,16 @@ class InputDevices {
   int16_t lastDx = 0;
   int16_t lastDy = 0;
   int16_t lastWheel = 0;
+  uint16_t scanToVirtualKey[256] = {};
+  DesktopPlatform* instance = nullptr;  // the platform the pointer belongs to
 
  private:
   // The first key down that types a character, Shift applied to letters.
   uint8_t ScanTypedChar();
+  void EnumerateJoysticks();
+  bool ReadMouseDevice(MouseState* state);
+  void ReadPointer(MouseState* state);
+  // The frame's movement from the pointer's position in the window.
+  void SampleAbsolute(int16_t* dx, int16_t* dy);
+  void KeepSample(MouseState* state);
 };

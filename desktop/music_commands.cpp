@@ -44,6 +44,15 @@ void SendVolume(double level) {
 
 }  // namespace
 
+bool ResolveMusicArchiveName(BasicString& name) {
+  char* buffer = name.GetBuffer(kMusicNameBuffer);
+  if (!ResolvePaketteFile(engineSettings.musicArchive, buffer, buffer, kMusicNameRequest)) {
+    return false;
+  }
+  name.UpdateLength();
+  return true;
+}
+
 void SetMusicClock(MusicClock clock) { musicClock = clock ? clock : EngineElapsedMs; }
 
 void HALTMUSIC() {
@@ -76,9 +85,7 @@ void PLAYMUSIC(const BasicString& fileName) {
   if (!musicFileName) musicFileName = new (std::nothrow) BasicString();
   if (!musicFileName) return;
   *musicFileName = fileName;
-  char* buffer = musicFileName->GetBuffer(kMusicNameBuffer);
-  if (!ResolvePaketteFile(engineSettings.musicArchive, buffer, buffer, kMusicNameRequest)) return;
-  musicFileName->UpdateLength();
+  if (!ResolveMusicArchiveName(*musicFileName)) return;
 
   const int32_t pointerShown = HoldPointerForMusic();
   MediaWindow* window = CreateMediaWindow(nullptr, kMusicWindowStyle, musicFileName->GetText());

@@ -13,6 +13,9 @@ void HALTMUSIC();
 void SETMUSICLEVEL(double level);
 // Restarts the music once ELAPSEDMS has reached its end time.
 void RestartEndedMusic();
+// Resolves a music or movie name in place through the music archive: the
+// file itself, or the archive member unpacked to a temporary file.
+bool ResolveMusicArchiveName(BasicString& name);
 // Frees the resolved music name (at program exit).
 void FreeMusicFileName();
 

@@ -4,6 +4,7 @@
 #include "core/engine_settings.h"
 #include "desktop/frame_commands.h"
 #include "desktop/input_devices.h"
+#include "desktop/platform/mouse_device.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 #include "desktop/sound_device.h"
 #include "scene3d/zuvazede3z.h"
@@ -22,8 +23,8 @@ void SCREENMODE(double width, double height, double fullScreen) {
   renderer->ChangeScreenMode(s.screenWidth, s.screenHeight, 0, s.fullScreen);
   if (s.inputDevices) {
     InputDevices& input = *s.inputDevices;
-    input.mouseCooperativeLevel = input.pointerShown ? 6 : 5;
-    input.ShowSystemPointer(input.pointerShown != 0);
+    input.SetMouseLevel(input.pointerShown ? kMouseShared : kMouseExclusive);
+    input.SetPointerShape(input.pointerShown != 0);
     input.window = renderer->window;
   }
   if (s.soundDevice) s.soundDevice->SetSoundCooperativeLevel(renderer->window);

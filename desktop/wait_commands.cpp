@@ -29,12 +29,7 @@ MouseReference ReadClampedMouse(InputDevices& input) {
   MouseState state{};
   input.ReadMouse(&state);
   const ZezaROZaderozi* renderer = engineSettings.renderer;
-  const int32_t maxX = renderer ? renderer->width - 1 : 0;
-  const int32_t maxY = renderer ? renderer->height - 1 : 0;
-  if (input.mouseX > maxX) input.mouseX = maxX;
-  if (input.mouseX < 0) input.mouseX = 0;
-  if (input.mouseY > maxY) input.mouseY = maxY;
-  if (input.mouseY < 0) input.mouseY = 0;
+  input.ClampMouseToScreen(renderer ? renderer->width : 0, renderer ? renderer->height : 0);
   return {input.mouseX, input.mouseY, state.left != 0, state.right != 0};
 }
 

@@ -33,6 +33,8 @@ AudioDevice::~AudioDevice() { output_->Stop(); }
 
 void AudioDevice::Release() { delete this; }
 
+uint32_t AudioDevice::OutputRate() { return mixer_->OutputRate(); }
+
 int32_t AudioDevice::SetCooperativeLevel(PlatformWindow* window, int32_t level) {
   if (!window || level < kLevelNormal || level > kLevelWritePrimary) return kAudioInvalidParam;
   level_ = level;

@@ -26,6 +26,8 @@ class AudioDevice {
   int32_t DuplicateSoundBuffer(AudioBuffer* original, AudioBuffer** duplicate);
   int32_t GetCaps(SoundCaps* caps);
   int32_t CooperativeLevel() const { return level_; }
+  // The rate the mix is made at; a buffer at this rate is not resampled.
+  uint32_t OutputRate();
   PlatformWindow* CooperativeWindow() const { return window_; }
   // Stops the output and frees the device. Buffers still held keep their
   // samples but are no longer heard.

@@ -1,14 +1,18 @@
 #include "desktop/media/media_window.h"
 
+#include "core/engine_settings.h"
+#include "desktop/media/movie_player.h"
 #include "desktop/media/music_player.h"
+#include "desktop/sound_device.h"
 
 namespace {
 
+// A movie is shown by the engine's renderer over its window, the parent,
+// and heard on the engine's sound device.
 MediaWindow* OpenBuiltInPlayer(PlatformWindow*, uint32_t style, const char* fileName) {
-  // Movies need a player with a picture; until one is registered they
-  // cannot be opened.
-  if (style & kChildWindowStyle) return nullptr;
-  return MusicPlayer::Open(fileName);
+  if (!(style & kChildWindowStyle)) return MusicPlayer::Open(fileName);
+  const SoundDevice* sound = engineSettings.soundDevice;
+  return MoviePlayer::Open(fileName, engineSettings.renderer, sound ? sound->device : nullptr);
 }
 
 MediaWindowFactory currentFactory = OpenBuiltInPlayer;

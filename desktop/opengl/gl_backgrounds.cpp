@@ -1,8 +1,71 @@
-// Tiled backgrounds: drawing and freeing them.
+// Tiled backgrounds: loading, grabbing, drawing and freeing them.
 #include <GL/gl.h>
 
+#include <algorithm>
+
+#include "desktop/image/read_image_file.h"
+#include "desktop/image/rgba_image.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_renderer.h"
+#include "desktop/renderer/sprite_quads.h"
+
+namespace {
+
+constexpr int32_t kGridSide = 8;  // tile columns and rows a record holds
+constexpr int32_t kLargestImageTile = 512;
+
+int64_t TilesFor(int64_t pixels, int64_t tile) { return (pixels + tile - 1) / tile; }
+
+// Deletes the tile textures of b outside the first columns x rows.
+void DeleteTilesOutside(BackgroundTiles& b, int32_t columns, int32_t rows) {
+  for (int32_t c = 0; c < kGridSide; ++c) {
+    for (int32_t r = 0; r < kGridSide; ++r) {
+      uint32_t& name = b.tileTexture[c * kGridSide + r];
+      if ((c >= columns || r >= rows) && name != 0) {
+        glDeleteTextures(1, &name);
+        name = 0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bool GlRenderer::LoadBackground(int32_t n, const char* path) {
+  if (n < 0 || n >= kBackgroundCount) return false;
+  RgbaImage image;
+  if (!ReadImageFile(image, path, kNoColorKey)) return false;
+  const int32_t tile = std::min(MaxTextureSide(), kLargestImageTile);
+  // A picture needing more tiles than the record holds is refused whole.
+  if (TilesFor(image.width, tile) > kGridSide || TilesFor(image.height, tile) > kGridSide) {
+    return false;
+  }
+  FreeBackground(n);
+  BackgroundTiles& b = backgrounds[n];
+  int32_t rows = 0;
+  for (int32_t r = 0; r * tile < image.height; ++r) {
+    int32_t columns = 0;
+    for (int32_t c = 0; c * tile < image.width; ++c) {
+      const int32_t i = c * kGridSide + r;
+      if (!UploadSpriteTexture(image, c * tile, r * tile, tile, tile, &b.tileTexture[i], nullptr,
+                               false, false)) {
+        b.columns = std::max(b.columns, columns);
+        b.rows = r + 1;
+        FreeBackground(n);
+        return false;
+      }
+      b.tileTextureWidth[i] = tile;
+      b.tileTextureHeight[i] = tile;
+      b.tileUsedWidth[i] = tile;
+      b.tileUsedHeight[i] = tile;
+      ++columns;
+    }
+    b.columns = std::max(b.columns, columns);
+    ++rows;
+  }
+  b.rows = rows;
+  return true;
+}
 
 void GlRenderer::DrawBackground(int32_t n) {
   if (n < 0 || n >= kBackgroundCount) return;
@@ -29,16 +92,8 @@ void GlRenderer::DrawBackground(int32_t n) {
       const float s = uw / static_cast<float>(b.tileTextureWidth[i]);
       const float t = uh / static_cast<float>(b.tileTextureHeight[i]);
       glBindTexture(GL_TEXTURE_2D, b.tileTexture[i]);
-      glBegin(GL_QUADS);
-      glTexCoord2f(0, 0);
-      glVertex2f(x, y + uh);
-      glTexCoord2f(s, 0);
-      glVertex2f(x + uw, y + uh);
-      glTexCoord2f(s, t);
-      glVertex2f(x + uw, y);
-      glTexCoord2f(0, t);
-      glVertex2f(x, y);
-      glEnd();
+      DrawTexturedQuad(
+          {{{x, y + uh, 0, 0}, {x + uw, y + uh, s, 0}, {x + uw, y, s, t}, {x, y, 0, t}}});
     }
   }
   glEnable(GL_ALPHA_TEST);
@@ -100,6 +155,8 @@ void GlRenderer::GrabScreenToBackground(int32_t n) {
       b.tileUsedHeight[i] = usedHeight;
     }
   }
+  // Tiles of an earlier, larger picture that this grab does not cover.
+  DeleteTilesOutside(b, columns, rows);
   b.columns = columns;
   b.rows = rows;
 }

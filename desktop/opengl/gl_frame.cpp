@@ -63,26 +63,3 @@ void GlRenderer::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
   smoothing = 1;
   BindSpriteTexture(-1, -1, false, nullptr);
 }
-
-// Drawing into a target without framebuffer objects (through the scratch
-// sprite) arrives with the render targets themselves; until then every
-// target here has a framebuffer object or none is selected.
-void GlRenderer::EndRenderTarget() {
-  if (currentTarget >= 0 && currentTarget < kRenderTargetCount) {
-    const RenderTarget& target = renderTargets[currentTarget];
-    if (target.width != 0 && target.height != 0 && glEntryPoints.glBindFramebufferEXT) {
-      glEntryPoints.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-      glEntryPoints.glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, 0);
-    }
-  }
-  SetViewport(0, 0, 0, 0);
-  currentTarget = -1;
-}
-
-void GlRenderer::DestroyFramebuffer(RenderTarget& target) {
-  if (target.width == 0 && target.height == 0) return;
-  if (!glEntryPoints.glDeleteFramebuffersEXT || !glEntryPoints.glDeleteRenderbuffersEXT) return;
-  glEntryPoints.glDeleteFramebuffersEXT(1, &target.framebuffer);
-  glEntryPoints.glDeleteRenderbuffersEXT(1, &target.depthBuffer);
-  target = RenderTarget{};
-}

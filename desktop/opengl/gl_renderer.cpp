@@ -28,6 +28,7 @@ GlRenderer::~GlRenderer() {
     for (RenderTarget& target : renderTargets) DestroyFramebuffer(target);
   }
   CloseScreen();
+  FreeGrabBuffer();
   glContext = nullptr;
   delete[] spriteTextures;
   spriteTextures = nullptr;
@@ -85,6 +86,7 @@ void GlRenderer::WarnIfSoftware() {
 bool GlRenderer::CloseScreen() {
   FreeAllSprites();
   DeleteBlitSampler();
+  FreeMovieTexture();
   if (!window) return false;
   SwitchToWindowed();
   instance->DestroyScreenWindow(window);

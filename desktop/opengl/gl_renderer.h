@@ -32,11 +32,11 @@ struct GlSpriteTextures {
 };
 
 struct RenderTarget {
-  uint32_t framebuffer;
-  uint32_t depthBuffer;
-  int32_t width;   // both 0: no framebuffer object
-  int32_t height;
-  int32_t sprite;
+  uint32_t framebuffer = 0;
+  uint32_t depthBuffer = 0;
+  int32_t width = 0;  // both 0: no framebuffer object
+  int32_t height = 0;
+  int32_t sprite = -1;  // -1: never created
 };
 
 // A picture as a grid of square tiles; tile (c, r) is entry c * 8 + r.
@@ -70,8 +70,21 @@ class GlRenderer : public ZezaROZaderozi {
   void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
   void ClearColourBuffer() override;
 
+  void CreateRenderTarget(int32_t s, int32_t n, int32_t w, int32_t h) override;
+  void SelectRenderTarget(int32_t s) override;
   void EndRenderTarget() override;
+  // Framebuffer objects of one target. CreateFramebuffer makes a w x h
+  // framebuffer with colourTexture as its colour attachment and a 24-bit
+  // depth renderbuffer, and keeps it only when that framebuffer is complete.
+  bool CreateFramebuffer(RenderTarget& target, int32_t w, int32_t h, uint32_t colourTexture);
+  bool AttachFramebufferTexture(RenderTarget& target, uint32_t texture);
+  bool UnbindFramebuffer(RenderTarget& target);
   void DestroyFramebuffer(RenderTarget& target);
+  // The target draws into a framebuffer object (else through the scratch
+  // sprite on the back buffer).
+  static bool HasFramebufferObject(const RenderTarget& target);
+  // A target is selected and drawing goes into its framebuffer object.
+  bool DrawingIntoFramebuffer() const;
 
   bool LoadSprite(int32_t n, const char* path, int32_t key, bool normalMap) override;
   void FreeSprite(int32_t n) override;
@@ -112,9 +125,29 @@ class GlRenderer : public ZezaROZaderozi {
   void DrawTextVertices(PrimitiveMode mode) override;
   void SetBlendMode(float b) override;
 
+  void DrawDot(float x, float y, int32_t color) override;
+  void DrawLine(float x1, float y1, float x2, float y2, int32_t color) override;
+  void FillRect(float x, float y, float w, float h, int32_t color) override;
+  uint32_t ReadPixel(int32_t x, int32_t y) override;
+  void DrawPolygon() override;
+
+  bool LoadBackground(int32_t n, const char* path) override;
   void DrawBackground(int32_t n) override;
   void FreeBackground(int32_t n) override;
   void GrabScreenToBackground(int32_t n) override;
+
+  int32_t GrabScreenToSprite(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) override;
+  uint32_t ProbeKeyColor() override;
+  bool SaveSprite(int32_t n, const char* path) override;
+  bool SaveScreen(const char* path) override;
+  void FreeGrabBuffer();
+
+  void DrawBillboardSprite(int32_t n, float x, float y, float z, float scale) override;
+  void DrawText3D(int32_t n, const char* text, float x, float y, float z, float size) override;
+
+  void DrawMovieFrame(const uint8_t* rgba, int32_t width, int32_t height, int32_t left,
+                      int32_t top) override;
+  void FreeMovieTexture();
 
   // The GL_RENDERER names of drivers that draw in software.
   static bool IsSoftwareRenderer(const char* name);
@@ -129,8 +162,27 @@ class GlRenderer : public ZezaROZaderozi {
   AlphaMaskSize alphaCacheSize[kSpriteCount] = {};
   RenderTarget renderTargets[kRenderTargetCount] = {};
   BackgroundTiles backgrounds[kBackgroundCount] = {};
+  // The texture movie pictures pass through, power-of-two sized, kept
+  // between pictures; 0 = none yet.
+  uint32_t movieTexture = 0;
+  int32_t movieTextureWidth = 0;
+  int32_t movieTextureHeight = 0;
+  // Grabs on a surface without alpha read through here; grown, never shrunk.
+  uint8_t* grabBuffer = nullptr;
+  size_t grabBufferBytes = 0;
+  // GL_ALPHA_BITS of the frame buffer, asked until it is not 0.
+  int32_t frameBufferAlphaBits = 0;
 
  private:
+  bool UploadMoviePicture(const uint8_t* rgba, int32_t width, int32_t height);
+  // The frame around every dot, line and rectangle: untextured, alpha test
+  // off, the projection shifted 0.375 pixel.
+  void BeginPrimitive(int32_t color);
+  void EndPrimitive();
+  // Steps of leaving the current target that selecting another shares:
+  // its framebuffer unbound, or its area read into its sprite and the
+  // screen put back.
+  void FinishRenderTarget();
   void WarnIfSoftware();
   // Unit 1 has texturing off and unit 0 is the active unit, as the last
   // BindSpriteTexture left them.

@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "desktop/platform/library_leaks.h"
@@ -21,6 +22,12 @@ EGLDisplay OpenSurfacelessDisplay() {
   EGLint minor = 0;
   if (!eglInitialize(display, &major, &minor)) return EGL_NO_DISPLAY;
   return display;
+}
+
+// A coordinate moved between window and screen; far outside the screen it
+// stops at the edge of the 32-bit range.
+int32_t Shifted(int32_t v, int64_t by) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v + by, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -102,9 +109,10 @@ uint32_t OffscreenWindow::PixelAt(int32_t x, int32_t y) const {
   return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16);
 }
 
-OffscreenPlatform::OffscreenPlatform() {
+OffscreenPlatform::OffscreenPlatform(bool alphaChannel) : alphaChannel_(alphaChannel) {
   static const char* const leakList = __lsan_default_suppressions();
   (void)leakList;
+  FillUsKeyCharacters(keyCharacters);
   display_ = OpenSurfacelessDisplay();
   if (display_ == EGL_NO_DISPLAY) {
     display_ = nullptr;
@@ -128,12 +136,23 @@ OffscreenPlatform::~OffscreenPlatform() {
 bool OffscreenPlatform::ChooseConfig(int32_t samples) {
   const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                               EGL_ALPHA_SIZE, 8, EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
-                               EGL_SAMPLE_BUFFERS, samples > 0 ? 1 : 0, EGL_SAMPLES, samples,
-                               EGL_NONE};
-  EGLConfig config = nullptr;
+                               EGL_ALPHA_SIZE, alphaChannel_ ? 8 : 0, EGL_DEPTH_SIZE, 24,
+                               EGL_STENCIL_SIZE, 8, EGL_SAMPLE_BUFFERS, samples > 0 ? 1 : 0,
+                               EGL_SAMPLES, samples, EGL_NONE};
+  EGLConfig configs[64];
   EGLint count = 0;
-  if (!eglChooseConfig(display_, attributes, &config, 1, &count) || count < 1) return false;
+  if (!eglChooseConfig(display_, attributes, configs, 64, &count) || count < 1) return false;
+  // Deeper formats sort first; the one wanted has exactly 8 bits a colour
+  // channel, and no alpha bits when none are asked for.
+  EGLConfig config = nullptr;
+  for (EGLint i = 0; i < count && !config; ++i) {
+    EGLint red = 0;
+    EGLint alpha = 0;
+    eglGetConfigAttrib(display_, configs[i], EGL_RED_SIZE, &red);
+    eglGetConfigAttrib(display_, configs[i], EGL_ALPHA_SIZE, &alpha);
+    if (red == 8 && (alphaChannel_ ? alpha >= 8 : alpha == 0)) config = configs[i];
+  }
+  if (!config) return false;
   EGLContext context = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
   if (context == EGL_NO_CONTEXT) return false;
   if (context_) eglDestroyContext(display_, context_);
@@ -193,6 +212,39 @@ void OffscreenPlatform::HoldKey(int32_t scanCode, bool held) {
 }
 
 void OffscreenPlatform::ReleaseAllKeys() { std::memset(keys_, 0, sizeof keys_); }
+
+void OffscreenPlatform::HoldVirtualKey(int32_t virtualKey, bool held) {
+  if (virtualKey >= 0 && virtualKey < 256) virtualKeys_[static_cast<size_t>(virtualKey)] = held;
+}
+
+bool OffscreenPlatform::AsyncKeyDown(int32_t virtualKey) {
+  return virtualKey >= 0 && virtualKey < 256 && virtualKeys_[static_cast<size_t>(virtualKey)];
+}
+
+uint8_t OffscreenPlatform::KeyCharacter(int32_t scanCode) {
+  return scanCode >= 0 && scanCode < 256 ? keyCharacters[scanCode] : 0;
+}
+
+MouseDevice* OffscreenPlatform::CreateMouseDevice() {
+  return mouse.present ? new OffscreenMouse(mouse) : nullptr;
+}
+
+void OffscreenPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
+  *x = window ? Shifted(pointerX, -int64_t{windowLeft}) : pointerX;
+  *y = window ? Shifted(pointerY, -int64_t{windowTop}) : pointerY;
+}
+
+void OffscreenPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) {
+  pointerMoves.push_back({window != nullptr, x, y});
+  pointerX = window ? Shifted(x, windowLeft) : x;
+  pointerY = window ? Shifted(y, windowTop) : y;
+}
+
+JoystickDevice* OffscreenPlatform::CreateJoystickDevice(int32_t index) {
+  if (index < 0 || index >= CountJoysticks()) return nullptr;
+  ScriptedJoystick& hand = joysticks[static_cast<size_t>(index)];
+  return hand.opens ? new OffscreenJoystick(hand) : nullptr;
+}
 
 void* OffscreenPlatform::GetGlProcAddress(const char* name) {
   return reinterpret_cast<void*>(eglGetProcAddress(name));

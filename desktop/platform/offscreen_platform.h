@@ -1,16 +1,19 @@
 #pragma once
 // OffscreenPlatform: the desktop platform for tests, without any display.
 // Windows are pbuffers of an EGL context on Mesa's surfaceless platform;
-// messages and held keys are scripted; the clock is virtual; a hook sees
-// every frame just before it is presented.
+// messages, held keys, the pointer, the mouse and the joysticks are
+// scripted; the clock is virtual; a hook sees every frame just before it is
+// presented.
 
 #include <cstdint>
+#include <array>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "desktop/platform/desktop_platform.h"
+#include "desktop/platform/offscreen_input.h"
 #include "desktop/platform/virtual_clock.h"
 
 class OffscreenPlatform;
@@ -62,7 +65,9 @@ class OffscreenWindow : public PlatformWindow {
 
 class OffscreenPlatform : public DesktopPlatform {
  public:
-  OffscreenPlatform();
+  // alphaChannel false: a frame buffer of 8-bit red, green and blue alone,
+  // as some real screens have.
+  explicit OffscreenPlatform(bool alphaChannel = true);
   ~OffscreenPlatform() override;
   OffscreenPlatform(const OffscreenPlatform&) = delete;
   OffscreenPlatform& operator=(const OffscreenPlatform&) = delete;
@@ -74,13 +79,22 @@ class OffscreenPlatform : public DesktopPlatform {
   void DestroyScreenWindow(PlatformWindow* window) override;
   void SetWindowProcedure(WindowProcedure procedure) override { procedure_ = procedure; }
   bool DispatchNextMessage() override;
+  bool InputLayerReady() override { return inputLayerReady; }
   bool ReadKeyboard(uint8_t keys[256]) override;
+  bool AsyncKeyDown(int32_t virtualKey) override;
+  uint8_t KeyCharacter(int32_t scanCode) override;
+  MouseDevice* CreateMouseDevice() override;
+  void GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) override;
+  void SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) override;
+  uint32_t PointerButtons() override { return pointerButtons; }
+  void ShowPointer(bool shown) override { pointerVisible = shown; }
+  int32_t CountJoysticks() override { return static_cast<int32_t>(joysticks.size()); }
+  JoystickDevice* CreateJoystickDevice(int32_t index) override;
   void* GetGlProcAddress(const char* name) override;
   int32_t DesktopWidth() override { return 1024; }
   int32_t DesktopHeight() override { return 768; }
   int32_t DesktopBitsPerPixel() override { return 32; }
   void HoldOffScreenSaver(bool on) override { screenSaverHeldOff = on; }
-  void ShowPointer(bool shown) override { pointerVisible = shown; }
   EngineClock& Clock() override { return clock; }
 
   // Script: a message for the current window, delivered by the first pump
@@ -88,6 +102,7 @@ class OffscreenPlatform : public DesktopPlatform {
   void QueueMessage(WindowMessage message, int32_t param = 0, double atMs = 0);
   void HoldKey(int32_t scanCode, bool held = true);
   void ReleaseAllKeys();
+  void HoldVirtualKey(int32_t virtualKey, bool held = true);
   OffscreenWindow* CurrentWindow() const { return window_; }
   // The pbuffer configuration and context, for the window class.
   void* Display() const { return display_; }
@@ -100,6 +115,23 @@ class OffscreenPlatform : public DesktopPlatform {
   bool windowsAvailable = true;
   bool screenSaverHeldOff = false;
   bool pointerVisible = true;
+  bool inputLayerReady = true;
+  // The layout's character of each scan code (US at the start).
+  uint8_t keyCharacters[256] = {};
+  // The pointer in screen coordinates; the window's client area starts at
+  // windowLeft, windowTop of the screen.
+  int32_t pointerX = 0;
+  int32_t pointerY = 0;
+  int32_t windowLeft = 100;
+  int32_t windowTop = 80;
+  uint32_t pointerButtons = 0;
+  struct PointerMove {
+    bool inWindow;  // client coordinates; else screen coordinates
+    int32_t x, y;
+  };
+  std::vector<PointerMove> pointerMoves;
+  ScriptedMouse mouse;
+  std::deque<ScriptedJoystick> joysticks;  // attached sticks, by index
   // Runs inside SwapBuffers, before the frame is presented.
   std::function<void(OffscreenWindow&)> presentHook;
   // Runs when a window is destroyed, before it goes.
@@ -113,6 +145,7 @@ class OffscreenPlatform : public DesktopPlatform {
   void* config_ = nullptr;   // EGLConfig
   void* context_ = nullptr;  // EGLContext
   int32_t contextSamples_ = -1;
+  bool alphaChannel_ = true;
   OffscreenWindow* window_ = nullptr;
   struct Scripted {
     WindowMessage message;
@@ -121,5 +154,6 @@ class OffscreenPlatform : public DesktopPlatform {
   };
   std::deque<Scripted> messages_;
   uint8_t keys_[256] = {};
+  std::array<bool, 256> virtualKeys_{};
   WindowProcedure procedure_ = nullptr;
 };

@@ -3,9 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <new>
 
 #include "desktop/platform/library_leaks.h"
 #include "desktop/platform/multisample_format.h"
+#include "desktop/platform/sdl_joystick.h"
+#include "desktop/platform/sdl_mouse.h"
 #include "desktop/platform/sdl_scan_codes.h"
 
 class SdlPlatform::Window : public PlatformWindow {
@@ -57,6 +60,7 @@ class SdlPlatform::Window : public PlatformWindow {
   void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
 
   uint32_t Id() const { return SDL_GetWindowID(window_); }
+  SDL_Window* Handle() const { return window_; }
 
  private:
   struct Extent {
@@ -86,6 +90,8 @@ SdlPlatform::~SdlPlatform() {
     w = nullptr;
   }
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  if (hapticReady_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+  if (joystickState_ == 1) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -211,6 +217,100 @@ int32_t SdlPlatform::DesktopBitsPerPixel() {
 
 void SdlPlatform::ShowPointer(bool shown) {
   if (videoReady_) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+SDL_Window* SdlPlatform::HandleOf(PlatformWindow* window) const {
+  for (Window* w : windows_) {
+    if (w && w == window) return w->Handle();
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The character of an SDL key code: Latin-1 ones as they are (control
+// characters included: the caller keeps what it wants), the keypad's as the
+// characters on their caps; Delete types nothing.
+uint8_t CharacterOfKey(SDL_Keycode key) {
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<uint8_t>('1' + (key - SDLK_KP_1));
+  switch (key) {
+    case SDLK_KP_0: return '0';
+    case SDLK_KP_PERIOD: return '.';
+    case SDLK_KP_DIVIDE: return '/';
+    case SDLK_KP_MULTIPLY: return '*';
+    case SDLK_KP_MINUS: return '-';
+    case SDLK_KP_PLUS: return '+';
+    default: break;
+  }
+  if (key <= 0 || key > 255 || key == SDLK_DELETE) return 0;
+  return static_cast<uint8_t>(key);
+}
+
+}  // namespace
+
+uint8_t SdlPlatform::KeyCharacter(int32_t scanCode) {
+  if (!videoReady_) return 0;
+  const int32_t sdl = SdlScanCodeOfEngine(scanCode);
+  if (sdl == SDL_SCANCODE_UNKNOWN) return 0;
+  uint8_t c = CharacterOfKey(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(sdl)));
+  // Caps Lock is part of the layout's answer; Shift is applied by the caller.
+  if ((SDL_GetModState() & KMOD_CAPS) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
+  return c;
+}
+
+MouseDevice* SdlPlatform::CreateMouseDevice() {
+  return videoReady_ ? new (std::nothrow) SdlMouse : nullptr;
+}
+
+void SdlPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
+  int gx = 0;
+  int gy = 0;
+  if (videoReady_) SDL_GetGlobalMouseState(&gx, &gy);
+  int left = 0;
+  int top = 0;
+  if (SDL_Window* handle = HandleOf(window)) SDL_GetWindowPosition(handle, &left, &top);
+  *x = gx - left;
+  *y = gy - top;
+}
+
+void SdlPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) {
+  if (!videoReady_) return;
+  if (SDL_Window* handle = HandleOf(window)) {
+    SDL_WarpMouseInWindow(handle, x, y);
+  } else if (!window) {
+    SDL_WarpMouseGlobal(x, y);
+  }
+}
+
+uint32_t SdlPlatform::PointerButtons() {
+  if (!videoReady_) return 0;
+  // The buttons as the events over our windows tell them, and as the
+  // system tells them for the whole screen (where the events may not come).
+  SDL_PumpEvents();
+  const Uint32 held =
+      SDL_GetMouseState(nullptr, nullptr) | SDL_GetGlobalMouseState(nullptr, nullptr);
+  return ((held & SDL_BUTTON_LMASK) ? kPointerLeft : 0) |
+         ((held & SDL_BUTTON_RMASK) ? kPointerRight : 0) |
+         ((held & SDL_BUTTON_MMASK) ? kPointerMiddle : 0);
+}
+
+bool SdlPlatform::JoysticksReady() {
+  if (joystickState_ == 0) {
+    joystickState_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 ? 1 : -1;
+    // Without haptics the sticks still read; they only lose force feedback.
+    if (joystickState_ == 1) hapticReady_ = SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0;
+  }
+  return joystickState_ == 1;
+}
+
+int32_t SdlPlatform::CountJoysticks() {
+  if (!JoysticksReady()) return 0;
+  const int count = SDL_NumJoysticks();
+  return count > 0 ? count : 0;
+}
+
+JoystickDevice* SdlPlatform::CreateJoystickDevice(int32_t index) {
+  return JoysticksReady() ? SdlJoystick::Open(index) : nullptr;
 }
 
 void SdlPlatform::HoldOffScreenSaver(bool on) {

@@ -18,21 +18,38 @@ class SdlPlatform : public DesktopPlatform {
   void DestroyScreenWindow(PlatformWindow* window) override;
   void SetWindowProcedure(WindowProcedure procedure) override { procedure_ = procedure; }
   bool DispatchNextMessage() override;
+  bool InputLayerReady() override { return videoReady_; }
   bool ReadKeyboard(uint8_t keys[256]) override;
+  // Without video SDL knows no key at all, by virtual key or otherwise; with
+  // it the keyboard is always read by scan code.
+  bool AsyncKeyDown(int32_t) override { return false; }
+  uint8_t KeyCharacter(int32_t scanCode) override;
+  MouseDevice* CreateMouseDevice() override;
+  void GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) override;
+  void SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) override;
+  uint32_t PointerButtons() override;
+  void ShowPointer(bool shown) override;
+  int32_t CountJoysticks() override;
+  JoystickDevice* CreateJoystickDevice(int32_t index) override;
+
   void* GetGlProcAddress(const char* name) override;
   int32_t DesktopWidth() override;
   int32_t DesktopHeight() override;
   int32_t DesktopBitsPerPixel() override;
   void HoldOffScreenSaver(bool on) override;
-  void ShowPointer(bool shown) override;
   EngineClock& Clock() override { return clock_; }
 
  private:
   class Window;
   SDL_Window* CreateWithContext(const ScreenWindowRequest& request, int32_t samples);
   Window* FindWindow(uint32_t windowId);
+  // The SDL window of one of our windows; null for any other pointer.
+  SDL_Window* HandleOf(PlatformWindow* window) const;
+  bool JoysticksReady();
 
   bool videoReady_ = false;
+  int32_t joystickState_ = 0;  // 0 not tried, 1 ready, -1 unavailable
+  bool hapticReady_ = false;
   void* context_ = nullptr;  // SDL_GLContext, shared by every window
   Window* windows_[4] = {};
   WindowProcedure procedure_ = nullptr;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL_scancode.h>
 
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -50,6 +51,23 @@ constexpr Pair kPairs[] = {
     {SDL_SCANCODE_END, 207},      {SDL_SCANCODE_DOWN, 208},     {SDL_SCANCODE_PAGEDOWN, 209},
     {SDL_SCANCODE_INSERT, 210},   {SDL_SCANCODE_DELETE, 211},   {SDL_SCANCODE_LGUI, 219},
     {SDL_SCANCODE_RGUI, 220},     {SDL_SCANCODE_APPLICATION, 221},
+    // The rest of the set: F13-F15, the keypad's = and comma, the keys of
+    // Japanese and Brazilian keyboards, media and browser keys.
+    {SDL_SCANCODE_F13, 100},      {SDL_SCANCODE_F14, 101},      {SDL_SCANCODE_F15, 102},
+    {SDL_SCANCODE_INTERNATIONAL2, 112},                         {SDL_SCANCODE_INTERNATIONAL1, 115},
+    {SDL_SCANCODE_INTERNATIONAL4, 121},                         {SDL_SCANCODE_INTERNATIONAL5, 123},
+    {SDL_SCANCODE_INTERNATIONAL3, 125},                         {SDL_SCANCODE_KP_EQUALS, 141},
+    {SDL_SCANCODE_AUDIOPREV, 144},                              {SDL_SCANCODE_STOP, 232},
+    {SDL_SCANCODE_AUDIONEXT, 153},                              {SDL_SCANCODE_MUTE, 160},
+    {SDL_SCANCODE_AUDIOMUTE, 160},                              {SDL_SCANCODE_CALCULATOR, 161},
+    {SDL_SCANCODE_AUDIOPLAY, 162},                              {SDL_SCANCODE_AUDIOSTOP, 164},
+    {SDL_SCANCODE_VOLUMEDOWN, 174},                             {SDL_SCANCODE_VOLUMEUP, 176},
+    {SDL_SCANCODE_AC_HOME, 178},  {SDL_SCANCODE_KP_COMMA, 179}, {SDL_SCANCODE_POWER, 222},
+    {SDL_SCANCODE_SLEEP, 223},    {SDL_SCANCODE_AC_SEARCH, 229},
+    {SDL_SCANCODE_AC_BOOKMARKS, 230},                           {SDL_SCANCODE_AC_REFRESH, 231},
+    {SDL_SCANCODE_AC_STOP, 232},  {SDL_SCANCODE_AC_FORWARD, 233},
+    {SDL_SCANCODE_AC_BACK, 234},  {SDL_SCANCODE_COMPUTER, 235}, {SDL_SCANCODE_MAIL, 236},
+    {SDL_SCANCODE_MEDIASELECT, 237},
 };
 
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> BuildTable() {
@@ -58,11 +76,24 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> BuildTable() {
   return table;
 }
 
+// The first SDL scan code of each engine scan code.
+constexpr std::array<uint16_t, 256> BuildReverseTable() {
+  std::array<uint16_t, 256> table{};
+  for (size_t i = std::size(kPairs); i-- > 0;) table[kPairs[i].engine] = kPairs[i].sdl;
+  return table;
+}
+
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> kTable = BuildTable();
+constexpr std::array<uint16_t, 256> kReverseTable = BuildReverseTable();
 
 }  // namespace
 
 uint8_t EngineScanCodeOfSdl(int32_t sdlScanCode) {
   if (sdlScanCode < 0 || sdlScanCode >= SDL_NUM_SCANCODES) return 0;
   return kTable[static_cast<size_t>(sdlScanCode)];
+}
+
+int32_t SdlScanCodeOfEngine(int32_t engineScanCode) {
+  if (engineScanCode < 0 || engineScanCode > 255) return SDL_SCANCODE_UNKNOWN;
+  return kReverseTable[static_cast<size_t>(engineScanCode)];
 }

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/basic_number.h"
+#include "desktop/image/image_saving.h"
+#include "desktop/renderer/polygon_vertex.h"
+
 ZezaROZaderozi::ZezaROZaderozi(EngineClock& clock) : clock_(clock) {
   sprites = new SpriteRecord[kSpriteCount];
   InitPerformanceTimer();
@@ -29,6 +33,8 @@ void ZezaROZaderozi::SetScreenSize(int32_t w, int32_t h) {
   SetViewport(0, 0, 0, 0);
 }
 
+void ZezaROZaderozi::DrawMovieFrame(const uint8_t*, int32_t, int32_t, int32_t, int32_t) {}
+
 void ZezaROZaderozi::MarkSpriteFree(int32_t n) {
   SpriteRecord& s = sprites[n];
   s.textureWidth = -1;
@@ -49,6 +55,37 @@ void ZezaROZaderozi::SetAnimFrameSize(int32_t n, int32_t frameWidth, int32_t fra
   };
   sprites[n].frameWidth = toField(frameWidth);
   sprites[n].frameHeight = toField(frameHeight);
+}
+
+uint8_t ZezaROZaderozi::PrimitiveAlpha(int32_t color) const {
+  if (color == spriteKeyColor) return 0;
+  const int32_t a = ToInt32(currentAlpha * 255.0f);
+  return static_cast<uint8_t>(a < 0 ? 0 : (a > 255 ? 255 : a));
+}
+
+void ZezaROZaderozi::BeginPolygon(int32_t n) {
+  BindSpriteTexture(n, -1, false, nullptr);
+  if (PolygonVertexList.capacity <= 8) PolygonVertexList.Ensure(8);
+  PolygonVertexList.count = 0;
+}
+
+void ZezaROZaderozi::AddPolygonVertex(int32_t x, int32_t y, float tx, float ty, int32_t color) {
+  PolygonVertex v{static_cast<float>(x), static_cast<float>(y), 0.0f, 0.0f,
+                  static_cast<float>(color & 0xFF) / 255.0f,
+                  static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                  static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+                  color == spriteKeyColor ? 0.0f : currentAlpha};
+  if (IsSpriteNumber(boundSprite)) {
+    const SpriteRecord& sprite = sprites[boundSprite];
+    v.s = tx / static_cast<float>(sprite.textureWidth);
+    v.t = (static_cast<float>(sprite.imageHeight) - ty) / static_cast<float>(sprite.textureHeight);
+  }
+  PolygonVertexList.Push(v);
+}
+
+bool ZezaROZaderozi::SaveImage(const char* path, const uint8_t* pixels, int32_t w, int32_t h,
+                               int32_t bufferWidth, int32_t bufferHeight) {
+  return ::SaveImage(path, pixels, w, h, bufferWidth, bufferHeight, ProbeKeyColor());
 }
 
 int32_t ZezaROZaderozi::DrawText(int32_t n, const char* text, float x, float y, float z) {

@@ -75,6 +75,11 @@ class ZezaROZaderozi {
   virtual void ClearColourBuffer() = 0;
 
   // --- Render targets ---
+  // Makes screen s (0..31) draw into sprite n of w x h pixels.
+  virtual void CreateRenderTarget(int32_t s, int32_t n, int32_t w, int32_t h) = 0;
+  // Directs drawing into screen s; a screen outside 0..31, or one never
+  // created, changes nothing.
+  virtual void SelectRenderTarget(int32_t s) = 0;
   virtual void EndRenderTarget() = 0;
 
   // --- Sprites and textures ---
@@ -148,11 +153,59 @@ class ZezaROZaderozi {
   // alpha blending at min(-b, 1).
   virtual void SetBlendMode(float b) = 0;
 
+  // --- Primitives, polygons and pixel reading ---
+  // Dots, lines and rectangles are shifted 0.375 pixel onto the pixels'
+  // insides; the key colour is drawn with alpha 0.
+  virtual void DrawDot(float x, float y, int32_t color) = 0;
+  // The line including both end points.
+  virtual void DrawLine(float x1, float y1, float x2, float y2, int32_t color) = 0;
+  // A negative size reaches back from x or y, that pixel included.
+  virtual void FillRect(float x, float y, float w, float h, int32_t color) = 0;
+  // The pixel at (x, y) of the surface being drawn, 0x00BBGGRR.
+  virtual uint32_t ReadPixel(int32_t x, int32_t y) = 0;
+  // Starts a polygon textured with sprite n (negative: untextured).
+  void BeginPolygon(int32_t n);
+  // (tx, ty): a position in the bound sprite's image, ty from its top.
+  void AddPolygonVertex(int32_t x, int32_t y, float tx, float ty, int32_t color);
+  // The vertex list as one triangle fan; the list is kept.
+  virtual void DrawPolygon() = 0;
+
   // --- Backgrounds ---
+  // Reads an image file into background n; false leaves it as it was.
+  virtual bool LoadBackground(int32_t n, const char* path) = 0;
   virtual void DrawBackground(int32_t n) = 0;
   virtual void FreeBackground(int32_t n) = 0;
   // Copies the whole screen into background n.
   virtual void GrabScreenToBackground(int32_t n) = 0;
+
+  // --- Grabbing and saving images ---
+  // Copies the screen rectangle with its top-left corner at (x, y) into
+  // sprite n; 1.
+  virtual int32_t GrabScreenToSprite(int32_t n, int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+  // The key colour as the surface stores it (see desktop/image/image_saving.h),
+  // kNoStoredKey when no colour is transparent.
+  virtual uint32_t ProbeKeyColor() = 0;
+  // Saves a read-back picture (blue, green, red; rows bottom-up) as PNG or
+  // BMP by the name, the probed key colour transparent.
+  bool SaveImage(const char* path, const uint8_t* pixels, int32_t width, int32_t height,
+                 int32_t bufferWidth, int32_t bufferHeight);
+  virtual bool SaveSprite(int32_t n, const char* path) = 0;
+  virtual bool SaveScreen(const char* path) = 0;
+
+  // --- Text and billboards in 3D space (camera from the modelview matrix) ---
+  // Sprite n as a camera-facing quad whose bottom edge is centred on (x, y, z).
+  virtual void DrawBillboardSprite(int32_t n, float x, float y, float z, float scale) = 0;
+  // size not 0: glyph quads facing the camera, size x glyph width units
+  // each, centred on the point; size 0: screen text above its projection.
+  virtual void DrawText3D(int32_t n, const char* text, float x, float y, float z, float size) = 0;
+
+  // --- Movies ---
+  // Shows one movie picture (RGBA rows from the top, width x height) with
+  // its top-left at (left, top) of the window's client area, black around
+  // it: draws it over the whole window and presents it. The 2D state is
+  // set again afterwards. A renderer without a movie surface shows nothing.
+  virtual void DrawMovieFrame(const uint8_t* rgba, int32_t width, int32_t height, int32_t left,
+                              int32_t top);
 
   // --- Shared queries and frame pacing ---
   void GetSpriteSize(int32_t n, int32_t* w, int32_t* h) const;
@@ -197,6 +250,9 @@ class ZezaROZaderozi {
   double WaitForNextFrame();
   // Marks sprite n free in the size table.
   void MarkSpriteFree(int32_t n);
+  // Alpha of a dot, line or rectangle: 0 for the key colour, else the
+  // blend mode's opacity as a byte.
+  uint8_t PrimitiveAlpha(int32_t color) const;
 
  private:
   EngineClock& clock_;

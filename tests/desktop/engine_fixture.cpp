@@ -63,6 +63,12 @@ void EngineFixture::StartGameEngine(int32_t showCommand) {
   StartEngine(platform, nullptr, "", showCommand, "Quorral");
 }
 
+void EngineFixture::StartGameEngineQuietly() {
+  testing::internal::CaptureStdout();
+  StartGameEngine();
+  testing::internal::GetCapturedStdout();
+}
+
 std::string EngineFixture::ErrorLogText() const {
   std::ifstream in(folder + "/ErrorLog.txt", std::ios::binary);
   std::stringstream text;

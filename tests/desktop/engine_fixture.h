@@ -17,6 +17,8 @@ class EngineFixture : public ::testing::Test {
 
   // The project settings of the game, then StartEngine.
   void StartGameEngine(int32_t showCommand = 1);
+  // The same, with start-up's "Init OK" kept off the test's output.
+  void StartGameEngineQuietly();
   std::string ErrorLogText() const;
 
   OffscreenPlatform* platform = nullptr;

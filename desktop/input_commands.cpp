@@ -1,0 +1,144 @@
+#include "desktop/input_commands.h"
+
+#include <cstring>
+
+#include "core/basic_number.h"
+#include "core/engine_settings.h"
+#include "desktop/input_devices.h"
+#include "desktop/renderer/zeza_ro_zaderozi.h"
+
+namespace {
+
+constexpr double kAxisScale = 32767.0;
+constexpr int32_t kReadJoyStateScale = 30000;
+constexpr uint32_t kHatRight = 9000;
+constexpr uint32_t kHatLeft = 27000;
+constexpr uint32_t kHatUp = 0;
+constexpr uint32_t kHatDown = 18000;
+
+// A key code as the key command takes it: truncated to 16 bits (out of
+// range gives -32768), then its low 8 bits.
+int32_t KeyCode(double k) {
+  const int32_t v = ToInt32(k);
+  const int32_t word = (v < -32768 || v > 32767) ? -32768 : v;
+  return word & 0xFF;
+}
+
+int32_t JoystickNumber(double n) { return static_cast<int8_t>(ToInt32(n) & 0xFF); }
+
+// The sample of joystick n; all zero when there is no input object.
+JoystickState ReadStick(double n) {
+  JoystickState state;
+  std::memset(&state, 0, sizeof state);
+  if (InputDevices* input = engineSettings.inputDevices) input->ReadJoystick(JoystickNumber(n), &state);
+  return state;
+}
+
+double Axis(int32_t value) {
+  const double a = value / kAxisScale;
+  return a < -1.0 ? -1.0 : (a > 1.0 ? 1.0 : a);
+}
+
+}  // namespace
+
+double GETKEYSTATE(double k) {
+  InputDevices* input = engineSettings.inputDevices;
+  if (!input) return 0.0;
+  input->PollKeyboard();
+  return FromFlag(input->KeyIsDown(KeyCode(k)));
+}
+
+BasicString GETTYPEDCHAR() {
+  InputDevices* input = engineSettings.inputDevices;
+  const uint8_t c = input ? input->ReadTypedChar() : 0;
+  if (c == 0) return BasicString();
+  const char text[2] = {static_cast<char>(c), '\0'};
+  return BasicString(text);
+}
+
+double JOYAXISX(double n) { return Axis(ReadStick(n).lX); }
+double JOYAXISY(double n) { return Axis(ReadStick(n).lY); }
+double JOYAXISZ(double n) { return Axis(ReadStick(n).lZ); }
+double JOYAXISRX(double n) { return Axis(ReadStick(n).lRx); }
+double JOYAXISRY(double n) { return Axis(ReadStick(n).lRy); }
+double JOYAXISRZ(double n) { return Axis(ReadStick(n).lRz); }
+
+double JOYHATX(double n) {
+  const uint32_t hat = ReadStick(n).rgdwPOV[0];
+  return hat == kHatRight ? 1.0 : (hat == kHatLeft ? -1.0 : 0.0);
+}
+
+double JOYHATY(double n) {
+  const uint32_t hat = ReadStick(n).rgdwPOV[0];
+  return hat == kHatUp ? -1.0 : (hat == kHatDown ? 1.0 : 0.0);
+}
+
+double JOYBUTTON(double n, double k) {
+  // Tested before truncation, so -0.5 reads nothing; NaN is no button either.
+  if (!(k >= 0.0 && k < 32.0)) return 0.0;
+  return ReadStick(n).rgbButtons[ToInt32(k)];
+}
+
+void READJOYSTATE(double* x, double* y, double* button1, double* button2) {
+  const JoystickState state = ReadStick(0);
+  *x = state.lX / kReadJoyStateScale;
+  *y = state.lY / kReadJoyStateScale;
+  *button1 = state.rgbButtons[0];
+  *button2 = state.rgbButtons[1];
+}
+
+BasicString JOYSTICKNAME(double n) {
+  const InputDevices* input = engineSettings.inputDevices;
+  return BasicString(input ? input->GetJoystickName(ToInt32(n)) : "");
+}
+
+double COUNTJOYSTICKS() {
+  const InputDevices* input = engineSettings.inputDevices;
+  return input ? input->GetJoystickCount() : 0;
+}
+
+void PLAYJOYFORCE(double n, double duration, double x, double y) {
+  if (InputDevices* input = engineSettings.inputDevices) {
+    input->PlayForceFeedback(JoystickNumber(n), 1, duration, x, y);
+  }
+}
+
+void QUERYMOUSE(double* x, double* y, double* left, double* right) {
+  InputDevices* input = engineSettings.inputDevices;
+  MouseState state{};
+  if (input) {
+    input->ReadMouse(&state);
+    const ZezaROZaderozi* renderer = engineSettings.renderer;
+    input->ClampMouseToScreen(renderer ? renderer->width : 0, renderer ? renderer->height : 0);
+  }
+  *x = input ? input->mouseX : 0;
+  *y = input ? input->mouseY : 0;
+  *left = FromFlag(state.left != 0);
+  *right = FromFlag(state.right != 0);
+}
+
+double GETMOUSEVALUE(double k) {
+  InputDevices* input = engineSettings.inputDevices;
+  MouseState state{};
+  if (!input || !input->ReadMouse(&state)) return 0.0;
+  switch (ToInt32(k)) {
+    case 0: return state.dx;
+    case 1: return state.dy;
+    case 2: return state.wheel;
+    case 3: return FromFlag(state.left != 0);
+    case 4: return FromFlag(state.right != 0);
+    case 5: return FromFlag(state.middle != 0);
+    default: return 0.0;
+  }
+}
+
+void SHOWPOINTER(double flag) {
+  if (InputDevices* input = engineSettings.inputDevices) input->ShowPointer(ToFlag(flag));
+}
+
+void MOVEMOUSETO(double x, double y) {
+  if (InputDevices* input = engineSettings.inputDevices) {
+    input->mouseX = ToInt32(x);
+    input->mouseY = ToInt32(y);
+  }
+}

@@ -1,0 +1,269 @@
+// The movie player on a short movie made by the test: pictures in order at
+// the fitted rectangle, the sound track on the mixer, the end and the loop.
+#include "desktop/media/movie_player.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/engine_settings.h"
+#include "desktop/audio/pull_audio_output.h"
+#include "desktop/input_devices.h"
+#include "desktop/media/movie_decoder.h"
+#include "desktop/movie_commands.h"
+#include "desktop/scan_codes.h"
+#include "desktop/sound_device.h"
+#include "tests/desktop/engine_fixture.h"
+#include "tests/desktop/movie_builder.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF,
+                   kGrey = 0x808080, kBlack = 0;
+
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d < -3 || d > 3) return false;
+  }
+  return true;
+}
+
+uint32_t PixelOf(const std::vector<uint8_t>& rgba, int32_t width, int32_t x, int32_t y) {
+  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+  return rgba[at] | (uint32_t{rgba[at + 1]} << 8) | (uint32_t{rgba[at + 2]} << 16);
+}
+
+// A folder of its own: the engine tests leave $TMPDIR aimed at folders
+// they have removed.
+class MovieDecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quorral-movie-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    path_ = folder_ + "/movie.mkv";
+  }
+  void TearDown() override {
+    std::remove(path_.c_str());
+    rmdir(folder_.c_str());
+  }
+  std::string folder_;
+  std::string path_;
+};
+
+TEST_F(MovieDecoderTest, PicturesComeWhenTheyAreDue) {
+  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_.c_str());
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_TRUE(decoder->HasPicture());
+  EXPECT_EQ(decoder->Width(), 80);
+  EXPECT_EQ(decoder->Height(), 40);
+  EXPECT_EQ(decoder->LengthMs(), 500);
+
+  std::vector<uint8_t> rgba(160 * 80 * 4);
+  EXPECT_FALSE(decoder->ConvertPicture(160, 80, rgba.data()));  // none due yet
+  EXPECT_TRUE(decoder->AdvancePictureTo(0));
+  ASSERT_TRUE(decoder->ConvertPicture(160, 80, rgba.data()));
+  EXPECT_TRUE(Near(PixelOf(rgba, 160, 80, 40), kRed));
+  EXPECT_FALSE(decoder->AdvancePictureTo(99.9));
+  EXPECT_TRUE(decoder->AdvancePictureTo(100));
+  decoder->ConvertPicture(160, 80, rgba.data());
+  EXPECT_TRUE(Near(PixelOf(rgba, 160, 0, 0), kGreen));
+  // Pictures passed over are skipped.
+  EXPECT_TRUE(decoder->AdvancePictureTo(450));
+  decoder->ConvertPicture(160, 80, rgba.data());
+  EXPECT_TRUE(Near(PixelOf(rgba, 160, 159, 79), kGrey));
+  EXPECT_FALSE(decoder->AdvancePictureTo(10000));
+  EXPECT_TRUE(decoder->Finished());  // no sound was asked for
+}
+
+TEST_F(MovieDecoderTest, SoundComesAsStereoAtTheRateAskedFor) {
+  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_.c_str());
+  ASSERT_NE(decoder, nullptr);
+  ASSERT_TRUE(decoder->EnableSound(44100));
+  std::vector<int16_t> sound(2 * 30000);
+  uint32_t total = 0;
+  while (uint32_t got = decoder->TakeSound(sound.data() + 2 * total, 1000)) {
+    total += got;
+    decoder->AdvancePictureTo(total / 44.1);
+    if (total > 29000) break;
+  }
+  EXPECT_NEAR(total, 22050, 64);  // half a second
+  EXPECT_EQ(sound[2 * 10000], 8000);
+  EXPECT_EQ(sound[2 * 10000 + 1], 8000);
+  EXPECT_TRUE(decoder->Finished());
+}
+
+TEST_F(MovieDecoderTest, FilesThatAreNoMovies) {
+  EXPECT_EQ(MovieDecoder::Open((path_ + ".missing").c_str()), nullptr);
+  EXPECT_EQ(MovieDecoder::Open(nullptr), nullptr);
+  std::FILE* f = std::fopen(path_.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("this is not a movie at all", f);
+  std::fclose(f);
+  EXPECT_EQ(MovieDecoder::Open(path_.c_str()), nullptr);
+}
+
+class MoviePlayerTest : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    if (IsSkipped()) return;
+    StartGameEngineQuietly();
+    // The sound goes where the test can take it.
+    engineDevice_ = engineSettings.soundDevice;
+    device_ = std::make_unique<SoundDevice>(&output_);
+    ASSERT_EQ(device_->OpenSoundDevice(engineSettings.mainWindow), 1);
+    engineSettings.soundDevice = device_.get();
+    engineSettings.inputDevices->ReadTypedChar();
+    platform->presentHook = [this](OffscreenWindow& window) { Record(window); };
+    path_ = folder + "/movie.mkv";
+  }
+  void TearDown() override {
+    if (path_.empty()) return EngineFixture::TearDown();
+    if (engineDevice_) engineSettings.soundDevice = engineDevice_;
+    device_.reset();
+    std::remove(path_.c_str());
+    EngineFixture::TearDown();
+  }
+
+  struct Shown {
+    uint32_t above, top, middle, bottom, below;  // down the middle column
+    uint32_t left, right;                        // along the middle row
+    uint32_t corner;                             // near the top-left corner
+  };
+  void Record(OffscreenWindow& window) {
+    shown_.push_back({window.PixelAt(160, 39), window.PixelAt(160, 40), window.PixelAt(160, 120),
+                      window.PixelAt(160, 199), window.PixelAt(160, 200), window.PixelAt(0, 120),
+                      window.PixelAt(319, 120), window.PixelAt(10, 10)});
+    if (pullEachPicture_) pulled_.push_back(output_.Pull(1000));
+    if (keyAfterPictures_ > 0 && shown_.size() == static_cast<size_t>(keyAfterPictures_)) {
+      platform->HoldKey(kScanSpace);
+    }
+  }
+
+  std::string path_;
+  PullAudioOutput output_{44100};
+  std::unique_ptr<SoundDevice> device_;
+  SoundDevice* engineDevice_ = nullptr;
+  std::vector<Shown> shown_;
+  std::vector<std::vector<int16_t>> pulled_;
+  bool pullEachPicture_ = false;
+  int keyAfterPictures_ = 0;
+};
+
+TEST_F(MoviePlayerTest, PlayMovieShowsEveryPictureAtTheFittedRectangle) {
+  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  PLAYMOVIE(path_.c_str());
+  const uint32_t colours[] = {kRed, kGreen, kBlue, kWhite, kGrey};
+  ASSERT_EQ(shown_.size(), std::size(colours));
+  for (size_t i = 0; i < shown_.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Shown& s = shown_[i];
+    // 80 x 40 on 320 x 240: four times as large, from row 40 to row 199.
+    EXPECT_EQ(s.above, kBlack);
+    EXPECT_TRUE(Near(s.top, colours[i])) << std::hex << s.top;
+    EXPECT_TRUE(Near(s.middle, colours[i])) << std::hex << s.middle;
+    EXPECT_TRUE(Near(s.bottom, colours[i])) << std::hex << s.bottom;
+    EXPECT_EQ(s.below, kBlack);
+    EXPECT_TRUE(Near(s.left, colours[i]));
+    EXPECT_TRUE(Near(s.right, colours[i]));
+  }
+  // Half a second of movie took half a second of the clock.
+  EXPECT_NEAR(platform->clock.sleptMilliseconds, 500, 5);
+}
+
+TEST_F(MoviePlayerTest, TheSoundTrackPlaysOnTheMixer) {
+  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  pullEachPicture_ = true;
+  PLAYMOVIE(path_.c_str());
+  ASSERT_EQ(pulled_.size(), 5u);
+  for (const std::vector<int16_t>& block : pulled_) {
+    // Well inside the track the level is the movie's own, on both sides.
+    EXPECT_EQ(block[2 * 500], 8000);
+    EXPECT_EQ(block[2 * 500 + 1], 8000);
+  }
+  // Once the movie has closed, the mixer is silent again.
+  const std::vector<int16_t> after = output_.Pull(100);
+  EXPECT_EQ(after[0], 0);
+}
+
+TEST_F(MoviePlayerTest, LoopMovieShowsThePicturesAgainUntilAKeyIsTyped) {
+  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  keyAfterPictures_ = 12;
+  LOOPMOVIE(path_.c_str());
+  ASSERT_GE(shown_.size(), 12u);
+  EXPECT_LE(shown_.size(), 13u);
+  const uint32_t colours[] = {kRed, kGreen, kBlue, kWhite, kGrey};
+  for (size_t i = 0; i < 12; ++i) EXPECT_TRUE(Near(shown_[i].middle, colours[i % 5])) << i;
+}
+
+TEST_F(MoviePlayerTest, APlayerStopsAtTheEndAndStartsAgainOnlyFromTheStart) {
+  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  MediaWindow* movie = CreateMediaWindow(engineSettings.mainWindow, kMovieWindowStyle, path_.c_str());
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(movie->SetTimeFormat("ms"), 0);
+  EXPECT_NE(movie->SetTimeFormat("frames"), 0);
+  EXPECT_EQ(movie->GetLength(), 500);
+  MediaRect source;
+  ASSERT_EQ(movie->GetSource(&source), 0);
+  EXPECT_EQ(source.right, 80);
+  EXPECT_EQ(source.bottom, 40);
+
+  ASSERT_EQ(movie->Play(), 0);
+  // Without a destination the picture keeps its own size at the top left.
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_TRUE(Near(shown_[0].corner, kRed));
+  EXPECT_EQ(shown_[0].middle, kBlack);
+  platform->clock.AdvanceMilliseconds(250);
+  EXPECT_EQ(movie->GetPosition(), 250);
+  movie->Stop();
+  platform->clock.AdvanceMilliseconds(1000);
+  EXPECT_EQ(movie->GetPosition(), 250);
+  movie->Play();
+  platform->clock.AdvanceMilliseconds(1000);
+  EXPECT_EQ(movie->GetPosition(), 500);
+  const size_t pictures = shown_.size();
+  movie->Play();
+  platform->clock.AdvanceMilliseconds(100);
+  EXPECT_EQ(movie->GetPosition(), 500);
+  EXPECT_EQ(shown_.size(), pictures);
+  EXPECT_EQ(movie->SeekToStart(), 0);
+  EXPECT_EQ(movie->GetPosition(), 0);
+  movie->PutDestination(FitMovieRectangle(source, 320, 240));
+  movie->Play();
+  EXPECT_EQ(shown_.size(), pictures + 1);
+  EXPECT_TRUE(Near(shown_.back().middle, kRed));
+  CloseMediaWindow(movie);
+}
+
+TEST_F(MoviePlayerTest, AMovieWithoutSoundPlaysSilently) {
+  MovieSpec spec;
+  spec.soundRate = 0;
+  spec.colours = {kBlue, kWhite};
+  ASSERT_TRUE(WriteMovie(path_, spec));
+  pullEachPicture_ = true;
+  PLAYMOVIE(path_.c_str());
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_TRUE(Near(shown_[1].middle, kWhite));
+  EXPECT_EQ(pulled_[0][1000], 0);
+}
+
+TEST_F(MoviePlayerTest, AFileThatIsNoMovieOpensNoPlayer) {
+  std::FILE* f = std::fopen(path_.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("not a movie", f);
+  std::fclose(f);
+  EXPECT_EQ(CreateMediaWindow(engineSettings.mainWindow, kMovieWindowStyle, path_.c_str()), nullptr);
+  PLAYMOVIE(path_.c_str());
+  EXPECT_TRUE(shown_.empty());
+}
+
+}  // namespace
