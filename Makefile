@@ -1,12 +1,13 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
+# make bench - build, then run the drawing and game benchmarks (software GL on one thread)
 
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
 SANBUILD  ?= build-san
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test test-plain test-san clean
+.PHONY: all deps configure build run test test-plain test-san bench clean
 
 all: build
 
@@ -36,6 +37,10 @@ test-san: deps $(SANBUILD)/CMakeCache.txt
 	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS) -LE nosan
 
 test: test-plain test-san
+
+bench: build
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./drawing_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

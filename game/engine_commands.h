@@ -3,6 +3,7 @@
 
 #include "core/maths_commands.h"
 #include "desktop/blit_commands.h"
+#include "desktop/collision_commands.h"
 #include "desktop/engine_startup.h"
 #include "desktop/font_commands.h"
 #include "desktop/frame_commands.h"
@@ -11,8 +12,3 @@
 #include "desktop/screen_commands.h"
 #include "desktop/sound_commands.h"
 #include "desktop/sprite_commands.h"
-
-// Until the collision commands land beside the others.
-double SPRITESCOLLIDE(double sprite1, double x1, double y1, double sprite2, double x2, double y2);
-double FRAMESCOLLIDE(double sprite1, double frame1, double x1, double y1, double sprite2,
-                     double frame2, double x2, double y2);

@@ -57,18 +57,19 @@ void BleedTexelByTexel(RgbaImage& texture) {
 }
 
 // Per column x of one row: red, green, blue and count of the texels of
-// columns x - 1 .. x + 1 that count as neighbours, valid over the columns
-// first..last (empty when first > last); zero elsewhere. Opaque texels
-// never change, so sums taken before or after bleeding agree.
+// columns x - 1 .. x + 1 that count as neighbours; non-zero only over the
+// columns first..last (none when first > last). Opaque texels never change,
+// so sums taken before or after bleeding agree.
 struct NeighbourRow {
-  int32_t* sums;
+  int32_t* sums;  // zero outside first..last
   int32_t first = 1;
   int32_t last = 0;
-
-  bool Covers(int32_t x) const { return x >= first && x <= last; }
 };
 
 void SumNeighbourTriples(const RgbaImage& texture, int32_t y, NeighbourRow& row) {
+  if (row.first <= row.last) {
+    std::fill(row.sums + int64_t{row.first} * 4, row.sums + int64_t{row.last + 1} * 4, 0);
+  }
   row.first = 1;
   row.last = 0;
   const int32_t w = texture.width;
@@ -80,7 +81,6 @@ void SumNeighbourTriples(const RgbaImage& texture, int32_t y, NeighbourRow& row)
   while (texture.PixelAt(last, y)[3] == 0) --last;
   row.first = first - 1;
   row.last = last + 1;
-  std::fill(row.sums + int64_t{row.first} * 4, row.sums + int64_t{row.last + 1} * 4, 0);
   const uint8_t* texel = texture.PixelAt(first, y);
   for (int32_t x = first; x <= last; ++x, texel += 4) {
     if (texel[3] == 0) continue;
@@ -117,7 +117,6 @@ void BleedRow(RgbaImage& texture, int32_t y, const NeighbourRow rows[3]) {
     int32_t sum[3] = {0, 0, 0};
     int32_t count = 0;
     for (int r = 0; r < 3; ++r) {
-      if (!rows[r].Covers(x)) continue;
       const int32_t* s = rows[r].sums + int64_t{x} * 4;
       sum[0] += s[0], sum[1] += s[1], sum[2] += s[2], count += s[3];
     }
@@ -139,7 +138,7 @@ int32_t TextureSideFor(int32_t size) {
 void BleedTransparentTexels(RgbaImage& texture) {
   const int32_t w = texture.width;
   if (w <= 0 || texture.height <= 0) return;
-  int32_t* block = new (std::nothrow) int32_t[int64_t{w} * 12];
+  int32_t* block = new (std::nothrow) int32_t[int64_t{w} * 12]();
   if (!block) {
     BleedTexelByTexel(texture);
     return;

@@ -16,6 +16,7 @@ constexpr const char* kBuffers = "GL_ARB_vertex_buffer_object";
 constexpr const char* kFragmentProgram = "GL_ARB_fragment_program";
 constexpr const char* kShaderObjects = "GL_ARB_shader_objects";
 constexpr const char* kFramebuffers = "GL_EXT_framebuffer_object";
+constexpr const char* kSamplers = "GL_ARB_sampler_objects";
 
 // Pointer-to-member of differing types cannot share one table, so each
 // entry names its slot by offset.
@@ -52,6 +53,10 @@ const Slot kTexturesAndBuffers[] = {
     QUORRAL_SLOT(glGetUniformLocationARB, kFragmentProgram, kShaderObjects),
     QUORRAL_SLOT(glUniform1fARB, kFragmentProgram, kShaderObjects),
     QUORRAL_SLOT(glUniform1iARB, kFragmentProgram, kShaderObjects),
+    QUORRAL_SLOT(glGenSamplers, kSamplers, kSamplers),
+    QUORRAL_SLOT(glDeleteSamplers, kSamplers, kSamplers),
+    QUORRAL_SLOT(glBindSampler, kSamplers, kSamplers),
+    QUORRAL_SLOT(glSamplerParameteri, kSamplers, kSamplers),
 };
 
 const Slot kFramebufferSlots[] = {

@@ -66,6 +66,7 @@ int32_t GlRenderer::GrabScreenToSprite(int32_t n, int32_t x, int32_t y, int32_t 
   const int32_t th = GrabSideFor(h, largest);
   SpriteRecord& sprite = sprites[n];
   GlSpriteTextures& names = spriteTextures[n];
+  ForgetSpriteContents(n);  // the texture gets another picture
   if (sprite.textureWidth == tw && sprite.textureHeight == th && names.texture != 0) {
     glBindTexture(GL_TEXTURE_2D, names.texture);
   } else {

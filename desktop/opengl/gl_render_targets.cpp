@@ -127,6 +127,7 @@ void GlRenderer::SelectRenderTarget(int32_t s) {
   }
   currentTarget = s;
   const int32_t n = target.sprite;
+  ForgetSpriteContents(n);  // it is drawn into from here on
   const int32_t w = sprites[n].imageWidth;
   const int32_t h = sprites[n].imageHeight;
   const bool framebuffer = HasFramebufferObject(target);

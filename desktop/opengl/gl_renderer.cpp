@@ -85,6 +85,7 @@ void GlRenderer::WarnIfSoftware() {
 
 bool GlRenderer::CloseScreen() {
   FreeAllSprites();
+  DeleteBlitSampler();
   FreeMovieTexture();
   if (!window) return false;
   SwitchToWindowed();

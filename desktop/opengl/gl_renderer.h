@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "desktop/image/drawn_area.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
 class DesktopPlatform;
@@ -13,10 +14,21 @@ struct TexturedQuad;
 // The largest texture side used: the sprite table holds sizes in 16 bits.
 inline constexpr int32_t kLargestTextureSide = 16384;
 
+// Size of a cached collision mask: the texture's size when it was read.
+struct AlphaMaskSize {
+  int16_t width = 0;
+  int16_t height = 0;
+};
+
 // GL texture names of one sprite slot; 0 = none.
 struct GlSpriteTextures {
   uint32_t texture = 0;
   uint32_t mipTexture = 0;
+  // The cells of the picture LoadSprite put into drawnTexture, with the
+  // slot's sizes then; blits of that texture at those sizes draw only them.
+  DrawnArea drawn;
+  uint32_t drawnTexture = 0;
+  SpriteRecord drawnSizes;
 };
 
 struct RenderTarget {
@@ -77,6 +89,9 @@ class GlRenderer : public ZezaROZaderozi {
   bool LoadSprite(int32_t n, const char* path, int32_t key, bool normalMap) override;
   void FreeSprite(int32_t n) override;
   void BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable) override;
+  // Code that selects texture unit 1 or switches its texturing itself, not
+  // through BindSpriteTexture, calls this afterwards.
+  void ForgetTextureUnits();
   // The bound texture's filters from smoothing: linear when set, else nearest.
   void ApplyTextureFilter();
   // Builds the texture of the rectangle (x, y, w, h) of image (w or h 0: up
@@ -92,6 +107,10 @@ class GlRenderer : public ZezaROZaderozi {
 
   bool LoadFont(int32_t n, const char* path) override;
   void LoadDefaultFont(int32_t n) override;
+  // Every write into a sprite's texture other than a load (a grab into it,
+  // drawing into it as a render target) calls this: the texture's picture
+  // is no longer the one its drawn area was found in.
+  void ForgetSpriteContents(int32_t n);
 
   void DrawSprite(int32_t n, float x, float y) override;
   void DrawSpriteStretched(int32_t n, float x, float y, float w, float h) override;
@@ -100,6 +119,7 @@ class GlRenderer : public ZezaROZaderozi {
   void DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w, float h) override;
   void DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
                              float zoom) override;
+  const uint8_t* CacheSpriteAlpha(int32_t n, int32_t* maskWidth, int32_t* maskHeight) override;
   // One GL_QUADS quad with the bound texture, corners in order.
   void DrawTexturedQuad(const TexturedQuad& quad);
   void DrawTextVertices(PrimitiveMode mode) override;
@@ -139,6 +159,7 @@ class GlRenderer : public ZezaROZaderozi {
   uint8_t glReady = 0;
   GlSpriteTextures* spriteTextures = nullptr;  // kSpriteCount
   uint8_t* alphaCache[kSpriteCount] = {};      // collision masks, read on demand
+  AlphaMaskSize alphaCacheSize[kSpriteCount] = {};
   RenderTarget renderTargets[kRenderTargetCount] = {};
   BackgroundTiles backgrounds[kBackgroundCount] = {};
   // The texture movie pictures pass through, power-of-two sized, kept
@@ -163,9 +184,30 @@ class GlRenderer : public ZezaROZaderozi {
   // screen put back.
   void FinishRenderTarget();
   void WarnIfSoftware();
+  // Unit 1 has texturing off and unit 0 is the active unit, as the last
+  // BindSpriteTexture left them.
+  bool secondUnitKnownOff_ = false;
+  uint32_t blitSampler_ = 0;
+  bool blitSamplerBound_ = false;
+  bool textureReplace_ = false;
   // The common start of every sprite and frame draw.
   void BeginSpriteDraw(int32_t n);
+  // The same for a draw that maps texels one to one onto pixels.
+  void BeginSpriteBlit(int32_t n);
+  // BindSpriteTexture's GL work, leaving the blit state alone.
+  void BindTextureUnits(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable);
+  // Blits sample the nearest texel and take the texel as it is: at texel
+  // centres that gives the very pixels linear filtering and modulating by
+  // white give, for less work per pixel in a software rasterizer. Every
+  // other textured draw starts from BindSpriteTexture, which leaves the
+  // blit state, as does a blend mode with an opacity below 1.
+  void EnterBlitState();
+  void LeaveBlitState();
+  void DeleteBlitSampler();
   void DrawFacingQuad(const TexturedQuad& quad, bool mirrored);
+  // A one-to-one blit of the part region of sprite n's image with that
+  // part's top-left pixel at (x, y): only the drawn cells when known.
+  void BlitImageRegion(int32_t n, const ImageRect& region, float x, float y);
 };
 
 // The renderer factory the desktop program starts the engine with.

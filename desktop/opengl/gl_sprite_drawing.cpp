@@ -3,21 +3,76 @@
 
 #include <cmath>
 
+#include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_renderer.h"
 #include "desktop/renderer/sprite_quads.h"
 
-void GlRenderer::DrawTexturedQuad(const TexturedQuad& quad) {
-  glBegin(GL_QUADS);
+namespace {
+
+// The four corners of a quad inside glBegin(GL_QUADS) .. glEnd.
+void PutQuadCorners(const TexturedQuad& quad) {
   for (const QuadCorner& c : quad.corners) {
     glTexCoord2f(c.s, c.t);
     glVertex2f(c.x, c.y);
   }
+}
+
+}  // namespace
+
+void GlRenderer::DrawTexturedQuad(const TexturedQuad& quad) {
+  glBegin(GL_QUADS);
+  PutQuadCorners(quad);
   glEnd();
 }
 
 void GlRenderer::BeginSpriteDraw(int32_t n) {
   BindSpriteTexture(n, -1, false, nullptr);
   ApplyTextureFilter();
+}
+
+void GlRenderer::BeginSpriteBlit(int32_t n) {
+  BindTextureUnits(n, -1, false, nullptr);
+  ApplyTextureFilter();
+  EnterBlitState();
+}
+
+// Without sampler objects the blits draw as every other sprite draw does.
+void GlRenderer::EnterBlitState() {
+  if (!glEntryPoints.glBindSampler) return;
+  if (!blitSampler_ && glEntryPoints.glGenSamplers && glEntryPoints.glSamplerParameteri) {
+    glEntryPoints.glGenSamplers(1, &blitSampler_);
+    glEntryPoints.glSamplerParameteri(blitSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glEntryPoints.glSamplerParameteri(blitSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  }
+  if (blitSampler_ && !blitSamplerBound_) {
+    glEntryPoints.glBindSampler(0, blitSampler_);
+    blitSamplerBound_ = true;
+  }
+  // The current colour is white whenever the opacity is 1.
+  if (currentAlpha == 1.0f && !textureReplace_) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    textureReplace_ = true;
+  }
+}
+
+void GlRenderer::LeaveBlitState() {
+  if (blitSamplerBound_) {
+    if (glEntryPoints.glBindSampler) glEntryPoints.glBindSampler(0, 0);
+    blitSamplerBound_ = false;
+  }
+  if (textureReplace_) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    textureReplace_ = false;
+  }
+}
+
+void GlRenderer::DeleteBlitSampler() {
+  if (blitSampler_ && glReady && glEntryPoints.glDeleteSamplers) {
+    LeaveBlitState();
+    glEntryPoints.glDeleteSamplers(1, &blitSampler_);
+  }
+  blitSampler_ = 0;
+  blitSamplerBound_ = false;
 }
 
 // A mirrored quad runs clockwise; the front face follows it for this draw.
@@ -27,10 +82,31 @@ void GlRenderer::DrawFacingQuad(const TexturedQuad& quad, bool mirrored) {
   if (mirrored) glFrontFace(GL_CCW);
 }
 
+void GlRenderer::BlitImageRegion(int32_t n, const ImageRect& region, float x, float y) {
+  const SpriteRecord& sprite = sprites[n];
+  const GlSpriteTextures& names = spriteTextures[n];
+  const SpriteRecord& then = names.drawnSizes;
+  // A texture made anew or resized since the load (by a grab) may hold
+  // another picture: it is drawn whole.
+  if (!names.drawn.cells || names.drawnTexture != names.texture ||
+      then.textureWidth != sprite.textureWidth || then.textureHeight != sprite.textureHeight ||
+      then.imageWidth != sprite.imageWidth || then.imageHeight != sprite.imageHeight) {
+    DrawTexturedQuad(ImageRectQuad(sprite, region, x, y));
+    return;
+  }
+  glBegin(GL_QUADS);
+  ForEachDrawnRect(names.drawn, region, [&](const ImageRect& r) {
+    PutQuadCorners(ImageRectQuad(sprite, r, x + static_cast<float>(r.x - region.x),
+                                 y + static_cast<float>(r.y - region.y)));
+  });
+  glEnd();
+}
+
 void GlRenderer::DrawSprite(int32_t n, float x, float y) {
   if (!IsSpriteNumber(n)) return;
-  BeginSpriteDraw(n);
-  DrawTexturedQuad(SpriteQuad(sprites[n], x, y));
+  BeginSpriteBlit(n);
+  const SpriteRecord& sprite = sprites[n];
+  BlitImageRegion(n, {0, 0, sprite.imageWidth, sprite.imageHeight}, std::ceil(x), std::ceil(y));
 }
 
 void GlRenderer::DrawSpriteStretched(int32_t n, float x, float y, float w, float h) {
@@ -55,9 +131,10 @@ void GlRenderer::DrawSpriteRotoZoom(int32_t n, float x, float y, float angle, fl
 
 void GlRenderer::DrawAnimFrame(int32_t n, int32_t k, float x, float y) {
   if (!IsSpriteNumber(n)) return;
-  BeginSpriteDraw(n);
-  TexturedQuad quad;
-  if (AnimFrameQuad(sprites[n], k, x, y, quad)) DrawTexturedQuad(quad);
+  BeginSpriteBlit(n);
+  FrameCoords frame;
+  if (!FindFrameCoords(sprites[n], k, frame)) return;
+  BlitImageRegion(n, {frame.x, frame.y, frame.width, frame.height}, std::ceil(x), std::ceil(y));
 }
 
 void GlRenderer::DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w,
@@ -100,6 +177,7 @@ void GlRenderer::DrawTextVertices(PrimitiveMode mode) {
 }
 
 void GlRenderer::SetBlendMode(float b) {
+  LeaveBlitState();
   glEnable(GL_BLEND);
   float opacity = 1.0f;
   if (b == 0.0f) {

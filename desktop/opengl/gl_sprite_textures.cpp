@@ -63,7 +63,17 @@ bool GlRenderer::LoadSprite(int32_t n, const char* path, int32_t key, bool norma
   sprite.textureHeight = static_cast<int16_t>(TextureSideFor(h));
   sprite.imageWidth = static_cast<int16_t>(w);
   sprite.imageHeight = static_cast<int16_t>(h);
+  if (FindDrawnArea(image, w, h, names.drawn)) {
+    names.drawnTexture = names.texture;
+    names.drawnSizes = sprite;
+  }
   return true;
+}
+
+void GlRenderer::ForgetSpriteContents(int32_t n) {
+  if (!IsSpriteNumber(n)) return;
+  EmptyDrawnArea(spriteTextures[n].drawn);
+  spriteTextures[n].drawnTexture = 0;
 }
 
 void GlRenderer::FreeSprite(int32_t n) {
@@ -75,12 +85,18 @@ void GlRenderer::FreeSprite(int32_t n) {
   }
   t.texture = 0;
   t.mipTexture = 0;
+  ForgetSpriteContents(n);
   MarkSpriteFree(n);
   delete[] alphaCache[n];
   alphaCache[n] = nullptr;
 }
 
 void GlRenderer::BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable) {
+  LeaveBlitState();
+  BindTextureUnits(n, m, mipmapped, nameTable);
+}
+
+void GlRenderer::BindTextureUnits(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable) {
   boundSprite = n;
   boundSecondSprite = m;
   boundMipmapped = mipmapped ? 1 : 0;
@@ -98,14 +114,21 @@ void GlRenderer::BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const u
     }
     return;
   }
-  glEntryPoints.glActiveTextureARB(GL_TEXTURE1_ARB);
-  if (n >= 0 && m >= 0) {
-    glBindTexture(GL_TEXTURE_2D, textureOf(n));
-    glEnable(GL_TEXTURE_2D);
-  } else {
-    glDisable(GL_TEXTURE_2D);
+  const bool secondOn = n >= 0 && m >= 0;
+  // Every switch of the active unit makes the driver draw what it has
+  // gathered so far, so unit 1 is visited only when its state changes: 2D
+  // drawing, one sprite after another, then never leaves unit 0.
+  if (secondOn || !secondUnitKnownOff_) {
+    glEntryPoints.glActiveTextureARB(GL_TEXTURE1_ARB);
+    if (secondOn) {
+      glBindTexture(GL_TEXTURE_2D, textureOf(n));
+      glEnable(GL_TEXTURE_2D);
+    } else {
+      glDisable(GL_TEXTURE_2D);
+    }
+    glEntryPoints.glActiveTextureARB(GL_TEXTURE0_ARB);
+    secondUnitKnownOff_ = !secondOn;
   }
-  glEntryPoints.glActiveTextureARB(GL_TEXTURE0_ARB);
   if (n < 0) {
     glDisable(GL_TEXTURE_2D);
     return;
@@ -113,6 +136,8 @@ void GlRenderer::BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const u
   glBindTexture(GL_TEXTURE_2D, textureOf(m >= 0 ? m : n));
   glEnable(GL_TEXTURE_2D);
 }
+
+void GlRenderer::ForgetTextureUnits() { secondUnitKnownOff_ = false; }
 
 void GlRenderer::ApplyTextureFilter() {
   const GLint filter = smoothing ? GL_LINEAR : GL_NEAREST;

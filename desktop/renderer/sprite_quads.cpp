@@ -29,6 +29,8 @@ bool FindFrameCoords(const SpriteRecord& sprite, int32_t k, FrameCoords& frame) 
   const float tw = static_cast<float>(sprite.textureWidth);
   const float th = static_cast<float>(sprite.textureHeight);
   const float ds = static_cast<float>(sprite.frameWidth) / tw;
+  frame.x = at.x;
+  frame.y = at.y;
   frame.width = sprite.frameWidth;
   frame.height = sprite.frameHeight;
   frame.left = ds * static_cast<float>(at.column);
@@ -39,14 +41,21 @@ bool FindFrameCoords(const SpriteRecord& sprite, int32_t k, FrameCoords& frame) 
   return true;
 }
 
-TexturedQuad SpriteQuad(const SpriteRecord& sprite, float x, float y) {
-  const float left = std::ceil(x);
-  const float top = std::ceil(y);
-  const float right = left + static_cast<float>(sprite.imageWidth);
-  const float bottom = top + static_cast<float>(sprite.imageHeight);
-  const float s1 = ImageS(sprite);
-  const float t1 = ImageT(sprite);
-  return {{{right, top, s1, t1}, {left, top, 0, t1}, {left, bottom, 0, 0}, {right, bottom, s1, 0}}};
+TexturedQuad ImageRectQuad(const SpriteRecord& sprite, const ImageRect& r, float x, float y) {
+  const float tw = static_cast<float>(sprite.textureWidth);
+  const float th = static_cast<float>(sprite.textureHeight);
+  const float left = x;
+  const float top = y;
+  const float right = x + static_cast<float>(r.w);
+  const float bottom = y + static_cast<float>(r.h);
+  const float sLeft = static_cast<float>(r.x) / tw;
+  const float sRight = static_cast<float>(r.x + r.w) / tw;
+  const float tTop = static_cast<float>(sprite.imageHeight - r.y) / th;
+  const float tBottom = static_cast<float>(sprite.imageHeight - r.y - r.h) / th;
+  return {{{right, top, sRight, tTop},
+           {left, top, sLeft, tTop},
+           {left, bottom, sLeft, tBottom},
+           {right, bottom, sRight, tBottom}}};
 }
 
 TexturedQuad StretchedSpriteQuad(const SpriteRecord& sprite, float x, float y, float w, float h,
@@ -79,20 +88,6 @@ TexturedQuad RotoZoomSpriteQuad(const SpriteRecord& sprite, float zoom) {
            {hw, hh, sRight, tBottom},
            {hw, -hh, sRight, tTop},
            {-hw, -hh, sLeft, tTop}}};
-}
-
-bool AnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, TexturedQuad& quad) {
-  FrameCoords f;
-  if (!FindFrameCoords(sprite, k, f)) return false;
-  const float left = std::ceil(x);
-  const float top = std::ceil(y);
-  const float right = left + static_cast<float>(f.width);
-  const float bottom = top + static_cast<float>(f.height);
-  quad = {{{right, top, f.right, f.top},
-           {left, top, f.left, f.top},
-           {left, bottom, f.left, f.bottom},
-           {right, bottom, f.right, f.bottom}}};
-  return true;
 }
 
 bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float w,

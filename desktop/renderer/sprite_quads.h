@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "desktop/image/drawn_area.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
 // One corner: screen position and texture coordinate.
@@ -21,6 +22,8 @@ struct TexturedQuad {
 
 // Texture coordinates of frame k of a strip: left, right, bottom, top.
 struct FrameCoords {
+  int32_t x = 0;  // the frame's top-left pixel in the image
+  int32_t y = 0;
   int32_t width = 0;
   int32_t height = 0;
   float left = 0, right = 0, bottom = 0, top = 0;
@@ -29,20 +32,18 @@ struct FrameCoords {
 // False when the sprite has no frame size, or k is not a frame of its strip.
 bool FindFrameCoords(const SpriteRecord& sprite, int32_t k, FrameCoords& frame);
 
-// The whole image, top-left corner at (x, y) rounded up.
-TexturedQuad SpriteQuad(const SpriteRecord& sprite, float x, float y);
-
 // The image into the rectangle x, y, w, h, each rounded up; a negative size
 // mirrors. mirrored: the corners then run clockwise on the screen.
 TexturedQuad StretchedSpriteQuad(const SpriteRecord& sprite, float x, float y, float w, float h,
                                  bool* mirrored);
 
+// The part r of the image, one texel a pixel, its top-left pixel at
+// (x, y) on the screen (whole numbers).
+TexturedQuad ImageRectQuad(const SpriteRecord& sprite, const ImageRect& r, float x, float y);
+
 // The image scaled by zoom about the origin, its texture inset by half a
 // texel; the caller turns and places it about the sprite's centre.
 TexturedQuad RotoZoomSpriteQuad(const SpriteRecord& sprite, float zoom);
-
-// Frame k at (x, y) rounded up.
-bool AnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, TexturedQuad& quad);
 
 // Frame k into the rectangle x, y, w, h, each rounded up, the far edges
 // pushed out by 0.1 pixel; a negative size mirrors (mirrored as above).

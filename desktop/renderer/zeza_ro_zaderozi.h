@@ -130,6 +130,25 @@ class ZezaROZaderozi {
   virtual void DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
                                      float zoom) = 0;
   virtual void DrawTextVertices(PrimitiveMode mode) = 0;
+
+  // Pixel collisions: a texel is solid when its alpha is not 0. Sprite
+  // numbers outside the table collide with nothing.
+  // Sprite n's alpha mask (texture rows, bottom image row first), read once
+  // and kept until the slot is emptied or its texture changes size; its
+  // size in *maskWidth, *maskHeight. Null when the slot has no texture.
+  virtual const uint8_t* CacheSpriteAlpha(int32_t n, int32_t* maskWidth, int32_t* maskHeight) = 0;
+  // A point of [left, right) x [top, bottom) solid in both sprites, drawn
+  // with their top-left corners at (x1, y1) and (x2, y2)?
+  bool TestPixelOverlap(int32_t sprite1, int32_t x1, int32_t y1, int32_t sprite2, int32_t x2,
+                        int32_t y2, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Do the two sprites share a solid pixel? Touching is no hit.
+  bool SpritesCollide(int32_t sprite1, int32_t x1, int32_t y1, int32_t sprite2, int32_t x2,
+                      int32_t y2);
+  // The same for frame1 of strip sprite1 and frame2 of strip sprite2, each
+  // frame's top-left at its position; a sprite without a frame size is one
+  // frame, its whole image.
+  bool AnimFramesCollide(int32_t sprite1, int32_t frame1, int32_t x1, int32_t y1, int32_t sprite2,
+                         int32_t frame2, int32_t x2, int32_t y2);
   // b 0: blending off; b > 0 additive at min(b, 1); b < 0 (and NaN)
   // alpha blending at min(-b, 1).
   virtual void SetBlendMode(float b) = 0;

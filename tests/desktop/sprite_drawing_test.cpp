@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "desktop/blit_commands.h"
+#include "desktop/font_commands.h"
+#include "desktop/image/read_image_file.h"
+#include "desktop/opengl/gl_entry_points.h"
 #include "desktop/renderer/sprite_quads.h"
 #include "desktop/sprite_commands.h"
 #include "tests/desktop/drawing_fixture.h"
@@ -213,6 +216,84 @@ TEST_F(SpriteDrawingTest, BlendModesMixWithThePicture) {
   EXPECT_EQ(Area(0, 0, 2, 2), (Rows{"WK", "WW"}));
 }
 
+// Blits draw only the cells that hold a pixel, sample the nearest texel
+// and skip the modulation by white; the pixels must be those of the plain
+// path: one quad, linear filtering, modulation.
+TEST_F(SpriteDrawingTest, BlitsDrawThePixelsOfThePlainPath) {
+  // 70 x 40: some 16 x 16 cells clear, the rest busy with keyed holes.
+  Rows picture;
+  const std::string colours = "RGBWYCM.123456789K";
+  for (int y = 0; y < 40; ++y) {
+    std::string row;
+    for (int x = 0; x < 70; ++x) {
+      const bool clear = (x / 16 + y / 16) % 3 == 1 || (x >= 64 && y < 16);
+      row += clear ? '.' : colours[(x * 5 + y * 7 + x * y * 3) % colours.size()];
+    }
+    picture.push_back(row);
+  }
+  Load(20, picture, "busy.bmp");
+  ASSERT_EQ(LOADFRAMESTRIP(WritePicture("busy.bmp", picture).c_str(), 21, 7, 10), 1.0);
+  ASSERT_NE(renderer->spriteTextures[20].drawn.cells, nullptr);
+  LOADGLYPHSHEET("", 0);
+  auto scene = [&] {
+    ClearScreen();
+    BLITSPRITESTRETCHED(20, 0, 0, 320, 240);  // a backdrop, filtered
+    for (double mode : {0.0, 0.5, -0.7, -1.0, 0.0}) {
+      SETBLENDMODE(mode);
+      const double at = 30 + 40 * (mode + 1);
+      BLITSPRITE(20, at + 0.3, 17.9);
+      BLITFRAME(21, 4, at, 60.01);
+      BLITFRAME(21, 12, at + 10, 60);
+      BLITFRAME(21, 37, at + 20, 60);
+      DRAWTEXTAT("Hit!", at, 90);
+      BLITSPRITESTRETCHED(20, at, 110, 30, 25);
+      BLITFRAME(21, 1, at - 0.99, 150);
+      BLITSPRITEROTATED(20, at, 180, 30);
+    }
+    SETBLENDMODE(0);
+    return Screen();
+  };
+  const Picture fast = scene();
+  DenyGlEntryPoint("glBindSampler");
+  LoadGlEntryPoints(*platform);
+  ASSERT_EQ(glEntryPoints.glBindSampler, nullptr);
+  renderer->ForgetSpriteContents(20);
+  renderer->ForgetSpriteContents(21);
+  const Picture plain = scene();
+  int32_t differ = 0;
+  for (size_t i = 0; i < fast.rgba.size(); ++i) differ += fast.rgba[i] != plain.rgba[i];
+  EXPECT_EQ(differ, 0);
+  EXPECT_NE(plain.Colour(100, 100), 0u);
+}
+
+// A picture written into a loaded sprite's texture by other means (as a
+// grab does) is drawn whole: a resized texture is noticed, a same-sized
+// one is announced with ForgetSpriteContents.
+TEST_F(SpriteDrawingTest, TexturesWrittenAfterTheLoadAreDrawnWhole) {
+  Rows half(16, std::string(8, '.') + std::string(8, 'R'));
+  Load(22, half, "half.bmp");
+  const std::vector<uint8_t> green(16 * 16 * 4, 255);
+  std::vector<uint8_t> texels = green;
+  for (size_t i = 0; i < texels.size(); i += 4) texels[i] = texels[i + 2] = 0;
+  glBindTexture(GL_TEXTURE_2D, renderer->spriteTextures[22].texture);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  renderer->ForgetSpriteContents(22);
+  BLITSPRITE(22, 0, 0);
+  EXPECT_EQ(Area(0, 0, 16, 1), Rows{std::string(16, 'G')});
+
+  Load(23, half, "half.bmp");
+  RgbaImage image;
+  ASSERT_TRUE(ReadImageFile(image, WritePicture("green.bmp", Rows(16, std::string(20, 'G'))).c_str(),
+                            kDefaultSpriteKey));
+  uint32_t texture = renderer->spriteTextures[23].texture;
+  ASSERT_TRUE(renderer->UploadSpriteTexture(image, 0, 0, 0, 0, &texture, nullptr, false, true));
+  renderer->spriteTextures[23].texture = texture;
+  renderer->sprites[23].textureWidth = 32;
+  ClearScreen();
+  BLITSPRITE(23, 0, 0);
+  EXPECT_EQ(Area(0, 0, 16, 1), Rows{std::string(16, 'G')});
+}
+
 TEST(SpriteQuads, FrameAndImageEdgesInTextureCoordinates) {
   SpriteRecord strip;
   strip.imageWidth = 256;
@@ -233,7 +314,7 @@ TEST(SpriteQuads, FrameAndImageEdgesInTextureCoordinates) {
   sprite.imageHeight = 50;
   sprite.textureWidth = 128;
   sprite.textureHeight = 64;
-  const TexturedQuad quad = SpriteQuad(sprite, 10.2f, 5.0f);
+  const TexturedQuad quad = ImageRectQuad(sprite, {0, 0, 100, 50}, 11.0f, 5.0f);
   EXPECT_FLOAT_EQ(quad.corners[0].x, 111.0f);
   EXPECT_FLOAT_EQ(quad.corners[0].s, 0.78125f);
   EXPECT_FLOAT_EQ(quad.corners[0].t, 0.78125f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/image/anim_strip.h"
+#include "desktop/image/mask_collision.h"
 #include "desktop/image/sprite_texture.h"
 
 namespace {
@@ -103,6 +104,31 @@ TEST(AnimStrip, FramesOutsideTheStripAreNone) {
                         Case{256, 64, 64, 65, 0}, Case{0, 0, 1, 1, 0}})
     EXPECT_FALSE(FindStripFrame(c.w, c.h, c.fw, c.fh, c.k, frame))
         << c.w << "x" << c.h << " frames " << c.fw << "x" << c.fh << " #" << c.k;
+}
+
+// A 4 x 4 strip of 2 x 2 frames: frame k's own pixels are those marked
+// with its number; frames 1 and 2 are empty.
+TEST(MaskCollision, FramesInLaterRowsAreFoundAndTestedAlone) {
+  const Sprite strip({"#...",  //
+                      "....",  //
+                      "..##",  //
+                      ".###"});
+  const CollisionSprite frames{strip.view, 2, 2};
+  const Sprite dot({"#"});
+  const CollisionSprite whole{dot.view};
+  // Frame 0 has its pixel at its top-left; frame 3 (row 1, column 1) is
+  // solid; frame 2 (row 1, column 0) only at its bottom-right.
+  EXPECT_TRUE(FramesCollide(frames, 0, 10, 10, whole, 0, 10, 10));
+  EXPECT_FALSE(FramesCollide(frames, 0, 10, 10, whole, 0, 11, 11));
+  EXPECT_TRUE(FramesCollide(frames, 3, 10, 10, whole, 0, 11, 11));
+  EXPECT_TRUE(FramesCollide(frames, 2, 10, 10, whole, 0, 11, 11));
+  EXPECT_FALSE(FramesCollide(frames, 2, 10, 10, whole, 0, 10, 10));
+  EXPECT_FALSE(FramesCollide(frames, 1, 10, 10, frames, 3, 10, 10));
+  EXPECT_TRUE(FramesCollide(frames, 3, 10, 10, frames, 3, 11, 9));
+  EXPECT_FALSE(FramesCollide(frames, 3, 10, 10, frames, 3, 12, 10));  // touching
+  EXPECT_FALSE(FramesCollide(frames, 4, 10, 10, whole, 0, 10, 10));   // no frame 4
+  EXPECT_TRUE(ImagesCollide(strip.view, 0, 0, dot.view, 3, 3));
+  EXPECT_FALSE(ImagesCollide(strip.view, 0, 0, dot.view, 4, 3));
 }
 
 }  // namespace

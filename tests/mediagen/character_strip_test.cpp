@@ -26,7 +26,7 @@ struct Box {
   bool Empty() const { return right < 0; }
 };
 
-Box BoxOf(const DecodedImage& frame) {
+Box BoxOf(const MediaPicture& frame) {
   Box b;
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 48; ++x) {
@@ -65,11 +65,11 @@ bool IsKnockBack(int f) { return (f >= 12 && f <= 16) || (f >= 61 && f <= 65); }
 
 TEST(CharacterStrips, EveryFrameHasAFigureAndMirrorsItsPartner) {
   for (int n = 1; n <= 16; ++n) {
-    const DecodedImage& strip = MediaImage(CharName(n));
+    const MediaPicture& strip = MediaImage(CharName(n));
     for (int f = 0; f < kFrames; ++f) EXPECT_FALSE(BoxOf(FrameOf(strip, f)).Empty()) << n << " frame " << f;
     for (int f = 0; f < 42; ++f) {
-      const DecodedImage left = FrameOf(strip, f);
-      const DecodedImage right = FrameOf(strip, MirrorFrame(f));
+      const MediaPicture left = FrameOf(strip, f);
+      const MediaPicture right = FrameOf(strip, MirrorFrame(f));
       int differ = 0;
       for (int y = 0; y < 48; ++y) {
         for (int x = 0; x < 48; ++x) {
@@ -85,7 +85,7 @@ TEST(CharacterStrips, EveryFrameHasAFigureAndMirrorsItsPartner) {
 
 TEST(CharacterStrips, FiguresStandOnTheSoleRowInsideTheirColumns) {
   for (int n = 1; n <= 16; ++n) {
-    const DecodedImage& strip = MediaImage(CharName(n));
+    const MediaPicture& strip = MediaImage(CharName(n));
     for (int f = 0; f < kFrames; ++f) {
       const Box b = BoxOf(FrameOf(strip, f));
       EXPECT_EQ(b.bottom, 43) << n << " frame " << f;
@@ -108,9 +108,9 @@ TEST(CharacterStrips, FiguresStandOnTheSoleRowInsideTheirColumns) {
 
 TEST(CharacterStrips, AttacksReachTheirColumnsAtBodyHeight) {
   for (int n = 1; n <= 16; ++n) {
-    const DecodedImage& strip = MediaImage(CharName(n));
+    const MediaPicture& strip = MediaImage(CharName(n));
     for (const Attack& a : kAttacks) {
-      const DecodedImage frame = FrameOf(strip, a.frame);
+      const MediaPicture frame = FrameOf(strip, a.frame);
       const Box b = BoxOf(frame);
       EXPECT_GE(b.right, a.minReach) << n << " frame " << a.frame;
       EXPECT_LE(b.right, a.maxReach) << n << " frame " << a.frame;
@@ -127,19 +127,16 @@ TEST(CharacterStrips, AttacksReachTheirColumnsAtBodyHeight) {
 // depth: a full punch or kick from there lands on any standing fighter, and
 // standing fighters never touch.
 TEST(CharacterStrips, AttacksLandAtTheStoppingDistanceAndStancesNeverTouch) {
+  if (!GameRendererReady()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
   const int victimFrames[] = {36, 37, 38, 17, 9, 6};
   for (int attacker = 1; attacker <= 16; ++attacker) {
-    const DecodedImage& a = MediaImage(CharName(attacker));
-    const DecodedImage punch = FrameOf(a, 48), kick = FrameOf(a, 54);
     for (int victim = 1; victim <= 16; ++victim) {
-      const DecodedImage& v = MediaImage(CharName(victim));
       for (int vf : victimFrames) {
-        const DecodedImage target = FrameOf(v, vf);
         for (int dx : {19, 20, 21}) {
           for (int dy : {-10, 0, 10}) {
-            EXPECT_TRUE(ImagesOverlap(punch, 0, 0, target, dx, dy))
+            EXPECT_TRUE(MediaFramesCollide(CharName(attacker), 48, 0, 0, CharName(victim), vf, dx, dy))
                 << attacker << " punches " << victim << " frame " << vf << " at " << dx << "," << dy;
-            EXPECT_TRUE(ImagesOverlap(kick, 0, 0, target, dx, dy))
+            EXPECT_TRUE(MediaFramesCollide(CharName(attacker), 54, 0, 0, CharName(victim), vf, dx, dy))
                 << attacker << " kicks " << victim << " frame " << vf << " at " << dx << "," << dy;
           }
         }
@@ -147,12 +144,11 @@ TEST(CharacterStrips, AttacksLandAtTheStoppingDistanceAndStancesNeverTouch) {
     }
   }
   for (int n = 1; n <= 16; ++n) {
-    const DecodedImage& strip = MediaImage(CharName(n));
     for (int f = 42; f < kFrames; ++f) {
       if (IsAttackFrame(f)) continue;
       for (int g = 0; g < 42; ++g) {
         if (IsAttackFrame(g) || IsKnockBack(g) || IsKnockBack(f)) continue;
-        EXPECT_FALSE(ImagesOverlap(FrameOf(strip, f), 0, 0, FrameOf(strip, g), 18, 0)) << n << " " << f << " " << g;
+        EXPECT_FALSE(MediaFramesCollide(CharName(n), f, 0, 0, CharName(n), g, 18, 0)) << n << " " << f << " " << g;
       }
     }
   }
@@ -162,7 +158,7 @@ TEST(CharacterStrips, AttacksLandAtTheStoppingDistanceAndStancesNeverTouch) {
 TEST(CharacterStrips, FightersHaveDistinctPalettes) {
   std::vector<std::array<double, 3>> means;
   for (int n = 1; n <= 16; ++n) {
-    const DecodedImage frame = FrameOf(MediaImage(CharName(n)), 36);
+    const MediaPicture frame = FrameOf(MediaImage(CharName(n)), 36);
     std::array<double, 3> sum{};
     int count = 0;
     for (int y = 0; y < 48; ++y) {

@@ -31,11 +31,11 @@ bool InKeyBucket(const uint8_t* p) { return p[0] >> 3 == 4 && p[1] >> 2 == 39 &&
 
 TEST(MediaFiles, EveryPictureDecodesAtItsSize) {
   for (const Expected& e : KeyedPictures()) {
-    const DecodedImage& image = MediaImage(e.name);
+    const MediaPicture& image = MediaImage(e.name);
     EXPECT_EQ(image.width, e.width) << e.name;
     EXPECT_EQ(image.height, e.height) << e.name;
   }
-  const DecodedImage& font = MediaImage("smalfont.bmp");
+  const MediaPicture& font = MediaImage("smalfont.bmp");
   EXPECT_EQ(font.width, 128);
   EXPECT_EQ(font.height, 64);
 }
@@ -44,7 +44,7 @@ TEST(MediaFiles, EveryPictureDecodesAtItsSize) {
 // opaque pixel falls into the key's RGB565 bucket (the handheld's key).
 TEST(MediaFiles, TransparencyIsTheKeyColourWithHardEdges) {
   for (const Expected& e : KeyedPictures()) {
-    const DecodedImage& image = MediaImage(e.name);
+    const MediaPicture& image = MediaImage(e.name);
     int wrongKey = 0, softEdge = 0, inBucket = 0;
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
@@ -64,7 +64,7 @@ TEST(MediaFiles, StagesAndSplashAreOpaque) {
   std::vector<std::string> names = {"misc/splash.png"};
   for (int n = 1; n <= 32; ++n) names.push_back("stages/bg" + std::to_string(n) + ".png");
   for (const std::string& name : names) {
-    const DecodedImage& image = MediaImage(name);
+    const MediaPicture& image = MediaImage(name);
     int holes = 0;
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) holes += !image.Solid(x, y);

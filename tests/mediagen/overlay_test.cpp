@@ -10,7 +10,7 @@ namespace {
 bool InPreview(int x, int y) { return x >= 81 && x <= 280 && y >= 48 && y <= 197; }
 
 TEST(Overlays, SelectionIsTransparentExactlyOverThePreview) {
-  const DecodedImage& image = MediaImage("misc/selection.png");
+  const MediaPicture& image = MediaImage("misc/selection.png");
   int wrong = 0;
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) {
@@ -24,7 +24,7 @@ TEST(Overlays, SelectionIsTransparentExactlyOverThePreview) {
 }
 
 TEST(Overlays, PauseIsAPanelOverTheFight) {
-  const DecodedImage& image = MediaImage("misc/pause.png");
+  const MediaPicture& image = MediaImage("misc/pause.png");
   int solid = 0;
   for (int y = 0; y < 240; ++y) {
     for (int x = 0; x < 320; ++x) solid += image.Solid(x, y);
@@ -38,7 +38,7 @@ TEST(Overlays, PauseIsAPanelOverTheFight) {
 // Both font sheets are the built-in font: white glyphs, (8, 8, 8) outline.
 TEST(Overlays, FontSheetsHoldTheBuiltInGlyphs) {
   for (const char* name : {"smalfont.bmp", "misc/smalfont.png"}) {
-    const DecodedImage& sheet = MediaImage(name);
+    const MediaPicture& sheet = MediaImage(name);
     ASSERT_EQ(sheet.width, 128) << name;
     int wrong = 0;
     for (int y = 0; y < 64; ++y) {
@@ -58,7 +58,7 @@ TEST(Overlays, FontSheetsHoldTheBuiltInGlyphs) {
 }
 
 TEST(Overlays, ShadowIsASolidRoundedRectangle) {
-  const DecodedImage& shadow = MediaImage("misc/shadow.png");
+  const MediaPicture& shadow = MediaImage("misc/shadow.png");
   ASSERT_EQ(shadow.width, 28);
   ASSERT_EQ(shadow.height, 14);
   for (auto [x, y] : {std::pair{0, 0}, {27, 0}, {0, 13}, {27, 13}}) EXPECT_FALSE(shadow.Solid(x, y));
@@ -83,24 +83,25 @@ TEST(Overlays, ShadowIsASolidRoundedRectangle) {
 // 10 + 1 rows in depth of fighter 1; there the shadows must overlap, so the
 // opponent engages. Far apart in depth they never do.
 TEST(Overlays, ShadowsOverlapWhereTheOpponentStops) {
-  const DecodedImage& shadow = MediaImage("misc/shadow.png");
+  if (!GameRendererReady()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+  const std::string shadow = "misc/shadow.png";
   for (int dx = -21; dx <= 21; ++dx) {
     for (int dy = -11; dy <= 11; ++dy) {
-      EXPECT_TRUE(ImagesOverlap(shadow, 0, 0, shadow, dx, dy)) << dx << "," << dy;
+      EXPECT_TRUE(MediaSpritesCollide(shadow, 0, 0, shadow, dx, dy)) << dx << "," << dy;
     }
   }
   for (int d = -40; d <= 40; ++d) {
-    EXPECT_FALSE(ImagesOverlap(shadow, 0, 0, shadow, d, 14)) << d;
-    EXPECT_FALSE(ImagesOverlap(shadow, 0, 0, shadow, 28, d)) << d;
+    EXPECT_FALSE(MediaSpritesCollide(shadow, 0, 0, shadow, d, 14)) << d;
+    EXPECT_FALSE(MediaSpritesCollide(shadow, 0, 0, shadow, 28, d)) << d;
   }
   // The depth test places both shadows at the same x.
-  for (int dy = -13; dy <= 13; ++dy) EXPECT_TRUE(ImagesOverlap(shadow, 0, 0, shadow, 0, dy)) << dy;
+  for (int dy = -13; dy <= 13; ++dy) EXPECT_TRUE(MediaSpritesCollide(shadow, 0, 0, shadow, 0, dy)) << dy;
 }
 
 TEST(Overlays, DefendEffectSitsInFrontOfTheFigure) {
-  const DecodedImage& strip = MediaImage("misc/defend.png");
+  const MediaPicture& strip = MediaImage("misc/defend.png");
   for (int f = 0; f < 84; ++f) {
-    const DecodedImage frame = FrameOf(strip, f);
+    const MediaPicture frame = FrameOf(strip, f);
     int solid = 0;
     long sumX = 0;
     for (int y = 0; y < 48; ++y) {

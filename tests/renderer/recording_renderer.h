@@ -49,6 +49,7 @@ class RecordingRenderer : public ZezaROZaderozi {
   void DrawAnimFrame(int32_t, int32_t, float, float) override {}
   void DrawAnimFrameStretched(int32_t, int32_t, float, float, float, float) override {}
   void DrawAnimFrameRotoZoom(int32_t, int32_t, float, float, float, float) override {}
+  const uint8_t* CacheSpriteAlpha(int32_t, int32_t*, int32_t*) override { return nullptr; }
   void DrawTextVertices(PrimitiveMode) override {
     drawnVertices.assign(textVertices.begin(), textVertices.end());
   }

@@ -1,22 +1,16 @@
 #include "tools/mediagen/font_sheet.h"
 
-#include "desktop/font/builtin_font.h"
+#include "desktop/font/default_font_image.h"
 
+// The sheet is the engine's own built-in font picture.
 ArtImage PaintFontSheet() {
-  ArtImage sheet(kBuiltinSheetWidth, kBuiltinSheetHeight);
-  const Rgb8 glyph{255, 255, 255};
-  const Rgb8 outline{kBuiltinOutlineLevel, kBuiltinOutlineLevel, kBuiltinOutlineLevel};
-  for (int code = kBuiltinFirstCode; code <= kBuiltinLastCode; ++code) {
-    int cx = 0, cy = 0;
-    BuiltinCellOrigin(code, &cx, &cy);
-    for (int y = 0; y < kBuiltinCellSize; ++y) {
-      for (int x = 0; x < kBuiltinCellSize; ++x) {
-        switch (BuiltinCellPixelAt(code, x, y)) {
-          case BuiltinCellPixel::kGlyph: sheet.Set(cx + x, cy + y, glyph); break;
-          case BuiltinCellPixel::kOutline: sheet.Set(cx + x, cy + y, outline); break;
-          case BuiltinCellPixel::kEmpty: break;
-        }
-      }
+  RgbaImage font;
+  if (!BuildDefaultFontImage(font)) return ArtImage();
+  ArtImage sheet(font.width, font.height);
+  for (int y = 0; y < font.height; ++y) {
+    for (int x = 0; x < font.width; ++x) {
+      const uint8_t* p = font.PixelAt(x, y);
+      if (p[3] != 0) sheet.Set(x, y, {p[0], p[1], p[2]});
     }
   }
   return sheet;

@@ -1,6 +1,7 @@
 #pragma once
-// Writing the generated media: keyed PNG, the black-keyed BMP of the start-up
-// font, and canonical 16-bit PCM WAV.
+// Writing the generated media: keyed PNG and the black-keyed BMP of the
+// start-up font through the engine's own image writers, and canonical
+// 16-bit PCM WAV.
 
 #include <cstdint>
 #include <string>
@@ -16,9 +17,6 @@ bool InKeyBucket(Rgb8 c);
 
 // Moves an opaque colour out of the key's RGB565 bucket (unchanged elsewhere).
 Rgb8 AvoidKeyBucket(Rgb8 c);
-
-// PNG writer: pixels are blue, green, red, alpha, rows top-down.
-bool WritePngFile(const std::string& path, const uint8_t* pixels, int width, int height);
 
 // Writes the image as PNG with transparent pixels in the key colour (alpha 0)
 // and no opaque pixel in the key's bucket.
