@@ -21,12 +21,23 @@ function(quorral_test_folder name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target ${name}_tests)
   add_executable(${target} ${sources})
-  target_compile_options(${target} PRIVATE ${QUORRAL_WARNINGS})
+  target_compile_options(${target} PRIVATE ${QUORRAL_WARNINGS} ${QUORRAL_TEST_OPTIMIZE})
+  # GoogleTest's header dominates the compile time of small test files.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  include(GoogleTest)
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${name};${ARG_LABELS}" ENVIRONMENT "SDL_AUDIODRIVER=dummy"
-    DISCOVERY_TIMEOUT 60)
+  set(labels "${name};${ARG_LABELS}")
+  set(environment "SDL_AUDIODRIVER=dummy")
+  if(QUORRAL_SANITIZE)
+    # Under the sanitizers a process start costs more than most tests, so
+    # each program runs whole, as one test.
+    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}")
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}"
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

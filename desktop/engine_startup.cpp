@@ -126,7 +126,7 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
 
   s.inputDevices = new InputDevices;
   s.soundDevice = new SoundDevice;
-  s.soundSlots = new SoundSlot[kSoundSlotCount];
+  s.soundSlots = new SoundSlotTable;
   s.netSession = CreateNetSession();
   s.scene3d = new Zuvazede3Z(renderer);
   IsaacSeed(static_cast<uint32_t>(ToInt32(NowMilliseconds())));

@@ -55,3 +55,7 @@ class SoundSlot {
   void ReleaseCopies();
   int32_t NextCopy(int32_t copy) const;
 };
+
+// SoundSlotTable: the engine's slots, created empty by start-up and reached
+// through engineSettings.soundSlots.
+using SoundSlotTable = SoundSlot[kSoundSlotCount];

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kWindowClassTitle = "Kelvane";
-bool softwareWarningGiven = false;
 
 }  // namespace
 
@@ -77,9 +76,9 @@ bool GlRenderer::IsSoftwareRenderer(const char* name) {
 
 // A log line, never a box: a modal box would stop an unattended run.
 void GlRenderer::WarnIfSoftware() {
-  if (softwareWarningGiven) return;
+  if (instance->softwareWarningGiven) return;
   if (!IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) return;
-  softwareWarningGiven = true;
+  instance->softwareWarningGiven = true;
   AppendErrorLog("OpenGL Software Emulation");
 }
 

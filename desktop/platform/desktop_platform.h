@@ -21,6 +21,9 @@ class DesktopPlatform {
  public:
   virtual ~DesktopPlatform() = default;
 
+  // The software-driver warning is given once per program instance.
+  bool softwareWarningGiven = false;
+
   // A hidden window whose context is current afterwards, or null. The first
   // window creates the context; later windows share it. A multisample
   // request that cannot be met is retried with half the samples, then none.

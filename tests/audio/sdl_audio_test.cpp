@@ -92,9 +92,9 @@ class MusicPlayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    WaveSpec spec;
-    spec.rate = 22050;
-    file_.Write(WaveBuilder::Build(spec, WaveBuilder::Constant16(6615, 1, 100)));  // 300 ms
+    WaveShape shape;
+    shape.rate = 22050;
+    file_.Write(WaveBuilder::Build(shape, WaveBuilder::Constant16(6615, 1, 100)));  // 300 ms
     player_ = MusicPlayer::Open(file_.CPath());
     ASSERT_NE(player_, nullptr);
   }

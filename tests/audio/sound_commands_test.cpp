@@ -18,8 +18,8 @@ class SoundCommandsTest : public SoundFixture {
   void SetUp() override {
     SoundFixture::SetUp();
     WriteConstant(constant_, kFrames, 16000);
-    WaveSpec spec;
-    ramp_.Write(WaveBuilder::Build(spec, Ramp16(kFrames)));
+    WaveShape shape;
+    ramp_.Write(WaveBuilder::Build(shape, Ramp16(kFrames)));
   }
 
   TempFile constant_{"commands_constant"};

@@ -22,9 +22,9 @@ class SoundFixture : public ::testing::Test {
   // A 16-bit mono file of frames at rate holding value, written to file.
   static void WriteConstant(const TempFile& file, uint32_t frames, int16_t value,
                             uint32_t rate = 44100) {
-    WaveSpec spec;
-    spec.rate = rate;
-    file.Write(WaveBuilder::Build(spec, WaveBuilder::Constant16(frames, 1, value)));
+    WaveShape shape;
+    shape.rate = rate;
+    file.Write(WaveBuilder::Build(shape, WaveBuilder::Constant16(frames, 1, value)));
   }
 
  protected:

@@ -13,8 +13,8 @@ class SoundSlotTest : public SoundFixture {
  protected:
   void SetUp() override {
     SoundFixture::SetUp();
-    WaveSpec spec;
-    file_.Write(WaveBuilder::Build(spec, Ramp16(kFrames)));
+    WaveShape shape;
+    file_.Write(WaveBuilder::Build(shape, Ramp16(kFrames)));
   }
 
   static uint32_t PlayCursor(AudioBuffer* buffer) {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-struct WaveSpec {
+struct WaveShape {
   uint32_t formatChunkSize = 16;
   uint16_t formatTag = 1;
   uint16_t channels = 1;
@@ -36,30 +36,30 @@ class WaveBuilder {
     for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(id[k]));
   }
 
-  // A file of spec around the given sample bytes.
-  static std::vector<uint8_t> Build(const WaveSpec& spec, const std::vector<uint8_t>& samples) {
+  // A file of shape around the given sample bytes.
+  static std::vector<uint8_t> Build(const WaveShape& shape, const std::vector<uint8_t>& samples) {
     std::vector<uint8_t> out;
-    const uint16_t blockAlign = static_cast<uint16_t>(spec.channels * spec.bits / 8);
+    const uint16_t blockAlign = static_cast<uint16_t>(shape.channels * shape.bits / 8);
     PutId(out, "RIFF");
     Put32(out, 0);
     PutId(out, "WAVE");
     PutId(out, "fmt ");
-    Put32(out, spec.formatChunkSize);
-    Put16(out, spec.formatTag);
-    Put16(out, spec.channels);
-    Put32(out, spec.rate);
-    Put32(out, spec.rate * blockAlign);
+    Put32(out, shape.formatChunkSize);
+    Put16(out, shape.formatTag);
+    Put16(out, shape.channels);
+    Put32(out, shape.rate);
+    Put32(out, shape.rate * blockAlign);
     Put16(out, blockAlign);
-    Put16(out, spec.bits);
-    for (uint32_t i = 16; i < spec.formatChunkSize; ++i) out.push_back(0);
-    if (spec.factSize >= 0) {
+    Put16(out, shape.bits);
+    for (uint32_t i = 16; i < shape.formatChunkSize; ++i) out.push_back(0);
+    if (shape.factSize >= 0) {
       PutId(out, "fact");
-      Put32(out, static_cast<uint32_t>(spec.claimedFactSize >= 0 ? spec.claimedFactSize
-                                                                 : spec.factSize));
-      out.insert(out.end(), static_cast<size_t>(spec.factSize), 0x5A);
+      Put32(out, static_cast<uint32_t>(shape.claimedFactSize >= 0 ? shape.claimedFactSize
+                                                                 : shape.factSize));
+      out.insert(out.end(), static_cast<size_t>(shape.factSize), 0x5A);
     }
-    PutId(out, spec.dataId);
-    Put32(out, static_cast<uint32_t>(spec.claimedDataSize >= 0 ? spec.claimedDataSize
+    PutId(out, shape.dataId);
+    Put32(out, static_cast<uint32_t>(shape.claimedDataSize >= 0 ? shape.claimedDataSize
                                                                : int64_t(samples.size())));
     out.insert(out.end(), samples.begin(), samples.end());
     const uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);

@@ -10,37 +10,37 @@ namespace {
 
 struct WaveCase {
   const char* name;
-  WaveSpec spec;
+  WaveShape shape;
   size_t sampleBytes;
   bool loads;
 };
 
-WaveSpec With(void (*change)(WaveSpec&)) {
-  WaveSpec spec;
-  change(spec);
-  return spec;
+WaveShape With(void (*change)(WaveShape&)) {
+  WaveShape shape;
+  change(shape);
+  return shape;
 }
 
 const WaveCase kCases[] = {
-    {"plain 16-byte format", WaveSpec{}, 400, true},
+    {"plain 16-byte format", WaveShape{}, 400, true},
     // The reader skips 14 bytes after any other format chunk: right for 30
     // bytes, one "data" header too far on for 18, which therefore fails.
-    {"30-byte format", With([](WaveSpec& s) { s.formatChunkSize = 30; }), 400, true},
-    {"18-byte format", With([](WaveSpec& s) { s.formatChunkSize = 18; }), 400, false},
-    {"fact chunk", With([](WaveSpec& s) { s.factSize = 4; }), 400, true},
-    {"fact chunk of 5000 bytes", With([](WaveSpec& s) { s.factSize = 5000; }), 400, true},
+    {"30-byte format", With([](WaveShape& s) { s.formatChunkSize = 30; }), 400, true},
+    {"18-byte format", With([](WaveShape& s) { s.formatChunkSize = 18; }), 400, false},
+    {"fact chunk", With([](WaveShape& s) { s.factSize = 4; }), 400, true},
+    {"fact chunk of 5000 bytes", With([](WaveShape& s) { s.factSize = 5000; }), 400, true},
     {"fact chunk claiming more than the file",
-     With([](WaveSpec& s) { s.factSize = 0, s.claimedFactSize = 0x80000000; }), 400, false},
-    {"no data chunk", With([](WaveSpec& s) { s.dataId = "LIST"; }), 400, false},
-    {"data beyond the file", With([](WaveSpec& s) { s.claimedDataSize = 401; }), 400, false},
-    {"data size of 4 GiB", With([](WaveSpec& s) { s.claimedDataSize = 0xFFFFFFFF; }), 400,
+     With([](WaveShape& s) { s.factSize = 0, s.claimedFactSize = 0x80000000; }), 400, false},
+    {"no data chunk", With([](WaveShape& s) { s.dataId = "LIST"; }), 400, false},
+    {"data beyond the file", With([](WaveShape& s) { s.claimedDataSize = 401; }), 400, false},
+    {"data size of 4 GiB", With([](WaveShape& s) { s.claimedDataSize = 0xFFFFFFFF; }), 400,
      false},
-    {"data shorter than the file", With([](WaveSpec& s) { s.claimedDataSize = 100; }), 400,
+    {"data shorter than the file", With([](WaveShape& s) { s.claimedDataSize = 100; }), 400,
      true},
-    {"any format tag plays as PCM", With([](WaveSpec& s) { s.formatTag = 85; }), 400, true},
-    {"24-bit samples", With([](WaveSpec& s) { s.bits = 24; }), 402, false},
-    {"six channels", With([](WaveSpec& s) { s.channels = 6; }), 1200, false},
-    {"empty data", WaveSpec{}, 0, false},
+    {"any format tag plays as PCM", With([](WaveShape& s) { s.formatTag = 85; }), 400, true},
+    {"24-bit samples", With([](WaveShape& s) { s.bits = 24; }), 402, false},
+    {"six channels", With([](WaveShape& s) { s.channels = 6; }), 1200, false},
+    {"empty data", WaveShape{}, 0, false},
 };
 
 void PrintTo(const WaveCase& c, std::ostream* os) { *os << c.name; }
@@ -50,7 +50,7 @@ class WaveFileTest : public SoundFixture, public ::testing::WithParamInterface<W
 TEST_P(WaveFileTest, LoadsOrFails) {
   const WaveCase& c = GetParam();
   TempFile file("wave_case");
-  file.Write(WaveBuilder::Build(c.spec, std::vector<uint8_t>(c.sampleBytes, 7)));
+  file.Write(WaveBuilder::Build(c.shape, std::vector<uint8_t>(c.sampleBytes, 7)));
   SoundSlot& slot = slots_[0];
   const bool expectLoad = c.loads;
   EXPECT_EQ(slot.LoadSoundSlot(device_.get(), file.CPath(), 1), expectLoad ? 1 : 0);
@@ -74,12 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Table, WaveFileTest, ::testing::ValuesIn(kCases),
 
 TEST(WaveFileHeader, ReadsTheFormatAndStandsAtTheData) {
   TempFile file("wave_header");
-  WaveSpec spec;
-  spec.channels = 0;  // 0 and 1 give one channel
-  spec.bits = 8;
-  spec.rate = 11025;
-  spec.factSize = 3;
-  std::vector<uint8_t> bytes = WaveBuilder::Build(spec, {1, 2, 3, 4, 5});
+  WaveShape shape;
+  shape.channels = 0;  // 0 and 1 give one channel
+  shape.bits = 8;
+  shape.rate = 11025;
+  shape.factSize = 3;
+  std::vector<uint8_t> bytes = WaveBuilder::Build(shape, {1, 2, 3, 4, 5});
   bytes[32] = 1;  // block alignment of one channel
   file.Write(bytes);
   std::FILE* f = std::fopen(file.CPath(), "rb");
@@ -97,7 +97,7 @@ TEST(WaveFileHeader, ReadsTheFormatAndStandsAtTheData) {
 }
 
 TEST(WaveFileHeader, TruncatedHeadersFail) {
-  const std::vector<uint8_t> whole = WaveBuilder::Build(WaveSpec{}, {1, 2, 3, 4});
+  const std::vector<uint8_t> whole = WaveBuilder::Build(WaveShape{}, {1, 2, 3, 4});
   for (size_t length : {size_t{0}, size_t{20}, size_t{35}, size_t{36}, size_t{43}}) {
     SCOPED_TRACE(length);
     TempFile file("wave_short");
@@ -112,9 +112,9 @@ TEST(WaveFileHeader, TruncatedHeadersFail) {
 
 TEST(WaveFileHeader, DataAboveTheCapFailsEvenWhenTheFileHoldsIt) {
   TempFile file("wave_cap");
-  WaveSpec spec;
-  spec.claimedDataSize = int64_t{kWaveDataCap} + 2;
-  file.Write(WaveBuilder::Build(spec, {}));
+  WaveShape shape;
+  shape.claimedDataSize = int64_t{kWaveDataCap} + 2;
+  file.Write(WaveBuilder::Build(shape, {}));
   // A sparse tail makes the file long enough without writing it.
   ASSERT_EQ(truncate(file.CPath(), 44 + int64_t{kWaveDataCap} + 2), 0);
   std::FILE* f = std::fopen(file.CPath(), "rb");
@@ -123,8 +123,8 @@ TEST(WaveFileHeader, DataAboveTheCapFailsEvenWhenTheFileHoldsIt) {
   EXPECT_FALSE(ReadWaveFileHeader(f, &header));
   std::fclose(f);
 
-  spec.claimedDataSize = kWaveDataCap;
-  file.Write(WaveBuilder::Build(spec, {}));
+  shape.claimedDataSize = kWaveDataCap;
+  file.Write(WaveBuilder::Build(shape, {}));
   ASSERT_EQ(truncate(file.CPath(), 44 + int64_t{kWaveDataCap}), 0);
   f = std::fopen(file.CPath(), "rb");
   ASSERT_NE(f, nullptr);

@@ -15,13 +15,13 @@ struct Track {
 };
 
 bool OpenTrack(AVFormatContext* out, AVCodecID id, Track* track,
-               void (*configure)(AVCodecContext*, const MovieSpec&), const MovieSpec& spec) {
+               void (*configure)(AVCodecContext*, const MovieShape&), const MovieShape& shape) {
   const AVCodec* codec = avcodec_find_encoder(id);
   if (!codec) return false;
   track->encoder = avcodec_alloc_context3(codec);
   track->stream = avformat_new_stream(out, nullptr);
   if (!track->encoder || !track->stream) return false;
-  configure(track->encoder, spec);
+  configure(track->encoder, shape);
   if (out->oformat->flags & AVFMT_GLOBALHEADER) track->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(track->encoder, codec, nullptr) < 0) return false;
   if (avcodec_parameters_from_context(track->stream->codecpar, track->encoder) < 0) return false;
@@ -29,19 +29,19 @@ bool OpenTrack(AVFormatContext* out, AVCodecID id, Track* track,
   return true;
 }
 
-void ConfigurePictures(AVCodecContext* c, const MovieSpec& spec) {
-  c->width = spec.width;
-  c->height = spec.height;
+void ConfigurePictures(AVCodecContext* c, const MovieShape& shape) {
+  c->width = shape.width;
+  c->height = shape.height;
   c->pix_fmt = AV_PIX_FMT_0RGB32;  // blue, green, red, unused: lossless in FFV1
-  c->time_base = AVRational{1, spec.framesPerSecond};
-  c->framerate = AVRational{spec.framesPerSecond, 1};
+  c->time_base = AVRational{1, shape.framesPerSecond};
+  c->framerate = AVRational{shape.framesPerSecond, 1};
 }
 
-void ConfigureSound(AVCodecContext* c, const MovieSpec& spec) {
+void ConfigureSound(AVCodecContext* c, const MovieShape& shape) {
   c->sample_fmt = AV_SAMPLE_FMT_S16;
-  c->sample_rate = spec.soundRate;
+  c->sample_rate = shape.soundRate;
   c->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-  c->time_base = AVRational{1, spec.soundRate};
+  c->time_base = AVRational{1, shape.soundRate};
 }
 
 // Sends frame (null: the end) and writes every packet that comes out.
@@ -71,29 +71,29 @@ void FillPicture(AVFrame* frame, uint32_t colour) {
   }
 }
 
-bool WriteTracks(AVFormatContext* out, Track& pictures, Track* sound, const MovieSpec& spec) {
+bool WriteTracks(AVFormatContext* out, Track& pictures, Track* sound, const MovieShape& shape) {
   AVFrame* picture = av_frame_alloc();
   picture->format = AV_PIX_FMT_0RGB32;
-  picture->width = spec.width;
-  picture->height = spec.height;
+  picture->width = shape.width;
+  picture->height = shape.height;
   if (av_frame_get_buffer(picture, 0) < 0) return false;
   AVFrame* samples = av_frame_alloc();
-  const int perPicture = spec.soundRate / spec.framesPerSecond;
+  const int perPicture = shape.soundRate / shape.framesPerSecond;
   bool ok = true;
-  for (size_t i = 0; i < spec.colours.size() && ok; ++i) {
+  for (size_t i = 0; i < shape.colours.size() && ok; ++i) {
     av_frame_make_writable(picture);
-    FillPicture(picture, spec.colours[i]);
+    FillPicture(picture, shape.colours[i]);
     picture->pts = static_cast<int64_t>(i);
     ok = Encode(out, pictures, picture);
     if (!sound || !ok) continue;
     av_frame_unref(samples);
     samples->format = AV_SAMPLE_FMT_S16;
-    samples->sample_rate = spec.soundRate;
+    samples->sample_rate = shape.soundRate;
     samples->ch_layout = AV_CHANNEL_LAYOUT_MONO;
     samples->nb_samples = perPicture;
     if (av_frame_get_buffer(samples, 0) < 0) break;
     auto* level = reinterpret_cast<int16_t*>(samples->data[0]);
-    for (int k = 0; k < perPicture; ++k) level[k] = spec.soundLevel;
+    for (int k = 0; k < perPicture; ++k) level[k] = shape.soundLevel;
     samples->pts = static_cast<int64_t>(i) * perPicture;
     ok = Encode(out, *sound, samples);
   }
@@ -105,17 +105,17 @@ bool WriteTracks(AVFormatContext* out, Track& pictures, Track* sound, const Movi
 
 }  // namespace
 
-bool WriteMovie(const std::string& path, const MovieSpec& spec) {
+bool WriteMovie(const std::string& path, const MovieShape& shape) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) < 0) return false;
   Track pictures;
   Track sound;
-  const bool withSound = spec.soundRate > 0;
-  bool ok = OpenTrack(out, AV_CODEC_ID_FFV1, &pictures, ConfigurePictures, spec) &&
-            (!withSound || OpenTrack(out, AV_CODEC_ID_PCM_S16LE, &sound, ConfigureSound, spec)) &&
+  const bool withSound = shape.soundRate > 0;
+  bool ok = OpenTrack(out, AV_CODEC_ID_FFV1, &pictures, ConfigurePictures, shape) &&
+            (!withSound || OpenTrack(out, AV_CODEC_ID_PCM_S16LE, &sound, ConfigureSound, shape)) &&
             avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
             avformat_write_header(out, nullptr) >= 0;
-  ok = ok && WriteTracks(out, pictures, withSound ? &sound : nullptr, spec);
+  ok = ok && WriteTracks(out, pictures, withSound ? &sound : nullptr, shape);
   if (ok) ok = av_write_trailer(out) == 0;
   if (out->pb) avio_closep(&out->pb);
   avcodec_free_context(&pictures.encoder);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct MovieSpec {
+struct MovieShape {
   int32_t width = 80;
   int32_t height = 40;
   int32_t framesPerSecond = 10;
@@ -20,4 +20,4 @@ struct MovieSpec {
 };
 
 // False when the file could not be written.
-bool WriteMovie(const std::string& path, const MovieSpec& spec);
+bool WriteMovie(const std::string& path, const MovieShape& shape);

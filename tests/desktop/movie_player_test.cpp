@@ -58,7 +58,7 @@ class MovieDecoderTest : public ::testing::Test {
 };
 
 TEST_F(MovieDecoderTest, PicturesComeWhenTheyAreDue) {
-  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  ASSERT_TRUE(WriteMovie(path_, MovieShape{}));
   std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_.c_str());
   ASSERT_NE(decoder, nullptr);
   EXPECT_TRUE(decoder->HasPicture());
@@ -84,7 +84,7 @@ TEST_F(MovieDecoderTest, PicturesComeWhenTheyAreDue) {
 }
 
 TEST_F(MovieDecoderTest, SoundComesAsStereoAtTheRateAskedFor) {
-  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  ASSERT_TRUE(WriteMovie(path_, MovieShape{}));
   std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_.c_str());
   ASSERT_NE(decoder, nullptr);
   ASSERT_TRUE(decoder->EnableSound(44100));
@@ -160,7 +160,7 @@ class MoviePlayerTest : public EngineFixture {
 };
 
 TEST_F(MoviePlayerTest, PlayMovieShowsEveryPictureAtTheFittedRectangle) {
-  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  ASSERT_TRUE(WriteMovie(path_, MovieShape{}));
   PLAYMOVIE(path_.c_str());
   const uint32_t colours[] = {kRed, kGreen, kBlue, kWhite, kGrey};
   ASSERT_EQ(shown_.size(), std::size(colours));
@@ -181,7 +181,7 @@ TEST_F(MoviePlayerTest, PlayMovieShowsEveryPictureAtTheFittedRectangle) {
 }
 
 TEST_F(MoviePlayerTest, TheSoundTrackPlaysOnTheMixer) {
-  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  ASSERT_TRUE(WriteMovie(path_, MovieShape{}));
   pullEachPicture_ = true;
   PLAYMOVIE(path_.c_str());
   ASSERT_EQ(pulled_.size(), 5u);
@@ -196,7 +196,7 @@ TEST_F(MoviePlayerTest, TheSoundTrackPlaysOnTheMixer) {
 }
 
 TEST_F(MoviePlayerTest, LoopMovieShowsThePicturesAgainUntilAKeyIsTyped) {
-  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  ASSERT_TRUE(WriteMovie(path_, MovieShape{}));
   keyAfterPictures_ = 12;
   LOOPMOVIE(path_.c_str());
   ASSERT_GE(shown_.size(), 12u);
@@ -206,7 +206,7 @@ TEST_F(MoviePlayerTest, LoopMovieShowsThePicturesAgainUntilAKeyIsTyped) {
 }
 
 TEST_F(MoviePlayerTest, APlayerStopsAtTheEndAndStartsAgainOnlyFromTheStart) {
-  ASSERT_TRUE(WriteMovie(path_, MovieSpec{}));
+  ASSERT_TRUE(WriteMovie(path_, MovieShape{}));
   MediaWindow* movie = CreateMediaWindow(engineSettings.mainWindow, kMovieWindowStyle, path_.c_str());
   ASSERT_NE(movie, nullptr);
   EXPECT_EQ(movie->SetTimeFormat("ms"), 0);
@@ -245,10 +245,10 @@ TEST_F(MoviePlayerTest, APlayerStopsAtTheEndAndStartsAgainOnlyFromTheStart) {
 }
 
 TEST_F(MoviePlayerTest, AMovieWithoutSoundPlaysSilently) {
-  MovieSpec spec;
-  spec.soundRate = 0;
-  spec.colours = {kBlue, kWhite};
-  ASSERT_TRUE(WriteMovie(path_, spec));
+  MovieShape shape;
+  shape.soundRate = 0;
+  shape.colours = {kBlue, kWhite};
+  ASSERT_TRUE(WriteMovie(path_, shape));
   pullEachPicture_ = true;
   PLAYMOVIE(path_.c_str());
   ASSERT_EQ(shown_.size(), 2u);

@@ -23,9 +23,9 @@ class MovieSoundTrackTest : public ::testing::Test {
     char pattern[] = "/tmp/quorral-track-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    MovieSpec spec;
-    spec.colours.assign(20, 0x404040);  // two seconds
-    ASSERT_TRUE(WriteMovie(folder_ + "/movie.mkv", spec));
+    MovieShape shape;
+    shape.colours.assign(20, 0x404040);  // two seconds
+    ASSERT_TRUE(WriteMovie(folder_ + "/movie.mkv", shape));
     decoder_ = MovieDecoder::Open((folder_ + "/movie.mkv").c_str());
     ASSERT_NE(decoder_, nullptr);
     ASSERT_EQ(CreateAudioDevice(&output_, &device_), kAudioOk);

@@ -322,7 +322,7 @@ TEST_F(ScreenOpeningTest, ASoftwareDriverIsLoggedOnceAndNothingBlocks) {
   first.CloseScreen();
   GlRenderer second(*platform);
   ASSERT_TRUE(second.OpenScreen(0, 0, 16, 0, 0));
-  EXPECT_EQ(ErrorLogText(), "OpenGL Software Emulation\r\n");  // once per process
+  EXPECT_EQ(ErrorLogText(), "OpenGL Software Emulation\r\n");  // once per program instance
   EXPECT_EQ(second.width, 640);  // the window's own size
   EXPECT_EQ(second.bitsPerPixel, 16);
   EXPECT_DOUBLE_EQ(second.frameInterval, 2.0);

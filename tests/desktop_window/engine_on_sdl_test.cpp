@@ -126,9 +126,9 @@ TEST_F(EngineOnSdlTest, KeysSentToTheWindowReachTheKeyState) {
 
 TEST_F(EngineOnSdlTest, AnEffectReportsPlayingForItsExactLength) {
   TempFile file("engine_effect");
-  WaveSpec spec;
-  spec.rate = 22050;
-  file.Write(WaveBuilder::Build(spec, WaveBuilder::Constant16(4410, 1, 1000)));  // 200 ms
+  WaveShape shape;
+  shape.rate = 22050;
+  file.Write(WaveBuilder::Build(shape, WaveBuilder::Constant16(4410, 1, 1000)));  // 200 ms
   LOADEFFECT(file.CPath(), 3, 1);
   const uint64_t start = SDL_GetTicks64();
   ASSERT_EQ(PLAYEFFECT(3, 0, 1), 3 * 256);

@@ -34,6 +34,9 @@ class SdlPlatformTest : public ::testing::Test {
     window = platform->CreateScreenWindow(request);
     ASSERT_NE(window, nullptr);
     platform->SetWindowProcedure(Record);
+    // Messages of windows an earlier test left behind are not this test's.
+    PumpAll();
+    received.clear();
   }
   void TearDown() override { delete platform; }
 

@@ -78,8 +78,8 @@ class FineCanvas {
     // Specular: half vector between the light and the viewer.
     const float hx = lx, hy = ly, hz = lz + 1.0f;
     const float hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    const float spec = std::max(0.0f, (n2.x * hx + n2.y * hy + nz * hz) / hl);
-    if (m.shine > 0.0f && std::pow(spec, 18.0f) > 0.55f) c = Mix(c, Hex(0xfff8ee), 0.45f * m.shine);
+    const float specular = std::max(0.0f, (n2.x * hx + n2.y * hy + nz * hz) / hl);
+    if (m.shine > 0.0f && std::pow(specular, 18.0f) > 0.55f) c = Mix(c, Hex(0xfff8ee), 0.45f * m.shine);
     return c * m.depth;
   }
 
