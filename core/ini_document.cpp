@@ -1,5 +1,7 @@
 #include "core/ini_document.h"
 
+#include "core/ascii_case.h"
+
 #include <cstring>
 #include <new>
 
@@ -22,17 +24,6 @@ const char* SkipBlanks(const char* p) {
   return p;
 }
 
-bool SameIgnoringCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
 BasicString Slice(const char* begin, const char* end) {
   BasicString text;
   const uint32_t n = static_cast<uint32_t>(end - begin);
@@ -45,7 +36,7 @@ BasicString Slice(const char* begin, const char* end) {
 
 IniPair* FindPair(IniSection& section, const char* key, int32_t* index) {
   for (int32_t i = 0; i < section.pairs.count; ++i) {
-    if (SameIgnoringCase(section.pairs[i].key.GetText(), key)) {
+    if (EqualIgnoringAsciiCase(section.pairs[i].key.GetText(), key)) {
       *index = i;
       return &section.pairs[i];
     }
@@ -73,7 +64,7 @@ void IniDocument::Clear() {
 
 IniSection* IniDocument::FindSection(const char* sectionName, int32_t* index) const {
   for (int32_t i = 0; i < sections.count; ++i) {
-    if (SameIgnoringCase(sections[i]->name.GetText(), sectionName)) {
+    if (EqualIgnoringAsciiCase(sections[i]->name.GetText(), sectionName)) {
       *index = i;
       return sections[i];
     }

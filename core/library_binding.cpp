@@ -1,5 +1,7 @@
 #include "core/library_binding.h"
 
+#include "core/ascii_case.h"
+
 #include <cstring>
 
 #include "core/engine_settings.h"
@@ -33,7 +35,7 @@ void BindLibraryFunction(BasicString& library, const BasicString& function, void
   const BasicString given(library);
   for (uint32_t i = 0; i < library.Length(); ++i) {
     const char c = static_cast<char>(library.CharAt(i));
-    if (c >= 'A' && c <= 'Z') library.SetCharAt(i, c + 32);
+    library.SetCharAt(i, AsciiLower(c));
   }
   void* handle = CachedLibrary(library);
   if (!handle) {

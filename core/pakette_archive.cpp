@@ -1,5 +1,7 @@
 #include "core/pakette_archive.h"
 
+#include "core/ascii_case.h"
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -36,17 +38,6 @@ bool ReadEntry(SystemFile* file, DirectoryEntry* entry) {
   if (ReadFromFile(file, entry->name, entry->nameLength) != entry->nameLength) return false;
   entry->name[entry->nameLength] = '\0';
   return ReadInt32(file, &entry->dataOffset) && ReadInt32(file, &entry->storedSize);
-}
-
-bool SameNameIgnoringCase(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The request's part compared with member names: after the last separator.
@@ -143,7 +134,7 @@ int32_t ExtractMember(PaketteArchive* reader, SystemFile* archive, const char* c
       // Equal to a bare name component, so a member name can hold no
       // separator and never names another folder.
       found = entry.nameLength == componentLength &&
-              SameNameIgnoringCase(entry.name, component, componentLength);
+              EqualIgnoringAsciiCase(entry.name, component, componentLength);
     }
   }
   uint8_t* stored = found ? ReadStoredMember(archive, entry, fromEnd, length) : nullptr;

@@ -1,5 +1,7 @@
 #include "core/platform_query.h"
 
+#include "core/ascii_case.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +18,7 @@ constexpr uint32_t kIdMask = 0x5EC7A93Bu;
 void UpperCaseInPlace(BasicString& text) {
   for (uint32_t i = 0; i < text.Length(); ++i) {
     const char c = static_cast<char>(text.CharAt(i));
-    if (c >= 'a' && c <= 'z') text.SetCharAt(i, c - 32);
+    text.SetCharAt(i, AsciiUpper(c));
   }
 }
 

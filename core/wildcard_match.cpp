@@ -1,12 +1,12 @@
 #include "core/wildcard_match.h"
 
-namespace {
+#include "core/ascii_case.h"
 
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+namespace {
 
 bool CharacterMatches(char pattern, char text) {
   if (pattern == '?') return text != '.';
-  return Folded(pattern) == Folded(text);
+  return AsciiLower(pattern) == AsciiLower(text);
 }
 
 }  // namespace

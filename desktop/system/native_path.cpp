@@ -1,22 +1,9 @@
 #include "desktop/system/native_path.h"
 
+#include "core/ascii_case.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
-
-namespace {
-
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a);
-    unsigned char y = static_cast<unsigned char>(*b);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
-}  // namespace
 
 std::string WithForwardSlashes(const char* name) {
   std::string path = name ? name : "";
