@@ -1,10 +1,9 @@
 #include "core/ini_document.h"
 
-#include "core/ascii_case.h"
-
 #include <cstring>
 #include <new>
 
+#include "core/ascii_case.h"
 #include "core/engine_settings.h"
 #include "core/pakette_archive.h"
 #include "core/replacing_file.h"

@@ -1,9 +1,8 @@
 #include "core/library_binding.h"
 
-#include "core/ascii_case.h"
-
 #include <cstring>
 
+#include "core/ascii_case.h"
 #include "core/engine_settings.h"
 #include "core/system_commands.h"
 #include "core/system_libraries.h"

@@ -1,11 +1,10 @@
 #include "core/pakette_archive.h"
 
-#include "core/ascii_case.h"
-
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "core/ascii_case.h"
 #include "core/engine_settings.h"
 #include "core/pakette_codec.h"
 #include "core/system_files.h"

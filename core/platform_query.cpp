@@ -1,10 +1,9 @@
 #include "core/platform_query.h"
 
-#include "core/ascii_case.h"
-
 #include <cstdio>
 #include <cstring>
 
+#include "core/ascii_case.h"
 #include "core/screen_hooks.h"
 #include "core/system_services.h"
 

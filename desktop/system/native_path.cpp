@@ -1,9 +1,9 @@
 #include "desktop/system/native_path.h"
 
-#include "core/ascii_case.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
+
+#include "core/ascii_case.h"
 
 std::string WithForwardSlashes(const char* name) {
   std::string path = name ? name : "";
