@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "desktop/opengl/gl_renderer.h"
+#include "desktop/renderer/font_grid.h"
 
 namespace {
 
@@ -96,15 +97,10 @@ void GlRenderer::DrawText3D(int32_t n, const char* text, float x, float y, float
     const int32_t s = FirstFontSprite + n;
     BindSpriteTexture(s, -1, false, nullptr);
     const SpriteRecord& font = sprites[s];
-    const int32_t w = font.imageWidth;
-    const int32_t h = font.imageHeight;
-    const bool wide = w < h;
-    const int32_t rows = wide ? 16 : 8;
-    const int32_t codes = wide ? 256 : 128;
-    const float ds = static_cast<float>(w) / static_cast<float>(font.textureWidth) / 16.0f;
-    const float dt = static_cast<float>(h) / static_cast<float>(font.textureHeight) /
-                     static_cast<float>(rows);
-    const float f = size * static_cast<float>(w / 16);
+    const FontGrid grid = FontGrid::Of(font);
+    const float ds = grid.ds;
+    const float dt = grid.dt;
+    const float f = size * static_cast<float>(font.imageWidth / 16);
     const CameraAxes axes = AxesOf(m);
     const Vec3 right = f * axes.right;
     const Vec3 up = f * axes.up;
@@ -113,9 +109,9 @@ void GlRenderer::DrawText3D(int32_t n, const char* text, float x, float y, float
     textVertices.count = static_cast<int32_t>(length) * 4;
     TextVertex* v = textVertices.items;
     for (size_t i = 0; i < length; ++i, v += 4) {
-      const int32_t code = static_cast<uint8_t>(text[i]) % codes;
-      const float s0 = static_cast<float>(code % 16) * ds;
-      const float t0 = static_cast<float>(rows - 1 - code / 16) * dt;
+      float s0 = 0;
+      float t0 = 0;
+      grid.GlyphCorner(static_cast<uint8_t>(text[i]), &s0, &t0);
       v[0] = VertexAt(p, s0, t0);
       v[1] = VertexAt(p + right, s0 + ds, t0);
       v[2] = VertexAt(p + right + up, s0 + ds, t0 + dt);

@@ -6,6 +6,7 @@
 
 #include "core/basic_number.h"
 #include "desktop/image/image_saving.h"
+#include "desktop/renderer/font_grid.h"
 #include "desktop/renderer/polygon_vertex.h"
 
 ZezaROZaderozi::ZezaROZaderozi(EngineClock& clock) : clock_(clock) {
@@ -93,16 +94,11 @@ int32_t ZezaROZaderozi::DrawText(int32_t n, const char* text, float x, float y, 
   const int32_t s = FirstFontSprite + n;
   BindSpriteTexture(s, -1, false, nullptr);
   const SpriteRecord& font = sprites[s];
-  const int32_t w = font.imageWidth;
-  const int32_t h = font.imageHeight;
-  const bool wide = w < h;
-  const int32_t rows = wide ? 16 : 8;
-  const int32_t codes = wide ? 256 : 128;
-  const float glyphHeight = static_cast<float>(h / rows);
-  const float advance = static_cast<float>(w / 16);
-  const float ds = static_cast<float>(w) / static_cast<float>(font.textureWidth) / 16.0f;
-  const float dt = static_cast<float>(h) / static_cast<float>(font.textureHeight) /
-                   static_cast<float>(rows);
+  const FontGrid grid = FontGrid::Of(font);
+  const float glyphHeight = static_cast<float>(font.imageHeight / grid.rows);
+  const float advance = static_cast<float>(font.imageWidth / 16);
+  const float ds = grid.ds;
+  const float dt = grid.dt;
   x = std::ceil(x);
   y = std::ceil(y);
   const size_t length = std::strlen(text);
@@ -113,9 +109,9 @@ int32_t ZezaROZaderozi::DrawText(int32_t n, const char* text, float x, float y, 
   textVertices.count = static_cast<int32_t>(length) * 4;
   TextVertex* v = textVertices.items;
   for (size_t i = 0; i < length; ++i, v += 4) {
-    const int32_t code = static_cast<uint8_t>(text[i]) % codes;
-    const float s0 = static_cast<float>(code % 16) * ds;
-    const float t0 = static_cast<float>(rows - 1 - code / 16) * dt;
+    float s0 = 0;
+    float t0 = 0;
+    grid.GlyphCorner(static_cast<uint8_t>(text[i]), &s0, &t0);
     v[0] = {x, y + glyphHeight, z, s0, t0};
     v[1] = {x + advance, y + glyphHeight, z, s0 + ds, t0};
     v[2] = {x + advance, y, z, s0 + ds, t0 + dt};
