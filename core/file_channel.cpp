@@ -121,8 +121,9 @@ void FILEREADTEXT(double channel, BasicString& result, double count) {
   FileChannel& c = CheckedChannel(channel);
   // Room only for what the file still holds: a huge count allocates nothing
   // it cannot fill, and the short read ends the program as before.
+  // A closed channel can give nothing.
   const int64_t length = c.handle ? FileLength(c.handle) : 0;
-  uint32_t room = static_cast<uint32_t>(n);
+  uint32_t room = c.handle ? static_cast<uint32_t>(n) : 0;
   if (c.handle && length >= 0) {
     const int64_t left = length > c.position ? length - c.position : 0;
     if (left < room) room = static_cast<uint32_t>(left);
