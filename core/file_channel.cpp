@@ -35,7 +35,11 @@ uint32_t LittleEndian(const uint8_t* b, uint32_t n) {
 
 void WriteRaw(double channel, const void* bytes, uint32_t n) {
   FileChannel& c = CheckedChannel(channel);
-  CheckTransfer(c.handle && WriteToFile(c.handle, bytes, n) == n);
+  // A new file goes through its replacing file, which then keeps the old
+  // one when a write fails and the program ends.
+  const bool written = c.writing.IsOpen() ? c.writing.Write(bytes, n)
+                                          : c.handle && WriteToFile(c.handle, bytes, n) == n;
+  CheckTransfer(written);
 }
 
 void WriteLittleEndian(double channel, uint32_t value, uint32_t n) {

@@ -1,7 +1,9 @@
 #include "core/file_channel.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -119,6 +121,27 @@ TEST_F(FileChannelTest, OpeningAndReplacingFiles) {
   BasicString line;
   FILEREADLINE(3, line);
   EXPECT_STREQ(line.GetText(), "one");
+}
+
+TEST_F(FileChannelTest, WriteThatFailsKeepsTheOldFile) {
+  WriteFile("data.bin", "old contents");
+  EXPECT_EXIT(
+      {
+        AllowProgramEnd();
+        // Files may grow to 16 bytes: the second write comes up short, and
+        // the program ends (and closes its channels) with error 3.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FILEOPEN(0, "data.bin", 0);
+        FILEWRITETEXT(0, "0123456789");
+        FILEWRITETEXT(0, "0123456789");
+        std::exit(77);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile("data.bin"), "old contents");
+  EXPECT_FALSE(Exists("data.bin.qnew"));
 }
 
 TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {
