@@ -4,12 +4,17 @@
 #include "core/screen_hooks.h"
 #include "desktop/input_devices.h"
 #include "desktop/opengl/gl_function_query.h"
+#include "desktop/platform/platform_window.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
 namespace {
 
 void HideScreenWindow() {
   if (engineSettings.renderer) engineSettings.renderer->HideScreenWindow();
+}
+
+void HideMainWindow() {
+  if (engineSettings.mainWindow) engineSettings.mainWindow->Hide();
 }
 
 void SwitchToFullscreen() {
@@ -38,6 +43,7 @@ bool GlFunctionOffered(const char* functionName) {
 void InstallDesktopScreenHooks() {
   ScreenHooks& hooks = ActiveScreenHooks();
   hooks.hideScreenWindow = HideScreenWindow;
+  hooks.hideMainWindow = HideMainWindow;
   hooks.switchToFullscreen = SwitchToFullscreen;
   hooks.switchToWindowed = SwitchToWindowed;
   hooks.refreshInput = RefreshInput;

@@ -10,6 +10,7 @@
 #include "core/platform_query.h"
 #include "core/system_commands.h"
 #include "core/system_services.h"
+#include "desktop/frame_commands.h"
 #include "desktop/input_devices.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_function_query.h"
@@ -70,8 +71,10 @@ TEST_F(SystemHooksTest, FileDialogHidesTheWindowAndRestoresTheScreenMode) {
   }
 }
 
-TEST_F(SystemHooksTest, BreakpointHidesTheWindowAndRearmsTheInput) {
+TEST_F(SystemHooksTest, BreakpointHidesTheWindowInItsModeAndRearmsTheInput) {
   StartGameEngineQuietly();
+  engineSettings.fullScreen = 1;
+  engineSettings.renderer->SwitchToFullscreen();
   system_.debuggerPresent = true;
   engineSettings.paused = 1;
   engineSettings.inputDevices->mouseFresh = 0;
@@ -79,8 +82,14 @@ TEST_F(SystemHooksTest, BreakpointHidesTheWindowAndRearmsTheInput) {
   ASSERT_EQ(system_.debugMessages.size(), 1u);
   EXPECT_EQ(system_.debugMessages[0], "BPff");
   EXPECT_FALSE(engineSettings.renderer->window->IsShown());
+  // Only hidden: the next frame shows it again in full screen.
+  EXPECT_EQ(engineSettings.renderer->fullscreen, 1);
   EXPECT_EQ(engineSettings.paused, 0);
   EXPECT_EQ(engineSettings.inputDevices->mouseFresh, 1);
+  engineSettings.debugMode = 1;
+  SHOWFRAME();
+  EXPECT_TRUE(engineSettings.renderer->window->IsShown());
+  EXPECT_TRUE(engineSettings.renderer->window->IsFullscreen());
 }
 
 TEST_F(SystemHooksTest, GlextAnswersFromTheContextNotFromTheEntryPointQuery) {
