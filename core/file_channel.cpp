@@ -35,7 +35,11 @@ uint32_t LittleEndian(const uint8_t* b, uint32_t n) {
 
 void WriteRaw(double channel, const void* bytes, uint32_t n) {
   FileChannel& c = CheckedChannel(channel);
-  CheckTransfer(c.handle && WriteToFile(c.handle, bytes, n) == n);
+  // A new file goes through its replacing file, which then keeps the old
+  // one when a write fails and the program ends.
+  const bool written = c.writing.IsOpen() ? c.writing.Write(bytes, n)
+                                          : c.handle && WriteToFile(c.handle, bytes, n) == n;
+  CheckTransfer(written);
 }
 
 void WriteLittleEndian(double channel, uint32_t value, uint32_t n) {
@@ -121,8 +125,9 @@ void FILEREADTEXT(double channel, BasicString& result, double count) {
   FileChannel& c = CheckedChannel(channel);
   // Room only for what the file still holds: a huge count allocates nothing
   // it cannot fill, and the short read ends the program as before.
+  // A closed channel can give nothing.
   const int64_t length = c.handle ? FileLength(c.handle) : 0;
-  uint32_t room = static_cast<uint32_t>(n);
+  uint32_t room = c.handle ? static_cast<uint32_t>(n) : 0;
   if (c.handle && length >= 0) {
     const int64_t left = length > c.position ? length - c.position : 0;
     if (left < room) room = static_cast<uint32_t>(left);

@@ -4,9 +4,11 @@
 // starts; an empty entry does nothing (or answers "no").
 
 struct ScreenHooks {
-  // The window leaves full screen and hides (around the file dialog and at
-  // a breakpoint).
+  // The window leaves full screen and hides (around the file dialog).
   void (*hideScreenWindow)() = nullptr;
+  // The main window hides in the mode it is in (at a breakpoint; the next
+  // frame shows it again).
+  void (*hideMainWindow)() = nullptr;
   // Back to the mode the settings name after the file dialog.
   void (*switchToFullscreen)() = nullptr;
   void (*switchToWindowed)() = nullptr;

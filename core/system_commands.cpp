@@ -80,7 +80,7 @@ void SendBreakpoint(int32_t line) {
   char message[32];
   std::snprintf(message, sizeof message, "BP%x", static_cast<uint32_t>(line));
   ScreenHooks& screen = ActiveScreenHooks();
-  CallHook(screen.hideScreenWindow);
+  CallHook(screen.hideMainWindow);
   system.SendDebugMessage(message);
   engineSettings.paused = 0;
   CallHook(screen.refreshInput);

@@ -1,7 +1,5 @@
 #include "desktop/engine_startup.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +13,9 @@
 #include "core/isaac_random.h"
 #include "core/pakette_archive.h"
 #include "core/runtime_error.h"
+#include "core/system_services.h"
 #include "desktop/background_commands.h"
+#include "desktop/desktop_screen_hooks.h"
 #include "desktop/font_commands.h"
 #include "desktop/frame_commands.h"
 #include "desktop/input_devices.h"
@@ -28,8 +28,6 @@
 #include "desktop/sound_slot.h"
 #include "net/net_session.h"
 #include "scene3d/zuvazede3z.h"
-
-extern char** environ;
 
 namespace {
 
@@ -111,6 +109,7 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
   s.shutdownRoutine = ShutdownDesktopEngine;
   ZezaROZaderozi* renderer = CreateGlRenderer(*instance);
   s.renderer = renderer;
+  InstallDesktopScreenHooks();
   instance->SetWindowProcedure(MainWindowProc);
   if (!renderer->OpenScreen(s.screenWidth, s.screenHeight, 0, s.framesPerSecond,
                             s.multisampleCount)) {
@@ -165,6 +164,7 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
 
 void ShutdownDesktopEngine() {
   EngineSettings& s = engineSettings;
+  RemoveDesktopScreenHooks();
   HALTMUSIC();
   // The renderer takes the window with it; the input object must not use it.
   if (s.inputDevices) s.inputDevices->window = nullptr;
@@ -190,14 +190,10 @@ void ShutdownDesktopEngine() {
 
 void ENDANDRUN(const BasicString& command) {
   ShutdownEngine();
-  // The command line goes through a writable buffer of at least 256 bytes.
-  std::string buffer(command.GetText());
-  if (buffer.size() < 255) buffer.resize(255);
-  char shell[] = "/bin/sh";
-  char dashC[] = "-c";
-  char* argv[] = {shell, dashC, buffer.data(), nullptr};
-  pid_t child = 0;
-  posix_spawn(&child, "/bin/sh", nullptr, nullptr, argv, environ);
+  // Started directly, its words split as RUNPROGRAM splits them; the
+  // program ends whether it started or not.
+  uint32_t exitCode = 0;
+  ActiveSystemServices().RunProgram(command.GetText(), true, false, &exitCode);
   std::fflush(nullptr);
   std::exit(0);
 }

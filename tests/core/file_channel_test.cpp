@@ -1,7 +1,9 @@
 #include "core/file_channel.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -121,6 +123,27 @@ TEST_F(FileChannelTest, OpeningAndReplacingFiles) {
   EXPECT_STREQ(line.GetText(), "one");
 }
 
+TEST_F(FileChannelTest, WriteThatFailsKeepsTheOldFile) {
+  WriteFile("data.bin", "old contents");
+  EXPECT_EXIT(
+      {
+        AllowProgramEnd();
+        // Files may grow to 16 bytes: the second write comes up short, and
+        // the program ends (and closes its channels) with error 3.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FILEOPEN(0, "data.bin", 0);
+        FILEWRITETEXT(0, "0123456789");
+        FILEWRITETEXT(0, "0123456789");
+        std::exit(77);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile("data.bin"), "old contents");
+  EXPECT_FALSE(Exists("data.bin.qnew"));
+}
+
 TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {
   BasicString text("was here");
   FILEREADTEXT(12, text, 0);
@@ -146,6 +169,7 @@ TEST_F(FileChannelTest, ShortTransfersEndTheProgram) {
   EXPECT_PROGRAM_ENDS_WITH(FILEREADBYTE(0, &value), "3");  // closed
   EXPECT_PROGRAM_ENDS_WITH(FILEWRITEBYTE(0, 1), "3");
   EXPECT_PROGRAM_ENDS_WITH(FILEWRITETEXT(0, ""), "3");
+  EXPECT_PROGRAM_ENDS_WITH(FILEREADTEXT(0, text, 2000000000.0), "3");
   WriteFile("eight.bin", "12345678");
   EXPECT_PROGRAM_ENDS_WITH(
       {

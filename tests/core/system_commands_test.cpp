@@ -33,6 +33,7 @@ class SystemCommandsTest : public ScratchFolder {
   void RecordScreenCalls() {
     ScreenHooks& hooks = ActiveScreenHooks();
     hooks.hideScreenWindow = [] { calls_ += "hide "; };
+    hooks.hideMainWindow = [] { calls_ += "hide main "; };
     hooks.switchToFullscreen = [] { calls_ += "fullscreen "; };
     hooks.switchToWindowed = [] { calls_ += "windowed "; };
     hooks.refreshInput = [] { calls_ += "input "; };
@@ -127,7 +128,7 @@ TEST_F(SystemCommandsTest, DebuggerMessagesOnlyWhileOneIsAttached) {
   const std::vector<std::string> expected = {"TXhello\n", "BPff", "BPffffffff"};
   EXPECT_EQ(system_.debugMessages, expected);
   EXPECT_EQ(engineSettings.paused, 0);
-  EXPECT_EQ(calls_, "hide input hide input ");
+  EXPECT_EQ(calls_, "hide main input hide main input ");
   OpenDebugConsole();
   EXPECT_EQ(system_.consolesOpened, 1);
 }

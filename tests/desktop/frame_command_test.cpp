@@ -249,7 +249,8 @@ TEST_F(ProgramEndTest, EndAndRunStartsTheOtherProgramWithoutAnEndRecord) {
       {
         Start();
         engineSettings.debugMode = 1;
-        ENDANDRUN(("echo started > " + mark).c_str());
+        // Started directly: the shell is a program like any other.
+        ENDANDRUN(("sh -c \"echo started > '" + mark + "'\"").c_str());
       },
       testing::ExitedWithCode(0), "");
   std::string text;
