@@ -1,25 +1,22 @@
 #include "desktop/image/image_file.h"
 
+#include <algorithm>
+
 bool ImageFileSource::Open(const char* path) {
   Close();
-  file_ = std::fopen(path, "rb");
+  file_ = OpenFileForReading(path);
   if (!file_) return false;
-  if (std::fseek(file_, 0, SEEK_END) != 0) {
-    Close();
-    return false;
-  }
-  const long end = std::ftell(file_);
-  if (end < 0 || std::fseek(file_, 0, SEEK_SET) != 0) {
-    Close();
-    return false;
-  }
-  length_ = end;
+  length_ = FileLength(file_);
   position_ = 0;
+  if (length_ < 0) {
+    Close();
+    return false;
+  }
   return true;
 }
 
 void ImageFileSource::Close() {
-  if (file_) std::fclose(file_);
+  CloseFile(file_);
   file_ = nullptr;
   length_ = 0;
   position_ = 0;
@@ -27,10 +24,17 @@ void ImageFileSource::Close() {
 
 bool ImageFileSource::Read(void* destination, size_t count) {
   if (!file_) return false;
-  if (count == 0) return true;
-  const size_t got = std::fread(destination, 1, count, file_);
-  position_ += static_cast<int64_t>(got);
-  return got == count;
+  // The file layer moves at most 32 bits of bytes a call.
+  uint8_t* out = static_cast<uint8_t*>(destination);
+  while (count > 0) {
+    const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(count, 1u << 30));
+    const uint32_t got = ReadFromFile(file_, out, chunk);
+    position_ += got;
+    if (got != chunk) return false;
+    out += got;
+    count -= got;
+  }
+  return true;
 }
 
 bool ImageFileSink::Create(const char* path) {

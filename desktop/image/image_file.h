@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/system_files.h"
 #include "desktop/image/image_sink.h"
 #include "desktop/image/image_source.h"
 
@@ -15,8 +16,9 @@ class ImageFileSource final : public ImageSource {
   ImageFileSource& operator=(const ImageFileSource&) = delete;
   ~ImageFileSource() override { Close(); }
 
-  // Opens path for reading (closing what was open); false when it cannot be
-  // opened or its length cannot be learned.
+  // Opens path for reading (closing what was open) as the engine opens every
+  // file: the name found as the core's files find it, the file held without
+  // sharing. False when it cannot be opened or its length cannot be learned.
   bool Open(const char* path);
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
@@ -26,7 +28,7 @@ class ImageFileSource final : public ImageSource {
   int64_t Remaining() const override { return length_ - position_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  SystemFile* file_ = nullptr;
   int64_t length_ = 0;
   int64_t position_ = 0;
 };

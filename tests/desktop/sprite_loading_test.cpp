@@ -2,17 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/engine_settings.h"
+#include "core/pakette_archive.h"
 #include "desktop/image/mip_chain.h"
 #include "desktop/image/read_image_file.h"
 #include "desktop/image/sprite_texture.h"
 #include "desktop/sprite_commands.h"
 #include "tests/desktop/drawing_fixture.h"
+#include "tests/support/pakette_builder.h"
 
 namespace {
 
@@ -154,6 +158,32 @@ TEST_F(SpriteLoadingTest, AFailedLoadLeavesTheSlotFreeButKeepsItsFrameSize) {
   std::ofstream(whole, std::ios::binary | std::ios::trunc).write(bytes.data(), 60);
   EXPECT_EQ(LOADSPRITE(whole.c_str(), 6), 0.0);
   ExpectSize(6, 0, 0);
+}
+
+// Every name the media look-up resolves loads: a file on disk named in
+// another case, and a member of the media archive.
+TEST_F(SpriteLoadingTest, NamesTheMediaLookUpResolvesLoad) {
+  WritePicture("Shown.bmp", {"RG"});
+  EXPECT_EQ(LOADSPRITE((folder + "/SHOWN.BMP").c_str(), 3), 1.0);
+  ExpectSize(3, 2, 1);
+
+  const std::string packed = WritePicture("packed.bmp", {"GRB"});
+  std::string bytes;
+  {
+    std::ifstream in(packed, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::remove(packed.c_str());
+  const std::string archive = folder + "/media.pkx";
+  std::ofstream(archive, std::ios::binary) << PaketteBuilder().AddFile("packed.bmp", bytes).Build();
+  PaketteArchive media;
+  std::snprintf(media.archivePath, sizeof media.archivePath, "%s", archive.c_str());
+  PaketteArchive* const kept = engineSettings.mediaArchive;
+  engineSettings.mediaArchive = &media;
+  EXPECT_EQ(LOADSPRITE("chars/packed.bmp", 4), 1.0);
+  ExpectSize(4, 3, 1);
+  media.DeleteLastTempFile();
+  engineSettings.mediaArchive = kept;
 }
 
 TEST_F(SpriteLoadingTest, SpriteNumbersOutsideTheTableAreIgnored) {

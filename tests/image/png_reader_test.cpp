@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/system_files.h"
 #include "desktop/image/read_image_file.h"
+#include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/png_builder.h"
 #include "tests/image/support/test_files.h"
 
@@ -206,6 +208,33 @@ TEST(ReadImageFile, TakesBmpFirstThenPng) {
   EXPECT_FALSE(ReadImageFile(image, ScratchPath("absent.png").c_str(), kNoColorKey));
   const std::string folder = ScratchPath("");
   EXPECT_FALSE(ReadImageFile(image, folder.c_str(), kNoColorKey));
+}
+
+// Both readers find a name as every file of the engine is found: the last
+// component whatever its case, a backslash as a separator; a file another
+// open holds counts as absent. A name the media look-up resolved must load.
+TEST(ReadImageFile, FindsNamesAsTheEngineFilesDo) {
+  const PngPicture rgb = Picture(1, 1, PNG_COLOR_TYPE_RGB, 8, {7, 8, 9});
+  const std::string png = WriteScratchFile("Mixed.png", BuildPng(rgb));
+  const BmpPicture bmp = PatternPicture(3, 2, 24, false, false);
+  WriteScratchFile("Other.Bmp", BuildBmp(bmp));
+  const std::string folder = ScratchPath("");
+  std::string backslashed = folder;
+  for (char& c : backslashed) c = c == '/' ? '\\' : c;
+
+  RgbaImage image;
+  for (const std::string& name : {folder + "MIXED.PNG", backslashed + "mixed.png"}) {
+    EXPECT_TRUE(ReadImageFile(image, name.c_str(), kNoColorKey)) << name;
+    EXPECT_EQ(AllPixels(image), (Pixels{{7, 8, 9, 255}})) << name;
+  }
+  ASSERT_TRUE(ReadImageFile(image, (folder + "other.bmp").c_str(), kNoColorKey));
+  EXPECT_EQ(image.width, 3);
+
+  SystemFile* held = OpenFileForReading(png.c_str());
+  ASSERT_NE(held, nullptr);
+  EXPECT_FALSE(ReadImageFile(image, png.c_str(), kNoColorKey));
+  CloseFile(held);
+  EXPECT_TRUE(ReadImageFile(image, png.c_str(), kNoColorKey));
 }
 
 }  // namespace
