@@ -89,7 +89,7 @@ void READJOYSTATE(double* x, double* y, double* button1, double* button2) {
 
 BasicString JOYSTICKNAME(double n) {
   const InputDevices* input = engineSettings.inputDevices;
-  return BasicString(input ? input->GetJoystickName(ToInt32(n)) : "");
+  return BasicString(input ? input->GetJoystickName(JoystickNumber(n)) : "");
 }
 
 double COUNTJOYSTICKS() {

@@ -111,3 +111,12 @@ void FreeMusicFileName() {
   delete musicFileName;
   musicFileName = nullptr;
 }
+
+namespace {
+
+// The module's teardown: the music name goes at program exit.
+struct MusicNameTeardown {
+  ~MusicNameTeardown() { FreeMusicFileName(); }
+} musicNameTeardown;
+
+}  // namespace

@@ -186,7 +186,12 @@ TEST_F(MusicCommandsTest, TheLevelLastSentIsNotSentAgain) {
   SETMUSICLEVEL(1.5);
   SETMUSICLEVEL(-0.25);
   SETMUSICLEVEL(0.0015);
-  EXPECT_EQ(messages, (Log{"volume 500", "volume 1500", "volume -250", "volume 1"}));
+  // The game's lowest level, 0.7 less eight steps of 0.1, lies just above -0.1.
+  double gameLevel = 0.7;
+  for (int step = 0; step < 8; ++step) gameLevel -= 0.1;
+  SETMUSICLEVEL(gameLevel);
+  EXPECT_EQ(messages,
+            (Log{"volume 500", "volume 1500", "volume -250", "volume 1", "volume -99"}));
 }
 
 TEST_F(MusicCommandsTest, ALevelSetWithoutMusicIsOnlyStored) {

@@ -144,6 +144,9 @@ TEST_F(InputCommandsTest, JoystickNamesCountAndForce) {
   EXPECT_DOUBLE_EQ(COUNTJOYSTICKS(), 1);
   EXPECT_STREQ(JOYSTICKNAME(0).GetText(), "Pad, Game pad");
   EXPECT_STREQ(JOYSTICKNAME(1).GetText(), "");
+  // Joystick numbers are the low byte taken as signed, for names as well.
+  EXPECT_STREQ(JOYSTICKNAME(256).GetText(), "Pad, Game pad");
+  EXPECT_STREQ(JOYSTICKNAME(255).GetText(), "");
   PLAYJOYFORCE(256, 300, 0, -2);
   ASSERT_EQ(stick.played.size(), 1u);
   EXPECT_EQ(stick.played[0].iterations, 1u);
