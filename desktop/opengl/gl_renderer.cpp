@@ -7,6 +7,7 @@
 #include "core/runtime_error.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/platform/desktop_platform.h"
+#include "desktop/platform/window_placements.h"
 
 namespace {
 
@@ -112,7 +113,10 @@ bool GlRenderer::SwitchToFullscreen() {
 
 bool GlRenderer::SwitchToWindowed() {
   if (!window) return true;
+  const bool leavingFullscreen = fullscreen != 0;
   window->ShowWindowed(width, height);
+  // Back in the desktop's mode, the other windows get their places again.
+  if (leavingFullscreen) RestoreWindowPlacementsTwice(*instance);
   window->MakeCurrent();
   SetViewport(0, 0, 0, 0);
   fullscreen = 0;

@@ -29,6 +29,11 @@ class DesktopPlatform {
   // request that cannot be met is retried with half the samples, then none.
   virtual PlatformWindow* CreateScreenWindow(const ScreenWindowRequest& request) = 0;
   virtual void DestroyScreenWindow(PlatformWindow* window) = 0;
+  // Calls visit with each top-level window the platform can see, until it
+  // answers false. Our back ends see the program's own windows only.
+  virtual void EnumerateWindows(bool (*visit)(PlatformWindow* window)) = 0;
+  // The window still exists.
+  virtual bool IsWindow(const PlatformWindow* window) = 0;
 
   // Every message of every window goes to this procedure.
   virtual void SetWindowProcedure(WindowProcedure procedure) = 0;

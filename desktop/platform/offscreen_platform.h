@@ -77,6 +77,10 @@ class OffscreenPlatform : public DesktopPlatform {
 
   PlatformWindow* CreateScreenWindow(const ScreenWindowRequest& request) override;
   void DestroyScreenWindow(PlatformWindow* window) override;
+  void EnumerateWindows(bool (*visit)(PlatformWindow* window)) override {
+    if (window_) visit(window_);
+  }
+  bool IsWindow(const PlatformWindow* window) override { return window && window == window_; }
   void SetWindowProcedure(WindowProcedure procedure) override { procedure_ = procedure; }
   bool DispatchNextMessage() override;
   bool InputLayerReady() override { return inputLayerReady; }

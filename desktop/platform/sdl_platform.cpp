@@ -141,6 +141,19 @@ void SdlPlatform::DestroyScreenWindow(PlatformWindow* window) {
   }
 }
 
+void SdlPlatform::EnumerateWindows(bool (*visit)(PlatformWindow* window)) {
+  for (Window* w : windows_) {
+    if (w && !visit(w)) return;
+  }
+}
+
+bool SdlPlatform::IsWindow(const PlatformWindow* window) {
+  for (const Window* w : windows_) {
+    if (w && w == window) return true;
+  }
+  return false;
+}
+
 SdlPlatform::Window* SdlPlatform::FindWindow(uint32_t windowId) {
   for (Window* w : windows_) {
     if (w && w->Id() == windowId) return w;

@@ -16,6 +16,8 @@ class SdlPlatform : public DesktopPlatform {
 
   PlatformWindow* CreateScreenWindow(const ScreenWindowRequest& request) override;
   void DestroyScreenWindow(PlatformWindow* window) override;
+  void EnumerateWindows(bool (*visit)(PlatformWindow* window)) override;
+  bool IsWindow(const PlatformWindow* window) override;
   void SetWindowProcedure(WindowProcedure procedure) override { procedure_ = procedure; }
   bool DispatchNextMessage() override;
   bool InputLayerReady() override { return videoReady_; }
