@@ -179,7 +179,7 @@ int32_t ResolvePaketteFile(PaketteArchive* reader, const char* name, char* out, 
   if (reader) reader->DeleteLastTempFile();
   if (!name || !*name) return NotFound(out, outSize);
 
-  if (SystemFile* file = OpenFileForReading(name)) {
+  if (SystemFile* file = OpenFileForSharedReading(name)) {
     CloseFile(file);
     return CopyPath(name, out, outSize) ? 1 : 0;
   }
@@ -188,7 +188,7 @@ int32_t ResolvePaketteFile(PaketteArchive* reader, const char* name, char* out, 
     reader->enabled = 0;
     return 0;
   }
-  SystemFile* archive = OpenFileForReading(reader->archivePath);
+  SystemFile* archive = OpenFileForSharedReading(reader->archivePath);
   if (!archive) {
     reader->enabled = 0;
     return 0;

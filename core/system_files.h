@@ -16,6 +16,11 @@ enum class SeekFrom { kStart, kCurrent, kEnd };
 
 // Existing regular files only, for reading.
 SystemFile* OpenFileForReading(const char* name);
+// As OpenFileForReading, but shared with other shared readers: for media
+// (pictures, sounds, the archive), which several programs may load at once.
+// A file held by any other open still counts as absent, and a shared reader
+// keeps others from writing or deleting the file.
+SystemFile* OpenFileForSharedReading(const char* name);
 // Created or truncated, for reading and writing.
 SystemFile* CreateFileAnew(const char* name);
 // As CreateFileAnew, but never through a symbolic link: for files made in

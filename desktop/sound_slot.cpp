@@ -75,7 +75,9 @@ int32_t SoundSlot::LoadSoundSlot(SoundDevice* soundDevice, const char* name, int
 
 int32_t SoundSlot::LoadWaveFile() {
   if (!fileName || !device || !device->device) return 0;
-  std::FILE* file = std::fopen(fileName, "rb");
+  // The file layer turns '/' into the platform's separator; the file is held
+  // from writers while it is read.
+  SystemFile* file = OpenFileForSharedReading(fileName);
   if (!file) return 0;
   WaveFileHeader header;
   int32_t result = 0;
@@ -92,13 +94,13 @@ int32_t SoundSlot::LoadWaveFile() {
     if (buffers[0]) result = FillSoundBuffer(file, header.dataSize, -1);
     if (!result) ReleaseCopies();
   }
-  std::fclose(file);
+  CloseFile(file);
   return result;
 }
 
-int32_t SoundSlot::FillSoundBuffer(std::FILE* file, uint32_t byteCount, int64_t position) {
+int32_t SoundSlot::FillSoundBuffer(SystemFile* file, uint32_t byteCount, int64_t position) {
   if (!buffers[0]) return 0;
-  if (position != -1 && std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) return 0;
+  if (position != -1 && !SeekFile(file, position, SeekFrom::kStart)) return 0;
   void* area[2] = {};
   uint32_t size[2] = {};
   if (buffers[0]->Lock(0, byteCount, &area[0], &size[0], &area[1], &size[1],
@@ -107,7 +109,7 @@ int32_t SoundSlot::FillSoundBuffer(std::FILE* file, uint32_t byteCount, int64_t 
   }
   bool read = true;
   for (int k = 0; k < 2 && read; ++k) {
-    if (area[k]) read = std::fread(area[k], 1, size[k], file) == size[k];
+    if (area[k]) read = ReadFromFile(file, area[k], size[k]) == size[k];
   }
   const bool unlocked = buffers[0]->Unlock(area[0], size[0], area[1], size[1]) == kAudioOk;
   return read && unlocked ? 1 : 0;

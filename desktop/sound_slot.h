@@ -4,9 +4,9 @@
 // keeps a table of kSoundSlotCount of them; the commands use 0 to 127.
 
 #include <cstdint>
-#include <cstdio>
 
 class AudioBuffer;
+struct SystemFile;
 class SoundDevice;
 
 inline constexpr int32_t kSoundSlotCount = 256;
@@ -36,7 +36,7 @@ class SoundSlot {
   // Reads the file named by fileName into a new copy 0; 1 on success.
   int32_t LoadWaveFile();
   // Copies byteCount bytes from file (from position, unless -1) into copy 0.
-  int32_t FillSoundBuffer(std::FILE* file, uint32_t byteCount, int64_t position);
+  int32_t FillSoundBuffer(SystemFile* file, uint32_t byteCount, int64_t position);
   // The copy to play next, or null.
   AudioBuffer* PickSoundBuffer();
   // Plays a copy at pan (-10000 to 10000) and volume (0 to 100); the copy's

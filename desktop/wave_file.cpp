@@ -1,7 +1,5 @@
 #include "desktop/wave_file.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 namespace {
@@ -16,17 +14,29 @@ uint32_t Read32(const uint8_t* at) {
   return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
 }
 
-bool ReadExactly(std::FILE* file, void* to, size_t count) {
-  return std::fread(to, 1, count, file) == count;
-}
+// The file with the position reached from its start, which the file layer
+// does not tell.
+struct WaveReader {
+  SystemFile* file;
+  int64_t at = 0;
 
-// Bytes between the current position and the end of file; -1 when unknown.
-int64_t RemainingBytes(std::FILE* file) {
-  struct stat info {};
-  const long at = std::ftell(file);
-  if (at < 0 || fstat(fileno(file), &info) != 0) return -1;
-  return static_cast<int64_t>(info.st_size) - at;
-}
+  bool ReadExactly(void* to, uint32_t count) {
+    const bool read = ReadFromFile(file, to, count) == count;
+    at += count;
+    return read;
+  }
+
+  bool Skip(uint32_t count) {
+    at += count;
+    return SeekFile(file, count, SeekFrom::kCurrent);
+  }
+
+  // Bytes between the position and the end of the file; -1 when unknown.
+  int64_t RemainingBytes() const {
+    const int64_t length = FileLength(file);
+    return length < 0 ? -1 : length - at;
+  }
+};
 
 WaveFormat FormatOf(const uint8_t* header) {
   WaveFormat format;
@@ -41,23 +51,24 @@ WaveFormat FormatOf(const uint8_t* header) {
 
 }  // namespace
 
-bool ReadWaveFileHeader(std::FILE* file, WaveFileHeader* header) {
+bool ReadWaveFileHeader(SystemFile* file, WaveFileHeader* header) {
+  WaveReader reader{file};
   uint8_t head[kHeaderBytes];
-  if (!ReadExactly(file, head, sizeof head)) return false;
+  if (!reader.ReadExactly(head, sizeof head)) return false;
   if (Read32(head + 16) != kPlainFormatChunk) {
     uint8_t extra[kFormatExtraBytes];
-    if (!ReadExactly(file, extra, sizeof extra)) return false;
+    if (!reader.ReadExactly(extra, sizeof extra)) return false;
   }
   uint8_t chunk[8];
-  if (!ReadExactly(file, chunk, sizeof chunk)) return false;
+  if (!reader.ReadExactly(chunk, sizeof chunk)) return false;
   if (std::memcmp(chunk, "fact", 4) == 0) {
     // Skipped whatever its size; a size past the end leaves no next chunk.
-    if (std::fseek(file, static_cast<long>(Read32(chunk + 4)), SEEK_CUR) != 0) return false;
-    if (!ReadExactly(file, chunk, sizeof chunk)) return false;
+    if (!reader.Skip(Read32(chunk + 4))) return false;
+    if (!reader.ReadExactly(chunk, sizeof chunk)) return false;
   }
   if (std::memcmp(chunk, "data", 4) != 0) return false;
   const uint32_t dataSize = Read32(chunk + 4);
-  if (dataSize > kWaveDataCap || dataSize > RemainingBytes(file)) return false;
+  if (dataSize > kWaveDataCap || dataSize > reader.RemainingBytes()) return false;
   header->format = FormatOf(head);
   header->dataSize = dataSize;
   return true;

@@ -3,8 +3,8 @@
 // of the sample data. The files are untrusted input.
 
 #include <cstdint>
-#include <cstdio>
 
+#include "core/system_files.h"
 #include "desktop/audio/audio_format.h"
 
 // The most sample data one sound may hold (64 MiB, over six minutes of CD
@@ -19,4 +19,4 @@ struct WaveFileHeader {
 // Reads the header from the start of file, leaving file at the sample data.
 // False for a short header, no "data" chunk, or a data size beyond the file
 // or above kWaveDataCap.
-bool ReadWaveFileHeader(std::FILE* file, WaveFileHeader* header);
+bool ReadWaveFileHeader(SystemFile* file, WaveFileHeader* header);

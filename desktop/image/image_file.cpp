@@ -4,7 +4,7 @@
 
 bool ImageFileSource::Open(const char* path) {
   Close();
-  file_ = OpenFileForReading(path);
+  file_ = OpenFileForSharedReading(path);
   if (!file_) return false;
   length_ = FileLength(file_);
   position_ = 0;

@@ -23,10 +23,10 @@ struct SystemFile {
 namespace {
 
 // "No sharing": an exclusive advisory lock, refused at once when another
-// open holds the file.
-SystemFile* TakeExclusive(int fd) {
+// open holds the file. Shared readers take a shared lock instead.
+SystemFile* TakeLocked(int fd, int lock) {
   if (fd < 0) return nullptr;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (flock(fd, lock | LOCK_NB) != 0) {
     close(fd);
     return nullptr;
   }
@@ -55,7 +55,7 @@ int OpenRegular(const std::string& path, int flags, mode_t mode) {
 SystemFile* OpenWritable(const char* name, int extraFlags, bool truncate) {
   if (!name || !*name) return nullptr;
   const std::string path = FindExistingName(name);
-  SystemFile* file = TakeExclusive(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, 0644));
+  SystemFile* file = TakeLocked(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, 0644), LOCK_EX);
   // Truncated only once the lock is ours, so a held file is never emptied.
   if (file && truncate && ftruncate(file->fd, 0) != 0) {
     CloseFile(file);
@@ -68,7 +68,12 @@ SystemFile* OpenWritable(const char* name, int extraFlags, bool truncate) {
 
 SystemFile* OpenFileForReading(const char* name) {
   if (!name || !*name) return nullptr;
-  return TakeExclusive(OpenRegular(FindExistingName(name), O_RDONLY, 0));
+  return TakeLocked(OpenRegular(FindExistingName(name), O_RDONLY, 0), LOCK_EX);
+}
+
+SystemFile* OpenFileForSharedReading(const char* name) {
+  if (!name || !*name) return nullptr;
+  return TakeLocked(OpenRegular(FindExistingName(name), O_RDONLY, 0), LOCK_SH);
 }
 
 SystemFile* CreateFileAnew(const char* name) { return OpenWritable(name, 0, true); }
@@ -127,7 +132,8 @@ bool DeleteFileByName(const char* name) {
   if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
   if (!S_ISREG(info.st_mode)) return unlink(path.c_str()) == 0;
   // A file another open holds without sharing cannot be deleted.
-  SystemFile* held = TakeExclusive(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  SystemFile* held =
+      TakeLocked(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), LOCK_EX);
   if (!held) return false;
   const bool deleted = unlink(path.c_str()) == 0;
   CloseFile(held);

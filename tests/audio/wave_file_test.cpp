@@ -72,6 +72,28 @@ INSTANTIATE_TEST_SUITE_P(Table, WaveFileTest, ::testing::ValuesIn(kCases),
                            return name;
                          });
 
+// Sounds open as every engine file does: the last name in any case, either
+// separator, and a file another open holds counts as absent.
+TEST_F(SoundFixture, WaveFilesOpenAsTheEngineFilesDo) {
+  TempFile file("Mixed_Case");
+  WriteConstant(file, 100, 1000);
+  const std::string& path = file.Path();
+  const size_t slash = path.rfind('/');
+  std::string upper = path;
+  for (size_t i = slash + 1; i < upper.size(); ++i) upper[i] = std::toupper(upper[i]);
+  std::string backslashed = path;
+  for (char& c : backslashed) c = c == '/' ? '\\' : c;
+
+  for (const std::string& name : {upper, backslashed}) {
+    EXPECT_EQ(slots_[0].LoadSoundSlot(device_.get(), name.c_str(), 1), 1) << name;
+  }
+  SystemFile* held = OpenFileForReading(file.CPath());
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(slots_[0].LoadSoundSlot(device_.get(), file.CPath(), 1), 0);
+  CloseFile(held);
+  EXPECT_EQ(slots_[0].LoadSoundSlot(device_.get(), file.CPath(), 1), 1);
+}
+
 TEST(WaveFileHeader, ReadsTheFormatAndStandsAtTheData) {
   TempFile file("wave_header");
   WaveShape shape;
@@ -82,7 +104,7 @@ TEST(WaveFileHeader, ReadsTheFormatAndStandsAtTheData) {
   std::vector<uint8_t> bytes = WaveBuilder::Build(shape, {1, 2, 3, 4, 5});
   bytes[32] = 1;  // block alignment of one channel
   file.Write(bytes);
-  std::FILE* f = std::fopen(file.CPath(), "rb");
+  SystemFile* f = OpenFileForReading(file.CPath());
   ASSERT_NE(f, nullptr);
   WaveFileHeader header;
   ASSERT_TRUE(ReadWaveFileHeader(f, &header));
@@ -92,8 +114,10 @@ TEST(WaveFileHeader, ReadsTheFormatAndStandsAtTheData) {
   EXPECT_EQ(header.format.blockAlign, 1);
   EXPECT_EQ(header.format.averageBytesPerSecond, 11025u);
   EXPECT_EQ(header.dataSize, 5u);
-  EXPECT_EQ(std::fgetc(f), 1);
-  std::fclose(f);
+  uint8_t first = 0;
+  EXPECT_EQ(ReadFromFile(f, &first, 1), 1u);
+  EXPECT_EQ(first, 1);
+  CloseFile(f);
 }
 
 TEST(WaveFileHeader, TruncatedHeadersFail) {
@@ -102,11 +126,11 @@ TEST(WaveFileHeader, TruncatedHeadersFail) {
     SCOPED_TRACE(length);
     TempFile file("wave_short");
     file.Write(std::vector<uint8_t>(whole.begin(), whole.begin() + length));
-    std::FILE* f = std::fopen(file.CPath(), "rb");
+    SystemFile* f = OpenFileForReading(file.CPath());
     ASSERT_NE(f, nullptr);
     WaveFileHeader header;
     EXPECT_FALSE(ReadWaveFileHeader(f, &header));
-    std::fclose(f);
+    CloseFile(f);
   }
 }
 
@@ -117,19 +141,19 @@ TEST(WaveFileHeader, DataAboveTheCapFailsEvenWhenTheFileHoldsIt) {
   file.Write(WaveBuilder::Build(shape, {}));
   // A sparse tail makes the file long enough without writing it.
   ASSERT_EQ(truncate(file.CPath(), 44 + int64_t{kWaveDataCap} + 2), 0);
-  std::FILE* f = std::fopen(file.CPath(), "rb");
+  SystemFile* f = OpenFileForReading(file.CPath());
   ASSERT_NE(f, nullptr);
   WaveFileHeader header;
   EXPECT_FALSE(ReadWaveFileHeader(f, &header));
-  std::fclose(f);
+  CloseFile(f);
 
   shape.claimedDataSize = kWaveDataCap;
   file.Write(WaveBuilder::Build(shape, {}));
   ASSERT_EQ(truncate(file.CPath(), 44 + int64_t{kWaveDataCap}), 0);
-  f = std::fopen(file.CPath(), "rb");
+  f = OpenFileForReading(file.CPath());
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(ReadWaveFileHeader(f, &header));
-  std::fclose(f);
+  CloseFile(f);
 }
 
 }  // namespace

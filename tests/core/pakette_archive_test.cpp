@@ -8,6 +8,7 @@
 
 #include "core/engine_settings.h"
 #include "core/pakette_codec.h"
+#include "core/system_files.h"
 #include "core/temp_folder.h"
 #include "tests/support/pakette_builder.h"
 #include "tests/support/scratch_folder.h"
@@ -171,6 +172,25 @@ TEST_F(PaketteArchiveTest, FileOnDiskWinsAndKeepsItsName) {
   ASSERT_EQ(Resolve(media_, "misc\\A.TXT"), 1);
   EXPECT_STREQ(out_, "misc\\A.TXT");
   EXPECT_EQ(ExtractedFileCount(), 0);
+}
+
+// Another program loading the same media at the same moment neither hides
+// a file on disk nor turns the archive off.
+TEST_F(PaketteArchiveTest, MediaAnotherReaderIsLoadingStayFound) {
+  WriteFile("media.pkx", PaketteBuilder().AddFile("a.txt", "from archive").Build());
+  WriteFile("b.txt", "on disk");
+  Aim(media_, "media.pkx");
+  SystemFile* archive = OpenFileForSharedReading("media.pkx");
+  SystemFile* file = OpenFileForSharedReading("b.txt");
+  ASSERT_NE(archive, nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(Resolve(media_, "b.txt"), 1);
+  EXPECT_STREQ(out_, "b.txt");
+  ASSERT_EQ(Resolve(media_, "a.txt"), 1);
+  EXPECT_EQ(ReadFile(out_), "from archive");
+  EXPECT_EQ(media_.enabled, 1);
+  CloseFile(archive);
+  CloseFile(file);
 }
 
 TEST_F(PaketteArchiveTest, FirstOfTwoEqualNamesIsExtracted) {

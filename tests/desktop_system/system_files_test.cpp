@@ -89,6 +89,27 @@ TEST_F(SystemFilesTest, AnOpenFileIsNotShared) {
   close(ready[1]);
 }
 
+// Media readers share a file with each other, but not with a holder that
+// shares nothing, and keep writers out while they read.
+TEST_F(SystemFilesTest, SharedReadersShareOnlyWithEachOther) {
+  WriteFile("media.bmp", "pixels");
+  SystemFile* first = OpenFileForSharedReading("MEDIA.BMP");
+  ASSERT_NE(first, nullptr);
+  SystemFile* second = OpenFileForSharedReading("media.bmp");
+  EXPECT_NE(second, nullptr);
+  EXPECT_EQ(OpenFileForReading("media.bmp"), nullptr);
+  EXPECT_EQ(CreateFileAnew("media.bmp"), nullptr);
+  EXPECT_FALSE(DeleteFileByName("media.bmp"));
+  CloseFile(first);
+  CloseFile(second);
+
+  SystemFile* held = OpenFileForReading("media.bmp");
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(OpenFileForSharedReading("media.bmp"), nullptr);
+  CloseFile(held);
+  EXPECT_EQ(ReadFile("media.bmp"), "pixels");
+}
+
 TEST_F(SystemFilesTest, CreateReadWriteSeekAndReplace) {
   WriteFile("Old.txt", "old contents");
   SystemFile* file = CreateFileAnew("old.TXT");  // replaces the file that exists
