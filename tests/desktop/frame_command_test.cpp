@@ -24,16 +24,7 @@ namespace {
 
 constexpr double kSixtyHz = 1000.0 / 60.0;
 
-class FrameCommandTest : public EngineFixture {
- protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    if (IsSkipped()) return;
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
-  }
-};
+using FrameCommandTest = RunningEngineFixture;
 
 TEST_F(FrameCommandTest, FrameTimeIsTheTimeBetweenTwoFrames) {
   platform->clock.AdvanceMilliseconds(5);
@@ -167,11 +158,7 @@ class ProgramEndTest : public EngineFixture {
     EngineFixture::SetUp();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
-  void Start() {
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
-  }
+  void Start() { StartGameEngineQuietly(); }
 };
 
 TEST_F(ProgramEndTest, EscapeEndsTheProgram) {
