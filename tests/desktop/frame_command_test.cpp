@@ -19,6 +19,7 @@
 #include "desktop/scan_codes.h"
 #include "scene3d/scene3d_commands.h"
 #include "tests/desktop/engine_fixture.h"
+#include "tests/desktop/stub_media_window.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(FrameCommandTest, DebugModeRaisesTheWindowEveryFrame) {
   EXPECT_EQ(platform->CurrentWindow()->raiseCount, before + 2);
 }
 
-class FakeMusic : public MediaWindow {
+class FakeMusic : public StubMediaWindow {
  public:
   explicit FakeMusic(std::vector<std::string>& log, int32_t length) : log_(log), length_(length) {}
   int32_t Play() override { return Note("play"); }
@@ -113,11 +114,6 @@ class FakeMusic : public MediaWindow {
     Note("length");
     return length_;
   }
-  int32_t GetStart() override { return 0; }
-  int32_t GetPosition() override { return 0; }
-  int32_t SetVolume(int32_t) override { return 0; }
-  int32_t GetSource(MediaRect*) override { return 1; }
-  int32_t PutDestination(const MediaRect&) override { return 0; }
   ~FakeMusic() override { log_.push_back("closed"); }
 
  private:

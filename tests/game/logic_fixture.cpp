@@ -12,14 +12,17 @@ std::string GameLogicTest::folder;
 namespace {
 
 GameVariables loadedState;
-TestFolder suiteFolder;
+// Made and removed with the suite, never at exit: a forked child's exit
+// must not remove its parent's folder.
+TestFolder* suiteFolder = nullptr;
 
 }  // namespace
 
 void GameLogicTest::SetUpTestSuite() {
-  if (suiteFolder.Make("quorral-game-logic")) {
-    folder = suiteFolder.Path();
-    suiteFolder.UseAsTemporaryFolder();
+  suiteFolder = new TestFolder;
+  if (suiteFolder->Make("quorral-game-logic")) {
+    folder = suiteFolder->Path();
+    suiteFolder->UseAsTemporaryFolder();
   }
   game = new ScriptedGame;
   if (!game->Ready()) return;
@@ -43,7 +46,8 @@ void GameLogicTest::SetUpTestSuite() {
 void GameLogicTest::TearDownTestSuite() {
   delete game;
   game = nullptr;
-  suiteFolder.Remove();
+  delete suiteFolder;  // removes it
+  suiteFolder = nullptr;
 }
 
 void GameLogicTest::SetUp() {
