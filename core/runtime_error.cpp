@@ -28,9 +28,9 @@ bool TryAppend(const std::string& path, const char* text) {
 }
 #endif
 
-void AppendNumberLine(double value) {
+void AppendNumberLine(int32_t value) {
   char line[16];
-  std::snprintf(line, sizeof line, "%d", ToInt32(value));
+  std::snprintf(line, sizeof line, "%d", value);
   AppendErrorLog(line);
 }
 
@@ -67,15 +67,19 @@ void AppendErrorLog(const char* text) {
 #endif
 }
 
-void WriteEndRecord() {
+EndRecord MakeEndRecord() {
   const EngineSettings& s = engineSettings;
-  AppendErrorLog("-End On Line");
-  AppendNumberLine(s.errorCode);
   // Unsigned arithmetic: an error line of -2147483648 wraps to 2147483647.
-  const uint32_t line = static_cast<uint32_t>(ToInt32(s.errorLine)) - 1u;
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(line));
-  AppendErrorLog(text);
-  AppendNumberLine(s.currentLine);
-  AppendNumberLine(s.sourcePosition);
+  const uint32_t lineBefore = static_cast<uint32_t>(ToInt32(s.errorLine)) - 1u;
+  return {ToInt32(s.errorCode), static_cast<int32_t>(lineBefore), ToInt32(s.currentLine),
+          ToInt32(s.sourcePosition)};
+}
+
+void WriteEndRecord() {
+  const EndRecord record = MakeEndRecord();
+  AppendErrorLog("-End On Line");
+  AppendNumberLine(record.errorCode);
+  AppendNumberLine(record.errorLineBefore);
+  AppendNumberLine(record.currentLine);
+  AppendNumberLine(record.sourcePosition);
 }

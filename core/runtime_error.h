@@ -27,5 +27,17 @@ std::string ErrorLogPath();
 // written as "NULL". Five attempts 100 ms apart, then the entry is dropped.
 void AppendErrorLog(const char* text);
 
-// The five-line program-end record of debug mode.
+// The program-end record of debug mode: the entry "-End On Line", then
+// these four numbers, one entry each in this order.
+struct EndRecord {
+  int32_t errorCode;
+  int32_t errorLineBefore;  // the error line minus one, wrapping
+  int32_t currentLine;
+  int32_t sourcePosition;
+};
+
+// The end record of the current settings, each value truncated to 32 bits.
+EndRecord MakeEndRecord();
+
+// Appends the end record to the error log, entry by entry.
 void WriteEndRecord();

@@ -87,8 +87,10 @@ uint32_t GlRenderer::ReadPixel(int32_t x, int32_t y) {
 }
 
 // An untextured polygon is drawn untextured also when drawn again: the end
-// of every polygon turns texturing back on for the sprites.
+// of every polygon turns texturing back on for the sprites. Drawn again
+// after a sprite blit, the texels are still modulated by the vertex colours.
 void GlRenderer::DrawPolygon() {
+  LeaveBlitState();
   if (boundSprite < 0) glDisable(GL_TEXTURE_2D);
   glEnable(GL_COLOR_MATERIAL);
   glEnable(GL_DITHER);

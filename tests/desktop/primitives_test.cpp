@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine_settings.h"
+#include "desktop/blit_commands.h"
 #include "desktop/primitive_commands.h"
 #include "desktop/renderer/polygon_vertex.h"
 #include "desktop/sprite_commands.h"
@@ -178,6 +179,26 @@ TEST_F(PrimitivesTest, ATexturedPolygonShowsItsSpritesImage) {
   EXPECT_EQ(Pixel(5, 15), 0x00FF00u);
   EXPECT_EQ(Pixel(35, 5), 0u);  // the keyed column fails the alpha test
   EXPECT_EQ(Pixel(45, 5), 0u);
+}
+
+// Drawn again after a sprite went through the blit path, the polygon still
+// takes its vertex colours: white texels times red are red.
+TEST_F(PrimitivesTest, APolygonDrawnAgainAfterASpriteKeepsItsVertexColours) {
+  const std::string path = WriteBmp("white.bmp", 4, 4, [](int32_t, int32_t) { return kWhite; });
+  ASSERT_EQ(LOADSPRITE(BasicString(path.c_str()), 4), 1.0);
+  BEGINPOLYGON(4);
+  ADDPOLYVERTEX(0, 0, 0, 0, kRed);
+  ADDPOLYVERTEX(0, 20, 0, 4, kRed);
+  ADDPOLYVERTEX(20, 20, 4, 4, kRed);
+  ADDPOLYVERTEX(20, 0, 4, 0, kRed);
+  FINISHPOLYGON();
+  EXPECT_EQ(Pixel(10, 10), kRed);
+
+  BLITSPRITE(4, 100, 100);
+  EXPECT_EQ(Pixel(101, 101), kWhite);
+  Clear(0);
+  FINISHPOLYGON();
+  EXPECT_EQ(Pixel(10, 10), kRed);
 }
 
 TEST_F(PrimitivesTest, KeyColouredVerticesAreCutByTheAlphaTest) {
