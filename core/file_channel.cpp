@@ -33,6 +33,13 @@ uint32_t LittleEndian(const uint8_t* b, uint32_t n) {
   return value;
 }
 
+// An unsigned value of n bytes (at most 4), lowest byte first.
+uint32_t ReadLittleEndian(double channel, uint32_t n) {
+  uint8_t b[4];
+  ReadRaw(channel, b, n);
+  return LittleEndian(b, n);
+}
+
 void WriteRaw(double channel, const void* bytes, uint32_t n) {
   FileChannel& c = CheckedChannel(channel);
   // A new file goes through its replacing file, which then keeps the old
@@ -91,23 +98,11 @@ double FILEATEND(double channel) {
   return FromFlag(c.size <= c.position);
 }
 
-void FILEREADBYTE(double channel, double* result) {
-  uint8_t b[1];
-  ReadRaw(channel, b, 1);
-  *result = b[0];
-}
+void FILEREADBYTE(double channel, double* result) { *result = ReadLittleEndian(channel, 1); }
 
-void FILEREADWORD(double channel, double* result) {
-  uint8_t b[2];
-  ReadRaw(channel, b, 2);
-  *result = LittleEndian(b, 2);
-}
+void FILEREADWORD(double channel, double* result) { *result = ReadLittleEndian(channel, 2); }
 
-void FILEREADLONG(double channel, double* result) {
-  uint8_t b[4];
-  ReadRaw(channel, b, 4);
-  *result = LittleEndian(b, 4);
-}
+void FILEREADLONG(double channel, double* result) { *result = ReadLittleEndian(channel, 4); }
 
 void FILEREADDOUBLE(double channel, double* result) {
   uint8_t b[8];

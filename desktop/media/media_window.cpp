@@ -1,5 +1,7 @@
 #include "desktop/media/media_window.h"
 
+#include <cstring>
+
 #include "core/engine_settings.h"
 #include "desktop/media/movie_player.h"
 #include "desktop/media/music_player.h"
@@ -21,6 +23,10 @@ MediaWindowFactory currentFactory = OpenBuiltInPlayer;
 
 MediaWindow* CreateMediaWindow(PlatformWindow* parent, uint32_t style, const char* fileName) {
   return currentFactory(parent, style, fileName);
+}
+
+int32_t MediaWindow::SetTimeFormat(const char* format) {
+  return format && std::strcmp(format, "ms") == 0 ? 0 : 1;
 }
 
 void CloseMediaWindow(MediaWindow* window) { delete window; }

@@ -27,9 +27,11 @@ class MediaWindow {
   // Stops where it is.
   virtual int32_t Stop() = 0;
   // "ms" for milliseconds; a player may know others (a movie's frames).
-  virtual int32_t SetTimeFormat(const char* format) = 0;
+  // Unless it does, only "ms" is taken.
+  virtual int32_t SetTimeFormat(const char* format);
   virtual int32_t GetLength() = 0;
-  virtual int32_t GetStart() = 0;
+  // Players count from the piece's beginning unless they say otherwise.
+  virtual int32_t GetStart() { return 0; }
   virtual int32_t GetPosition() = 0;
   // 1000 is normal.
   virtual int32_t SetVolume(int32_t level) = 0;

@@ -1,6 +1,5 @@
 #include "desktop/media/movie_player.h"
 
-#include <cstring>
 #include <new>
 
 #include "core/basic_number.h"
@@ -103,10 +102,6 @@ int32_t MoviePlayer::Stop() {
   state_ = State::kStopped;
   if (track_) track_->Stop();
   return 0;
-}
-
-int32_t MoviePlayer::SetTimeFormat(const char* format) {
-  return format && std::strcmp(format, "ms") == 0 ? 0 : kFailed;
 }
 
 int32_t MoviePlayer::GetLength() { return length_; }

@@ -28,9 +28,7 @@ class MoviePlayer : public MediaWindow {
   int32_t Play() override;
   int32_t SeekToStart() override;
   int32_t Stop() override;
-  int32_t SetTimeFormat(const char* format) override;
   int32_t GetLength() override;
-  int32_t GetStart() override { return 0; }
   int32_t GetPosition() override;
   int32_t SetVolume(int32_t level) override;
   int32_t GetSource(MediaRect* rect) override;

@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "core/basic_number.h"
@@ -76,10 +75,6 @@ int32_t MusicPlayer::Stop() {
   Mix_PauseMusic();
   state_ = State::kPaused;
   return 0;
-}
-
-int32_t MusicPlayer::SetTimeFormat(const char* format) {
-  return format && std::strcmp(format, "ms") == 0 ? 0 : kFailed;
 }
 
 int32_t MusicPlayer::GetLength() {

@@ -105,19 +105,15 @@ void GlRenderer::DrawText3D(int32_t n, const char* text, float x, float y, float
     const Vec3 right = f * axes.right;
     const Vec3 up = f * axes.up;
     Vec3 p = Vec3{x, y, z} - (static_cast<float>(length) / 2.0f) * right;
-    if (!textVertices.Ensure(static_cast<int32_t>(length) * 4)) return;
-    textVertices.count = static_cast<int32_t>(length) * 4;
-    TextVertex* v = textVertices.items;
-    for (size_t i = 0; i < length; ++i, v += 4) {
-      float s0 = 0;
-      float t0 = 0;
-      grid.GlyphCorner(static_cast<uint8_t>(text[i]), &s0, &t0);
-      v[0] = VertexAt(p, s0, t0);
-      v[1] = VertexAt(p + right, s0 + ds, t0);
-      v[2] = VertexAt(p + right + up, s0 + ds, t0 + dt);
-      v[3] = VertexAt(p + up, s0, t0 + dt);
-      p = p + right;
-    }
+    const bool laidOut =
+        grid.LayOut(text, length, textVertices, [&](TextVertex* v, float s0, float t0) {
+          v[0] = VertexAt(p, s0, t0);
+          v[1] = VertexAt(p + right, s0 + ds, t0);
+          v[2] = VertexAt(p + right + up, s0 + ds, t0 + dt);
+          v[3] = VertexAt(p + up, s0, t0 + dt);
+          p = p + right;
+        });
+    if (!laidOut) return;
     DrawTextVertices(PrimitiveMode::kQuads);
     return;
   }

@@ -4,6 +4,7 @@
 // coordinates count rows from the bottom, as the picture's bottom row is in
 // texture row 0.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "desktop/renderer/zeza_ro_zaderozi.h"
@@ -30,5 +31,25 @@ struct FontGrid {
     const int32_t code = c % codes;
     *s0 = static_cast<float>(code % 16) * ds;
     *t0 = static_cast<float>(rows - 1 - code / 16) * dt;
+  }
+
+  // One quad a byte of text in vertices, quad(v, s0, t0) placing the four
+  // corners of the next glyph, whose lower-left texture corner is (s0, t0).
+  // False when the array cannot hold them.
+  template <typename Quad>
+  bool LayOut(const char* text, size_t length, GrowArray<TextVertex>& vertices, Quad quad) const {
+    if (length > static_cast<size_t>(INT32_MAX / 4) ||
+        !vertices.Ensure(static_cast<int32_t>(length) * 4)) {
+      return false;
+    }
+    vertices.count = static_cast<int32_t>(length) * 4;
+    TextVertex* v = vertices.items;
+    for (size_t i = 0; i < length; ++i, v += 4) {
+      float s0 = 0;
+      float t0 = 0;
+      GlyphCorner(static_cast<uint8_t>(text[i]), &s0, &t0);
+      quad(v, s0, t0);
+    }
+    return true;
   }
 };

@@ -101,23 +101,15 @@ int32_t ZezaROZaderozi::DrawText(int32_t n, const char* text, float x, float y, 
   const float dt = grid.dt;
   x = std::ceil(x);
   y = std::ceil(y);
-  const size_t length = std::strlen(text);
-  if (length > static_cast<size_t>(INT32_MAX / 4) ||
-      !textVertices.Ensure(static_cast<int32_t>(length) * 4)) {
-    return 0;
-  }
-  textVertices.count = static_cast<int32_t>(length) * 4;
-  TextVertex* v = textVertices.items;
-  for (size_t i = 0; i < length; ++i, v += 4) {
-    float s0 = 0;
-    float t0 = 0;
-    grid.GlyphCorner(static_cast<uint8_t>(text[i]), &s0, &t0);
-    v[0] = {x, y + glyphHeight, z, s0, t0};
-    v[1] = {x + advance, y + glyphHeight, z, s0 + ds, t0};
-    v[2] = {x + advance, y, z, s0 + ds, t0 + dt};
-    v[3] = {x, y, z, s0, t0 + dt};
-    x += advance;
-  }
+  const bool laidOut = grid.LayOut(text, std::strlen(text), textVertices,
+                                   [&](TextVertex* v, float s0, float t0) {
+                                     v[0] = {x, y + glyphHeight, z, s0, t0};
+                                     v[1] = {x + advance, y + glyphHeight, z, s0 + ds, t0};
+                                     v[2] = {x + advance, y, z, s0 + ds, t0 + dt};
+                                     v[3] = {x, y, z, s0, t0 + dt};
+                                     x += advance;
+                                   });
+  if (!laidOut) return 0;
   DrawTextVertices(PrimitiveMode::kQuads);
   return 0;
 }

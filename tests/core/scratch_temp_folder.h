@@ -8,68 +8,30 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/engine_settings.h"
 #include "core/runtime_error.h"
+#include "tests/support/test_folder.h"
 
 class ScratchTempFolder {
  public:
   ScratchTempFolder() {
-    if (const char* old = std::getenv("TMPDIR")) {
-      saved_ = old;
-      hadSaved_ = true;
-    }
-    // A death test child that starts the program afresh runs the test
-    // again: it must write to the folder its parent reads.
-    if (const char* inherited = std::getenv(kInheritedVariable)) {
-      path_ = inherited;
-    } else {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "quorral-test-XXXXXX").string();
-      if (mkdtemp(pattern.data())) path_ = pattern;
-      owner_ = true;
-      setenv(kInheritedVariable, path_.c_str(), 1);
-    }
-    setenv("TMPDIR", path_.c_str(), 1);
+    if (folder_.Make("quorral-test", "QUORRAL_TEST_SCRATCH")) folder_.UseAsTemporaryFolder();
   }
-  ~ScratchTempFolder() {
-    if (hadSaved_) {
-      setenv("TMPDIR", saved_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    if (!owner_) return;
-    unsetenv(kInheritedVariable);
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchTempFolder(const ScratchTempFolder&) = delete;
-  ScratchTempFolder& operator=(const ScratchTempFolder&) = delete;
 
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return folder_.Path(); }
 
   // The file's bytes ("" when it does not exist); the file is removed, so
   // the next read sees only what was written after this one.
   std::string TakeFile(const char* name) const {
-    const std::string file = path_ + "/" + name;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::remove(file.c_str());
-    return bytes.str();
+    std::string bytes = folder_.ReadFile(name);
+    std::remove((folder_.Path() + "/" + name).c_str());
+    return bytes;
   }
 
  private:
-  static constexpr const char* kInheritedVariable = "QUORRAL_TEST_SCRATCH";
-
-  std::string path_;
-  bool owner_ = false;
-  std::string saved_;
-  bool hadSaved_ = false;
+  TestFolder folder_;
 };
 
 // The five lines of the end record as the log holds them.

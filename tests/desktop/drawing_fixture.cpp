@@ -1,10 +1,9 @@
 #include "tests/desktop/drawing_fixture.h"
 
-#include <fstream>
-
 #include "core/engine_settings.h"
 #include "desktop/image/png_writer.h"
 #include "tests/image/support/bmp_builder.h"
+#include "tests/image/support/test_files.h"
 
 RowColour ColourOf(char c) {
   switch (c) {
@@ -89,9 +88,7 @@ std::string DrawingFixture::WritePicture(const std::string& name,
       picture.colours.push_back({p.r, p.g, p.b});
     }
   }
-  const std::vector<uint8_t> bytes = BuildBmp(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteWholeFile(path, BuildBmp(picture));
   return path;
 }
 
@@ -103,7 +100,7 @@ Picture DrawingFixture::Screen() const {
   return picture;
 }
 
-Picture DrawingFixture::TextureLevel(GLuint texture, GLint level) {
+Picture ReadTextureLevel(GLuint texture, GLint level) {
   Picture picture;
   glBindTexture(GL_TEXTURE_2D, texture);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &picture.width);

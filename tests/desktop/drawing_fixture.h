@@ -11,6 +11,7 @@
 
 #include "desktop/opengl/gl_renderer.h"
 #include "tests/desktop/engine_fixture.h"
+#include "tests/support/rgba_picture.h"
 
 // Colours of the picture rows the tests write, one character a pixel:
 // '.' the default key 0x8000FF, 'R' red, 'G' green, 'B' blue, 'W' white,
@@ -22,25 +23,16 @@ struct RowColour {
 };
 RowColour ColourOf(char c);
 
-// A picture read back from the GL, rows from the top, RGBA.
-struct Picture {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> rgba;
-
-  const uint8_t* At(int32_t x, int32_t y) const {
-    return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-  }
-  // 0x00BBGGRR, as the engine's colours.
-  uint32_t Colour(int32_t x, int32_t y) const {
-    const uint8_t* p = At(x, y);
-    return p[0] | p[1] << 8 | p[2] << 16;
-  }
+// A picture read back from the GL.
+struct Picture : RgbaPicture {
   // The picture's rows as characters: the first of `palette` whose colour
   // the pixel has, '?' for any other colour.
   std::vector<std::string> Rows(int32_t x, int32_t y, int32_t w, int32_t h,
                                 const std::string& palette) const;
 };
+
+// Level `level` of a texture, rows in texture order (row 0 first).
+Picture ReadTextureLevel(GLuint texture, GLint level);
 
 class DrawingFixture : public EngineFixture {
  protected:
@@ -53,8 +45,7 @@ class DrawingFixture : public EngineFixture {
 
   // The back buffer as drawn so far.
   Picture Screen() const;
-  // Level `level` of a texture, rows in texture order (row 0 first).
-  static Picture TextureLevel(GLuint texture, GLint level);
+  static Picture TextureLevel(GLuint texture, GLint level) { return ReadTextureLevel(texture, level); }
   // Clears the back buffer to black (alpha 1) and restores the 2D state.
   void ClearScreen();
 

@@ -1,11 +1,5 @@
 #include "tests/desktop/engine_fixture.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
 #include "desktop/engine_startup.h"
@@ -21,21 +15,10 @@ void ResetEngineSettings() {
 }
 
 void EngineFixture::SetUp() {
-  // A death test's child runs the test again from the start; it must find
-  // the folder of its parent, so the folder travels in the environment.
-  const char* inherited = std::getenv("QUORRAL_TEST_FOLDER");
-  if (inherited && *inherited) {
-    folder = inherited;
-  } else {
-    char pattern[] = "/tmp/quorral-desktop-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    setenv("QUORRAL_TEST_FOLDER", folder.c_str(), 1);
-  }
-  setenv("TMPDIR", folder.c_str(), 1);
-  char cwd[4096] = {};
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  initialCwd = cwd;
+  ASSERT_TRUE(testFolder_.Make("quorral-desktop", "QUORRAL_TEST_FOLDER"));
+  folder = testFolder_.Path();
+  testFolder_.UseAsTemporaryFolder();
+  initialCwd = testFolder_.InitialWorkingFolder();
   ResetEngineSettings();
   DenyGlEntryPoint(nullptr);
   platform = new OffscreenPlatform;
@@ -48,12 +31,13 @@ void EngineFixture::TearDown() {
   platform = nullptr;
   ResetEngineSettings();
   DenyGlEntryPoint(nullptr);
-  if (chdir(initialCwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << initialCwd;
-  if (!std::getenv("QUORRAL_KEEP_TEST_FOLDER")) {
-    std::remove((folder + "/ErrorLog.txt").c_str());
-    rmdir(folder.c_str());
-  }
-  unsetenv("QUORRAL_TEST_FOLDER");
+  testFolder_.Remove();
+}
+
+void RunningEngineFixture::SetUp() {
+  EngineFixture::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  StartGameEngineQuietly();
 }
 
 void EngineFixture::StartGameEngine(int32_t showCommand) {
@@ -63,15 +47,10 @@ void EngineFixture::StartGameEngine(int32_t showCommand) {
   StartEngine(platform, nullptr, "", showCommand, "Quorral");
 }
 
-void EngineFixture::StartGameEngineQuietly() {
+void EngineFixture::StartGameEngineQuietly(int32_t showCommand) {
   testing::internal::CaptureStdout();
-  StartGameEngine();
+  StartGameEngine(showCommand);
   testing::internal::GetCapturedStdout();
 }
 
-std::string EngineFixture::ErrorLogText() const {
-  std::ifstream in(folder + "/ErrorLog.txt", std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string EngineFixture::ErrorLogText() const { return testFolder_.ReadFile("ErrorLog.txt"); }

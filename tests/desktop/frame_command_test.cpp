@@ -19,21 +19,13 @@
 #include "desktop/scan_codes.h"
 #include "scene3d/scene3d_commands.h"
 #include "tests/desktop/engine_fixture.h"
+#include "tests/desktop/stub_media_window.h"
 
 namespace {
 
 constexpr double kSixtyHz = 1000.0 / 60.0;
 
-class FrameCommandTest : public EngineFixture {
- protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    if (IsSkipped()) return;
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
-  }
-};
+using FrameCommandTest = RunningEngineFixture;
 
 TEST_F(FrameCommandTest, FrameTimeIsTheTimeBetweenTwoFrames) {
   platform->clock.AdvanceMilliseconds(5);
@@ -111,7 +103,7 @@ TEST_F(FrameCommandTest, DebugModeRaisesTheWindowEveryFrame) {
   EXPECT_EQ(platform->CurrentWindow()->raiseCount, before + 2);
 }
 
-class FakeMusic : public MediaWindow {
+class FakeMusic : public StubMediaWindow {
  public:
   explicit FakeMusic(std::vector<std::string>& log, int32_t length) : log_(log), length_(length) {}
   int32_t Play() override { return Note("play"); }
@@ -122,11 +114,6 @@ class FakeMusic : public MediaWindow {
     Note("length");
     return length_;
   }
-  int32_t GetStart() override { return 0; }
-  int32_t GetPosition() override { return 0; }
-  int32_t SetVolume(int32_t) override { return 0; }
-  int32_t GetSource(MediaRect*) override { return 1; }
-  int32_t PutDestination(const MediaRect&) override { return 0; }
   ~FakeMusic() override { log_.push_back("closed"); }
 
  private:
@@ -167,11 +154,7 @@ class ProgramEndTest : public EngineFixture {
     EngineFixture::SetUp();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
-  void Start() {
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
-  }
+  void Start() { StartGameEngineQuietly(); }
 };
 
 TEST_F(ProgramEndTest, EscapeEndsTheProgram) {

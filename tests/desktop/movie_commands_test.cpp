@@ -14,6 +14,7 @@
 #include "desktop/input_devices.h"
 #include "desktop/scan_codes.h"
 #include "tests/desktop/engine_fixture.h"
+#include "tests/desktop/stub_media_window.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int32_t buttonAfterQueries = 0;
 int32_t positionQueries = 0;
 int32_t playResult = 0;
 
-class RecordingMovie : public MediaWindow {
+class RecordingMovie : public StubMediaWindow {
  public:
   ~RecordingMovie() override { messages.push_back("close"); }
   int32_t Play() override {
@@ -43,9 +44,7 @@ class RecordingMovie : public MediaWindow {
     messages.push_back("stop");
     return 0;
   }
-  int32_t SetTimeFormat(const char*) override { return 0; }
   int32_t GetLength() override { return movieLength; }
-  int32_t GetStart() override { return 0; }
   int32_t GetPosition() override {
     ++positionQueries;
     if (++queries_ == keyAfterQueries) moviePlatform->HoldKey(kScanSpace);
@@ -53,7 +52,6 @@ class RecordingMovie : public MediaWindow {
     position_ += positionStep;
     return position_;
   }
-  int32_t SetVolume(int32_t) override { return 0; }
   int32_t GetSource(MediaRect* rect) override {
     *rect = MediaRect{0, 0, 80, 40};
     return 0;

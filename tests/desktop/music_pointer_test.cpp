@@ -11,6 +11,7 @@
 #include "desktop/media/media_window.h"
 #include "desktop/music_commands.h"
 #include "tests/desktop/engine_fixture.h"
+#include "tests/desktop/stub_media_window.h"
 
 namespace {
 
@@ -23,17 +24,9 @@ struct AtOpening {
 } atOpening;
 OffscreenPlatform* openingPlatform = nullptr;
 
-class SilentPlayer : public MediaWindow {
+class SilentPlayer : public StubMediaWindow {
  public:
-  int32_t Play() override { return 0; }
-  int32_t SeekToStart() override { return 0; }
-  int32_t Stop() override { return 0; }
-  int32_t SetTimeFormat(const char*) override { return 0; }
   int32_t GetLength() override { return 1000; }
-  int32_t GetStart() override { return 0; }
-  int32_t GetPosition() override { return 0; }
-  int32_t SetVolume(int32_t) override { return 0; }
-  int32_t GetSource(MediaRect*) override { return 1; }
   int32_t PutDestination(const MediaRect&) override { return 1; }
 };
 

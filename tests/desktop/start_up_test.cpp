@@ -85,9 +85,7 @@ TEST_F(StartUpTest, ShowsLoadingCentredWithTheBuiltInFont) {
   platform->presentHook = [&](OffscreenWindow& window) {
     if (++frames == 2) loading = DrawnArea(window);  // the first frame is the cleared screen
   };
-  testing::internal::CaptureStdout();
-  StartGameEngine();
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly();
   EXPECT_EQ(frames, 2);
   // Ten 8 x 8 cells from (120, 116); glyph and outline stay inside them.
   // The stem of 'L' is in its glyph's second column, so the outline begins
@@ -107,9 +105,7 @@ TEST_F(StartUpTest, ShowsLoadingCentredWithTheBuiltInFont) {
 
 TEST_F(StartUpTest, ElapsedTimeCountsFromTheEndOfStartUp) {
   platform->clock.AdvanceMilliseconds(50000);
-  testing::internal::CaptureStdout();
-  StartGameEngine();
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly();
   EXPECT_DOUBLE_EQ(ELAPSEDMS(), 0.0);
   EXPECT_DOUBLE_EQ(FRAMETIME(), 1.0);  // both stamps equal
   platform->clock.AdvanceMilliseconds(12.5);
@@ -120,9 +116,7 @@ TEST_F(StartUpTest, WorkingFolderIsTheProgramsFolder) {
   char self[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
   ASSERT_EQ(chdir("/"), 0);
-  testing::internal::CaptureStdout();
-  StartGameEngine();
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly();
   char cwd[4096] = {};
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_EQ(std::string(cwd), ProgramFolderOf(self));
@@ -138,34 +132,26 @@ TEST(ProgramFolder, CutsAtTheLastSeparatorFromPositionOne) {
 }
 
 TEST_F(StartUpTest, HiddenShowCommandKeepsTheWindowHidden) {
-  testing::internal::CaptureStdout();
-  StartGameEngine(0);
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly(0);
   EXPECT_FALSE(platform->CurrentWindow()->IsShown());
 }
 
 TEST_F(StartUpTest, PointerCaptureHidesThePointer) {
   engineSettings.pointerCapture = 1;
-  testing::internal::CaptureStdout();
-  StartGameEngine();
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly();
   EXPECT_FALSE(platform->pointerVisible);
   EXPECT_EQ(engineSettings.inputDevices->pointerShown, 0);
 }
 
 TEST_F(StartUpTest, WithoutPointerCaptureThePointerIsShown) {
-  testing::internal::CaptureStdout();
-  StartGameEngine();
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly();
   EXPECT_TRUE(platform->pointerVisible);
   EXPECT_EQ(engineSettings.inputDevices->pointerShown, 1);
 }
 
 TEST_F(StartUpTest, FullScreenSettingStartsInFullScreen) {
   engineSettings.fullScreen = 1;
-  testing::internal::CaptureStdout();
-  StartGameEngine();
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly();
   EXPECT_TRUE(platform->CurrentWindow()->IsFullscreen());
   EXPECT_DOUBLE_EQ(ISFULLSCREEN(), 1.0);
 }

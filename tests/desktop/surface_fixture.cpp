@@ -3,12 +3,13 @@
 #include <GL/gl.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "core/engine_settings.h"
 #include "desktop/frame_commands.h"
 #include "desktop/opengl/gl_entry_points.h"
+#include "tests/desktop/drawing_fixture.h"
 #include "tests/image/support/bmp_builder.h"
+#include "tests/image/support/test_files.h"
 
 void SurfaceFixture::SetUp() {
   EngineFixture::SetUp();
@@ -19,9 +20,7 @@ void SurfaceFixture::SetUp() {
     if (!platform->Ready()) GTEST_SKIP() << "no offscreen context without alpha bits here";
   }
   for (const char* name : deniedEntryPoints) DenyGlEntryPoint(name);
-  testing::internal::CaptureStdout();
-  StartGameEngine();
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly();
   SHOWFRAME();
 }
 
@@ -38,15 +37,15 @@ uint8_t SurfaceFixture::AlphaAt(int32_t x, int32_t y) const {
 
 std::vector<std::string> SurfaceFixture::Mask(int32_t x, int32_t y, int32_t w, int32_t h,
                                               uint32_t colour) const {
-  const std::vector<uint8_t> rgba = Window().ReadPixels();
-  const int32_t width = Window().ClientWidth();
+  RgbaPicture screen;
+  screen.width = Window().ClientWidth();
+  screen.height = Window().ClientHeight();
+  screen.rgba = Window().ReadPixels();
   std::vector<std::string> rows;
   for (int32_t row = y; row < y + h; ++row) {
     std::string text;
     for (int32_t column = x; column < x + w; ++column) {
-      const uint8_t* p = &rgba[(static_cast<size_t>(row) * width + column) * 4];
-      const uint32_t c = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-      text += c == colour ? '#' : '.';
+      text += screen.Colour(column, row) == colour ? '#' : '.';
     }
     rows.push_back(text);
   }
@@ -54,14 +53,7 @@ std::vector<std::string> SurfaceFixture::Mask(int32_t x, int32_t y, int32_t w, i
 }
 
 Texels SurfaceFixture::TextureOf(int32_t n) const {
-  Texels t;
-  glBindTexture(GL_TEXTURE_2D, Renderer().spriteTextures[n].texture);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &t.width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &t.height);
-  t.rgba.resize(static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  if (!t.rgba.empty()) glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
-  return t;
+  return ReadTextureLevel(Renderer().spriteTextures[n].texture, 0);
 }
 
 void SurfaceFixture::Clear(uint32_t colour, uint8_t alpha) {
@@ -83,10 +75,8 @@ std::string SurfaceFixture::WriteBmp(const std::string& name, int32_t w, int32_t
                                  static_cast<uint8_t>(c >> 16 & 0xFF)});
     }
   }
-  const std::vector<uint8_t> bytes = BuildBmp(picture);
   const std::string path = Path(name);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteWholeFile(path, BuildBmp(picture));
   return path;
 }
 

@@ -10,20 +10,10 @@
 
 #include "desktop/opengl/gl_renderer.h"
 #include "tests/desktop/engine_fixture.h"
+#include "tests/support/rgba_picture.h"
 
-// A texture's texels, RGBA, rows in texture order (row 0 = the image's bottom).
-struct Texels {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> rgba;
-  const uint8_t* At(int32_t x, int32_t row) const {
-    return &rgba[(static_cast<size_t>(row) * width + x) * 4];
-  }
-  uint32_t Colour(int32_t x, int32_t row) const {
-    const uint8_t* p = At(x, row);
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-  }
-};
+// A texture's texels, rows in texture order (row 0 = the image's bottom).
+using Texels = RgbaPicture;
 
 class SurfaceFixture : public EngineFixture {
  protected:

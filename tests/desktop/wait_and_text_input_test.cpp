@@ -9,16 +9,8 @@
 
 namespace {
 
-class WaitTest : public EngineFixture {
+class WaitTest : public RunningEngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    if (IsSkipped()) return;
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
-  }
-
   // After each presented frame the keys of the next step are held; 0 in a
   // step releases everything.
   void TypeAcrossFrames(std::vector<int32_t> steps) {

@@ -19,18 +19,12 @@
 #include "desktop/sound_device.h"
 #include "scene3d/zuvazede3z.h"
 #include "tests/desktop/engine_fixture.h"
+#include "tests/desktop/stub_media_window.h"
 
 namespace {
 
-class RunningEngineTest : public EngineFixture {
+class RunningEngineTest : public RunningEngineFixture {
  protected:
-  void SetUp() override {
-    EngineFixture::SetUp();
-    if (IsSkipped()) return;
-    testing::internal::CaptureStdout();
-    StartGameEngine();
-    testing::internal::GetCapturedStdout();
-  }
   OffscreenWindow& Window() { return *platform->CurrentWindow(); }
 };
 
@@ -181,9 +175,7 @@ TEST_F(DeniedEntryPointTest, DeniedEntryPointsStayNullAndTheirUsersDegrade) {
   DenyGlEntryPoint("glActiveTextureARB");
   DenyGlEntryPoint("glUseProgramObjectARB");
   DenyGlEntryPoint("glGenFramebuffersEXT");
-  testing::internal::CaptureStdout();
-  StartGameEngine();
-  testing::internal::GetCapturedStdout();
+  StartGameEngineQuietly();
   EXPECT_EQ(glEntryPoints.glActiveTextureARB, nullptr);
   EXPECT_EQ(glEntryPoints.glUseProgramObjectARB, nullptr);
   EXPECT_EQ(glEntryPoints.glGenFramebuffersEXT, nullptr);
@@ -204,22 +196,13 @@ TEST_F(DeniedEntryPointTest, DeniedEntryPointsStayNullAndTheirUsersDegrade) {
 // goes, so the order of the release shows.
 class ShutdownOrderTest : public RunningEngineTest {};
 
-class ObservedMusic : public MediaWindow {
+class ObservedMusic : public StubMediaWindow {
  public:
-  int32_t Play() override { return 0; }
-  int32_t SeekToStart() override { return 0; }
   int32_t Stop() override {
     ++stops;
     rendererPresent = engineSettings.renderer != nullptr;
     return 0;
   }
-  int32_t SetTimeFormat(const char*) override { return 0; }
-  int32_t GetLength() override { return 0; }
-  int32_t GetStart() override { return 0; }
-  int32_t GetPosition() override { return 0; }
-  int32_t SetVolume(int32_t) override { return 0; }
-  int32_t GetSource(MediaRect*) override { return 1; }
-  int32_t PutDestination(const MediaRect&) override { return 0; }
   ~ObservedMusic() override { closed = true; }
   static inline int stops = 0;
   static inline bool rendererPresent = false;

@@ -16,6 +16,7 @@
 #include "scene3d/zuvazede3z.h"
 #include "tests/audio/wave_builder.h"
 #include "tests/desktop_window/xdo_tool.h"
+#include "tests/support/test_folder.h"
 
 namespace {
 
@@ -23,13 +24,8 @@ class EngineOnSdlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    char pattern[] = "/tmp/quorral-sdl-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    setenv("TMPDIR", folder.c_str(), 1);
-    char cwd[4096] = {};
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    initialCwd = cwd;
+    ASSERT_TRUE(testFolder.Make("quorral-sdl"));
+    testFolder.UseAsTemporaryFolder();
     engineSettings = EngineSettings{};
     engineSettings.screenWidth = 320;
     engineSettings.screenHeight = 240;
@@ -46,9 +42,7 @@ class EngineOnSdlTest : public ::testing::Test {
     ShutdownEngine();
     delete engineSettings.scene3d;  // the program itself never frees it
     engineSettings = EngineSettings{};
-    if (!initialCwd.empty() && chdir(initialCwd.c_str()) != 0) ADD_FAILURE();
-    std::remove((folder + "/ErrorLog.txt").c_str());
-    rmdir(folder.c_str());
+    testFolder.Remove();
   }
   void Push(Uint8 kind) {
     SDL_Event event{};
@@ -58,8 +52,7 @@ class EngineOnSdlTest : public ::testing::Test {
   }
 
   SdlPlatform* platform = nullptr;
-  std::string folder;
-  std::string initialCwd;
+  TestFolder testFolder;
 };
 
 TEST_F(EngineOnSdlTest, OpensTheQuorralWindowAndPausesWhileInactive) {

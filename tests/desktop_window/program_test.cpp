@@ -6,11 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/desktop_window/program_run.h"
 
 namespace {
 
@@ -32,33 +31,23 @@ ProgramRun RunProgram(const std::string& temporaryFolder) {
       "wait $program; status=$?; xdotool keyup alt+F4 2>/dev/null; "
       "cat " + output + "; rm -f " + output + "; exit $status";
   ProgramRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-  run.status = pclose(pipe);
+  run.output = RunCommand(command, &run.status);
   return run;
 }
 
 TEST(Program, StartsAndEndsCleanlyOnAltF4) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
-  char pattern[] = "/tmp/quorral-program-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
-  { std::ofstream(folder + "/ErrorLog.txt") << "old\r\n"; }
+  TestFolder folder;
+  ASSERT_TRUE(folder.Make("quorral-program"));
+  LeaveEarlierErrorLog(folder);
 
-  const ProgramRun run = RunProgram(folder);
+  const ProgramRun run = RunProgram(folder.Path());
 
   ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
   EXPECT_NE(run.output.find("Init OK\n"), std::string::npos) << run.output;
-  std::ifstream log(folder + "/ErrorLog.txt");
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_EQ(text.str().find("old"), std::string::npos);  // the previous run's log is gone
-  std::remove((folder + "/ErrorLog.txt").c_str());
-  rmdir(folder.c_str());
+  EXPECT_TRUE(EarlierErrorLogIsGone(folder));
 }
 
 }  // namespace

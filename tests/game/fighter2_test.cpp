@@ -10,12 +10,7 @@ namespace {
 class Fighter2Test : public GameLogicTest {
  protected:
   // Fighter 1 standing where its shadow overlaps fighter 2's.
-  void StandClose() {
-    one.x = 120;
-    one.y = 100;
-    two.x = 140;
-    two.y = 100;
-  }
+  void StandClose() { PlaceFighters(120, 100, 140, 100); }
 
   // Fighter 1 away from the shadows and not ready: no roll, no block.
   void Fighter1Away() {
@@ -25,13 +20,8 @@ class Fighter2Test : public GameLogicTest {
 };
 
 TEST_F(Fighter2Test, WalksTowardFighter1OutsideTheDeadZones) {
-  one.x = 0;
-  one.y = 70;
   Fighter1Away();
-  one.y = 70;
-  one.x = 0;
-  two.x = 150;
-  two.y = 110;
+  PlaceFighters(0, 70, 150, 110);
   Hold({keys::kPad6, keys::kPad2});  // the keypad is overruled
   UpdateFighter2();
   EXPECT_EQ(two.x, 150 - 0.7);
@@ -82,10 +72,7 @@ TEST_F(Fighter2Test, FollowsAJumpByItsTakeOffDepth) {
 
 TEST_F(Fighter2Test, TheFieldLimitsComeBeforeTheStep) {
   one.ready = 0;
-  one.x = 300;
-  one.y = 260;
-  two.x = 275;
-  two.y = 195;
+  PlaceFighters(300, 260, 275, 195);
   UpdateFighter2();
   EXPECT_EQ(two.x, 272.7);
   EXPECT_EQ(two.y, 192.3);
@@ -176,10 +163,7 @@ TEST_F(Fighter2Test, ABlockLastsUntilAnAttackMeetsALowRoll) {
 }
 
 TEST_F(Fighter2Test, NoDecisionWithoutOverlappingShadows) {
-  one.x = 20;
-  one.y = 100;
-  two.x = 200;
-  two.y = 100;
+  PlaceFighters(20, 100, 200, 100);
   one.punching = 1;
   gameVariables.aiReaction = 17;
   UpdateFighter2();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/game/support/scripted_game.h"
+#include "tests/support/test_folder.h"
 
 class GameFixture : public ::testing::Test {
  protected:
@@ -17,4 +18,7 @@ class GameFixture : public ::testing::Test {
   std::unique_ptr<ScriptedGame> game;
   std::string folder;
   std::string initialCwd;
+
+ private:
+  TestFolder testFolder_;
 };

@@ -9,12 +9,9 @@ class HitTest : public GameLogicTest {
  protected:
   // Face to face at the opponent's stopping distance, both standing.
   void FaceToFace() {
-    one.x = 120;
-    one.y = 100;
+    PlaceFighters(120, 100, 140, 100);
     one.facing = 1;
     one.baseFrame = 44;
-    two.x = 140;
-    two.y = 100;
     two.facing = -1;
     two.baseFrame = 38;
   }

@@ -1,13 +1,9 @@
 #include "tests/game/logic_fixture.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "desktop/sound_commands.h"
 #include "desktop/sprite_commands.h"
 #include "game/game_assets.h"
+#include "tests/support/test_folder.h"
 
 
 ScriptedGame* GameLogicTest::game = nullptr;
@@ -16,13 +12,18 @@ std::string GameLogicTest::folder;
 namespace {
 
 GameVariables loadedState;
+// Made and removed with the suite, never at exit: a forked child's exit
+// must not remove its parent's folder.
+TestFolder* suiteFolder = nullptr;
 
 }  // namespace
 
 void GameLogicTest::SetUpTestSuite() {
-  char pattern[] = "/tmp/quorral-game-logic-XXXXXX";
-  if (mkdtemp(pattern)) folder = pattern;
-  setenv("TMPDIR", folder.c_str(), 1);
+  suiteFolder = new TestFolder;
+  if (suiteFolder->Make("quorral-game-logic")) {
+    folder = suiteFolder->Path();
+    suiteFolder->UseAsTemporaryFolder();
+  }
   game = new ScriptedGame;
   if (!game->Ready()) return;
   game->StartEngineForGame();
@@ -45,8 +46,8 @@ void GameLogicTest::SetUpTestSuite() {
 void GameLogicTest::TearDownTestSuite() {
   delete game;
   game = nullptr;
-  std::remove((folder + "/ErrorLog.txt").c_str());
-  rmdir(folder.c_str());
+  delete suiteFolder;  // removes it
+  suiteFolder = nullptr;
 }
 
 void GameLogicTest::SetUp() {

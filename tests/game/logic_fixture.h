@@ -22,6 +22,14 @@ class GameLogicTest : public ::testing::Test {
   // The frame the next frame command presents.
   static Screenshot CaptureNextFrame(void (*draw)());
 
+  // Fighter 1 at (oneX, oneY), fighter 2 at (twoX, twoY).
+  void PlaceFighters(double oneX, double oneY, double twoX, double twoY) {
+    one.x = oneX;
+    one.y = oneY;
+    two.x = twoX;
+    two.y = twoY;
+  }
+
   static ScriptedGame* game;
   static std::string folder;
   FighterRecord& one = gameVariables.fighter1;

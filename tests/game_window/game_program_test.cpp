@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/desktop_window/program_run.h"
 #include "tests/game/support/media_pictures.h"
 #include "tests/game_window/x_window_capture.h"
 
@@ -24,16 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  pclose(pipe);
-  return output;
-}
 
 class ProgramUnderTest {
  public:
@@ -131,14 +122,13 @@ void Keys(const std::string& action, const std::string& keys) {
 TEST(GameProgram, PlayedFromOutsideToTheFightAndQuit) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   if (RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  char pattern[] = "/tmp/quorral-game-program-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string folder = pattern;
-  { std::ofstream(folder + "/ErrorLog.txt") << "old\r\n"; }
+  TestFolder folder;
+  ASSERT_TRUE(folder.Make("quorral-game-program"));
+  LeaveEarlierErrorLog(folder);
   const XWindowCapture screen;
   ASSERT_TRUE(screen.Connected());
   {
-    ProgramUnderTest program(folder);
+    ProgramUnderTest program(folder.Path());
     const unsigned long window = program.FindWindow(20s);
     ASSERT_NE(window, 0u) << program.Output();
     RunCommand("xdotool windowfocus --sync " + std::to_string(window));
@@ -168,12 +158,7 @@ TEST(GameProgram, PlayedFromOutsideToTheFightAndQuit) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(program.Output().find("Init OK\n"), std::string::npos) << program.Output();
   }
-  std::ifstream log(folder + "/ErrorLog.txt");
-  std::stringstream text;
-  text << log.rdbuf();
-  EXPECT_EQ(text.str().find("old"), std::string::npos);  // the previous run's log is gone
-  std::remove((folder + "/ErrorLog.txt").c_str());
-  rmdir(folder.c_str());
+  EXPECT_TRUE(EarlierErrorLogIsGone(folder));
 }
 
 }  // namespace

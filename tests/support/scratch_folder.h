@@ -3,8 +3,6 @@
 // temporary folder ($TMPDIR) inside it, and restores the module state after.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "core/engine_settings.h"
 #include "core/engine_unit.h"
 #include "core/system_services.h"
+#include "tests/support/test_folder.h"
 
 // The engine ends the program with exit code 0, which a test runner would
 // count as a pass: a program end inside a test body fails the run instead.
@@ -39,16 +38,11 @@ class ScratchFolder : public ::testing::Test {
     static const bool registered = std::atexit(FailOnUnexpectedProgramEnd) == 0;
     (void)registered;
     ProgramEndIsUnexpected() = true;
-    char pattern[] = "/tmp/quorral-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    previousFolder_ = std::filesystem::current_path();
+    ASSERT_TRUE(folder_.Make("quorral-test"));
+    root_ = folder_.Path();
     std::filesystem::create_directory(root_ + "/tmp");
     std::filesystem::create_directory(root_ + "/work");
-    const char* tmp = getenv("TMPDIR");
-    previousTmp_ = tmp ? tmp : "";
-    hadTmp_ = tmp != nullptr;
-    setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
+    folder_.UseAsTemporaryFolder("/tmp");
     std::filesystem::current_path(root_ + "/work");
     EngineUnitInit::SetUp();
   }
@@ -60,14 +54,7 @@ class ScratchFolder : public ::testing::Test {
     engineSettings.mediaArchive = nullptr;
     engineSettings.musicArchive = nullptr;
     engineSettings.debugMode = 0;
-    std::filesystem::current_path(previousFolder_);
-    if (hadTmp_) {
-      setenv("TMPDIR", previousTmp_.c_str(), 1);
-    } else {
-      unsetenv("TMPDIR");
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    folder_.Remove();
   }
 
   // The test's temporary folder, with its trailing '/'.
@@ -93,10 +80,8 @@ class ScratchFolder : public ::testing::Test {
   std::string ErrorLog() const { return ReadFile(TempFolder() + "ErrorLog.txt"); }
 
  private:
+  TestFolder folder_;
   std::string root_;
-  std::filesystem::path previousFolder_;
-  std::string previousTmp_;
-  bool hadTmp_ = false;
 };
 
 // The error code line of the end record, "" when none was written.

@@ -2,369 +2,135 @@
 
 namespace {
 
-FighterLook Karateka() {  // white gi, black belt, red headband
-  FighterLook f;
-  f.skin = Hex(0xe0a878);
-  f.hair = Hex(0x2a1c14);
-  f.hairStyle = HairStyle::kSpiky;
-  f.headwear = Headwear::kHeadband;
-  f.headwearColour = Hex(0xd02020);
-  f.top = TopKind::kGi;
-  f.topColour = Hex(0xf2efe6);
-  f.trim = Hex(0xd8d2c4);
-  f.sleeve = 0.45f;
-  f.belt = true;
-  f.beltColour = Hex(0x202024);
-  f.legs = LegKind::kPants;
-  f.legColour = Hex(0xeae6dc);
-  return f;
-}
-
-FighterLook Rival() {  // red gi, blond, fingerless gloves
-  FighterLook f = Karateka();
-  f.skin = Hex(0xf0c096);
-  f.hair = Hex(0xf0c840);
-  f.headwear = Headwear::kNone;
-  f.topColour = Hex(0xc82828);
-  f.trim = Hex(0xa01818);
-  f.legColour = Hex(0xc02424);
-  f.beltColour = Hex(0x303040);
-  f.hands = HandKind::kGloves;
-  f.handColour = Hex(0x2a2a34);
-  f.sleeve = 0.3f;
-  f.shoulder = 4.8f;
-  return f;
-}
-
-FighterLook Ninja() {  // slim, dark blue, hood
-  FighterLook f;
-  f.scale = 0.97f;
-  f.shoulder = 4.1f;
-  f.waist = 2.8f;
-  f.hip = 3.2f;
-  f.limb = 0.88f;
-  f.skin = Hex(0xd8a078);
-  f.hair = Hex(0x101018);
-  f.headwear = Headwear::kHood;
-  f.headwearColour = Hex(0x26306a);
-  f.top = TopKind::kSuit;
-  f.topColour = Hex(0x26306a);
-  f.sleeve = 1.0f;
-  f.belt = true;
-  f.beltColour = Hex(0x8a8c98);
-  f.legs = LegKind::kTights;
-  f.legColour = Hex(0x222a5e);
-  f.hands = HandKind::kWraps;
-  f.handColour = Hex(0x9ca0ac);
-  f.feet = FeetKind::kShoes;
-  f.feetColour = Hex(0x1a1e40);
-  return f;
-}
-
-FighterLook Wrestler() {  // heavy, bare chest, mohawk, purple tights
-  FighterLook f;
-  f.scale = 1.04f;
-  f.shoulder = 5.4f;
-  f.waist = 4.0f;
-  f.hip = 4.1f;
-  f.chest = 1.3f;
-  f.limb = 1.25f;
-  f.head = 3.3f;
-  f.skin = Hex(0xc88458);
-  f.hair = Hex(0x30c040);
-  f.hairStyle = HairStyle::kMohawk;
-  f.top = TopKind::kBare;
-  f.legs = LegKind::kTights;
-  f.legColour = Hex(0x7a2aa0);
-  f.trim = Hex(0xf0d040);
-  f.legStripe = true;
-  f.feet = FeetKind::kBoots;
-  f.feetColour = Hex(0xf0d040);
-  f.hands = HandKind::kWraps;
-  f.handColour = Hex(0xf4f0e0);
-  f.shine = 0.6f;
-  return f;
-}
-
-FighterLook Boxer() {  // dark skin, red gloves, blue shorts
-  FighterLook f;
-  f.shoulder = 4.9f;
-  f.chest = 1.1f;
-  f.limb = 1.08f;
-  f.skin = Hex(0x6e4028);
-  f.hair = Hex(0x141010);
-  f.hairStyle = HairStyle::kShort;
-  f.top = TopKind::kBare;
-  f.legs = LegKind::kShorts;
-  f.legColour = Hex(0x2050d0);
-  f.trim = Hex(0xf4f4f4);
-  f.legStripe = true;
-  f.belt = true;
-  f.beltColour = Hex(0xf4f4f4);
-  f.hands = HandKind::kBoxing;
-  f.handColour = Hex(0xe02018);
-  f.feet = FeetKind::kShoes;
-  f.feetColour = Hex(0xf0f0f0);
-  f.shine = 0.8f;
-  return f;
-}
-
-FighterLook KungFu() {  // slim woman, blue tunic, hair buns
-  FighterLook f;
-  f.scale = 0.95f;
-  f.shoulder = 3.9f;
-  f.waist = 2.7f;
-  f.hip = 3.5f;
-  f.limb = 0.86f;
-  f.head = 3.3f;
-  f.skin = Hex(0xf0c8a0);
-  f.hair = Hex(0x1c1418);
-  f.hairStyle = HairStyle::kBuns;
-  f.top = TopKind::kJacket;
-  f.topColour = Hex(0x2878d8);
-  f.trim = Hex(0xf0d048);
-  f.sleeve = 0.35f;
-  f.belt = true;
-  f.beltColour = Hex(0xf0d048);
-  f.legs = LegKind::kTights;
-  f.legColour = Hex(0xf0ece8);
-  f.feet = FeetKind::kBoots;
-  f.feetColour = Hex(0xf4f0ec);
-  f.hands = HandKind::kWraps;
-  f.handColour = Hex(0xf4f0ec);
-  return f;
-}
-
-FighterLook MuayThai() {  // shaved head, orange shorts, armbands
-  FighterLook f;
-  f.shoulder = 4.5f;
-  f.limb = 1.0f;
-  f.skin = Hex(0xa8683c);
-  f.hair = Hex(0x201814);
-  f.hairStyle = HairStyle::kBald;
-  f.headwear = Headwear::kHeadband;
-  f.headwearColour = Hex(0xf0e8d0);
-  f.top = TopKind::kBare;
-  f.legs = LegKind::kShorts;
-  f.legColour = Hex(0xf08010);
-  f.trim = Hex(0xf8e060);
-  f.legStripe = true;
-  f.belt = true;
-  f.beltColour = Hex(0xc02010);
-  f.hands = HandKind::kWraps;
-  f.handColour = Hex(0xd83020);
-  f.shine = 0.7f;
-  return f;
-}
-
-FighterLook OldMaster() {  // short, grey robe, white beard, bald
-  FighterLook f;
-  f.scale = 0.94f;
-  f.shoulder = 4.0f;
-  f.waist = 3.2f;
-  f.belly = 0.6f;
-  f.limb = 0.85f;
-  f.head = 3.6f;
-  f.skin = Hex(0xe0b080);
-  f.hair = Hex(0xf0f0f4);
-  f.hairStyle = HairStyle::kBald;
-  f.beard = true;
-  f.top = TopKind::kRobe;
-  f.topColour = Hex(0x8a2030);
-  f.trim = Hex(0xe0b040);
-  f.sleeve = 0.9f;
-  f.belt = true;
-  f.beltColour = Hex(0xc09040);
-  f.legs = LegKind::kPants;
-  f.legColour = Hex(0x3a3440);
-  f.feet = FeetKind::kShoes;
-  f.feetColour = Hex(0x2a2420);
-  f.shine = 0.8f;
-  return f;
-}
-
-FighterLook Brawler() {  // leather jacket, jeans, pompadour
-  FighterLook f;
-  f.shoulder = 4.8f;
-  f.skin = Hex(0xf0b890);
-  f.hair = Hex(0xb82818);
-  f.hairStyle = HairStyle::kPompadour;
-  f.top = TopKind::kJacket;
-  f.topColour = Hex(0x2a2228);
-  f.trim = Hex(0xf2f2f0);
-  f.sleeve = 1.0f;
-  f.legs = LegKind::kPants;
-  f.legColour = Hex(0x3a5aa0);
-  f.feet = FeetKind::kBoots;
-  f.feetColour = Hex(0x4a2c18);
-  f.hands = HandKind::kGloves;
-  f.handColour = Hex(0x1e1a1c);
-  return f;
-}
-
-FighterLook Soldier() {  // green tank top, khaki cargo, buzz cut
-  FighterLook f;
-  f.scale = 1.02f;
-  f.shoulder = 5.0f;
-  f.chest = 1.1f;
-  f.limb = 1.12f;
-  f.skin = Hex(0xd09068);
-  f.hair = Hex(0x4a3a2a);
-  f.hairStyle = HairStyle::kShort;
-  f.top = TopKind::kTank;
-  f.topColour = Hex(0x4c6a30);
-  f.belt = true;
-  f.beltColour = Hex(0x2a2a20);
-  f.legs = LegKind::kPants;
-  f.legColour = Hex(0xa89058);
-  f.feet = FeetKind::kBoots;
-  f.feetColour = Hex(0x2a241c);
-  f.hands = HandKind::kGloves;
-  f.handColour = Hex(0x3a3628);
-  return f;
-}
-
-FighterLook Capoeira() {  // dreadlocks, white trousers, yellow cord
-  FighterLook f;
-  f.scale = 1.02f;
-  f.shoulder = 4.4f;
-  f.waist = 2.9f;
-  f.limb = 0.95f;
-  f.skin = Hex(0x5a3420);
-  f.hair = Hex(0x2a1a10);
-  f.hairStyle = HairStyle::kDreadlocks;
-  f.top = TopKind::kBare;
-  f.legs = LegKind::kPants;
-  f.legColour = Hex(0xf4f2ee);
-  f.belt = true;
-  f.beltColour = Hex(0xf0c020);
-  f.shine = 0.8f;
-  return f;
-}
-
-FighterLook Sumo() {  // huge belly, topknot, dark mawashi
-  FighterLook f;
-  f.scale = 1.0f;
-  f.shoulder = 5.4f;
-  f.waist = 5.6f;
-  f.hip = 5.0f;
-  f.belly = 3.0f;
-  f.chest = 0.6f;
-  f.limb = 1.35f;
-  f.head = 3.7f;
-  f.skin = Hex(0xf2c8a0);
-  f.hair = Hex(0x141014);
-  f.hairStyle = HairStyle::kTopknot;
-  f.top = TopKind::kBare;
-  f.legs = LegKind::kLoincloth;
-  f.beltColour = Hex(0x30285c);
-  f.trim = Hex(0x403870);
-  f.belt = true;
-  f.shine = 0.6f;
-  return f;
-}
-
-FighterLook Luchador() {  // mask, green and gold tights
-  FighterLook f;
-  f.shoulder = 5.0f;
-  f.chest = 1.2f;
-  f.limb = 1.12f;
-  f.skin = Hex(0xc08860);
-  f.hair = Hex(0x202020);
-  f.headwear = Headwear::kMask;
-  f.headwearColour = Hex(0x20b060);
-  f.trim = Hex(0xf8d030);
-  f.top = TopKind::kBare;
-  f.legs = LegKind::kTights;
-  f.legColour = Hex(0x20a058);
-  f.legStripe = true;
-  f.belt = true;
-  f.beltColour = Hex(0xf8d030);
-  f.feet = FeetKind::kBoots;
-  f.feetColour = Hex(0xf8d030);
-  f.hands = HandKind::kWraps;
-  f.handColour = Hex(0x20a058);
-  f.shine = 0.6f;
-  return f;
-}
-
-FighterLook Cyborg() {  // silver body, cyan visor, orange joints
-  FighterLook f;
-  f.scale = 1.03f;
-  f.shoulder = 5.0f;
-  f.waist = 3.0f;
-  f.limb = 1.05f;
-  f.skin = Hex(0xb8c0cc);
-  f.hair = Hex(0x50586a);
-  f.headwear = Headwear::kVisor;
-  f.headwearColour = Hex(0xb8c0cc);
-  f.trim = Hex(0x30e8f0);
-  f.top = TopKind::kArmour;
-  f.topColour = Hex(0x4a5874);
-  f.legs = LegKind::kTights;
-  f.legColour = Hex(0x3a4660);
-  f.hands = HandKind::kGloves;
-  f.handColour = Hex(0xf08020);
-  f.feet = FeetKind::kBoots;
-  f.feetColour = Hex(0xf08020);
-  f.shine = 1.0f;
-  return f;
-}
-
-FighterLook Warrior() {  // tall woman, bronze armour, red ponytail
-  FighterLook f;
-  f.scale = 1.06f;
-  f.shoulder = 4.2f;
-  f.waist = 2.8f;
-  f.hip = 3.7f;
-  f.limb = 0.92f;
-  f.head = 3.3f;
-  f.skin = Hex(0xf4d0b0);
-  f.hair = Hex(0xc83c18);
-  f.hairStyle = HairStyle::kPonytail;
-  f.top = TopKind::kArmour;
-  f.topColour = Hex(0xd8a840);
-  f.trim = Hex(0x7a2418);
-  f.legs = LegKind::kShorts;
-  f.legColour = Hex(0x8a1c1c);
-  f.feet = FeetKind::kBoots;
-  f.feetColour = Hex(0x8a5a2a);
-  f.hands = HandKind::kGloves;
-  f.handColour = Hex(0x8a5a2a);
-  f.belt = true;
-  f.beltColour = Hex(0xe8c060);
-  return f;
-}
-
-FighterLook Punk() {  // pink hair, black tank, plaid shorts, striped tights
-  FighterLook f;
-  f.scale = 0.96f;
-  f.shoulder = 4.0f;
-  f.waist = 2.8f;
-  f.hip = 3.5f;
-  f.limb = 0.9f;
-  f.head = 3.4f;
-  f.skin = Hex(0xf4d4c0);
-  f.hair = Hex(0xf050b0);
-  f.hairStyle = HairStyle::kLong;
-  f.top = TopKind::kTank;
-  f.topColour = Hex(0x1c1c24);
-  f.legs = LegKind::kPants;
-  f.legColour = Hex(0x6a2a8a);
-  f.trim = Hex(0xf050b0);
-  f.legStripe = true;
-  f.belt = true;
-  f.beltColour = Hex(0xc0c4cc);
-  f.feet = FeetKind::kBoots;
-  f.feetColour = Hex(0x101014);
-  f.hands = HandKind::kGloves;
-  f.handColour = Hex(0x101014);
-  return f;
-}
-
+// In "chars/<n>.png" order; what a look leaves out keeps FighterLook's default.
 const FighterLook kLooks[kFighterCount] = {
-    Karateka(), Rival(),  Ninja(),    Wrestler(), Boxer(),    KungFu(),  MuayThai(), OldMaster(),
-    Brawler(),  Soldier(), Capoeira(), Sumo(),    Luchador(), Cyborg(),  Warrior(),  Punk(),
+    // Karateka: white gi, black belt, red headband
+    {.skin = Hex(0xe0a878), .hair = Hex(0x2a1c14), .hairStyle = HairStyle::kSpiky,
+     .headwear = Headwear::kHeadband, .headwearColour = Hex(0xd02020),
+     .top = TopKind::kGi, .topColour = Hex(0xf2efe6), .trim = Hex(0xd8d2c4), .sleeve = 0.45f,
+     .belt = true, .beltColour = Hex(0x202024),
+     .legs = LegKind::kPants, .legColour = Hex(0xeae6dc)},
+    // Rival: red gi, blond, fingerless gloves
+    {.shoulder = 4.8f,
+     .skin = Hex(0xf0c096), .hair = Hex(0xf0c840), .hairStyle = HairStyle::kSpiky,
+     .headwear = Headwear::kNone, .headwearColour = Hex(0xd02020),
+     .top = TopKind::kGi, .topColour = Hex(0xc82828), .trim = Hex(0xa01818), .sleeve = 0.3f,
+     .belt = true, .beltColour = Hex(0x303040),
+     .legs = LegKind::kPants, .legColour = Hex(0xc02424),
+     .hands = HandKind::kGloves, .handColour = Hex(0x2a2a34)},
+    // Ninja: slim, dark blue, hood
+    {.scale = 0.97f, .shoulder = 4.1f, .waist = 2.8f, .hip = 3.2f, .limb = 0.88f,
+     .skin = Hex(0xd8a078), .hair = Hex(0x101018), .headwear = Headwear::kHood,
+     .headwearColour = Hex(0x26306a),
+     .top = TopKind::kSuit, .topColour = Hex(0x26306a), .sleeve = 1.0f, .belt = true,
+     .beltColour = Hex(0x8a8c98),
+     .legs = LegKind::kTights, .legColour = Hex(0x222a5e),
+     .hands = HandKind::kWraps, .handColour = Hex(0x9ca0ac), .feet = FeetKind::kShoes,
+     .feetColour = Hex(0x1a1e40)},
+    // Wrestler: heavy, bare chest, mohawk, purple tights
+    {.scale = 1.04f, .shoulder = 5.4f, .waist = 4.0f, .hip = 4.1f, .chest = 1.3f, .limb = 1.25f,
+     .head = 3.3f,
+     .skin = Hex(0xc88458), .hair = Hex(0x30c040), .hairStyle = HairStyle::kMohawk,
+     .top = TopKind::kBare, .trim = Hex(0xf0d040),
+     .legs = LegKind::kTights, .legColour = Hex(0x7a2aa0), .legStripe = true,
+     .hands = HandKind::kWraps, .handColour = Hex(0xf4f0e0), .feet = FeetKind::kBoots,
+     .feetColour = Hex(0xf0d040),
+     .shine = 0.6f},
+    // Boxer: dark skin, red gloves, blue shorts
+    {.shoulder = 4.9f, .chest = 1.1f, .limb = 1.08f,
+     .skin = Hex(0x6e4028), .hair = Hex(0x141010), .hairStyle = HairStyle::kShort,
+     .top = TopKind::kBare, .trim = Hex(0xf4f4f4), .belt = true, .beltColour = Hex(0xf4f4f4),
+     .legs = LegKind::kShorts, .legColour = Hex(0x2050d0), .legStripe = true,
+     .hands = HandKind::kBoxing, .handColour = Hex(0xe02018), .feet = FeetKind::kShoes,
+     .feetColour = Hex(0xf0f0f0),
+     .shine = 0.8f},
+    // KungFu: slim woman, blue tunic, hair buns
+    {.scale = 0.95f, .shoulder = 3.9f, .waist = 2.7f, .hip = 3.5f, .limb = 0.86f, .head = 3.3f,
+     .skin = Hex(0xf0c8a0), .hair = Hex(0x1c1418), .hairStyle = HairStyle::kBuns,
+     .top = TopKind::kJacket, .topColour = Hex(0x2878d8), .trim = Hex(0xf0d048),
+     .sleeve = 0.35f, .belt = true, .beltColour = Hex(0xf0d048),
+     .legs = LegKind::kTights, .legColour = Hex(0xf0ece8),
+     .hands = HandKind::kWraps, .handColour = Hex(0xf4f0ec), .feet = FeetKind::kBoots,
+     .feetColour = Hex(0xf4f0ec)},
+    // MuayThai: shaved head, orange shorts, armbands
+    {.shoulder = 4.5f, .limb = 1.0f,
+     .skin = Hex(0xa8683c), .hair = Hex(0x201814), .hairStyle = HairStyle::kBald,
+     .headwear = Headwear::kHeadband, .headwearColour = Hex(0xf0e8d0),
+     .top = TopKind::kBare, .trim = Hex(0xf8e060), .belt = true, .beltColour = Hex(0xc02010),
+     .legs = LegKind::kShorts, .legColour = Hex(0xf08010), .legStripe = true,
+     .hands = HandKind::kWraps, .handColour = Hex(0xd83020),
+     .shine = 0.7f},
+    // OldMaster: short, grey robe, white beard, bald
+    {.scale = 0.94f, .shoulder = 4.0f, .waist = 3.2f, .belly = 0.6f, .limb = 0.85f,
+     .head = 3.6f,
+     .skin = Hex(0xe0b080), .hair = Hex(0xf0f0f4), .hairStyle = HairStyle::kBald, .beard = true,
+     .top = TopKind::kRobe, .topColour = Hex(0x8a2030), .trim = Hex(0xe0b040), .sleeve = 0.9f,
+     .belt = true, .beltColour = Hex(0xc09040),
+     .legs = LegKind::kPants, .legColour = Hex(0x3a3440),
+     .feet = FeetKind::kShoes, .feetColour = Hex(0x2a2420),
+     .shine = 0.8f},
+    // Brawler: leather jacket, jeans, pompadour
+    {.shoulder = 4.8f,
+     .skin = Hex(0xf0b890), .hair = Hex(0xb82818), .hairStyle = HairStyle::kPompadour,
+     .top = TopKind::kJacket, .topColour = Hex(0x2a2228), .trim = Hex(0xf2f2f0), .sleeve = 1.0f,
+     .legs = LegKind::kPants, .legColour = Hex(0x3a5aa0),
+     .hands = HandKind::kGloves, .handColour = Hex(0x1e1a1c), .feet = FeetKind::kBoots,
+     .feetColour = Hex(0x4a2c18)},
+    // Soldier: green tank top, khaki cargo, buzz cut
+    {.scale = 1.02f, .shoulder = 5.0f, .chest = 1.1f, .limb = 1.12f,
+     .skin = Hex(0xd09068), .hair = Hex(0x4a3a2a), .hairStyle = HairStyle::kShort,
+     .top = TopKind::kTank, .topColour = Hex(0x4c6a30), .belt = true,
+     .beltColour = Hex(0x2a2a20),
+     .legs = LegKind::kPants, .legColour = Hex(0xa89058),
+     .hands = HandKind::kGloves, .handColour = Hex(0x3a3628), .feet = FeetKind::kBoots,
+     .feetColour = Hex(0x2a241c)},
+    // Capoeira: dreadlocks, white trousers, yellow cord
+    {.scale = 1.02f, .shoulder = 4.4f, .waist = 2.9f, .limb = 0.95f,
+     .skin = Hex(0x5a3420), .hair = Hex(0x2a1a10), .hairStyle = HairStyle::kDreadlocks,
+     .top = TopKind::kBare, .belt = true, .beltColour = Hex(0xf0c020),
+     .legs = LegKind::kPants, .legColour = Hex(0xf4f2ee),
+     .shine = 0.8f},
+    // Sumo: huge belly, topknot, dark mawashi
+    {.scale = 1.0f, .shoulder = 5.4f, .waist = 5.6f, .hip = 5.0f, .belly = 3.0f, .chest = 0.6f,
+     .limb = 1.35f, .head = 3.7f,
+     .skin = Hex(0xf2c8a0), .hair = Hex(0x141014), .hairStyle = HairStyle::kTopknot,
+     .top = TopKind::kBare, .trim = Hex(0x403870), .belt = true, .beltColour = Hex(0x30285c),
+     .legs = LegKind::kLoincloth,
+     .shine = 0.6f},
+    // Luchador: mask, green and gold tights
+    {.shoulder = 5.0f, .chest = 1.2f, .limb = 1.12f,
+     .skin = Hex(0xc08860), .hair = Hex(0x202020), .headwear = Headwear::kMask,
+     .headwearColour = Hex(0x20b060),
+     .top = TopKind::kBare, .trim = Hex(0xf8d030), .belt = true, .beltColour = Hex(0xf8d030),
+     .legs = LegKind::kTights, .legColour = Hex(0x20a058), .legStripe = true,
+     .hands = HandKind::kWraps, .handColour = Hex(0x20a058), .feet = FeetKind::kBoots,
+     .feetColour = Hex(0xf8d030),
+     .shine = 0.6f},
+    // Cyborg: silver body, cyan visor, orange joints
+    {.scale = 1.03f, .shoulder = 5.0f, .waist = 3.0f, .limb = 1.05f,
+     .skin = Hex(0xb8c0cc), .hair = Hex(0x50586a), .headwear = Headwear::kVisor,
+     .headwearColour = Hex(0xb8c0cc),
+     .top = TopKind::kArmour, .topColour = Hex(0x4a5874), .trim = Hex(0x30e8f0),
+     .legs = LegKind::kTights, .legColour = Hex(0x3a4660),
+     .hands = HandKind::kGloves, .handColour = Hex(0xf08020), .feet = FeetKind::kBoots,
+     .feetColour = Hex(0xf08020),
+     .shine = 1.0f},
+    // Warrior: tall woman, bronze armour, red ponytail
+    {.scale = 1.06f, .shoulder = 4.2f, .waist = 2.8f, .hip = 3.7f, .limb = 0.92f, .head = 3.3f,
+     .skin = Hex(0xf4d0b0), .hair = Hex(0xc83c18), .hairStyle = HairStyle::kPonytail,
+     .top = TopKind::kArmour, .topColour = Hex(0xd8a840), .trim = Hex(0x7a2418), .belt = true,
+     .beltColour = Hex(0xe8c060),
+     .legs = LegKind::kShorts, .legColour = Hex(0x8a1c1c),
+     .hands = HandKind::kGloves, .handColour = Hex(0x8a5a2a), .feet = FeetKind::kBoots,
+     .feetColour = Hex(0x8a5a2a)},
+    // Punk: pink hair, black tank, plaid shorts, striped tights
+    {.scale = 0.96f, .shoulder = 4.0f, .waist = 2.8f, .hip = 3.5f, .limb = 0.9f, .head = 3.4f,
+     .skin = Hex(0xf4d4c0), .hair = Hex(0xf050b0), .hairStyle = HairStyle::kLong,
+     .top = TopKind::kTank, .topColour = Hex(0x1c1c24), .trim = Hex(0xf050b0), .belt = true,
+     .beltColour = Hex(0xc0c4cc),
+     .legs = LegKind::kPants, .legColour = Hex(0x6a2a8a), .legStripe = true,
+     .hands = HandKind::kGloves, .handColour = Hex(0x101014), .feet = FeetKind::kBoots,
+     .feetColour = Hex(0x101014)},
 };
 
 }  // namespace

@@ -21,28 +21,28 @@ struct FighterLook {
   float limb = 1.0f;       // limb thickness factor
   float head = 3.5f;       // head radius
 
-  Colour skin;
-  Colour hair;
+  Colour skin{};
+  Colour hair{};
   HairStyle hairStyle = HairStyle::kShort;
   bool beard = false;
   Headwear headwear = Headwear::kNone;
-  Colour headwearColour;
+  Colour headwearColour{};
 
   TopKind top = TopKind::kBare;
-  Colour topColour;
-  Colour trim;             // collar, stripes, jacket lining
+  Colour topColour{};
+  Colour trim{};           // collar, stripes, jacket lining
   float sleeve = 0.0f;     // 0 bare arms .. 1 long sleeves
   bool belt = false;
-  Colour beltColour;
+  Colour beltColour{};
 
   LegKind legs = LegKind::kPants;
-  Colour legColour;
+  Colour legColour{};
   bool legStripe = false;
 
   HandKind hands = HandKind::kBare;
-  Colour handColour;
+  Colour handColour{};
   FeetKind feet = FeetKind::kBare;
-  Colour feetColour;
+  Colour feetColour{};
 
   Colour eyes = Hex(0x141018);
   float shine = 0.3f;      // specular strength of skin and leather

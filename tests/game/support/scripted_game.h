@@ -13,17 +13,10 @@
 
 #include "desktop/audio/pull_audio_output.h"
 #include "desktop/platform/offscreen_platform.h"
+#include "tests/support/rgba_picture.h"
 
 // A frame as presented, RGBA rows from the top.
-struct Screenshot {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> rgba;
-
-  const uint8_t* At(int32_t x, int32_t y) const {
-    return &rgba[(static_cast<size_t>(y) * width + x) * 4];
-  }
-};
+using Screenshot = RgbaPicture;
 
 struct SoundEvent {
   int32_t frame;

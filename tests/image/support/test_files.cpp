@@ -29,10 +29,14 @@ std::string ScratchPath(const std::string& name) {
   return (ScratchFolder() / name).string();
 }
 
-std::string WriteScratchFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const std::string path = ScratchPath(name);
+void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string WriteScratchFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::string path = ScratchPath(name);
+  WriteWholeFile(path, bytes);
   return path;
 }
 

@@ -8,6 +8,9 @@
 // The path of a scratch file of that name (the folder is made on first use).
 std::string ScratchPath(const std::string& name);
 
+// Writes the bytes as the whole file at path.
+void WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // Writes bytes to the scratch file name; returns its path.
 std::string WriteScratchFile(const std::string& name, const std::vector<uint8_t>& bytes);
 
