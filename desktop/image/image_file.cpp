@@ -39,20 +39,25 @@ bool ImageFileSource::Read(void* destination, size_t count) {
 
 bool ImageFileSink::Create(const char* path) {
   Close();
-  std::remove(path);
-  file_ = std::fopen(path, "w+b");
+  DeleteFileByName(path);
+  file_ = CreateFileAnew(path);
   return file_ != nullptr;
 }
 
 bool ImageFileSink::Close() {
-  if (!file_) return true;
-  const bool ok = std::fclose(file_) == 0;
+  CloseFile(file_);
   file_ = nullptr;
-  return ok;
+  return true;
 }
 
 bool ImageFileSink::Write(const void* data, size_t count) {
   if (!file_) return false;
-  if (count == 0) return true;
-  return std::fwrite(data, 1, count, file_) == count;
+  const uint8_t* from = static_cast<const uint8_t*>(data);
+  while (count > 0) {
+    const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(count, 1u << 30));
+    if (WriteToFile(file_, from, chunk) != chunk) return false;
+    from += chunk;
+    count -= chunk;
+  }
+  return true;
 }

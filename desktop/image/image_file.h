@@ -3,8 +3,6 @@
 // file goes through here, so the file layer of the run-time core (and the
 // handheld's case-insensitive look-up) has one place to hook in.
 
-#include <cstdio>
-
 #include "core/system_files.h"
 #include "desktop/image/image_sink.h"
 #include "desktop/image/image_source.h"
@@ -40,13 +38,15 @@ class ImageFileSink final : public ImageSink {
   ImageFileSink& operator=(const ImageFileSink&) = delete;
   ~ImageFileSink() override { Close(); }
 
-  // Deletes the file and creates it anew; false when it cannot be created.
+  // Deletes the file and creates it anew as the engine creates every file
+  // (names as the core's files find them, held without sharing); false when
+  // it cannot be created.
   bool Create(const char* path);
-  // Closes the file; false when buffered bytes could not be written out.
+  // Closes the file. Writes are not buffered, so nothing can fail here.
   bool Close();
 
   bool Write(const void* data, size_t count) override;
 
  private:
-  std::FILE* file_ = nullptr;
+  SystemFile* file_ = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/system_files.h"
 #include "desktop/image/bmp_reader.h"
 #include "desktop/image/png_reader.h"
 #include "tests/image/support/test_files.h"
@@ -137,6 +139,32 @@ TEST(SaveImage, RefusesPicturesOutsideTheBufferAndUncreatableFiles) {
   EXPECT_FALSE(SaveImage(noFolder.c_str(), buffer.bytes.data(), 2, 2, 2, 2, kNoStoredKey));
   const std::string noFolderPng = ScratchPath("no folder/x.png");
   EXPECT_FALSE(SaveImage(noFolderPng.c_str(), buffer.bytes.data(), 2, 2, 2, 2, kNoStoredKey));
+}
+
+// Saves create their files as the engine creates every file: either
+// separator, an existing file found in any case deleted first (the new one
+// takes the name as given), and a file another open holds left alone.
+TEST(SaveImage, CreatesFilesAsTheEngineFilesDo) {
+  ReadBack buffer(2, 2);
+  std::filesystem::create_directories(ScratchPath("shots"));
+  std::string backslashed = ScratchPath("shots/first.bmp");
+  for (char& c : backslashed) c = c == '/' ? '\\' : c;
+  ASSERT_TRUE(SaveImage(backslashed.c_str(), buffer.bytes.data(), 2, 2, 2, 2, kNoStoredKey));
+  EXPECT_EQ(ReadWholeFile(ScratchPath("shots/first.bmp")).size(), 54u + 8 * 2);
+
+  const std::string existing = WriteScratchFile("shots/Second.PNG", {1, 2, 3});
+  ASSERT_TRUE(SaveImage(ScratchPath("shots/second.png").c_str(), buffer.bytes.data(), 2, 2, 2,
+                        2, kNoStoredKey));
+  EXPECT_FALSE(std::filesystem::exists(existing));
+  const std::string saved = ScratchPath("shots/second.png");
+  RgbaImage image;
+  EXPECT_TRUE(ReadPngImage(image, saved.c_str(), kNoColorKey));
+
+  SystemFile* held = OpenFileForReading(saved.c_str());
+  ASSERT_NE(held, nullptr);
+  EXPECT_FALSE(SaveImage(saved.c_str(), buffer.bytes.data(), 2, 2, 2, 2, kNoStoredKey));
+  CloseFile(held);
+  EXPECT_TRUE(ReadPngImage(image, saved.c_str(), kNoColorKey));
 }
 
 }  // namespace
