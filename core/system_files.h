@@ -55,3 +55,8 @@ bool ListFolder(const char* folder, FolderVisitor visit, void* context);
 
 // The full path of the running program file.
 std::string ProgramFilePath();
+
+// The name the platform's own libraries (music, movies) open for an engine
+// file name: the existing file as the engine's files find it, else the name
+// with the platform's separators.
+std::string PlatformFileName(const char* name);

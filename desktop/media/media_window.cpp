@@ -1,8 +1,10 @@
 #include "desktop/media/media_window.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/engine_settings.h"
+#include "core/system_files.h"
 #include "desktop/media/movie_player.h"
 #include "desktop/media/music_player.h"
 #include "desktop/sound_device.h"
@@ -10,11 +12,15 @@
 namespace {
 
 // A movie is shown by the engine's renderer over its window, the parent,
-// and heard on the engine's sound device.
+// and heard on the engine's sound device. The players' libraries open files
+// themselves, so they get the name as the engine's files would find it.
 MediaWindow* OpenBuiltInPlayer(PlatformWindow*, uint32_t style, const char* fileName) {
-  if (!(style & kChildWindowStyle)) return MusicPlayer::Open(fileName);
+  if (!fileName) return nullptr;
+  const std::string path = PlatformFileName(fileName);
+  if (!(style & kChildWindowStyle)) return MusicPlayer::Open(path.c_str());
   const SoundDevice* sound = engineSettings.soundDevice;
-  return MoviePlayer::Open(fileName, engineSettings.renderer, sound ? sound->device : nullptr);
+  return MoviePlayer::Open(path.c_str(), engineSettings.renderer,
+                           sound ? sound->device : nullptr);
 }
 
 MediaWindowFactory currentFactory = OpenBuiltInPlayer;

@@ -173,6 +173,8 @@ bool ListFolder(const char* folder, FolderVisitor visit, void* context) {
   return true;
 }
 
+std::string PlatformFileName(const char* name) { return name ? FindExistingName(name) : std::string(); }
+
 std::string ProgramFilePath() {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -169,6 +169,20 @@ TEST_F(MusicPlayerTest, MusicAndEffectsShareTheDevice) {
   EXPECT_TRUE(WaitFor([&] { return player_->GetPosition() > 0; }));
 }
 
+// The media window opens music by the engine's file names: either
+// separator, the last name in any case.
+TEST(MusicPlayerOpen, OpensEngineFileNames) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempFile file("Music_Case");
+  file.Write(WaveBuilder::Build(WaveShape{}, WaveBuilder::Constant16(441, 1, 100)));
+  std::string name = file.Path();
+  for (size_t i = name.rfind('/') + 1; i < name.size(); ++i) name[i] = std::toupper(name[i]);
+  for (char& c : name) c = c == '/' ? '\\' : c;
+  MediaWindow* music = CreateMediaWindow(nullptr, kMusicWindowStyle, name.c_str());
+  EXPECT_NE(music, nullptr);
+  CloseMediaWindow(music);
+}
+
 TEST(MusicPlayerOpen, FailsForFilesItCannotPlay) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_EQ(MusicPlayer::Open("no/such/music.ogg"), nullptr);
