@@ -24,25 +24,25 @@
 #include "desktop/frame_commands.h"
 #include "desktop/platform/offscreen_platform.h"
 #include "desktop/sprite_commands.h"
+#include "game/game_media.h"
 
 namespace {
 
 constexpr double kFrameMs = 16.7;
-constexpr double kGameKey = 39968;
-constexpr int kStage = 200;
-constexpr int kShadow1 = 2;
-constexpr int kShadow2 = 3;
-constexpr int kFighter1 = 4;
-constexpr int kFighter2 = 5;
-constexpr int kOverlay = 500;
+constexpr double kStage = kFirstStage;
+constexpr double kShadow1 = kShadowOfFighter1;
+constexpr double kShadow2 = kShadowOfFighter2;
+constexpr double kFighter1 = kFirstCharacter;
+constexpr double kFighter2 = kFirstCharacter + 1;
+constexpr double kOverlay = kPauseSprite;
 
 // The media as the game loads them.
 bool LoadGameMedia() {
-  SETKEYCOLOR(kGameKey);
+  SETKEYCOLOR(kGameKeyColour);
   return LOADSPRITE("stages/bg1.png", kStage) != 0 && LOADSPRITE("misc/shadow.png", kShadow1) != 0 &&
          LOADSPRITE("misc/shadow.png", kShadow2) != 0 &&
-         LOADFRAMESTRIP("chars/1.png", kFighter1, 48, 48) != 0 &&
-         LOADFRAMESTRIP("chars/2.png", kFighter2, 48, 48) != 0 &&
+         LOADFRAMESTRIP("chars/1.png", kFighter1, kFrameSize, kFrameSize) != 0 &&
+         LOADFRAMESTRIP("chars/2.png", kFighter2, kFrameSize, kFrameSize) != 0 &&
          LOADSPRITE("misc/pause.png", kOverlay) != 0;
 }
 

@@ -1,5 +1,6 @@
 #include "desktop/music_commands.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "core/basic_number.h"
@@ -82,8 +83,12 @@ void RestartEndedMusic() {
 
 void PLAYMUSIC(const BasicString& fileName) {
   HALTMUSIC();
-  if (!musicFileName) musicFileName = new (std::nothrow) BasicString();
-  if (!musicFileName) return;
+  if (!musicFileName) {
+    musicFileName = new (std::nothrow) BasicString();
+    if (!musicFileName) return;
+    // Made once, freed when the process exits.
+    std::atexit(FreeMusicFileName);
+  }
   *musicFileName = fileName;
   if (!ResolveMusicArchiveName(*musicFileName)) return;
 
@@ -111,12 +116,3 @@ void FreeMusicFileName() {
   delete musicFileName;
   musicFileName = nullptr;
 }
-
-namespace {
-
-// The module's teardown: the music name goes at program exit.
-struct MusicNameTeardown {
-  ~MusicNameTeardown() { FreeMusicFileName(); }
-} musicNameTeardown;
-
-}  // namespace

@@ -44,10 +44,9 @@ bool ImageFileSink::Create(const char* path) {
   return file_ != nullptr;
 }
 
-bool ImageFileSink::Close() {
+void ImageFileSink::Close() {
   CloseFile(file_);
   file_ = nullptr;
-  return true;
 }
 
 bool ImageFileSink::Write(const void* data, size_t count) {

@@ -42,8 +42,7 @@ class ImageFileSink final : public ImageSink {
   // (names as the core's files find them, held without sharing); false when
   // it cannot be created.
   bool Create(const char* path);
-  // Closes the file. Writes are not buffered, so nothing can fail here.
-  bool Close();
+  void Close();
 
   bool Write(const void* data, size_t count) override;
 
