@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/basic_number.h"
+#include "core/little_endian.h"
 #include "core/runtime_error.h"
 #include "core/system_files.h"
 #include "core/text_line_reader.h"
@@ -27,17 +28,11 @@ void ReadRaw(double channel, uint8_t* bytes, uint32_t n) {
   CheckTransfer(c.handle && ReadFromFile(c.handle, bytes, n) == n);
 }
 
-uint32_t LittleEndian(const uint8_t* b, uint32_t n) {
-  uint32_t value = 0;
-  for (uint32_t i = n; i > 0; --i) value = value << 8 | b[i - 1];
-  return value;
-}
-
 // An unsigned value of n bytes (at most 4), lowest byte first.
 uint32_t ReadLittleEndian(double channel, uint32_t n) {
   uint8_t b[4];
   ReadRaw(channel, b, n);
-  return LittleEndian(b, n);
+  return LoadLittleEndian(b, n);
 }
 
 void WriteRaw(double channel, const void* bytes, uint32_t n) {
@@ -107,7 +102,7 @@ void FILEREADLONG(double channel, double* result) { *result = ReadLittleEndian(c
 void FILEREADDOUBLE(double channel, double* result) {
   uint8_t b[8];
   ReadRaw(channel, b, 8);
-  const uint64_t bits = LittleEndian(b, 4) | uint64_t{LittleEndian(b + 4, 4)} << 32;
+  const uint64_t bits = LoadLe32(b) | uint64_t{LoadLe32(b + 4)} << 32;
   std::memcpy(result, &bits, 8);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/ascii_case.h"
 #include "core/engine_settings.h"
+#include "core/little_endian.h"
 #include "core/pakette_codec.h"
 #include "core/system_files.h"
 #include "core/temp_folder.h"
@@ -25,9 +26,7 @@ struct DirectoryEntry {
 bool ReadInt32(SystemFile* file, int32_t* value) {
   uint8_t b[4];
   if (ReadFromFile(file, b, 4) != 4) return false;
-  *value = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 |
-                                static_cast<uint32_t>(b[3]) << 24);
+  *value = static_cast<int32_t>(LoadLe32(b));
   return true;
 }
 

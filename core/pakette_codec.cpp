@@ -5,25 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "core/little_endian.h"
+
 namespace {
 
 bool LzoReady() {
   static const bool ready = lzo_init() == LZO_E_OK;
   return ready;
-}
-
-int32_t ReadInt32(const uint8_t* p) {
-  const uint32_t v = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                     static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-  return static_cast<int32_t>(v);
-}
-
-void WriteInt32(uint8_t* p, int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
 }
 
 }  // namespace
@@ -41,7 +29,7 @@ int32_t PaketteCodec::Decode(const uint8_t* input, int32_t length) {
   // The size field is untrusted: checked before anything is allocated. An
   // LZO1X stream cannot make more than 255 bytes of one of its own bytes, so
   // a size beyond that names a corrupt member.
-  const int32_t size = ReadInt32(input);
+  const int32_t size = static_cast<int32_t>(LoadLe32(input));
   const int64_t mostPossible = int64_t{length - 4} * 256 + 64;
   if (size < 0 || size > kMaxMemberSize || size > mostPossible) return 0;
   output = new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1];
@@ -78,7 +66,7 @@ int32_t PaketteCodec::Encode(const uint8_t* input, int32_t length) {
     Reset();
     return 0;
   }
-  WriteInt32(output, length);
+  StoreLe32(output, static_cast<uint32_t>(length));
   outputLength = static_cast<int32_t>(packed) + 4;
   failed_ = false;
   return outputLength;

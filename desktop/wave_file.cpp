@@ -2,17 +2,12 @@
 
 #include <cstring>
 
+#include "core/little_endian.h"
 namespace {
 
 constexpr size_t kHeaderBytes = 36;
 constexpr size_t kFormatExtraBytes = 14;  // skipped after a format chunk that is not 16 bytes
 constexpr uint32_t kPlainFormatChunk = 16;
-
-uint16_t Read16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-
-uint32_t Read32(const uint8_t* at) {
-  return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
 
 // The file with the position reached from its start, which the file layer
 // does not tell.
@@ -41,10 +36,10 @@ struct WaveReader {
 WaveFormat FormatOf(const uint8_t* header) {
   WaveFormat format;
   format.formatTag = kWaveFormatPcm;
-  format.channels = Read16(header + 22) > 1 ? 2 : 1;
-  format.samplesPerSecond = Read32(header + 24);
-  format.blockAlign = Read16(header + 32);
-  format.bitsPerSample = Read16(header + 34);
+  format.channels = LoadLe16(header + 22) > 1 ? 2 : 1;
+  format.samplesPerSecond = LoadLe32(header + 24);
+  format.blockAlign = LoadLe16(header + 32);
+  format.bitsPerSample = LoadLe16(header + 34);
   format.averageBytesPerSecond = format.samplesPerSecond * format.blockAlign;
   return format;
 }
@@ -55,7 +50,7 @@ bool ReadWaveFileHeader(SystemFile* file, WaveFileHeader* header) {
   WaveReader reader{file};
   uint8_t head[kHeaderBytes];
   if (!reader.ReadExactly(head, sizeof head)) return false;
-  if (Read32(head + 16) != kPlainFormatChunk) {
+  if (LoadLe32(head + 16) != kPlainFormatChunk) {
     uint8_t extra[kFormatExtraBytes];
     if (!reader.ReadExactly(extra, sizeof extra)) return false;
   }
@@ -63,11 +58,11 @@ bool ReadWaveFileHeader(SystemFile* file, WaveFileHeader* header) {
   if (!reader.ReadExactly(chunk, sizeof chunk)) return false;
   if (std::memcmp(chunk, "fact", 4) == 0) {
     // Skipped whatever its size; a size past the end leaves no next chunk.
-    if (!reader.Skip(Read32(chunk + 4))) return false;
+    if (!reader.Skip(LoadLe32(chunk + 4))) return false;
     if (!reader.ReadExactly(chunk, sizeof chunk)) return false;
   }
   if (std::memcmp(chunk, "data", 4) != 0) return false;
-  const uint32_t dataSize = Read32(chunk + 4);
+  const uint32_t dataSize = LoadLe32(chunk + 4);
   if (dataSize > kWaveDataCap || dataSize > reader.RemainingBytes()) return false;
   header->format = FormatOf(head);
   header->dataSize = dataSize;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "core/little_endian.h"
 #include "desktop/image/image_file.h"
 
 namespace {
@@ -21,28 +22,23 @@ struct Palette {
   int32_t count = 0;
 };
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 bool ReadHeader(ImageSource& source, BmpHeader& header) {
   uint8_t bytes[54];
   if (!source.Read(bytes, 18) || bytes[0] != 'B' || bytes[1] != 'M') return false;
-  header.dataOffset = Le32(bytes + 10);
-  header.headerSize = Le32(bytes + 14);
+  header.dataOffset = LoadLe32(bytes + 10);
+  header.headerSize = LoadLe32(bytes + 14);
   if (header.headerSize == 12) {
     if (!source.Read(bytes + 18, 8)) return false;
-    header.width = Le16(bytes + 18);
-    header.height = Le16(bytes + 20);
-    header.bitsPerPixel = Le16(bytes + 24);
+    header.width = LoadLe16(bytes + 18);
+    header.height = LoadLe16(bytes + 20);
+    header.bitsPerPixel = LoadLe16(bytes + 24);
     return true;
   }
   if (header.headerSize == 40) {
     if (!source.Read(bytes + 18, 36)) return false;
-    header.width = static_cast<int32_t>(Le32(bytes + 18));
-    header.height = static_cast<int32_t>(Le32(bytes + 22));
-    header.bitsPerPixel = Le16(bytes + 28);
+    header.width = static_cast<int32_t>(LoadLe32(bytes + 18));
+    header.height = static_cast<int32_t>(LoadLe32(bytes + 22));
+    header.bitsPerPixel = LoadLe16(bytes + 28);
     return true;
   }
   return false;

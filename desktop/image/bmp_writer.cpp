@@ -4,34 +4,25 @@
 #include <memory>
 #include <new>
 
+#include "core/little_endian.h"
 #include "desktop/image/image_file.h"
 #include "desktop/image/image_saving.h"
 
 namespace {
 
-void PutLe16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLe32(uint8_t* p, uint32_t v) {
-  PutLe16(p, v);
-  PutLe16(p + 2, v >> 16);
-}
-
 void FillHeader(uint8_t* h, int32_t width, int32_t height, uint32_t fileSize) {
   std::memset(h, 0, 54);
   h[0] = 'B';
   h[1] = 'M';
-  PutLe32(h + 2, fileSize);
-  PutLe32(h + 10, 54);
-  PutLe32(h + 14, 40);
-  PutLe32(h + 18, static_cast<uint32_t>(width));
-  PutLe32(h + 22, static_cast<uint32_t>(height));
-  PutLe16(h + 26, 1);
-  PutLe16(h + 28, 24);
-  PutLe32(h + 38, 10000);
-  PutLe32(h + 42, 10000);
+  StoreLe32(h + 2, fileSize);
+  StoreLe32(h + 10, 54);
+  StoreLe32(h + 14, 40);
+  StoreLe32(h + 18, static_cast<uint32_t>(width));
+  StoreLe32(h + 22, static_cast<uint32_t>(height));
+  StoreLe16(h + 26, 1);
+  StoreLe16(h + 28, 24);
+  StoreLe32(h + 38, 10000);
+  StoreLe32(h + 42, 10000);
 }
 
 }  // namespace
