@@ -11,6 +11,15 @@ constexpr int32_t ToInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// Truncation toward zero, values beyond the signed 32-bit range held at its
+// ends and NaN as 0: for the handheld's conversions, which saturate.
+constexpr int32_t SaturateToInt32(double value) {
+  if (!(value == value)) return 0;
+  if (value <= -2147483648.0) return INT32_MIN;
+  if (value >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
 // A colour argument: truncated toward zero to a 64-bit integer, whose low
 // 32 bits are the colour 0x00BBGGRR. NaN and values outside the 64-bit range
 // give 0, the low half of the conversion's out-of-range result.

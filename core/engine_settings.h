@@ -51,6 +51,10 @@ struct EngineSettings {
   // The program's own shutdown, installed by its StartEngine: the engine
   // objects are the program's, so core only knows how to ask for it.
   void (*shutdownRoutine)() = nullptr;
+  // After the shutdown and the end record, the program's own way out (the
+  // handheld hands the machine back to its launcher); when it returns, the
+  // process exits with code 0.
+  void (*leaveRoutine)() = nullptr;
 };
 
 extern EngineSettings engineSettings;

@@ -86,7 +86,11 @@ double FILEOPEN(double channel, const BasicString& name, double mode) {
   return 1;
 }
 
-void FILECLOSE(double channel) { CheckedChannel(channel).Close(); }
+void FILECLOSE(double channel) {
+  CheckedChannel(channel).Close();
+  // Also when nothing was open.
+  FlushFileSystem();
+}
 
 double FILEATEND(double channel) {
   const FileChannel& c = CheckedChannel(channel);
@@ -142,6 +146,28 @@ void FILEREADLINE(double channel, double* result) {
   *result = line.ToNumber();
 }
 
+#ifdef QUORRAL_HANDHELD
+// The handheld takes every written integer as an unsigned 32-bit number:
+// negative values and NaN give 0, values of 2^32 or more 4294967295.
+uint32_t ChannelInteger(double value) {
+  if (!(value > 0)) return 0;
+  if (value >= 4294967295.0) return 4294967295u;
+  return static_cast<uint32_t>(value);
+}
+
+void FILEWRITEBYTE(double channel, double value) {
+  const uint8_t b = static_cast<uint8_t>(ChannelInteger(value) & 0xFF);
+  WriteRaw(channel, &b, 1);
+}
+
+void FILEWRITEWORD(double channel, double value) {
+  WriteLittleEndian(channel, ChannelInteger(value), 2);
+}
+
+void FILEWRITELONG(double channel, double value) {
+  WriteLittleEndian(channel, ChannelInteger(value), 4);
+}
+#else
 void FILEWRITEBYTE(double channel, double value) {
   // Through a 16-bit integer: values outside -32768..32767 give 0.
   const int32_t v = ToInt32(value);
@@ -156,6 +182,7 @@ void FILEWRITEWORD(double channel, double value) {
 void FILEWRITELONG(double channel, double value) {
   WriteLittleEndian(channel, static_cast<uint32_t>(ToInt32(value)), 4);
 }
+#endif
 
 void FILEWRITEDOUBLE(double channel, double value) {
   uint64_t bits;

@@ -16,6 +16,16 @@ constexpr size_t kPathSize = 4096;
 constexpr uint32_t kIniLineLength = 1023;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The end of a value loses its control bytes. The desktop compares signed
+// bytes, so 0x80 to 0xFF go as well; the handheld keeps them.
+bool EndsValue(char c) {
+#ifdef QUORRAL_HANDHELD
+  return static_cast<uint8_t>(c) <= 31;
+#else
+  return static_cast<int8_t>(c) <= 31;
+#endif
+}
 bool EndsName(char c) { return c == '\0' || c == '=' || IsBlank(c); }
 
 const char* SkipBlanks(const char* p) {
@@ -103,7 +113,7 @@ void IniDocument::ParseLine(const char* line, BasicString& pendingName,
   if (*equals != '=') return;
   const char* value = SkipBlanks(equals + 1);
   const char* valueEnd = value + std::strlen(value);
-  while (valueEnd > value && static_cast<int8_t>(valueEnd[-1]) <= 31) --valueEnd;
+  while (valueEnd > value && EndsValue(valueEnd[-1])) --valueEnd;
   if (valueEnd == value) return;
   pending.Push(IniPair{Slice(p, keyEnd), Slice(value, valueEnd)});
 }
@@ -191,8 +201,13 @@ void IniDocument::Write(const char* section, const char* key, const char* value)
 }
 
 void INISELECT(const BasicString& fileName) {
-  currentIni.Save();
-  currentIni.Load(fileName.GetText());
+  if (currentIni.dirty) {
+    currentIni.Save();
+    FlushFileSystem();
+  }
+  // A copy: the caller's string may be the document's own name.
+  const BasicString name(fileName);
+  currentIni.Load(name.GetText());
 }
 
 BasicString INIVALUE(const BasicString& section, const BasicString& key) {

@@ -12,8 +12,13 @@
 
 namespace {
 
-// Room for a resolved path: the temporary folder plus a member name.
+// Room for a resolved path: the temporary folder plus a member name. The
+// handheld takes it into 260 bytes; a longer path names no file here.
+#ifdef QUORRAL_HANDHELD
+constexpr size_t kPathSize = 260;
+#else
 constexpr size_t kPathSize = 4096;
+#endif
 
 bool LineNumberInRange(int32_t n) { return n >= 0 && n < kLineFileLines; }
 

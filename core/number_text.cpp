@@ -93,6 +93,9 @@ char* WriteDesktopNumberText(double value, char* out) {
 }
 
 char* NumberToText(double value, int32_t precision, char* out) {
+  // Negative zero is written as zero: its digits would all be cut away,
+  // leaving "-".
+  if (value == 0.0) value = 0.0;
   std::snprintf(out, kNumberTextSize, "%-#.*g", static_cast<int>(precision), value);
   char* digits = out[0] == '-' ? out + 1 : out;
   if (digits[0] == '0' && digits[1] == '.') std::memmove(digits, digits + 1, std::strlen(digits));

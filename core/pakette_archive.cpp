@@ -1,5 +1,6 @@
 #include "core/pakette_archive.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -59,6 +60,26 @@ int32_t NotFound(char* out, size_t outSize) {
   return 0;
 }
 
+// A miss the handheld does not print: the archive is no archive.
+constexpr int kSilently = -1;
+
+#ifdef QUORRAL_HANDHELD
+// The handheld prints why a medium is missing (0: the reader is disabled,
+// 1: the archive does not open, 2: no archive is named, 3: no such member
+// or an unreadable directory) and answers the empty path.
+int32_t Missing(int reason, const std::string& request, char* out, size_t outSize) {
+  if (reason != kSilently) std::printf("can't open(%d): %s\n", reason, request.c_str());
+  return NotFound(out, outSize);
+}
+// It uses whatever a member decodes to, complete or not.
+constexpr bool kPartialMembersServe = true;
+#else
+int32_t Missing(int reason, const std::string&, char* out, size_t outSize) {
+  return reason == 3 ? NotFound(out, outSize) : 0;
+}
+constexpr bool kPartialMembersServe = false;
+#endif
+
 // Where the archive's offsets count from.
 int64_t Position(int64_t offset, bool fromEnd, int64_t fileLength) {
   return fromEnd ? fileLength + offset : offset;
@@ -103,24 +124,24 @@ bool WriteExtractedFile(const std::string& path, const PaketteCodec& codec) {
 }
 
 // Looks the component up in the open archive and extracts the first match.
-int32_t ExtractMember(PaketteArchive* reader, SystemFile* archive, const char* component,
-                      char* out, size_t outSize) {
+int32_t ExtractMember(PaketteArchive* reader, SystemFile* archive, const std::string& request,
+                      const char* component, char* out, size_t outSize) {
   const int64_t length = FileLength(archive);
   char magic[3];
   int32_t dirOffset = 0;
   if (length < kTrailerSize || !SeekFile(archive, length - kTrailerSize, SeekFrom::kStart) ||
       ReadFromFile(archive, magic, 3) != 3) {
     CloseFile(archive);
-    return NotFound(out, outSize);
+    return Missing(3, request, out, outSize);
   }
   if (std::memcmp(magic, "pkX", 3) != 0) {
     reader->enabled = 0;
     CloseFile(archive);
-    return 0;
+    return Missing(kSilently, request, out, outSize);
   }
   if (!ReadInt32(archive, &dirOffset)) {
     CloseFile(archive);
-    return NotFound(out, outSize);
+    return Missing(3, request, out, outSize);
   }
   const bool fromEnd = dirOffset < 0;
   const int64_t dirStart = Position(dirOffset, fromEnd, length);
@@ -137,13 +158,13 @@ int32_t ExtractMember(PaketteArchive* reader, SystemFile* archive, const char* c
   }
   uint8_t* stored = found ? ReadStoredMember(archive, entry, fromEnd, length) : nullptr;
   CloseFile(archive);
-  if (!stored) return NotFound(out, outSize);
+  if (!stored) return Missing(3, request, out, outSize);
 
   PaketteCodec codec;
   codec.Decode(stored, entry.storedSize);
   delete[] stored;
   const std::string path = ExtractionPath(entry);
-  if (codec.Failed() || path.empty() || path.size() >= sizeof reader->lastTempFile ||
+  if ((codec.Failed() && !kPartialMembersServe) || path.empty() || path.size() >= sizeof reader->lastTempFile ||
       path.size() + 1 > outSize || !WriteExtractedFile(path, codec)) {
     return NotFound(out, outSize);
   }
@@ -182,20 +203,21 @@ int32_t ResolvePaketteFile(PaketteArchive* reader, const char* name, char* out, 
     CloseFile(file);
     return CopyPath(name, out, outSize) ? 1 : 0;
   }
-  if (!reader || !reader->enabled) return 0;
+  // out may be the name's own buffer: the request is kept apart.
+  const std::string request(name);
+  if (!reader || !reader->enabled) return Missing(0, request, out, outSize);
   if (reader->archivePath[0] == '\0') {
     reader->enabled = 0;
-    return 0;
+    return Missing(2, request, out, outSize);
   }
   SystemFile* archive = OpenFileForSharedReading(reader->archivePath);
   if (!archive) {
     reader->enabled = 0;
-    return 0;
+    return Missing(1, request, out, outSize);
   }
-  // A component longer than any member name cannot match; out may be the
-  // name's own buffer, so the component is copied first.
-  const char* last = LastComponent(name);
+  // A component longer than any member name cannot match.
+  const char* last = LastComponent(request.c_str());
   char component[kMaxNameLength + 2] = {};
   std::strncpy(component, last, kMaxNameLength + 1);
-  return ExtractMember(reader, archive, component, out, outSize);
+  return ExtractMember(reader, archive, request, component, out, outSize);
 }

@@ -9,17 +9,12 @@
 
 namespace {
 
-// Stands in for a machine that names no serial number.
-constexpr uint32_t kSerialFallback = 0xFA17ED;
 // Mixed into the serial so the answer is not the raw value.
 constexpr uint32_t kIdMask = 0x5EC7A93Bu;
 
-void UpperCaseInPlace(BasicString& text) {
-  for (uint32_t i = 0; i < text.Length(); ++i) {
-    const char c = static_cast<char>(text.CharAt(i));
-    text.SetCharAt(i, AsciiUpper(c));
-  }
-}
+#ifndef QUORRAL_HANDHELD
+// Stands in for a machine that names no serial number.
+constexpr uint32_t kSerialFallback = 0xFA17ED;
 
 BasicString GlFunctionAnswer(const char* functionName) {
   const ScreenHooks& hooks = ActiveScreenHooks();
@@ -27,8 +22,16 @@ BasicString GlFunctionAnswer(const char* functionName) {
   const bool available = hooks.glFunctionAvailable && hooks.glFunctionAvailable(functionName);
   return BasicString(available ? "1" : "0");
 }
+#endif
 
 }  // namespace
+
+void UpperCaseInPlace(BasicString& text) {
+  for (uint32_t i = 0; i < text.Length(); ++i) {
+    const char c = static_cast<char>(text.CharAt(i));
+    text.SetCharAt(i, AsciiUpper(c));
+  }
+}
 
 BasicString FormatQueryTime(const std::tm& time) {
   char text[64];
@@ -50,6 +53,8 @@ BasicString FormatMachineId(uint32_t serial) {
   return BasicString(text);
 }
 
+// The handheld answers the keys from its own devices (handheld/).
+#ifndef QUORRAL_HANDHELD
 BasicString SYSTEMQUERY(BasicString& key) {
   const BasicString kept(key);
   UpperCaseInPlace(key);
@@ -69,3 +74,4 @@ BasicString SYSTEMQUERY(BasicString& key) {
   }
   return BasicString("NO_DATA");
 }
+#endif

@@ -9,6 +9,9 @@
 // The key is upper-cased in place (the caller's variable changes).
 BasicString SYSTEMQUERY(BasicString& key);
 
+// ASCII a to z become upper case, in place.
+void UpperCaseInPlace(BasicString& text);
+
 // "year-mm-dd hh:mm:ss", every field but the year with two digits.
 BasicString FormatQueryTime(const std::tm& time);
 // Eight uppercase hexadecimal digits of the masked serial, lowest byte first.

@@ -11,7 +11,9 @@
 
 namespace {
 
+#ifndef QUORRAL_HANDHELD
 constexpr size_t kDialogBufferSize = 1024;
+#endif
 
 void CallHook(void (*hook)()) {
   if (hook) hook();
@@ -28,6 +30,9 @@ void BuildDialogFilterList(const char* filter, char* list, size_t listSize) {
   list[kept + 1] = '\0';
 }
 
+// The handheld asks for the name on its own screen and runs programs in its
+// own way (handheld/handheld_system_commands.cpp).
+#ifndef QUORRAL_HANDHELD
 BasicString FILEDIALOG(double open, const BasicString& filter) {
   char filters[kDialogBufferSize];
   BuildDialogFilterList(filter.GetText(), filters, sizeof filters);
@@ -63,15 +68,21 @@ double RUNPROGRAM(const BasicString& command, double wait, double show, double* 
   if (waiting) *exitCode = code;
   return 1;
 }
+#endif
 
 BasicString COMMANDLINETEXT() { return engineSettings.commandLine; }
 
 void DEBUGTEXT(const BasicString& text) {
+#ifdef QUORRAL_HANDHELD
+  // The handheld's debug text is its standard output.
+  std::printf("%s", text.GetText());
+#else
   SystemServices& system = ActiveSystemServices();
   if (!system.DebuggerPresent()) return;
   BasicString message("TX");
   message.Append(text);
   system.SendDebugMessage(message.GetText());
+#endif
 }
 
 void SendBreakpoint(int32_t line) {

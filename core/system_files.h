@@ -43,6 +43,11 @@ bool DeleteFileByName(const char* name);
 // an open, so a name differing in case replaces the file that exists).
 bool ReplaceFileWith(const char* target, const char* source);
 
+// Makes what was written durable where the platform needs to be told (the
+// handheld's SD card takes "sync"); run after a channel closes and after a
+// changed INI document is written back.
+void FlushFileSystem();
+
 // The current folder as the platform writes it (no trailing separator
 // added); false when it does not fit.
 bool GetWorkingFolder(char* out, size_t outSize);

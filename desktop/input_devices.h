@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "desktop/platform/joystick_state.h"
+#include "desktop/joystick_state.h"
 
 class DesktopPlatform;
 class JoystickDevice;

@@ -5,3 +5,6 @@
 // (built with QUORRAL_HANDHELD), the one difference between the two.
 
 void StoreProjectSettings();
+
+// The name the handheld's own start-up knows the same routine by.
+inline void SetProjectSettings() { StoreProjectSettings(); }

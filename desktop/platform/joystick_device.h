@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "desktop/platform/joystick_state.h"
+#include "desktop/joystick_state.h"
 
 // A constant force: magnitude 0..10000, a direction as the two axis
 // components in -32767..32767, a gain 0..10000 and a duration.

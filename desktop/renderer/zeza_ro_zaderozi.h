@@ -57,8 +57,10 @@ class ZezaROZaderozi {
   virtual bool SwitchToFullscreen() = 0;
   virtual bool SwitchToWindowed() = 0;
   virtual bool HideScreenWindow() = 0;
-  // 0 keeps the current width, height or depth.
-  bool ChangeScreenMode(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t fullscreenOn);
+  // 0 keeps the current width, height or depth. The handheld's screen has
+  // one mode: its renderer changes nothing.
+  virtual bool ChangeScreenMode(int32_t width, int32_t height, int32_t bitsPerPixel,
+                                int32_t fullscreenOn);
   void SetScreenSize(int32_t width, int32_t height);
 
   // --- Frames and viewport ---
@@ -111,7 +113,8 @@ class ZezaROZaderozi {
   virtual bool LoadFont(int32_t n, const char* path) = 0;
   virtual void LoadDefaultFont(int32_t n) = 0;
   // Text in font n with its top-left at (x, y), one glyph width per byte.
-  int32_t DrawText(int32_t n, const char* text, float x, float y, float z);
+  // This form draws the fonts held in sprite slots FirstFontSprite up.
+  virtual int32_t DrawText(int32_t n, const char* text, float x, float y, float z);
 
   // --- 2D drawing (sprites, primitives and collisions join here) ---
   // Sprite n with its top-left corner at (x, y), rounded up.
@@ -209,7 +212,8 @@ class ZezaROZaderozi {
 
   // --- Shared queries and frame pacing ---
   void GetSpriteSize(int32_t n, int32_t* w, int32_t* h) const;
-  void GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const;
+  // This form reads the fonts held in sprite slots FirstFontSprite up.
+  virtual void GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const;
   bool InitPerformanceTimer();
   double NowMilliseconds() const;
   EngineClock& Clock() const { return clock_; }

@@ -145,6 +145,8 @@ bool ReplaceFileWith(const char* target, const char* source) {
   return rename(WithForwardSlashes(source).c_str(), FindExistingName(target).c_str()) == 0;
 }
 
+void FlushFileSystem() {}
+
 bool GetWorkingFolder(char* out, size_t outSize) {
   if (!out || outSize == 0) return false;
   return getcwd(out, outSize) != nullptr;

@@ -1,0 +1,291 @@
+#include "handheld/device/device_model.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kMemoryNode = "/dev/mem";
+constexpr const char* kButtonNode = "/dev/GPIO";
+constexpr const char* kTouchNode = "/dev/touchscreen/wm97xx";
+constexpr const char* kDriveNode = "/dev/hda";
+constexpr uint32_t kButtonWordBytes = 4;
+constexpr uint32_t kShortButtonRead = 2;
+
+// "/proc/self/exe" or "/proc/<digits>/exe".
+bool IsProgramLink(const char* path) {
+  const char* prefix = "/proc/";
+  if (std::strncmp(path, prefix, 6) != 0) return false;
+  const char* p = path + 6;
+  if (std::strncmp(p, "self", 4) == 0) {
+    p += 4;
+  } else {
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') ++p;
+  }
+  return std::strcmp(p, "/exe") == 0;
+}
+
+std::string OwnProgramFile() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::string FallbackRoot() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorral-handheld-" +
+                     std::to_string(getuid());
+  mkdir(root.c_str(), 0700);
+  return root;
+}
+
+}  // namespace
+
+DeviceModel::DeviceModel(std::string root, DeviceClock* clock)
+    : root_(std::move(root)), clock_(clock ? clock : &systemClock_) {
+  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  startMicroseconds_ = clock_->Microseconds();
+  // Pages are given only when touched, so the 32 MB cost what is used.
+  void* block = mmap(nullptr, kUpperMemoryBytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  memory_ = block == MAP_FAILED ? nullptr : static_cast<uint8_t*>(block);
+  const uint32_t size = memory_ ? kUpperMemoryBytes : 0;
+  display_ = std::make_unique<DisplayModel>(memory_, kUpperMemoryPhysical, size);
+  blitter_ = std::make_unique<BlitterModel>(memory_, kUpperMemoryPhysical, size);
+}
+
+DeviceModel::~DeviceModel() {
+  if (memory_) munmap(memory_, kUpperMemoryBytes);
+}
+
+std::unique_ptr<DeviceModel> DeviceModel::FromEnvironment() {
+  const std::string own = OwnProgramFile();
+  std::string root;
+  if (const char* named = std::getenv(kDeviceRootVariable); named && *named) {
+    root = named;
+  } else if (const size_t at = own.find("/mnt/sd/"); at != std::string::npos) {
+    root = own.substr(0, at);
+  } else {
+    root = FallbackRoot();
+  }
+  auto model = std::make_unique<DeviceModel>(root);
+  model->programPath = model->DevicePath(own);
+  return model;
+}
+
+std::string DeviceModel::HostPath(const char* path) {
+  if (!path) return std::string();
+  if (root_.empty() || root_ == "/" || path[0] != '/') return path;
+  return root_ + path;
+}
+
+std::string DeviceModel::DevicePath(const std::string& hostPath) const {
+  if (root_.empty() || root_ == "/") return hostPath;
+  if (hostPath == root_) return "/";
+  if (hostPath.size() > root_.size() && hostPath.compare(0, root_.size(), root_) == 0 &&
+      hostPath[root_.size()] == '/') {
+    return hostPath.substr(root_.size());
+  }
+  return hostPath;
+}
+
+FILE* DeviceModel::OpenStream(const char* path, const char* mode) {
+  return std::fopen(HostPath(path).c_str(), mode);
+}
+
+DIR* DeviceModel::OpenFolder(const char* path) { return opendir(HostPath(path).c_str()); }
+
+int DeviceModel::StatPath(const char* path, struct stat* info) {
+  return stat(HostPath(path).c_str(), info);
+}
+
+int DeviceModel::RemovePath(const char* path) { return std::remove(HostPath(path).c_str()); }
+
+int DeviceModel::RenamePath(const char* from, const char* to) {
+  return std::rename(HostPath(from).c_str(), HostPath(to).c_str());
+}
+
+int DeviceModel::ChangeFolder(const char* path) { return chdir(HostPath(path).c_str()); }
+
+char* DeviceModel::WorkingFolder(char* out, size_t size) {
+  char host[PATH_MAX];
+  if (!out || !getcwd(host, sizeof host)) return nullptr;
+  const std::string path = DevicePath(host);
+  if (path.size() + 1 > size) {
+    errno = ERANGE;
+    return nullptr;
+  }
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return out;
+}
+
+char* DeviceModel::ResolvePath(const char* path, char* out) {
+  char host[PATH_MAX];
+  if (!path || !realpath(HostPath(path).c_str(), host)) return nullptr;
+  const std::string resolved = DevicePath(host);
+  if (resolved.size() + 1 > PATH_MAX) return nullptr;
+  std::memcpy(out, resolved.c_str(), resolved.size() + 1);
+  return out;
+}
+
+ssize_t DeviceModel::ReadLink(const char* path, char* out, size_t size) {
+  if (!path) return -1;
+  if (!IsProgramLink(path)) return readlink(HostPath(path).c_str(), out, size);
+  if (programPath.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  const size_t n = programPath.size() < size ? programPath.size() : size;
+  std::memcpy(out, programPath.data(), n);
+  return static_cast<ssize_t>(n);
+}
+
+int DeviceModel::OpenNode(const char* path, int flags) {
+  if (!path) return -1;
+  Node node;
+  bool present = false;
+  if (std::strcmp(path, kMemoryNode) == 0) {
+    node = Node::kMemory;
+    present = hasMemory && memory_;
+  } else if (std::strcmp(path, kButtonNode) == 0) {
+    node = Node::kButtons;
+    present = hasButtons;
+  } else if (std::strcmp(path, kTouchNode) == 0) {
+    node = Node::kTouchscreen;
+    present = hasTouchscreen;
+  } else if (std::strcmp(path, kDriveNode) == 0) {
+    node = Node::kDrive;
+    present = hasDrive;
+  } else {
+    return open(HostPath(path).c_str(), flags | O_CLOEXEC);
+  }
+  if (!present) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = nextNode_++;
+  nodes_[fd] = node;
+  return fd;
+}
+
+bool DeviceModel::FindNode(int fd, Node* node) const {
+  const auto found = nodes_.find(fd);
+  if (found == nodes_.end()) return false;
+  *node = found->second;
+  return true;
+}
+
+ssize_t DeviceModel::ReadNode(int fd, void* bytes, size_t count) {
+  Node node;
+  if (!FindNode(fd, &node)) return read(fd, bytes, count);
+  if (node == Node::kButtons) return ReadButtons(bytes, count);
+  if (node == Node::kTouchscreen) return ReadTouch(bytes, count);
+  errno = EINVAL;
+  return -1;
+}
+
+ssize_t DeviceModel::ReadButtons(void* bytes, size_t count) {
+  if (beforeInputRead) beforeInputRead();
+  const uint32_t word = buttons_;
+  const size_t available = buttonReadsShort ? kShortButtonRead : kButtonWordBytes;
+  const size_t n = count < available ? count : available;
+  std::memcpy(bytes, &word, n);
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t DeviceModel::ReadTouch(void* bytes, size_t count) {
+  if (beforeInputRead) beforeInputRead();
+  TouchEvent event = touchNow_;
+  if (!touches_.empty()) {
+    event = touches_.front();
+    touches_.pop_front();
+  }
+  uint8_t record[kTouchEventBytes] = {};
+  std::memcpy(record, &event.pressure, 2);
+  std::memcpy(record + 2, &event.x, 2);
+  std::memcpy(record + 4, &event.y, 2);
+  const size_t n = count < kTouchEventBytes ? count : kTouchEventBytes;
+  std::memcpy(bytes, record, n);
+  return static_cast<ssize_t>(n);
+}
+
+int DeviceModel::ControlNode(int fd, unsigned long request, void* argument) {
+  Node node;
+  if (!FindNode(fd, &node)) {
+    errno = ENOTTY;
+    return -1;
+  }
+  if (node != Node::kDrive || request != kDriveIdentityRequest || driveIdentity.empty() ||
+      !argument) {
+    errno = EINVAL;
+    return -1;
+  }
+  uint8_t* record = static_cast<uint8_t*>(argument);
+  std::memset(record, 0, kDriveIdentityBytes);
+  const size_t n = driveIdentity.size() < kDriveIdentityBytes ? driveIdentity.size()
+                                                               : kDriveIdentityBytes;
+  std::memcpy(record, driveIdentity.data(), n);
+  return 0;
+}
+
+int DeviceModel::CloseNode(int fd) {
+  if (nodes_.erase(fd) > 0) return 0;
+  return close(fd);
+}
+
+uint8_t* DeviceModel::MapMemory(int memFd, uint32_t physical, uint32_t bytes) {
+  Node node;
+  if (!FindNode(memFd, &node) || node != Node::kMemory || !memory_) return nullptr;
+  const uint64_t end = uint64_t{physical} + bytes;
+  if (physical < kUpperMemoryPhysical || end > uint64_t{kUpperMemoryPhysical} + kUpperMemoryBytes) {
+    return nullptr;
+  }
+  return memory_ + (physical - kUpperMemoryPhysical);
+}
+
+RegisterBlock* DeviceModel::MapRegisters(int memFd, uint32_t physical, uint32_t bytes) {
+  Node node;
+  if (!FindNode(memFd, &node) || node != Node::kMemory) return nullptr;
+  if (physical == kDisplayRegistersPhysical && bytes <= kDisplayRegisterBytes) return display_.get();
+  if (physical == kBlitterRegistersPhysical && bytes <= kBlitterRegisterBytes) return blitter_.get();
+  return nullptr;
+}
+
+void DeviceModel::Record(const std::string& line) {
+  if (FILE* record = std::fopen(RecordPath().c_str(), "a")) {
+    std::fprintf(record, "%s\n", line.c_str());
+    std::fclose(record);
+  }
+}
+
+int DeviceModel::RunShell(const char* command) {
+  Record(std::string("system: ") + (command ? command : ""));
+  return shellStatus;
+}
+
+int DeviceModel::ExecProgram(const char* file, const char* argumentZero) {
+  const std::string name = file ? file : "";
+  const std::string line = "exec: " + name + " " + (argumentZero ? argumentZero : "");
+  struct stat info;
+  if (name.empty() || stat(HostPath(name.c_str()).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    Record(line + " (missing)");
+    errno = ENOENT;
+    return -1;
+  }
+  Record(line + " (started)");
+  // The new program takes the process over: nothing of this one runs on.
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+uint32_t DeviceModel::Ticks() {
+  const int64_t ms = (clock_->Microseconds() - startMicroseconds_) / 1000;
+  return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+}

@@ -1,0 +1,56 @@
+// The handheld program on the model of the machine: the model described by
+// the environment ($QUORRAL_HANDHELD_ROOT holds the SD card), its screen on
+// a window when there is a display, its frames written as PNG files into
+// $QUORRAL_HANDHELD_FRAMES when that is set, and the program ended as the
+// window's closing would after $QUORRAL_HANDHELD_FRAME_LIMIT frames. Every
+// argument, the program's own path first, goes to the game's entry, each
+// followed by a blank.
+
+#include <cstdlib>
+#include <string>
+
+#include "core/engine_lifetime.h"
+#include "game/game_entry.h"
+#include "handheld/device/device_model.h"
+#include "handheld/display/png_frame_dump.h"
+#include "handheld/display/sdl_display.h"
+#include "handheld/handheld_startup.h"
+
+namespace {
+
+// Ends the program as a closed window does once it has shown its frames.
+class FrameLimit : public FrameSink {
+ public:
+  explicit FrameLimit(long frames) : left_(frames) {}
+  void ShowFrame(const uint16_t*) override {
+    if (--left_ == 0) ENDPROGRAM();
+  }
+
+ private:
+  long left_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The machine and its windows live until the process ends: the program
+  // ends in EndProgram, never by returning here.
+  DeviceModel* model = DeviceModel::FromEnvironment().release();
+  UseDevice(model);
+  FrameSinkList* sinks = new FrameSinkList;
+  model->SetFrameSink(sinks);
+  SdlDisplay* display = new SdlDisplay(*model);
+  if (display->Open()) {
+    display->onQuit = [] { ENDPROGRAM(); };
+    sinks->sinks.push_back(display);
+  }
+  if (const char* folder = std::getenv("QUORRAL_HANDHELD_FRAMES"); folder && *folder) {
+    sinks->sinks.push_back(new PngFrameDump(folder));
+  }
+  if (const char* limit = std::getenv("QUORRAL_HANDHELD_FRAME_LIMIT"); limit && *limit) {
+    sinks->sinks.push_back(new FrameLimit(std::strtol(limit, nullptr, 10)));
+  }
+  const std::string commandLine = HandheldCommandLine(argc, argv);
+  GameEntry(nullptr, nullptr, commandLine.c_str(), 0);
+  return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// SoundSlot on the handheld: one sound effect as a mixer chunk, heard as
+// up to four copies at once, each on a mixer channel of its own. A playing
+// sound is named by slot x 256 + its channel. One copy is not started again
+// while it plays (so a sound started every frame keeps one channel); with
+// more copies the next in turn is used, a playing one started over.
+
+#include <cstdint>
+
+struct Mix_Chunk;
+class SoundDevice;
+
+inline constexpr int32_t kSoundSlotCount = 256;
+inline constexpr int32_t kMaxSoundCopies = 4;
+
+class SoundSlot {
+ public:
+  SoundSlot() = default;
+  ~SoundSlot() { FreeSoundSlot(); }
+  SoundSlot(const SoundSlot&) = delete;
+  SoundSlot& operator=(const SoundSlot&) = delete;
+
+  void InitSoundSlot();
+  // Releases the chunk (the mixer stops it first).
+  void FreeSoundSlot();
+  // Replaces the sound by the file, opened by its name as given (no
+  // look-up); 1 whether or not it could be loaded (the slot is then empty).
+  int32_t LoadSoundSlot(SoundDevice* device, const char* fileName, int32_t copies);
+  // Plays the next copy at volume 0..100 (the pan is not used): its
+  // channel, or -1 for an empty slot, a single copy still playing, or no
+  // free channel.
+  int32_t PlaySoundSlot(int32_t pan, int32_t volume);
+  // 1 while the channel plays this slot's sound.
+  int32_t IsSoundPlaying(int32_t channel) const;
+  // Stops every channel of the mixer, not only this slot's; 1.
+  int32_t StopSoundSlot();
+
+  Mix_Chunk* chunk = nullptr;
+  int32_t copies = 0;
+  // The channel each copy was last started on, -1 when none.
+  int32_t channels[kMaxSoundCopies] = {-1, -1, -1, -1};
+  int32_t nextCopy = 0;
+};
+
+using SoundSlotTable = SoundSlot[kSoundSlotCount];

@@ -1,0 +1,118 @@
+#include "handheld/system/no_case_files.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "handheld/device/handheld_device.h"
+
+namespace {
+
+struct SplitName {
+  std::string folder;     // "." for a name without '/'
+  std::string component;  // after the last '/'
+  bool hasFolder;
+};
+
+SplitName Split(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  if (!slash) return {".", name, false};
+  return {std::string(name, static_cast<size_t>(slash - name)), slash + 1, true};
+}
+
+// The first entry of the folder equal to the component ignoring ASCII case;
+// false when the folder cannot be listed (listed set false) or none is.
+bool FindTwin(const SplitName& split, std::string* entry, bool* listed) {
+  DIR* dir = ActiveDevice().OpenFolder(split.folder.c_str());
+  *listed = dir != nullptr;
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* e = readdir(dir)) {
+    if (strcasecmp(e->d_name, split.component.c_str()) == 0) {
+      *entry = e->d_name;
+      found = true;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+std::string Joined(const SplitName& split, const std::string& entry) {
+  return split.hasFolder ? split.folder + "/" + entry : entry;
+}
+
+bool OpensForReading(const char* name) {
+  FILE* stream = ActiveDevice().OpenStream(name, "rb");
+  if (!stream) return false;
+  std::fclose(stream);
+  return true;
+}
+
+bool CopyInto(const std::string& path, char* out, size_t outSize) {
+  if (path.size() + 1 > outSize) return false;
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+int GetNoCaseName4Input(const char* name, char* result) {
+  if (!name || std::strlen(name) >= kNoCaseResultSize) {
+    std::printf("GetNoCaseName4Input - bailing out\n");
+    return 0;
+  }
+  if (OpensForReading(name)) {
+    std::memcpy(result, name, std::strlen(name) + 1);
+    return 1;
+  }
+  std::printf("fopen(\"%s\", \"rb\") failed.\n", name);
+  const SplitName split = Split(name);
+  if (split.hasFolder) std::printf("internal error: relative pathname and non-matching case sensitivity\n");
+  std::string entry;
+  bool listed = false;
+  if (FindTwin(split, &entry, &listed)) {
+    // Never longer than the name: the twin differs in case only.
+    const std::string path = Joined(split, entry);
+    std::printf("can open(\"%s\") luckily\n", path.c_str());
+    CopyInto(path, result, kNoCaseResultSize);
+    return 1;
+  }
+  if (!listed) {
+    std::printf("cannot read directory %s - watch case sensitivity for directory names!\n",
+                split.folder.c_str());
+  }
+  std::printf("GetNoCaseName4Input - bailing out\n");
+  return 0;
+}
+
+FILE* OpenReadNoCase(const char* name) {
+  char path[kNoCaseResultSize];
+  if (!GetNoCaseName4Input(name, path)) return nullptr;
+  return ActiveDevice().OpenStream(path, "rb");
+}
+
+FILE* OpenWriteNoCase(const char* name) {
+  HandheldDevice& device = ActiveDevice();
+  char path[kNoCaseResultSize];
+  if (GetNoCaseName4Input(name, path)) {
+    if (FILE* stream = device.OpenStream(path, "wb")) return stream;
+  }
+  FILE* stream = name ? device.OpenStream(name, "wb") : nullptr;
+  std::printf("ok, write mode - simply fopen now (%d)\n", stream ? 1 : 0);
+  if (!stream && name) stream = device.OpenStream(name, "wb");
+  if (!stream) std::printf("can't write to file: %s\n", name ? name : "");
+  return stream;
+}
+
+bool FindNoCaseNameQuietly(const char* name, char* out, size_t outSize) {
+  if (!name || !*name) return false;
+  struct stat info;
+  if (ActiveDevice().StatPath(name, &info) == 0) return CopyInto(name, out, outSize);
+  const SplitName split = Split(name);
+  std::string entry;
+  bool listed = false;
+  return FindTwin(split, &entry, &listed) && CopyInto(Joined(split, entry), out, outSize);
+}

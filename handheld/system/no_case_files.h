@@ -1,0 +1,28 @@
+#pragma once
+// The handheld's file names: the game names its files in one letter case,
+// the SD card may hold them in another. Every open looks the name up first:
+// the name itself, else an entry of its folder whose name differs only in
+// ASCII case (only the last component; folder names must match). Each step
+// of a look-up that misses the exact name is printed on standard output.
+
+#include <cstddef>
+#include <cstdio>
+
+inline constexpr size_t kNoCaseResultSize = 1024;
+
+// 1 with an openable path in result (kNoCaseResultSize bytes) when the name
+// opens as it is or its folder holds a case twin; else 0, result untouched.
+// A name that does not fit the result is not found.
+int GetNoCaseName4Input(const char* name, char* result);
+
+// The name as GetNoCaseName4Input finds it, opened "rb"; null when not found.
+FILE* OpenReadNoCase(const char* name);
+
+// Opened "wb": the case twin when one is found (so it is truncated rather
+// than joined by a second file), else the name itself. The caller removes
+// the name first.
+FILE* OpenWriteNoCase(const char* name);
+
+// The case twin of name without printing anything: the name itself when it
+// exists. False when neither does or the name does not fit out.
+bool FindNoCaseNameQuietly(const char* name, char* out, size_t outSize);

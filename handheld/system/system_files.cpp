@@ -1,0 +1,165 @@
+// The core's files on the handheld: C library streams, every open through
+// the case-insensitive look-up and its printed lines (no_case_files.h), the
+// device's own names (handheld/device). No locks: one program runs at a time.
+
+#include "core/system_files.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "handheld/device/handheld_device.h"
+#include "handheld/system/no_case_files.h"
+
+struct SystemFile {
+  FILE* stream;
+};
+
+namespace {
+
+constexpr size_t kWorkingFolderSize = 260;
+
+SystemFile* Wrap(FILE* stream) {
+  if (!stream) return nullptr;
+  SystemFile* file = new (std::nothrow) SystemFile{stream};
+  if (!file) std::fclose(stream);
+  return file;
+}
+
+bool IsRegular(FILE* stream) {
+  struct stat info;
+  return fstat(fileno(stream), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A folder opens as a stream on this C library, but never as a file.
+SystemFile* OpenRegularForReading(const char* name) {
+  if (!name || !*name) return nullptr;
+  FILE* stream = OpenReadNoCase(name);
+  if (stream && !IsRegular(stream)) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  return Wrap(stream);
+}
+
+// The handheld's write rule: the name removed, then opened anew.
+SystemFile* CreateAnew(const char* name) {
+  if (!name || !*name) return nullptr;
+  ActiveDevice().RemovePath(name);
+  return Wrap(OpenWriteNoCase(name));
+}
+
+}  // namespace
+
+SystemFile* OpenFileForReading(const char* name) { return OpenRegularForReading(name); }
+
+SystemFile* OpenFileForSharedReading(const char* name) { return OpenRegularForReading(name); }
+
+SystemFile* CreateFileAnew(const char* name) { return CreateAnew(name); }
+
+SystemFile* CreatePrivateFile(const char* name) { return CreateAnew(name); }
+
+SystemFile* OpenOrCreateFile(const char* name) {
+  if (!name || !*name) return nullptr;
+  char path[kNoCaseResultSize];
+  HandheldDevice& device = ActiveDevice();
+  if (FindNoCaseNameQuietly(name, path, sizeof path)) {
+    if (FILE* stream = device.OpenStream(path, "r+b")) return Wrap(stream);
+  }
+  return Wrap(device.OpenStream(name, "w+b"));
+}
+
+uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
+  if (!file || count == 0) return 0;
+  return static_cast<uint32_t>(std::fread(bytes, 1, count, file->stream));
+}
+
+uint32_t WriteToFile(SystemFile* file, const void* bytes, uint32_t count) {
+  if (!file || count == 0) return 0;
+  return static_cast<uint32_t>(std::fwrite(bytes, 1, count, file->stream));
+}
+
+bool SeekFile(SystemFile* file, int64_t offset, SeekFrom origin) {
+  // The C library's offsets are longs, which may be 32 bits wide.
+  if (!file || offset < LONG_MIN || offset > LONG_MAX) return false;
+  const int whence = origin == SeekFrom::kStart ? SEEK_SET : origin == SeekFrom::kEnd ? SEEK_END
+                                                                                      : SEEK_CUR;
+  return std::fseek(file->stream, static_cast<long>(offset), whence) == 0;
+}
+
+int64_t FileLength(SystemFile* file) {
+  if (!file) return -1;
+  // Seek to the end, read the offset, seek back.
+  const long here = std::ftell(file->stream);
+  if (here < 0 || std::fseek(file->stream, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(file->stream);
+  std::fseek(file->stream, here, SEEK_SET);
+  return end;
+}
+
+void CloseFile(SystemFile* file) {
+  if (!file) return;
+  std::fclose(file->stream);
+  delete file;
+}
+
+bool DeleteFileByName(const char* name) {
+  // The name exactly as given: a case twin stays.
+  return name && *name && ActiveDevice().RemovePath(name) == 0;
+}
+
+bool ReplaceFileWith(const char* target, const char* source) {
+  if (!target || !*target || !source || !*source) return false;
+  char path[kNoCaseResultSize];
+  const char* to = FindNoCaseNameQuietly(target, path, sizeof path) ? path : target;
+  return ActiveDevice().RenamePath(source, to) == 0;
+}
+
+void FlushFileSystem() { ActiveDevice().RunShell("sync"); }
+
+bool GetWorkingFolder(char* out, size_t outSize) {
+  char folder[kWorkingFolderSize];
+  if (!out || !ActiveDevice().WorkingFolder(folder, sizeof folder)) return false;
+  const size_t n = std::strlen(folder);
+  if (n + 1 > outSize) return false;
+  std::memcpy(out, folder, n + 1);
+  return true;
+}
+
+bool ChangeWorkingFolder(const char* path) {
+  const bool changed = path && ActiveDevice().ChangeFolder(path) == 0;
+  std::printf("chdir(\"%s\") = %d\n", path ? path : "", changed ? 1 : 0);
+  return changed;
+}
+
+bool ListFolder(const char* folder, FolderVisitor visit, void* context) {
+  const std::string path = folder && *folder ? folder : ".";
+  HandheldDevice& device = ActiveDevice();
+  DIR* dir = device.OpenFolder(path.c_str());
+  if (!dir) return false;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string full = path == "." ? std::string(entry->d_name) : path + "/" + entry->d_name;
+    struct stat info;
+    const bool isFolder = device.StatPath(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    visit(entry->d_name, isFolder, context);
+  }
+  closedir(dir);
+  return true;
+}
+
+std::string ProgramFilePath() {
+  char path[PATH_MAX];
+  const ssize_t n = ActiveDevice().ReadLink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+std::string PlatformFileName(const char* name) {
+  if (!name) return std::string();
+  char path[kNoCaseResultSize];
+  const char* found = FindNoCaseNameQuietly(name, path, sizeof path) ? path : name;
+  return ActiveDevice().HostPath(found);
+}

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "core/engine_settings.h"
+#include "core/file_channel.h"
+#include "core/file_system_commands.h"
+#include "core/ini_document.h"
+#include "core/line_file_cache.h"
+#include "core/pakette_archive.h"
+#include "core/string_array.h"
+#include "core/wildcard_match.h"
+#include "handheld/system/no_case_files.h"
+#include "tests/handheld/handheld_fixture.h"
+#include "tests/support/pakette_builder.h"
+
+namespace {
+
+class CardFilesTest : public HandheldTest {
+ protected:
+  void SetUp() override {
+    HandheldTest::SetUp();
+    engineSettings.mediaArchive = &media_;
+    engineSettings.musicArchive = &music_;
+  }
+
+  // Resolves through the media reader: the result and what was printed.
+  std::string Resolve(const char* name, int32_t* found) {
+    char out[1024] = {};
+    StartCapture();
+    *found = ResolvePaketteFile(&media_, name, out, sizeof out);
+    printed = EndCapture();
+    return out;
+  }
+
+  void UseArchive(const std::string& bytes) {
+    WriteCardFile("/mnt/sd/game/data.pkt", bytes);
+    SetPaketteNames("data.pkt", "data.pkt");
+  }
+
+  PaketteArchive media_;
+  PaketteArchive music_;
+  std::string printed;
+};
+
+TEST_F(CardFilesTest, TheLookUpFindsCaseTwinsAndSaysHow) {
+  WriteCardFile("/mnt/sd/game/chars/1.PNG", "png");
+  WriteCardFile("/mnt/sd/game/README", "text");
+  WriteCardFile("/mnt/sd/Data/sky.bmp", "bmp");
+  WriteCardFile("/mnt/sd/game/exact.txt", "x");
+  const std::string kInternal = "internal error: relative pathname and non-matching case sensitivity\n";
+  const std::string kBail = "GetNoCaseName4Input - bailing out\n";
+  auto failed = [&](const std::string& name) { return "fopen(\"" + name + "\", \"rb\") failed.\n"; };
+  struct Case {
+    std::string name;
+    int found;
+    std::string result;
+    std::string lines;
+  } cases[] = {
+      {"chars/1.png", 1, "chars/1.PNG",
+       failed("chars/1.png") + kInternal + "can open(\"chars/1.PNG\") luckily\n"},
+      {"Chars/1.png", 0, "",
+       failed("Chars/1.png") + kInternal +
+           "cannot read directory Chars - watch case sensitivity for directory names!\n" + kBail},
+      {"readme", 1, "README", failed("readme") + "can open(\"README\") luckily\n"},
+      {"/x", 0, "",
+       failed("/x") + kInternal +
+           "cannot read directory  - watch case sensitivity for directory names!\n" + kBail},
+      {"../Data/Sky.BMP", 1, "../Data/sky.bmp",
+       failed("../Data/Sky.BMP") + kInternal + "can open(\"../Data/sky.bmp\") luckily\n"},
+      {"exact.txt", 1, "exact.txt", ""},
+      {"absent.txt", 0, "", failed("absent.txt") + kBail},
+      {std::string(1100, 'n'), 0, "", kBail},  // longer than the result: never copied
+  };
+  for (const Case& c : cases) {
+    char result[kNoCaseResultSize] = {};
+    StartCapture();
+    EXPECT_EQ(GetNoCaseName4Input(c.name.c_str(), result), c.found) << c.name.substr(0, 20);
+    EXPECT_EQ(EndCapture(), c.lines) << c.name.substr(0, 20);
+    EXPECT_EQ(std::string(result), c.result) << c.name.substr(0, 20);
+  }
+}
+
+TEST_F(CardFilesTest, WritingANameTruncatesItsCaseTwin) {
+  WriteCardFile("/mnt/sd/game/SAVE.DAT", "old contents");
+  StartCapture();
+  ASSERT_EQ(FILEOPEN(0, "save.dat", 0), 1);
+  FILEWRITELONG(0, 70000);
+  FILECLOSE(0);
+  FILECLOSE(3);  // nothing open: "sync" all the same
+  EndCapture();
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/SAVE.DAT"), std::string("\x70\x11\x01\x00", 4));
+  EXPECT_FALSE(CardHas("/mnt/sd/game/save.dat"));
+  EXPECT_EQ(Record(), (std::vector<std::string>{"system: sync", "system: sync"}));
+}
+
+TEST_F(CardFilesTest, ChannelsWriteUnsignedIntegers) {
+  StartCapture();
+  ASSERT_EQ(FILEOPEN(1, "out.bin", 0), 1);
+  FILEWRITEBYTE(1, 300);
+  FILEWRITEBYTE(1, -1);
+  FILEWRITEBYTE(1, 1e20);
+  FILEWRITEBYTE(1, std::numeric_limits<double>::quiet_NaN());
+  FILEWRITEWORD(1, 70000);
+  FILEWRITELONG(1, -2);
+  FILEWRITETEXT(1, "");
+  FILEWRITEDOUBLE(1, -1.5);
+  FILECLOSE(1);
+  EndCapture();
+  const std::string expected("\x2C\x00\xFF\x00\x70\x11\x00\x00\x00\x00"
+                             "\x00\x00\x00\x00\x00\x00\xF8\xBF", 18);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/out.bin"), expected);
+}
+
+TEST_F(CardFilesTest, ChannelLinesEndAtLineFeeds) {
+  const std::string longLine(1500, 'x');
+  WriteCardFile("/mnt/sd/game/a.txt", "A\r\nB");
+  WriteCardFile("/mnt/sd/game/long.txt", longLine + "\n" + std::string(64, 'e'));
+  ASSERT_EQ(FILEOPEN(2, "a.txt", 1), 1);
+  BasicString line;
+  FILEREADLINE(2, line);
+  EXPECT_STREQ(line.GetText(), "A");
+  FILEREADLINE(2, line);
+  EXPECT_STREQ(line.GetText(), "B");
+  EXPECT_EQ(fileChannels[2].position, 5u);
+  EXPECT_EQ(FILEATEND(2), 1);
+  engineSettings.debugMode = 1;
+  EXPECT_ENDS(FILEREADLINE(2, line));
+  EXPECT_EQ(ChildOutput(), "-End On Line\n3\n-1\n0\n0\n");
+
+  ASSERT_EQ(FILEOPEN(3, "long.txt", 1), 1);
+  FILEREADLINE(3, line);
+  EXPECT_EQ(std::string(line.GetText()), longLine.substr(0, 1024));
+  FILEREADLINE(3, line);
+  EXPECT_EQ(std::string(line.GetText()), longLine.substr(1024));
+  // A last line of one whole 64-byte piece is read; the read past it ends.
+  FILEREADLINE(3, line);
+  EXPECT_EQ(std::string(line.GetText()), std::string(64, 'e'));
+  EXPECT_ENDS(FILEREADLINE(3, line));
+  EXPECT_EQ(ChildOutput().substr(0, 15), "-End On Line\n3\n");
+}
+
+TEST_F(CardFilesTest, ArchiveMembersGoToTheCard) {
+  // A member at offset 300 whose stored bytes number 1000: letters S and Y.
+  std::string stored;
+  for (int32_t n = 900; stored.size() != 1000 && n < 1000; ++n) {
+    std::string content(static_cast<size_t>(n), '\0');
+    for (int32_t i = 0; i < n; ++i) content[static_cast<size_t>(i)] = static_cast<char>((i * 2654435761u) >> 24);
+    PaketteCodec codec;
+    codec.Encode(reinterpret_cast<const uint8_t*>(content.data()), n);
+    stored.assign(reinterpret_cast<const char*>(codec.output), static_cast<size_t>(codec.outputLength));
+  }
+  ASSERT_EQ(stored.size(), 1000u);
+  UseArchive(PaketteBuilder().AddStored("title.PNG", stored).AddFile("b.txt", "bee").Build(std::string(300, 'p')));
+  int32_t found = 0;
+  EXPECT_EQ(Resolve("gfx/Title.png", &found), "/mnt/sd/pktSYtitle.PNG");
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(CardHas("/mnt/sd/pktSYtitle.PNG"));
+  // The next resolution deletes it, found on disk or not.
+  WriteCardFile("/mnt/sd/game/disk.txt", "on disk");
+  EXPECT_EQ(Resolve("disk.txt", &found), "disk.txt");
+  EXPECT_FALSE(CardHas("/mnt/sd/pktSYtitle.PNG"));
+  EXPECT_EQ(printed, "");
+
+  EXPECT_EQ(Resolve("missing.png", &found), "");
+  EXPECT_EQ(found, 0);
+  EXPECT_NE(printed.find("can't open(3): missing.png\n"), std::string::npos);
+}
+
+TEST_F(CardFilesTest, DirectoriesCountFromTheEndWhenNegative) {
+  UseArchive(PaketteBuilder(true).AddFile("a.txt", "first").AddFile("b.txt", "second").Build("junk"));
+  int32_t found = 0;
+  const std::string path = Resolve("b.txt", &found);
+  ASSERT_EQ(found, 1);
+  EXPECT_EQ(ReadCardFile(path), "second");
+}
+
+TEST_F(CardFilesTest, ReadersThatCannotServeSaySo) {
+  int32_t found = 0;
+  SetPaketteNames("", "");
+  Resolve("x.png", &found);
+  EXPECT_NE(printed.find("can't open(2): x.png\n"), std::string::npos);
+  Resolve("x.png", &found);
+  EXPECT_NE(printed.find("can't open(0): x.png\n"), std::string::npos);
+
+  SetPaketteNames("nothing.pkt", "nothing.pkt");
+  Resolve("x.png", &found);
+  EXPECT_NE(printed.find("can't open(1): x.png\n"), std::string::npos);
+
+  UseArchive(std::string("not an archive at all"));
+  Resolve("x.png", &found);
+  EXPECT_EQ(printed.find("can't open("), std::string::npos);  // disabled without a word
+  EXPECT_EQ(media_.enabled, 0);
+  Resolve("x.png", &found);
+  EXPECT_NE(printed.find("can't open(0): x.png\n"), std::string::npos);
+}
+
+TEST_F(CardFilesTest, LyingDirectoriesFindNothing) {
+  struct Case {
+    const char* what;
+    std::string archive;
+  } cases[] = {
+      {"data past the end", PaketteBuilder().AddEntry("m.png", 999999, 100).Build()},
+      {"negative size", PaketteBuilder().AddEntry("m.png", 0, -5).Build()},
+      {"data before the start", PaketteBuilder(true).AddEntry("m.png", -999999, 8).Build()},
+  };
+  for (const Case& c : cases) {
+    UseArchive(c.archive);
+    int32_t found = 1;
+    EXPECT_EQ(Resolve("m.png", &found), "") << c.what;
+    EXPECT_EQ(found, 0) << c.what;
+    EXPECT_NE(printed.find("can't open(3): m.png\n"), std::string::npos) << c.what;
+    EXPECT_EQ(media_.enabled, 1) << c.what;
+  }
+  // A directory offset past the file.
+  std::string archive = PaketteBuilder().AddFile("m.png", "x").Build();
+  archive.replace(archive.size() - 4, 4, std::string("\xFF\xFF\xFF\x0F", 4));
+  UseArchive(archive);
+  int32_t found = 1;
+  Resolve("m.png", &found);
+  EXPECT_EQ(found, 0);
+}
+
+TEST_F(CardFilesTest, AMemberThatDoesNotDecodeServesWhatItGave) {
+  std::string stored;
+  PaketteBuilder::AppendInt32(stored, 100);
+  stored += std::string("\x11\x00\x00", 3);  // an LZO stream that ends at once
+  UseArchive(PaketteBuilder().AddStored("bad.bin", stored).Build());
+  int32_t found = 0;
+  const std::string path = Resolve("bad.bin", &found);
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(CardHas(path));
+}
+
+TEST_F(CardFilesTest, AMemberThatCannotBeWrittenIsNotFound) {
+  UseArchive(PaketteBuilder().AddFile("m.png", "x").Build());
+  int32_t found = 1;
+  const std::string path = Resolve("m.png", &found);
+  ASSERT_EQ(found, 1);
+  Resolve("other", &found);  // deletes the first member's file
+  MakeFolder(path + "/in-the-way");
+  EXPECT_EQ(Resolve("m.png", &found), "");
+  EXPECT_EQ(found, 0);
+  EXPECT_NE(printed.find("can't write to file: " + path), std::string::npos);
+}
+
+TEST_F(CardFilesTest, IniValuesKeepHighBytesAndAreWrittenBackOnSelection) {
+  WriteCardFile("/mnt/sd/game/a.ini", "[s]\r\nname=caf\xE9\r\nkey=value\t\r\n");
+  WriteCardFile("/mnt/sd/game/b.ini", "[t]\r\nk=v\r\n");
+  StartCapture();
+  INISELECT("a.ini");
+  EXPECT_STREQ(INIVALUE("s", "name").GetText(), "caf\xE9");
+  EXPECT_STREQ(INIVALUE("s", "key").GetText(), "value");
+  INIWRITE("s", "new", "1");
+  INISELECT("b.ini");
+  EndCapture();
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/a.ini"), "[s]\r\nname=caf\xE9\r\nkey=value\r\nnew=1\r\n");
+  EXPECT_EQ(Record(), std::vector<std::string>{"system: sync"});
+  EXPECT_EQ(currentIni.dirty, 0);
+  StartCapture();
+  INISELECT("a.ini");  // nothing changed: no write, no "sync"
+  EndCapture();
+  EXPECT_EQ(Record().size(), 1u);
+}
+
+TEST_F(CardFilesTest, AnIniOnlyInTheArchiveIsSavedToItsTemporaryFile) {
+  UseArchive(PaketteBuilder().AddFile("conf.ini", "[a]\r\nb=c\r\n").Build());
+  StartCapture();
+  INISELECT("conf.ini");
+  const std::string temporary = currentIni.name.GetText();
+  INIWRITE("a", "d", "e");
+  currentIni.Save();
+  EndCapture();
+  EXPECT_EQ(temporary.substr(0, 11), "/mnt/sd/pkt");
+  EXPECT_EQ(ReadCardFile(temporary), "[a]\r\nb=c\r\nd=e\r\n");
+}
+
+TEST_F(CardFilesTest, LineFilesRefuseAPathBeyondTheirLimit) {
+  std::string name = "lines";
+  while (name.size() < 270) name += "/nested";
+  name += "/file.txt";
+  WriteCardFile("/mnt/sd/game/" + name, "one\r\n");
+  StartCapture();
+  EXPECT_STREQ(LINEFILEREAD(name.c_str(), 0).GetText(), "NO_FILE");
+  WriteCardFile("/mnt/sd/game/short.txt", "one\r\ntwo\r\n");
+  EXPECT_STREQ(LINEFILEREAD("short.txt", 1).GetText(), "two");
+  EndCapture();
+}
+
+TEST_F(CardFilesTest, ListsFoldersFirstThenMatchingFiles) {
+  MakeFolder("/mnt/sd/list/a");
+  MakeFolder("/mnt/sd/list/b");
+  for (const char* file : {"x.png", "y.txt", "Z.PNG"}) WriteCardFile(std::string("/mnt/sd/list/") + file, "");
+  StartCapture();
+  EXPECT_EQ(CHANGEDIR("/mnt/sd/list"), 1);
+  EXPECT_EQ(CHANGEDIR("/mnt/sd/LIST"), 0);
+  EXPECT_EQ(EndCapture(), "chdir(\"/mnt/sd/list\") = 1\nchdir(\"/mnt/sd/LIST\") = 0\n");
+  EXPECT_STREQ(WORKINGDIR().GetText(), "/mnt/sd/list/");
+  StringArray list;
+  EXPECT_EQ(DIRLIST("*.png", list), 2 + 65536.0 * 4);
+  std::set<std::string> folders, files;
+  for (int32_t i = 0; i < 4; ++i) folders.insert(list.At(i).GetText());
+  for (int32_t i = 4; i < 6; ++i) files.insert(list.At(i).GetText());
+  EXPECT_EQ(folders, (std::set<std::string>{".", "..", "a", "b"}));
+  EXPECT_EQ(files, (std::set<std::string>{"x.png", "Z.PNG"}));
+  EXPECT_EQ(DIRLIST("", list), 65536.0 * 4);
+
+  EXPECT_EQ(WildcardMatch("?txt", "atxt"), 1);
+  EXPECT_EQ(WildcardMatch("?txt", ".txt"), 0);
+  EXPECT_EQ(WildcardMatch("a*b*c", "axxbyyc"), 1);
+  EXPECT_EQ(WildcardMatch("a*b*c", "abc"), 1);
+  EXPECT_EQ(WildcardMatch("a*b*c", "acb"), 0);
+}
+
+TEST_F(CardFilesTest, AWorkingFolderTooLongToTellIsTheRoot) {
+  std::string deep = "/mnt/sd";
+  while (deep.size() < 300) deep += "/deeper-folder";
+  MakeFolder(deep);
+  StartCapture();
+  ASSERT_EQ(CHANGEDIR(deep.c_str()), 1);
+  EndCapture();
+  EXPECT_STREQ(WORKINGDIR().GetText(), "/");
+}
+
+TEST_F(CardFilesTest, CopiesAndSizesGoThroughTheLookUp) {
+  WriteCardFile("/mnt/sd/game/BIG.BIN", std::string(10000, 'b'));
+  StartCapture();
+  EXPECT_EQ(FILESIZE("big.bin"), 10000);
+  EXPECT_EQ(FILEEXISTS("big.bin"), 1);
+  FILECOPY("big.bin", "copy.bin");
+  FILEDELETE("BIG.bin");  // the exact name only
+  EndCapture();
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/copy.bin"), std::string(10000, 'b'));
+  EXPECT_TRUE(CardHas("/mnt/sd/game/BIG.BIN"));
+}
+
+}  // namespace

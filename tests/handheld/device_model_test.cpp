@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <cstring>
+
+#include "handheld/device/display_model.h"
+#include "tests/handheld/handheld_fixture.h"
+
+namespace {
+
+using DeviceModelTest = HandheldTest;
+
+TEST_F(DeviceModelTest, AbsolutePathsLieUnderTheRoot) {
+  HandheldDevice& device = Model();
+  FILE* file = device.OpenStream("/mnt/sd/notes.txt", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("hello", file);
+  std::fclose(file);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/notes.txt"), "hello");
+  char folder[260];
+  ASSERT_NE(device.WorkingFolder(folder, sizeof folder), nullptr);
+  EXPECT_STREQ(folder, "/mnt/sd/game");  // the device's name, not this machine's
+  EXPECT_EQ(device.ChangeFolder("/mnt/sd"), 0);
+  ASSERT_NE(device.WorkingFolder(folder, sizeof folder), nullptr);
+  EXPECT_STREQ(folder, "/mnt/sd");
+  EXPECT_EQ(device.WorkingFolder(folder, 4), nullptr);  // does not fit
+  char resolved[PATH_MAX];
+  ASSERT_NE(device.ResolvePath("game/../notes.txt", resolved), nullptr);
+  EXPECT_STREQ(resolved, "/mnt/sd/notes.txt");
+  EXPECT_EQ(device.HostPath("relative/name"), "relative/name");
+}
+
+TEST_F(DeviceModelTest, TheProgramLinkAnswersTheProgramsDevicePath) {
+  char link[64] = {};
+  EXPECT_EQ(Model().ReadLink("/proc/4242/exe", link, sizeof link), 20);
+  EXPECT_STREQ(link, "/mnt/sd/game/run.gpe");
+  char cut[8] = {};
+  EXPECT_EQ(Model().ReadLink("/proc/self/exe", cut, 4), 4);  // cut, unterminated, as readlink
+  EXPECT_STREQ(cut, "/mnt");
+  Model().programPath = "";
+  EXPECT_EQ(Model().ReadLink("/proc/1/exe", link, sizeof link), -1);
+}
+
+TEST_F(DeviceModelTest, CommandsAreRecordedNeverRun) {
+  EXPECT_EQ(Model().RunShell("rm -rf /"), 0);
+  Model().shellStatus = 256;
+  EXPECT_EQ(Model().RunShell("sync"), 256);
+  EXPECT_EQ(Model().ExecProgram("gp2xmenu", "gp2xmenu"), -1);
+  EXPECT_EQ(Record(), (std::vector<std::string>{"system: rm -rf /", "system: sync",
+                                                "exec: gp2xmenu gp2xmenu (missing)"}));
+}
+
+TEST_F(DeviceModelTest, ReplacingTheProgramWithAFileEndsTheProcess) {
+  WriteCardFile("/usr/gp2x/gp2xmenu", "");
+  EXPECT_EXIT(
+      {
+        std::printf("kept");  // flushed as the process is handed over
+        Model().ExecProgram("/usr/gp2x/gp2xmenu", "gp2xmenu");
+        std::_Exit(77);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Record(), std::vector<std::string>{"exec: /usr/gp2x/gp2xmenu gp2xmenu (started)"});
+}
+
+TEST_F(DeviceModelTest, ButtonsGiveTheCurrentWordTouchesNeverBlock) {
+  HandheldDevice& device = Model();
+  const int gpio = device.OpenNode("/dev/GPIO", O_RDWR);
+  const int touch = device.OpenNode("/dev/touchscreen/wm97xx", O_RDONLY);
+  ASSERT_GE(gpio, 0);
+  ASSERT_GE(touch, 0);
+  Model().SetButtons(0x1234);
+  uint32_t word = 0;
+  EXPECT_EQ(device.ReadNode(gpio, &word, 4), 4);
+  EXPECT_EQ(word, 0x1234u);
+  Model().buttonReadsShort = true;
+  EXPECT_EQ(device.ReadNode(gpio, &word, 4), 2);
+
+  Model().QueueTouch({1, 100, 200});
+  Model().SetTouch({0, 5, 6});
+  uint16_t event[8] = {};
+  EXPECT_EQ(device.ReadNode(touch, event, 16), 16);
+  EXPECT_EQ(event[0], 1);
+  EXPECT_EQ(event[1], 100);
+  EXPECT_EQ(event[2], 200);
+  EXPECT_EQ(device.ReadNode(touch, event, 16), 16);  // nothing queued: the state now
+  EXPECT_EQ(event[0], 0);
+  device.CloseNode(gpio);
+  device.CloseNode(touch);
+
+  Model().hasButtons = false;
+  Model().hasTouchscreen = false;
+  EXPECT_LT(device.OpenNode("/dev/GPIO", O_RDWR), 0);
+  EXPECT_LT(device.OpenNode("/dev/touchscreen/wm97xx", O_RDONLY), 0);
+}
+
+TEST_F(DeviceModelTest, MemoryAndRegistersOnlyThroughDevMem) {
+  HandheldDevice& device = Model();
+  const int mem = device.OpenNode("/dev/mem", O_RDWR);
+  ASSERT_GE(mem, 0);
+  EXPECT_EQ(device.MapMemory(mem, 0x3101000, 153600), Model().UpperMemory() + 0x1101000);
+  EXPECT_EQ(device.MapMemory(mem, 0x3FFFFFF, 2), nullptr);  // leaves the block
+  EXPECT_EQ(device.MapMemory(mem, 0x1000000, 16), nullptr);
+  EXPECT_EQ(device.MapRegisters(mem, 0xC0000000, 0x10000), &Model().Display());
+  EXPECT_EQ(device.MapRegisters(mem, 0xE0020000, 0x100), &Model().Blitter());
+  EXPECT_EQ(device.MapRegisters(mem, 0xC0001000, 0x100), nullptr);
+  EXPECT_EQ(device.MapMemory(12345, 0x3101000, 16), nullptr);  // not /dev/mem
+}
+
+TEST_F(DeviceModelTest, TheDisplayShowsTheFrameAtTheScanOutAddress) {
+  MemoryFrameSink sink;
+  Model().SetFrameSink(&sink);
+  DisplayModel& display = Model().Display();
+  uint16_t* frame = reinterpret_cast<uint16_t*>(Model().UpperMemory() + 0x1381000);
+  frame[0] = 0xABCD;
+  frame[320 * 240 - 1] = 0x1357;
+  display.Write16(kScanOutLow, 0x1000);
+  EXPECT_EQ(sink.frames.size(), 0u);  // the low half alone shows nothing
+  display.Write16(kScanOutHigh, 0x0338);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  EXPECT_EQ(sink.frames[0][0], 0xABCD);
+  EXPECT_EQ(sink.frames[0][320 * 240 - 1], 0x1357);
+  display.Write16(kScanOutHigh, 0x0400);  // outside the block: nothing shown
+  EXPECT_EQ(sink.frames.size(), 1u);
+  EXPECT_EQ(display.framesShown, 1u);
+  // The sync bit alternates, so a wait for either edge ends.
+  const uint16_t first = display.Read16(kDisplayStatus) & kDisplaySync;
+  EXPECT_NE(display.Read16(kDisplayStatus) & kDisplaySync, first);
+  display.Write16(0x904, 0x55);
+  EXPECT_EQ(display.Read16(0x904), 0x55);
+  EXPECT_EQ(display.Read16(0x10000), 0);
+  EXPECT_EQ(display.Read16(0x905), 0);
+  EXPECT_EQ(display.badAccesses, 2u);
+}
+
+}  // namespace

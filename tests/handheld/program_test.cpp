@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/engine_lifetime.h"
+#include "core/engine_settings.h"
+#include "core/ini_document.h"
+#include "core/pakette_archive.h"
+#include "core/runtime_error.h"
+#include "core/system_commands.h"
+#include "desktop/engine_startup.h"
+#include "desktop/frame_commands.h"
+#include "desktop/screen_commands.h"
+#include "game/project_settings.h"
+#include "handheld/handheld_startup.h"
+#include "handheld/input_devices.h"
+#include "tests/handheld/handheld_fixture.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Whether the wanted lines appear in text in this order (others between).
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& wanted) {
+  size_t at = 0;
+  for (const std::string& line : wanted) {
+    const size_t found = text.find(line, at);
+    if (found == std::string::npos) {
+      return ::testing::AssertionFailure() << "\"" << line << "\" missing after position " << at
+                                           << " in:\n" << text;
+    }
+    at = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ProgramTest : public HandheldTest {
+ protected:
+  void TearDown() override {
+    if (engineSettings.shutdownRoutine) {
+      StartCapture();
+      ShutdownEngine();
+      EndCapture();
+    }
+    unsetenv("_");
+    HandheldTest::TearDown();
+  }
+
+  // The engine as the game's entry starts it; what start-up printed.
+  std::string Start() {
+    SetProjectSettings();
+    StartCapture();
+    StartEngine(nullptr, nullptr, "", 0, "Quorral");
+    return EndCapture();
+  }
+
+  // The end as EndProgram leaves it without an engine: shutdown and launcher.
+  void InstallEnd() {
+    engineSettings.shutdownRoutine = ShutdownHandheldEngine;
+    engineSettings.leaveRoutine = ReturnToLauncher;
+  }
+};
+
+TEST_F(ProgramTest, StartUpOpensEverythingAndSaysInitOk) {
+  MemoryFrameSink frames;
+  Model().SetFrameSink(&frames);
+  const std::string printed = Start();
+  EXPECT_TRUE(InOrder(printed, {"MMU hack failed\n", "Got /dev/mem at ", "get pid\n", "read link\n",
+                                "exepath via /proc/ = /mnt/sd/game/run.gpe\n",
+                                "chdir(\"/mnt/sd/game\") = 1\n", "Init OK\n"}));
+  EngineSettings& s = engineSettings;
+  ASSERT_NE(s.renderer, nullptr);
+  ASSERT_NE(s.inputDevices, nullptr);
+  ASSERT_NE(s.soundDevice, nullptr);
+  ASSERT_NE(s.soundSlots, nullptr);
+  ASSERT_NE(s.netSession, nullptr);
+  EXPECT_STREQ(s.mediaArchive->archivePath, "/mnt/sd/game");
+  EXPECT_STREQ(s.musicArchive->archivePath, "/mnt/sd/game");
+  EXPECT_STREQ(s.windowTitle.GetText(), "Quorral");
+  EXPECT_EQ(s.renderer->fullscreen, 1);
+  EXPECT_EQ(s.inputDevices->pointerShown, 1);
+  // The frame clock counts from the renderer's making: a small number.
+  EXPECT_LT(ELAPSEDMS(), 1.0);
+  EXPECT_LT(NowMilliseconds(), 100.0);
+  // The open, the first present and "Loading...": blank frames on the model.
+  EXPECT_EQ(frames.frames.size(), 3u);
+  EXPECT_EQ(frames.frames.back(), std::vector<uint16_t>(320 * 240, 0));
+  Model().SetFrameSink(nullptr);
+
+  StartCapture();
+  ShutdownEngine();
+  ShutdownEngine();
+  EXPECT_EQ(EndCapture(), "shutdown\nshutdown\n");
+  EXPECT_EQ(s.renderer, nullptr);
+  EXPECT_EQ(s.mediaArchive, nullptr);
+}
+
+TEST_F(ProgramTest, FramesArePacedOnTheFrameClock) {
+  Start();
+  const uint64_t shown = Model().Display().framesShown;
+  SHOWFRAME();
+  SHOWFRAME();
+  EXPECT_NEAR(FRAMETIME(), 1000.0 / 60, 0.01);
+  EXPECT_EQ(Model().Display().framesShown, shown + 2);
+  const double before = ELAPSEDMS();
+  SLEEPMS(100);
+  EXPECT_GE(ELAPSEDMS() - before, 100.0);
+  SLEEPMS(-5);
+  EXPECT_EQ(Model().Display().framesShown, shown + 2);  // sleeping presents nothing
+  StartCapture();
+  SCREENMODE(640, 480, 0);
+  EndCapture();
+  EXPECT_EQ(engineSettings.screenWidth, 640);
+  EXPECT_EQ(engineSettings.fullScreen, 0);
+  EXPECT_EQ(engineSettings.renderer->width, 320);  // the screen has one mode
+  EXPECT_EQ(Model().Display().framesShown, shown + 7);
+  // Every flip clears the new back buffer by the blitter, then syncs.
+  const std::vector<BlitterOperation>& log = Model().Blitter().log;
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2].Register(kBlitSize), 0xF00140u);
+  EXPECT_EQ(log.back().Register(kBlitOperation), 0x7AAu);
+  EXPECT_EQ(Model().Blitter().refusals, 0u);
+}
+
+TEST_F(ProgramTest, TheEscapePairEndsTheProgramWhenEscapeQuits) {
+  Start();
+  Model().SetButtons(PadButtonMask(7));
+  SHOWFRAME();  // one of the two: nothing
+  Model().SetButtons(PadButtonMask(7) | PadButtonMask(8));
+  ESCAPEQUITS(0);
+  SHOWFRAME();
+  ESCAPEQUITS(1);
+  EXPECT_ENDS(SHOWFRAME());
+  EXPECT_TRUE(InOrder(ChildOutput(), {"shutdown\n", "exit\n"}));
+}
+
+TEST_F(ProgramTest, TheProgramFolderAndItsFallbacks) {
+  MakeFolder("/mnt/sd/other");
+  WriteCardFile("/mnt/sd/other/prog", "");
+  struct Case {
+    std::string link;  // "" unreadable
+    const char* underscore;  // nullptr: unset
+    const char* folder;
+    const char* printed;
+  } cases[] = {
+      {"/mnt/sd/game/run.gpe", nullptr, "/mnt/sd/game", "exepath via /proc/ = /mnt/sd/game/run.gpe\n"},
+      {"run.gpe", nullptr, "run.gpe", ""},
+      {"/run.gpe", nullptr, "", ""},
+      {"", nullptr, ".", "exepath via /proc/ failed\nexepath totally failed\n"},
+      {"", "", ".", "exepath totally failed\n"},
+      {"", "/mnt/sd/other/../other/prog", "/mnt/sd/other",
+       "exepath via /proc/ failed\ngetenv(\"_\") returns: /mnt/sd/other/prog\n"},
+      {"/mnt/sd/" + std::string(600, 'x'), nullptr, ".", "exepath totally failed\n"},
+  };
+  for (const Case& c : cases) {
+    Model().programPath = c.link;
+    if (c.underscore) {
+      setenv("_", c.underscore, 1);
+    } else {
+      unsetenv("_");
+    }
+    char folder[kProgramFolderSize];
+    StartCapture();
+    FindProgramFolder(folder);
+    const std::string printed = EndCapture();
+    EXPECT_STREQ(folder, c.folder) << c.link.substr(0, 30);
+    EXPECT_TRUE(InOrder(printed, {"get pid\n", "read link\n", c.printed})) << c.link.substr(0, 30);
+  }
+}
+
+TEST_F(ProgramTest, TheEndRecordThenTheLauncherAttemptsInOrder) {
+  InstallEnd();
+  engineSettings.debugMode = 1;
+  engineSettings.errorCode = 7;
+  engineSettings.errorLine = 12;
+  engineSettings.currentLine = 12;
+  engineSettings.sourcePosition = 3;
+  // A changed INI document: written back by the module's exit work, which
+  // runs only when no launcher took the process over.
+  StartCapture();
+  INISELECT("kept.ini");
+  INIWRITE("a", "b", "c");
+  EndCapture();
+  EXPECT_ENDS(EndProgram());
+  // Then the module's exit work: the INI document written back.
+  const std::vector<std::string> lines = Lines(ChildOutput());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 12)),
+            (std::vector<std::string>{"shutdown", "-End On Line", "7", "11", "12", "3", "get pid",
+                                      "read link", "exepath via /proc/ = /mnt/sd/game/run.gpe",
+                                      "chdir(\"/mnt/sd/game\") = 1", "chdir(\"/usr/gp2x\") = 0",
+                                      "exit"}));
+  EXPECT_EQ(Record(), (std::vector<std::string>{
+                          "system: sync", "exec: gp2xmenu.pge gp2xmenu.gpe (missing)",
+                          "exec: gp2xmenu.pgu gp2xmenu.gpu (missing)",
+                          "exec: gp2xmenu gp2xmenu (missing)", "exec: gp2xmenu gp2xmenu (missing)"}));
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.ini"), "[a]\r\nb=c\r\n");
+
+  // With the system's launcher there, it takes the process over: no exit
+  // work runs.
+  std::remove(Card("/mnt/sd/game/kept.ini").c_str());
+  std::remove(Card("/device_commands.txt").c_str());
+  WriteCardFile("/usr/gp2x/gp2xmenu", "");
+  engineSettings.debugMode = 0;
+  EXPECT_ENDS(EndProgram());
+  EXPECT_TRUE(InOrder(ChildOutput(), {"shutdown\n", "chdir(\"/usr/gp2x\") = 1\n"}));
+  EXPECT_EQ(ChildOutput().find("exit"), std::string::npos);
+  EXPECT_EQ(Record().back(), "exec: gp2xmenu gp2xmenu (started)");
+  EXPECT_FALSE(CardHas("/mnt/sd/game/kept.ini"));
+}
+
+TEST_F(ProgramTest, EndAndRunOfAMissingProgramEndsAsUsual) {
+  InstallEnd();
+  EXPECT_ENDS(ENDANDRUN("missing.gpe"));
+  EXPECT_TRUE(InOrder(ChildOutput(), {"shutdown\n", "failed to call: missing.gpe\n", "shutdown\n",
+                                      "exit\n"}));
+  EXPECT_EQ(Record().at(0), "exec: missing.gpe missing.gpe (missing)");
+  WriteCardFile("/mnt/sd/game/next.gpe", "");
+  std::remove(Card("/device_commands.txt").c_str());
+  EXPECT_ENDS(ENDANDRUN("next.gpe"));
+  EXPECT_EQ(Record(), std::vector<std::string>{"exec: next.gpe next.gpe (started)"});
+}
+
+TEST_F(ProgramTest, AnExitFromElsewhereEndsThroughTheEndSequence) {
+  Start();
+  std::remove(Card("/device_commands.txt").c_str());
+  EXPECT_ENDS(std::exit(0));
+  EXPECT_TRUE(InOrder(ChildOutput(), {"shutdown\n", "read link\n", "exit\n"}));
+  EXPECT_EQ(Record().at(0), "system: sync");
+}
+
+TEST_F(ProgramTest, TheCommandLineHoldsEveryArgument) {
+  char program[] = "/mnt/sd/game/run.gpe";
+  char a[] = "a";
+  char b[] = "b";
+  char* argv[] = {program, a, b};
+  EXPECT_EQ(HandheldCommandLine(3, argv), "/mnt/sd/game/run.gpe a b ");
+  EXPECT_EQ(HandheldCommandLine(0, argv), "");
+  engineSettings.commandLine = HandheldCommandLine(3, argv).c_str();
+  EXPECT_STREQ(COMMANDLINETEXT().GetText(), "/mnt/sd/game/run.gpe a b ");
+}
+
+TEST_F(ProgramTest, AStartWithoutTheScreenStops) {
+  Model().hasMemory = false;
+  InstallEnd();
+  SetProjectSettings();
+  EXPECT_ENDS(StartEngine(nullptr, nullptr, "", 0, "Quorral"));
+  EXPECT_TRUE(InOrder(ChildOutput(), {"Cannot map the upper memory through /dev/mem\n",
+                                      "The screen could not be opened\n", "shutdown\n", "exit\n"}));
+  EXPECT_EQ(ChildOutput().find("Init OK"), std::string::npos);
+}
+
+}  // namespace
