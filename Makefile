@@ -1,13 +1,14 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
 # make bench - build, then run the drawing and game benchmarks (software GL on one thread)
+# make run-handheld - build the handheld program, lay out its SD card, run it on the model
 
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
 SANBUILD  ?= build-san
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps configure build run test test-plain test-san bench clean
+.PHONY: all deps configure build run test test-plain test-san bench clean run-handheld
 
 all: build
 
@@ -29,6 +30,15 @@ build: deps $(BUILD)/CMakeCache.txt
 run: build
 	cd $(BUILD)/bin && ./quorral
 
+# The handheld program on the model of its machine; its card lies under
+# HANDHELD_CARD, which the model takes as the machine's root folder.
+HANDHELD_CARD ?= $(BUILD)/handheld-card
+run-handheld: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target quorral_handheld quorral_media -j $(JOBS)
+	sh scripts/handheld-card $(BUILD)/bin $(HANDHELD_CARD)
+	cd $(HANDHELD_CARD)/mnt/sd/quorral && QUORRAL_HANDHELD_ROOT=$(abspath $(HANDHELD_CARD)) ./quorral_handheld
+	@echo "The machine's record:"; cat $(HANDHELD_CARD)/device_commands.txt
+
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -41,6 +51,7 @@ test: test-plain test-san
 bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./drawing_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./handheld_benchmark --benchmark_repetitions=5
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

@@ -54,17 +54,18 @@ endfunction()
 # QUORRAL_PROGRAM set to "handheld" gets the handheld core.
 
 # quorral_program_library(<target> [SOURCES <files>...] [DESKTOP_LINKS <libs>...]
-#                         [HANDHELD_LINKS <libs>...] [LINKS <libs>...])
+#                         [HANDHELD_LINKS <libs>...] [LINKS <libs>...] [BOTH])
 # The folder's .cpp files (or SOURCES) as <target> and <target>_handheld;
-# LINKS go to both. A handheld-only build makes the handheld one alone.
+# LINKS go to both. A handheld-only build makes the handheld one alone,
+# unless BOTH (the core, which the build's own tools run on).
 function(quorral_program_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DESKTOP_LINKS;HANDHELD_LINKS;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "BOTH" "" "SOURCES;DESKTOP_LINKS;HANDHELD_LINKS;LINKS" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
-  if(NOT QUORRAL_HANDHELD_ONLY)
+  if(NOT QUORRAL_HANDHELD_ONLY OR ARG_BOTH)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(${target} PRIVATE ${QUORRAL_WARNINGS})

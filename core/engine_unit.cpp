@@ -36,7 +36,7 @@ void EngineUnitInit::TearDown() {
   engineSettings.commandLine = BasicString();
   currentIni.Save();
   currentIni.Clear();
-  for (int32_t c = kChannelCount - 1; c >= 0; --c) fileChannels[c].Close();
+  CloseAllChannels();
   lineFileCache.Select(nullptr);
-  loadedLibraries.ReleaseAll();
+  ReleaseLibraries();
 }

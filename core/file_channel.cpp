@@ -70,16 +70,23 @@ void FileChannel::Close() {
   position = 0;
 }
 
+bool FileChannel::OpenForRead(const char* name) {
+  Close();
+  handle = OpenFileForReading(name);
+  if (!handle) return false;
+  const int64_t length = FileLength(handle);
+  size = static_cast<uint32_t>(length < 0 ? 0 : length);
+  return true;
+}
+
+void CloseAllChannels() {
+  for (int32_t c = kChannelCount - 1; c >= 0; --c) fileChannels[c].Close();
+}
+
 double FILEOPEN(double channel, const BasicString& name, double mode) {
   FileChannel& c = CheckedChannel(channel);
   c.Close();
-  if (mode != 0) {
-    c.handle = OpenFileForReading(name.GetText());
-    if (!c.handle) return 0;
-    const int64_t length = FileLength(c.handle);
-    c.size = static_cast<uint32_t>(length < 0 ? 0 : length);
-    return 1;
-  }
+  if (mode != 0) return c.OpenForRead(name.GetText()) ? 1 : 0;
   // The old file stays until the new one is complete (see FileChannel).
   if (!c.writing.Begin(name.GetText())) return 0;
   c.handle = c.writing.File();

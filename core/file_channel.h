@@ -23,11 +23,17 @@ struct FileChannel {
   // which it replaces when the channel is closed.
   ReplacingFile writing;
 
+  // Closes what the channel holds, then opens the name for reading: position
+  // 0, size the file's length. False when it does not open.
+  bool OpenForRead(const char* name);
   void Close();
 };
 
 // The module's channel table (owned by the command module, engine_unit).
 extern FileChannel fileChannels[kChannelCount];
+
+// Closes every open channel, 7 down to 0 (the module's exit work).
+void CloseAllChannels();
 
 double FILEOPEN(double channel, const BasicString& name, double mode);
 void FILECLOSE(double channel);

@@ -28,6 +28,8 @@ void LoadedLibraries::ReleaseAll() {
   names.Release();
 }
 
+void ReleaseLibraries() { loadedLibraries.ReleaseAll(); }
+
 void BindLibraryFunction(BasicString& library, const BasicString& function, void** result) {
   *result = nullptr;
   // Opened under the name as given: file names may be case-sensitive here.

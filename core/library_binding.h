@@ -17,6 +17,9 @@ struct LoadedLibraries {
 // The module's tables (owned by the command module, engine_unit).
 extern LoadedLibraries loadedLibraries;
 
+// Releases every library of the tables (the module's exit work).
+void ReleaseLibraries();
+
 // library is lower-cased in place. result receives the function's address
 // or null.
 void BindLibraryFunction(BasicString& library, const BasicString& function, void** result);

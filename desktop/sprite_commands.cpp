@@ -1,5 +1,7 @@
 #include "desktop/sprite_commands.h"
 
+#include <cstdio>
+
 #include "core/basic_number.h"
 #include "core/engine_settings.h"
 #include "core/pakette_archive.h"
@@ -16,6 +18,9 @@ double LoadIntoSlot(const BasicString& name, double n, int32_t key, bool normalM
   renderer->FreeSprite(s);
   char path[1024];
   if (ResolvePaketteFile(engineSettings.mediaArchive, name.GetText(), path, sizeof path) == 0) {
+#ifdef QUORRAL_HANDHELD
+    std::printf("LOADSPRITE: failed to open file: %s\n", name.GetText());
+#endif
     return 0.0;
   }
   return FromFlag(renderer->LoadSprite(s, path, key, normalMap));

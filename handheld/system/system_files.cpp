@@ -13,6 +13,7 @@
 #include <string>
 
 #include "handheld/device/handheld_device.h"
+#include "handheld/system/handheld_files.h"
 #include "handheld/system/no_case_files.h"
 
 struct SystemFile {
@@ -54,6 +55,11 @@ SystemFile* CreateAnew(const char* name) {
 }
 
 }  // namespace
+
+int IsDirectory(const char* path) {
+  struct stat info;
+  return path && ActiveDevice().StatPath(path, &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
+}
 
 SystemFile* OpenFileForReading(const char* name) { return OpenRegularForReading(name); }
 
@@ -143,9 +149,7 @@ bool ListFolder(const char* folder, FolderVisitor visit, void* context) {
   if (!dir) return false;
   while (const dirent* entry = readdir(dir)) {
     const std::string full = path == "." ? std::string(entry->d_name) : path + "/" + entry->d_name;
-    struct stat info;
-    const bool isFolder = device.StatPath(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    visit(entry->d_name, isFolder, context);
+    visit(entry->d_name, IsDirectory(full.c_str()) != 0, context);
   }
   closedir(dir);
   return true;

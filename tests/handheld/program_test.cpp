@@ -12,6 +12,7 @@
 #include "desktop/engine_startup.h"
 #include "desktop/frame_commands.h"
 #include "desktop/screen_commands.h"
+#include "desktop/wait_commands.h"
 #include "game/project_settings.h"
 #include "handheld/handheld_startup.h"
 #include "handheld/input_devices.h"
@@ -243,6 +244,50 @@ TEST_F(ProgramTest, TheCommandLineHoldsEveryArgument) {
   EXPECT_EQ(HandheldCommandLine(0, argv), "");
   engineSettings.commandLine = HandheldCommandLine(3, argv).c_str();
   EXPECT_STREQ(COMMANDLINETEXT().GetText(), "/mnt/sd/game/run.gpe a b ");
+}
+
+TEST_F(ProgramTest, WaitsEndOnInputOrAfterFifteenPasses) {
+  Start();
+  const int64_t before = Clock().Waited();
+  WaitAnyInput();
+  EXPECT_EQ(Clock().Waited() - before, 15 * 5000);  // 15 passes of 5 ms
+  Model().SetButtons(PadButtonMask(4));
+  const int64_t held = Clock().Waited();
+  WaitAnyInput();
+  EXPECT_EQ(Clock().Waited(), held);
+  // Untouched when the wait starts; the next reading, 32 ms on, is a touch.
+  Model().SetButtons(0);
+  Model().QueueTouch({0, 0, 0});
+  Model().QueueTouch({1, 2000, 2000});
+  const int64_t touched = Clock().Waited();
+  WaitAnyInput();
+  EXPECT_GT(Clock().Waited() - touched, 0);
+  EXPECT_LT(Clock().Waited() - touched, 15 * 5000);
+  EXPECT_EQ(engineSettings.inputDevices->pointerX, 166);
+}
+
+// Holds the k-th button word of the list from the k-th frame shown on.
+class ButtonScript : public FrameSink {
+ public:
+  ButtonScript(DeviceModel& model, std::vector<uint32_t> words)
+      : model_(model), words_(std::move(words)) {}
+  void ShowFrame(const uint16_t*) override {
+    if (next_ < words_.size()) model_.SetButtons(words_[next_++]);
+  }
+
+ private:
+  DeviceModel& model_;
+  std::vector<uint32_t> words_;
+  size_t next_ = 0;
+};
+
+TEST_F(ProgramTest, TheFileRequesterIsALineTypedOnTheScreen) {
+  Start();
+  ButtonScript script(Model(), {PadButtonMask(0), 0, PadButtonMask(1), 0, PadButtonMask(5)});
+  Model().SetFrameSink(&script);
+  // Button 0 types ',', button 1 (D) a blank, button 5 (Enter) ends the line.
+  EXPECT_STREQ(FILEDIALOG(1, "*.png").GetText(), "File:, ");
+  Model().SetFrameSink(nullptr);
 }
 
 TEST_F(ProgramTest, AStartWithoutTheScreenStops) {
