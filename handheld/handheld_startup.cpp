@@ -144,7 +144,9 @@ void FindProgramFolder(char* buffer) {
 
 int32_t StartEngine(DesktopPlatform*, void*, const char*, int32_t, const char* title) {
   EngineSettings& s = engineSettings;
-  std::atexit(EndProgramAtExit);
+  // Once per process, however often the engine is started.
+  static const bool endAtExit = std::atexit(EndProgramAtExit) == 0;
+  (void)endAtExit;
   s.shutdownRoutine = ShutdownHandheldEngine;
   s.leaveRoutine = ReturnToLauncher;
 
