@@ -7,52 +7,72 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "tests/handheld/handheld_fixture.h"
 
 namespace {
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Bytes of a file by their offset, read as they are asked for.
+class FileRanges {
+ public:
+  explicit FileRanges(const std::string& path) : in_(path, std::ios::binary) {}
+  std::string Read(uint64_t offset, uint64_t size) {
+    std::string bytes(size, '\0');
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(offset));
+    in_.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<size_t>(in_.gcount()));
+    return bytes;
+  }
+
+ private:
+  std::ifstream in_;
+};
+
+template <typename T>
+bool Load(FileRanges& file, uint64_t offset, T* value) {
+  const std::string bytes = file.Read(offset, sizeof(T));
+  if (bytes.size() != sizeof(T)) return false;
+  std::memcpy(value, bytes.data(), sizeof(T));
+  return true;
 }
 
 // The DT_NEEDED entries of an ELF file of either class.
 template <typename Header, typename Section, typename Dynamic>
-std::vector<std::string> NeededOf(const std::string& elf) {
+std::vector<std::string> NeededOf(FileRanges& file) {
   std::vector<std::string> needed;
-  if (elf.size() < sizeof(Header)) return needed;
   Header header;
-  std::memcpy(&header, elf.data(), sizeof header);
-  auto section = [&](size_t i) {
-    Section s{};
-    const size_t at = header.e_shoff + i * header.e_shentsize;
-    if (at + sizeof s <= elf.size()) std::memcpy(&s, elf.data() + at, sizeof s);
-    return s;
-  };
-  for (size_t i = 0; i < header.e_shnum; ++i) {
-    const Section dynamic = section(i);
-    if (dynamic.sh_type != SHT_DYNAMIC) continue;
-    const Section strings = section(dynamic.sh_link);
-    for (size_t at = dynamic.sh_offset; at + sizeof(Dynamic) <= dynamic.sh_offset + dynamic.sh_size;
-         at += sizeof(Dynamic)) {
+  if (!Load(file, 0, &header)) return needed;
+  for (uint64_t i = 0; i < header.e_shnum; ++i) {
+    Section dynamic{};
+    if (!Load(file, header.e_shoff + i * header.e_shentsize, &dynamic) ||
+        dynamic.sh_type != SHT_DYNAMIC) {
+      continue;
+    }
+    Section strings{};
+    if (!Load(file, header.e_shoff + uint64_t{dynamic.sh_link} * header.e_shentsize, &strings)) {
+      continue;
+    }
+    const std::string names = file.Read(strings.sh_offset, strings.sh_size);
+    const std::string entries = file.Read(dynamic.sh_offset, dynamic.sh_size);
+    for (size_t at = 0; at + sizeof(Dynamic) <= entries.size(); at += sizeof(Dynamic)) {
       Dynamic entry;
-      std::memcpy(&entry, elf.data() + at, sizeof entry);
+      std::memcpy(&entry, entries.data() + at, sizeof entry);
       if (entry.d_tag == DT_NULL) break;
-      if (entry.d_tag != DT_NEEDED) continue;
-      const size_t name = strings.sh_offset + entry.d_un.d_val;
-      if (name < elf.size()) needed.emplace_back(elf.c_str() + name);
+      if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < names.size()) {
+        needed.emplace_back(names.c_str() + entry.d_un.d_val);
+      }
     }
   }
   return needed;
 }
 
 std::vector<std::string> Needed(const std::string& path) {
-  const std::string elf = FileBytes(path);
-  if (elf.size() < EI_NIDENT || elf.compare(0, 4, ELFMAG) != 0) return {};
-  if (elf[EI_CLASS] == ELFCLASS32) return NeededOf<Elf32_Ehdr, Elf32_Shdr, Elf32_Dyn>(elf);
-  return NeededOf<Elf64_Ehdr, Elf64_Shdr, Elf64_Dyn>(elf);
+  FileRanges file(path);
+  const std::string ident = file.Read(0, EI_NIDENT);
+  if (ident.size() < EI_NIDENT || ident.compare(0, 4, ELFMAG) != 0) return {};
+  if (ident[EI_CLASS] == ELFCLASS32) return NeededOf<Elf32_Ehdr, Elf32_Shdr, Elf32_Dyn>(file);
+  return NeededOf<Elf64_Ehdr, Elf64_Shdr, Elf64_Dyn>(file);
 }
 
 using ProgramRunTest = HandheldTest;
