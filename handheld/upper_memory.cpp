@@ -49,11 +49,10 @@ void ReservePages() {
   for (const ReservedBlock& block : kReserved) pageTable[block.firstPage] = block.pages;
 }
 
-// The window offset of an address, as an unsigned number: addresses below
-// the window wrap to large offsets.
-uint32_t WindowOffset(const void* address) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address) -
-                               reinterpret_cast<uintptr_t>(upperMemoryBase));
+// The window offset of an address, as an unsigned number of the address's
+// width: addresses below the window wrap to large offsets.
+uintptr_t WindowOffset(const void* address) {
+  return reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(upperMemoryBase);
 }
 
 bool InWindow(const void* address) {
@@ -123,7 +122,7 @@ void UpperFree(void* address) {
     std::fprintf(stderr, "UpperFree of not UpperMalloced mem: %p\n", address);
     return;
   }
-  const uint32_t offset = WindowOffset(address);
+  const uintptr_t offset = WindowOffset(address);
   if (offset % kUpperPageBytes != 0) std::fprintf(stderr, "delete error: %p\n", address);
   pageTable[offset / kUpperPageBytes] = 0;
 }
@@ -136,7 +135,9 @@ int32_t GetUpperSize(const void* address) {
   return pageTable[WindowOffset(address) / kUpperPageBytes] * static_cast<int32_t>(kUpperPageBytes);
 }
 
-uint32_t GetUpperPhysAddr(const void* address) { return WindowOffset(address) + kUpperMemoryPhysical; }
+uint32_t GetUpperPhysAddr(const void* address) {
+  return static_cast<uint32_t>(WindowOffset(address)) + kUpperMemoryPhysical;
+}
 
 uint8_t* UpperMemoryBase() { return upperMemoryBase; }
 

@@ -70,6 +70,10 @@ TEST_F(UpperMemoryTest, FreeingOutsideOrInsideABlockChangesNothing) {
   int local = 0;
   UpperFree(&local);
   UpperFree(block + 1030);  // inside the second page: nothing to free there
+  if constexpr (sizeof(uintptr_t) > 4) {
+    // 4 GB past the block: outside, whatever its low 32 bits say.
+    UpperFree(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) + (uintptr_t{1} << 32)));
+  }
   EXPECT_EQ(GetUpperSize(&local), -1);
   const std::string messages = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(messages.find("UpperFree of not UpperMalloced mem: "), std::string::npos);
