@@ -79,6 +79,12 @@ SystemFile* OpenOrCreateFile(const char* name) {
   return Wrap(device.OpenStream(name, "w+b"));
 }
 
+// Only when nothing of the name exists (a sibling of the engine's own).
+SystemFile* CreateNewFile(const char* name) {
+  if (!name || !*name) return nullptr;
+  return Wrap(ActiveDevice().OpenStream(name, "w+bx"));
+}
+
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
   if (!file || count == 0) return 0;
   return static_cast<uint32_t>(std::fread(bytes, 1, count, file->stream));

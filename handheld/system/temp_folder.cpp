@@ -4,3 +4,5 @@
 std::string TemporaryFolder() { return "/mnt/sd/"; }
 
 std::string PrivateTemporaryFolder() { return "/mnt/sd/"; }
+
+std::string UserTemporaryFolder() { return "/mnt/sd/"; }
