@@ -196,6 +196,11 @@ class ScriptedPeer {
     socket_ = ConnectFramed(port);
     return socket_ != kNlInvalid;
   }
+  // Takes over a connection, such as one a test accepted as a server.
+  void Adopt(NlSocket socket) {
+    Close();
+    socket_ = socket;
+  }
   void Close() {
     if (socket_ != kNlInvalid) nlClose(socket_);
     socket_ = kNlInvalid;
@@ -229,6 +234,29 @@ class ScriptedPeer {
  private:
   NlSocket socket_ = kNlInvalid;
 };
+
+// A listener on a port the system picked, for tests that play the server.
+inline NlSocket ListenFramed(uint16_t* port) {
+  const NlSocket listener = nlOpen(0, NL_RELIABLE_PACKETS);
+  if (listener == kNlInvalid || !nlListen(listener)) return kNlInvalid;
+  NlAddress address;
+  nlGetLocalAddr(listener, &address);
+  *port = address.port;
+  return listener;
+}
+
+inline NlSocket AcceptFramed(NlSocket listener) {
+  NlSocket accepted = kNlInvalid;
+  WaitUntil([&] { return (accepted = nlAcceptConnection(listener)) != kNlInvalid; });
+  return accepted;
+}
+
+// An answer of the server to a request.
+inline NetPacket ServerAnswer(const NetPacket& request, int32_t value) {
+  NetPacket answer = MakePacket(request.type, request.sender, kServerId);
+  SetPacketInteger(answer, value);
+  return answer;
+}
 
 // A hosted session on a port the system picked.
 class HostedSession {
