@@ -12,12 +12,6 @@ NetSession* Session() { return engineSettings.netSession; }
 
 int32_t IdFromText(const BasicString& text) { return ToInt32(ReadNumberText(text.GetText())); }
 
-uint16_t PortFromText(const BasicString& text) {
-  const double value = ReadNumberText(text.GetText());
-  if (!(value > 0)) return kDefaultPort;
-  return static_cast<uint16_t>(static_cast<uint32_t>(ToInt32(value)));
-}
-
 // The request's answer, an integer; false when none came.
 bool QueryInteger(uint8_t type, bool withInteger, int32_t value, int32_t* answer) {
   NetSession* session = Session();
@@ -32,10 +26,16 @@ bool QueryInteger(uint8_t type, bool withInteger, int32_t value, int32_t* answer
 
 }  // namespace
 
+uint16_t SessionPortFromText(const BasicString& text) {
+  const double value = ReadNumberText(text.GetText());
+  if (!(value > 0)) return kDefaultPort;
+  return static_cast<uint16_t>(static_cast<uint32_t>(ToInt32(value)));
+}
+
 double NETHOSTSESSION(const BasicString& port) {
   NetSession* session = Session();
   if (!session) return 0;
-  const uint16_t number = PortFromText(port);
+  const uint16_t number = SessionPortFromText(port);
   RestartNetwork(*session);
   return FromFlag(HostSession(*session, number));
 }
@@ -43,7 +43,7 @@ double NETHOSTSESSION(const BasicString& port) {
 double NETJOINSESSION(const BasicString& serverName, const BasicString& port) {
   NetSession* session = Session();
   if (!session) return 0;
-  const uint16_t number = PortFromText(port);
+  const uint16_t number = SessionPortFromText(port);
   RestartNetwork(*session);
   return FromFlag(JoinSession(*session, serverName.GetText(), number));
 }

@@ -3,7 +3,13 @@
 // Player ids and ports come as text (read as numbers, truncated); ids go
 // back as text.
 
+#include <cstdint>
+
 #include "core/basic_string.h"
+
+// A session port from its text: read as a number; not above 0 means 26000,
+// else truncated and taken modulo 65536.
+uint16_t SessionPortFromText(const BasicString& text);
 
 // 1 when the session is hosted on port (a port not above 0 means 26000;
 // others are taken modulo 65536), else 0. Ends any session before.

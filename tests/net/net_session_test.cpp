@@ -37,20 +37,6 @@ NetPlayer* AddLocalPlayerWithId(NetSession& session, int32_t id) {
   return player;
 }
 
-// A plain listening descriptor on loopback; its port.
-int RawListener(uint16_t* port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(fd, 4);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  *port = ntohs(address.sin_port);
-  return fd;
-}
-
 TEST(NetSession, ShutdownSendsOneLeaveMessagePerJoinedPlayerAndClosesTheConnection) {
   const NlLayerSettings saved = GetNlLayerSettings();
   NlLayerSettings settings = saved;
@@ -58,7 +44,7 @@ TEST(NetSession, ShutdownSendsOneLeaveMessagePerJoinedPlayerAndClosesTheConnecti
   SetNlLayerSettings(settings);
   ASSERT_TRUE(nlInit());
   uint16_t port = 0;
-  const int listener = RawListener(&port);
+  const int listener = net_test::RawListener(&port);
   NetSession* session = CreateNetSession();
   session->ownSocket = net_test::ConnectFramed(port);
   ASSERT_NE(session->ownSocket.load(), kNlInvalid);

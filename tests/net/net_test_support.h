@@ -128,6 +128,22 @@ inline int ConnectRaw(uint16_t port) {
   return fd;
 }
 
+// A plain listening descriptor on loopback, on a port the system picked.
+inline int RawListener(uint16_t* port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+    close(fd);
+    return -1;
+  }
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
 // Ends a descriptor's connection with a reset instead of a close.
 inline void Reset(int fd) {
   linger abort{1, 0};
