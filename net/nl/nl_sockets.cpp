@@ -117,6 +117,7 @@ int32_t ReadMessageLocked(NlSocketRecord& record, uint8_t* buffer, int32_t size)
     uint8_t* room = record.frames.Room();
     const ssize_t got = recv(record.fd, room, record.frames.RoomSize(), MSG_DONTWAIT);
     pulled = true;
+    if (got <= 0 && record.closed) return Fail(kNlInvalidSocket);  // closed meanwhile
     if (got > 0) {
       record.frames.Received(static_cast<uint32_t>(got));
     } else if (got == 0) {
@@ -136,6 +137,7 @@ int32_t ReadStreamLocked(NlSocketRecord& record, uint8_t* buffer, int32_t size) 
     if (size == 0) return 0;
     const ssize_t got = recv(record.fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
     if (got > 0) return static_cast<int32_t>(got);
+    if (record.closed) return Fail(kNlInvalidSocket);  // closed meanwhile
     if (got == 0) {
       record.readEnd = kNlConnectionClosed;
     } else if (errno == EINTR) {
@@ -269,12 +271,17 @@ NlSocket nlAcceptConnection(NlSocket socket) {
   if (ActiveNlBackEnd().ScriptedAcceptFailure(&scripted)) return Fail(scripted);
   const NlSocketRef listener = FindNlSocket(socket);
   if (!listener) return kNlInvalid;
-  if (!listener->listening || listener->closed) return Fail(kNlNotListening);
+  if (listener->closed) return Fail(kNlInvalidSocket);
+  if (!listener->listening) return Fail(kNlNotListening);
   auto record = std::make_shared<NlSocketRecord>();
   record->fd = accept4(listener->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (record->fd < 0) {
-    if (IsTransientAcceptError(errno)) return Fail(kNlNothingWaiting);
-    return Fail(errno == EINVAL ? kNlNotListening : kNlSystemError);
+    const int error = errno;
+    // Closed meanwhile by another thread: a stale handle, not a failure
+    // of the listener.
+    if (listener->closed) return Fail(kNlInvalidSocket);
+    if (IsTransientAcceptError(error)) return Fail(kNlNothingWaiting);
+    return Fail(error == EINVAL ? kNlNotListening : kNlSystemError);
   }
   record->type = listener->type;
   record->blocking = listener->blocking;
