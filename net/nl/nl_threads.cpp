@@ -1,13 +1,28 @@
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 
 #include "net/nl/nl_back_end.h"
 #include "net/nl/nl_layer.h"
 
+// The holder is tracked here rather than left to the system's checking
+// mutex, so a refused call never reaches the mutex at all.
 struct NlMutexObject {
-  pthread_mutex_t mutex;
+  std::mutex mutex;
+  std::atomic<const void*> holder{nullptr};
 };
+
+namespace {
+
+// A token unique to the calling thread.
+const void* ThisThread() {
+  thread_local const char token = 0;
+  return &token;
+}
+
+}  // namespace
 
 bool nlThreadCreate(NlThreadFunction function, void* data, bool joinable, NlThread* thread) {
   if (!function) {
@@ -44,18 +59,7 @@ bool nlMutexInit(NlMutex* mutex) {
     SetNlError(kNlBadArgument);
     return false;
   }
-  pthread_mutexattr_t attributes;
-  pthread_mutexattr_init(&attributes);
-  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK);
-  auto* object = new NlMutexObject;
-  const int result = pthread_mutex_init(&object->mutex, &attributes);
-  pthread_mutexattr_destroy(&attributes);
-  if (result != 0) {
-    delete object;
-    SetNlError(kNlSystemError);
-    return false;
-  }
-  *mutex = object;
+  *mutex = new NlMutexObject;
   return true;
 }
 
@@ -64,10 +68,14 @@ bool nlMutexLock(NlMutex* mutex) {
     SetNlError(kNlBadArgument);
     return false;
   }
-  const int result = pthread_mutex_lock(&(*mutex)->mutex);
-  if (result == 0) return true;
-  SetNlError(result == EDEADLK ? kNlMutexRefused : kNlSystemError);
-  return false;
+  NlMutexObject& object = **mutex;
+  if (object.holder.load() == ThisThread()) {
+    SetNlError(kNlMutexRefused);  // would wait for itself for ever
+    return false;
+  }
+  object.mutex.lock();
+  object.holder.store(ThisThread());
+  return true;
 }
 
 bool nlMutexUnlock(NlMutex* mutex) {
@@ -75,10 +83,14 @@ bool nlMutexUnlock(NlMutex* mutex) {
     SetNlError(kNlBadArgument);
     return false;
   }
-  const int result = pthread_mutex_unlock(&(*mutex)->mutex);
-  if (result == 0) return true;
-  SetNlError(result == EPERM ? kNlMutexRefused : kNlSystemError);
-  return false;
+  NlMutexObject& object = **mutex;
+  if (object.holder.load() != ThisThread()) {
+    SetNlError(kNlMutexRefused);
+    return false;
+  }
+  object.holder.store(nullptr);
+  object.mutex.unlock();
+  return true;
 }
 
 bool nlMutexDestroy(NlMutex* mutex) {
@@ -86,7 +98,7 @@ bool nlMutexDestroy(NlMutex* mutex) {
     SetNlError(kNlBadArgument);
     return false;
   }
-  if (pthread_mutex_destroy(&(*mutex)->mutex) != 0) {
+  if ((*mutex)->holder.load() != nullptr) {
     SetNlError(kNlMutexRefused);  // still held: destroying it would strand its holder
     return false;
   }

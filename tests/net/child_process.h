@@ -3,6 +3,7 @@
 // runs one test kept out of normal runs (its name starts with DISABLED_),
 // told what to do through environment variables.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -16,6 +17,40 @@
 #include <vector>
 
 namespace net_test {
+
+// A child tells its parent it is ready through a pipe whose writing end it
+// inherits; the variable below names that end.
+inline constexpr const char* kReadyVariable = "QUORRAL_NET_READY_FD";
+
+class ChildReady {
+ public:
+  ChildReady() {
+    if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+  }
+  ~ChildReady() {
+    for (int fd : fds_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  std::pair<std::string, std::string> Variable() const {
+    return {kReadyVariable, std::to_string(fds_[1])};
+  }
+  // True once the child said so, within limitMs.
+  bool Wait(int limitMs = 20000) {
+    pollfd entry{fds_[0], POLLIN, 0};
+    char byte = 0;
+    return poll(&entry, 1, limitMs) > 0 && read(fds_[0], &byte, 1) == 1;
+  }
+
+ private:
+  int fds_[2];
+};
+
+// In the child: tells the parent it is ready.
+inline void SignalReady() {
+  const char* fd = std::getenv(kReadyVariable);
+  if (fd && write(std::atoi(fd), "r", 1) != 1) _exit(126);
+}
 
 inline pid_t StartChildTest(const std::string& test,
                             const std::vector<std::pair<std::string, std::string>>& environment) {

@@ -31,6 +31,7 @@ TEST(DefaultPortChild, DISABLED_Host) {
   NetSession* session = QuickEngineSession();
   ASSERT_EQ(NETHOSTSESSION("0"), 1);
   ASSERT_STREQ(NETADDPLAYER("Host").GetText(), "101");
+  SignalReady();
   for (;;) {
     BasicString text;
     ASSERT_TRUE(WaitUntil([&] { return (text = NETRECEIVEMESSAGE("101")).Length() > 0; }, 15000));
@@ -44,10 +45,10 @@ TEST(DefaultPortChild, DISABLED_Host) {
 
 TEST(DefaultPort, ProgramsMeetOnPort26000ByDefault) {
   NetSession* session = QuickEngineSession();
-  const pid_t host = StartChildTest("DefaultPortChild.DISABLED_Host", {});
-  session->timings.checkCount = 100;
-  ASSERT_TRUE(WaitUntil([] { return NETJOINSESSION("", "0") == 1; }, 10000));
-  session->timings.checkCount = 2000;
+  ChildReady ready;
+  const pid_t host = StartChildTest("DefaultPortChild.DISABLED_Host", {ready.Variable()});
+  ASSERT_TRUE(ready.Wait());
+  ASSERT_EQ(NETJOINSESSION("", "0"), 1);
   const BasicString guest = NETADDPLAYER("Guest");
   EXPECT_STREQ(guest.GetText(), "103");  // after the query player
   EXPECT_STREQ(NETPLAYERNAME("101").GetText(), "Host");
