@@ -1,6 +1,6 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
-# make bench - build, then run the drawing and game benchmarks (software GL on one thread)
+# make bench - build, then run the drawing, game and network benchmarks (software GL on one thread)
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 
@@ -54,6 +54,7 @@ test-tsan: deps $(TSANBUILD)/CMakeCache.txt
 bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./drawing_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./net_benchmark
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD)
