@@ -38,6 +38,7 @@ bool DecodeNetPacket(const uint8_t* bytes, int32_t size, NetPacket* packet) {
   if (size < kNetHeaderSize || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) return false;
   const int32_t length = LoadInt32(bytes + 5);
   if (length < 0 || length > std::min(size - kNetHeaderSize, kNetMaxText)) return false;
+  std::memcpy(packet->magic, bytes, sizeof packet->magic);
   packet->type = bytes[4];
   packet->length = length;
   packet->recipient = LoadInt32(bytes + 9);

@@ -40,6 +40,7 @@ enum NetMessageType : uint8_t {
 inline constexpr uint8_t kFirstRequestType = 100;
 
 struct NetPacket {
+  uint8_t magic[4] = {'K', 'L', 'V', 'N'};  // always sent as "KLVN"
   uint8_t type = 0;
   int32_t length = 0;
   int32_t recipient = 0;

@@ -92,8 +92,8 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   SetNlLayerSettings(settings);
 
   auto host = std::make_unique<HostedSession>();
-  ASSERT_TRUE(host->Host());
   (*host)->timings.sendBusyWaitMs = 50;
+  ASSERT_TRUE(host->Host());
   const uint16_t port = host->Port();
   ScriptedPeer a, b, flood;
   ASSERT_TRUE(a.Connect(port));

@@ -196,9 +196,9 @@ TEST_F(SessionLoopback, APlayerGivenUpWhileItsJoinIsBeingSentIsDropped) {
   ScriptedNlBackEnd backEnd;
   UseNlBackEnd(&backEnd);
   HostedSession host;
-  ASSERT_TRUE(host.Host());
   host->timings.checkCount = 5;
   host->timings.sendBusyWaitMs = 200;
+  ASSERT_TRUE(host.Host());
   // The join's send finds the connection busy far longer than the player
   // is waited for.
   backEnd.ScriptWrites(host->ownSocket, std::vector<int32_t>(1000000, 0));
