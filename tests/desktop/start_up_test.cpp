@@ -2,10 +2,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "core/engine_settings.h"
+#include "core/isaac_random.h"
 #include "core/pakette_archive.h"
 #include "desktop/engine_startup.h"
 #include "desktop/frame_commands.h"
@@ -110,6 +112,30 @@ TEST_F(StartUpTest, ElapsedTimeCountsFromTheEndOfStartUp) {
   EXPECT_DOUBLE_EQ(FRAMETIME(), 1.0);  // both stamps equal
   platform->clock.AdvanceMilliseconds(12.5);
   EXPECT_DOUBLE_EQ(ELAPSEDMS(), 12.5);
+}
+
+// Start-up seeds from the clock's low 32 bits: past 2^31 ms of uptime the
+// runs must not all seed the same value. Seeding folds in what the
+// generator held before, so each start runs in a fresh process, whose first
+// draw after IsaacSeed(seed) is known.
+TEST_F(StartUpTest, TheRandomSeedIsTheClocksLow32Bits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    uint64_t uptimeMs;
+    uint32_t firstDraw;
+  } cases[] = {{1234, 0x179735C6u},                         // seed 1234
+               {(uint64_t{1} << 31) + 5, 0xBC41FD19u},      // seed 0x80000005
+               {(uint64_t{1} << 32) + 77, 0x653A1025u}};    // seed 77
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          platform->clock.ticks = c.uptimeMs * 1000 + 500;  // half a millisecond on
+          StartGameEngineQuietly();
+          std::_Exit(IsaacNext() == c.firstDraw ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.uptimeMs;
+  }
 }
 
 TEST_F(StartUpTest, WorkingFolderIsTheProgramsFolder) {
