@@ -6,6 +6,7 @@
 
 #include "core/pakette_archive.h"
 #include "tests/support/pakette_builder.h"
+#include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -113,10 +114,10 @@ TEST_F(IniDocumentTest, FailedSaveKeepsTheOldFile) {
   WriteFile("keep.ini", "[A]\r\nk=old\r\n");
   INISELECT("keep.ini");
   INIWRITE("A", "k", "new");
-  std::filesystem::create_directory("keep.ini.qnew");
+  std::filesystem::create_directory(ReplacingFile::SiblingName("keep.ini"));
   currentIni.Save();
   EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=old\r\n");
-  std::filesystem::remove("keep.ini.qnew");
+  std::filesystem::remove(ReplacingFile::SiblingName("keep.ini"));
   currentIni.Save();
   EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=new\r\n");
 }

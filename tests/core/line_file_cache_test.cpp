@@ -7,6 +7,7 @@
 #include "core/pakette_archive.h"
 #include "core/runtime_error.h"
 #include "tests/support/pakette_builder.h"
+#include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(LineFileTest, LongLinesAreCutToWhatASlotHolds) {
 TEST_F(LineFileTest, FailedWriteBackKeepsTheOldFile) {
   WriteFile("keep.txt", "old\r\n");
   LINEFILEWRITE("keep.txt", 0, "new");
-  std::filesystem::create_directory("keep.txt.qnew");
+  std::filesystem::create_directory(ReplacingFile::SiblingName("keep.txt"));
   lineFileCache.Select(nullptr);
   EXPECT_EQ(ReadFile("keep.txt"), "old\r\n");
 }
