@@ -61,6 +61,16 @@ TEST_F(IniDocumentTest, ParsesSectionsEntriesAndComments) {
   EXPECT_STREQ(ini.sections[4]->name.GetText(), "Net");
 }
 
+TEST_F(IniDocumentTest, Utf8ValuesSurviveLoadAndSave) {
+  WriteFile("names.ini", "[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\t\r\n");
+  INISELECT("names.ini");
+  EXPECT_STREQ(INIVALUE("P", "city").GetText(), "K\xC3\xB6ln");
+  EXPECT_STREQ(INIVALUE("P", "drink").GetText(), "caf\xC3\xA9");
+  INIWRITE("P", "x", "1");
+  INISELECT("names.ini");  // saved and read again
+  EXPECT_EQ(ReadFile("names.ini"), "[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\r\nx=1\r\n");
+}
+
 TEST_F(IniDocumentTest, SectionsWithoutEntriesAreNotKept) {
   WriteFile("b.ini", "[A]\r\n[B]\r\nk=1\r\n[C]\r\n");
   IniDocument ini;

@@ -33,7 +33,7 @@ TEST_F(LineFileTest, ReadsLinesAsText) {
     const char* text;
   } cases[] = {
       {0, "first"}, {1, "   "},     {2, "NO_DATA"}, {3, "value 42"},
-      {4, "3.5"},   {5.9, "trailing\x01\x7F"},  // the high byte is trimmed, DEL stops it
+      {4, "3.5"},   {5.9, "trailing\x01\x7F\xC3"},  // a high byte is text
       {6, "NO_DATA"}, {255, "NO_DATA"},
   };
   for (const auto& c : cases) {
@@ -42,6 +42,13 @@ TEST_F(LineFileTest, ReadsLinesAsText) {
   EXPECT_EQ(LINEFILEREADNUMBER("cfg.txt", 4), 3.5);
   EXPECT_EQ(LINEFILEREADNUMBER("cfg.txt", 2), 0);
   EXPECT_EQ(engineSettings.errorCode, 0);
+}
+
+TEST_F(LineFileTest, Utf8TextKeepsItsLastCharacter) {
+  WriteFile("names.txt", "caf\xC3\xA9\r\nna\xC3\xAFve\t\r\n\xE2\x82\xAC\n");
+  EXPECT_STREQ(LINEFILEREAD("names.txt", 0).GetText(), "caf\xC3\xA9");
+  EXPECT_STREQ(LINEFILEREAD("names.txt", 1).GetText(), "na\xC3\xAFve");
+  EXPECT_STREQ(LINEFILEREAD("names.txt", 2).GetText(), "\xE2\x82\xAC");
 }
 
 TEST_F(LineFileTest, LineNumbersOutsideTheTableRecordErrorSeven) {
