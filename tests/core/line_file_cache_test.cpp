@@ -110,6 +110,24 @@ TEST_F(LineFileTest, LongLinesAreCutToWhatASlotHolds) {
   EXPECT_STREQ(LINEFILEREAD("wide.txt", 2).GetText(), "next");  // neighbours intact
 }
 
+// A line of exactly what a slot holds keeps its line end: written back and
+// read again, it must not come back as itself and an empty line.
+TEST_F(LineFileTest, AFullLineKeepsItsLineEndThroughAWriteBack) {
+  const std::string full(1023, 'F');
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end == std::string("\n") ? "LF" : "CR LF");
+    WriteFile("full.txt", full + end + "after" + end + std::string(1022, 'G') + "\r\n" + "last");
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(std::string(LINEFILEREAD("full.txt", 0).GetText()), full) << pass;
+      EXPECT_STREQ(LINEFILEREAD("full.txt", 1).GetText(), "after") << pass;
+      EXPECT_EQ(std::string(LINEFILEREAD("full.txt", 2).GetText()), std::string(1022, 'G')) << pass;
+      EXPECT_STREQ(LINEFILEREAD("full.txt", 3).GetText(), "last") << pass;
+      LINEFILEWRITE("full.txt", 4, "added");
+      lineFileCache.Select(nullptr);  // written back; the second pass reads that
+    }
+  }
+}
+
 TEST_F(LineFileTest, FailedWriteBackKeepsTheOldFile) {
   WriteFile("keep.txt", "old\r\n");
   LINEFILEWRITE("keep.txt", 0, "new");
