@@ -49,13 +49,6 @@ std::string EnterProgramFolder() {
   return folder;
 }
 
-// The clock's low 32 bits, as a 32-bit millisecond counter wraps: a clock
-// that counts from boot must not saturate to one seed after 24.8 days.
-uint32_t ClockSeed(double milliseconds) {
-  if (!(milliseconds >= 0 && milliseconds < 18446744073709551616.0)) return 0;
-  return static_cast<uint32_t>(static_cast<uint64_t>(milliseconds));
-}
-
 void ReportNoScreen() {
   AppendErrorLog(kNoScreenMessage);
   std::fprintf(stderr, "%s\n", kNoScreenMessage);
@@ -99,6 +92,13 @@ void DeleteAndClear(T*& object) {
 }
 
 }  // namespace
+
+// A clock that counts from boot must not saturate to one seed after 24.8
+// days of uptime: every run would then play the same.
+uint32_t ClockSeed(double milliseconds) {
+  if (!(milliseconds >= 0 && milliseconds < 18446744073709551616.0)) return 0;
+  return static_cast<uint32_t>(static_cast<uint64_t>(milliseconds));
+}
 
 std::string ProgramFolderOf(const char* modulePath) {
   std::string path(modulePath ? modulePath : "");

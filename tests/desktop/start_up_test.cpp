@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -114,28 +115,29 @@ TEST_F(StartUpTest, ElapsedTimeCountsFromTheEndOfStartUp) {
   EXPECT_DOUBLE_EQ(ELAPSEDMS(), 12.5);
 }
 
-// Start-up seeds from the clock's low 32 bits: past 2^31 ms of uptime the
-// runs must not all seed the same value. Seeding folds in what the
-// generator held before, so each start runs in a fresh process, whose first
-// draw after IsaacSeed(seed) is known.
-TEST_F(StartUpTest, TheRandomSeedIsTheClocksLow32Bits) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The seed is the clock's low 32 bits: past 2^31 ms of uptime the runs
+// must not all seed the same value.
+TEST(ClockSeed, TheLow32BitsOfTheReading) {
   const struct {
-    uint64_t uptimeMs;
-    uint32_t firstDraw;
-  } cases[] = {{1234, 0x179735C6u},                         // seed 1234
-               {(uint64_t{1} << 31) + 5, 0xBC41FD19u},      // seed 0x80000005
-               {(uint64_t{1} << 32) + 77, 0x653A1025u}};    // seed 77
-  for (const auto& c : cases) {
-    EXPECT_EXIT(
-        {
-          platform->clock.ticks = c.uptimeMs * 1000 + 500;  // half a millisecond on
-          StartGameEngineQuietly();
-          std::_Exit(IsaacNext() == c.firstDraw ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "")
-        << c.uptimeMs;
-  }
+    double ms;
+    uint32_t seed;
+  } cases[] = {{1234.9, 1234},          {2147483653.5, 0x80000005u}, {4294967373.0, 77},
+               {3 * 4294967296.0, 0}, {-5, 0},                      {std::nan(""), 0}};
+  for (const auto& c : cases) EXPECT_EQ(ClockSeed(c.ms), c.seed) << c.ms;
+}
+
+// Start-up seeds with it. Seeding folds in what the generator held before,
+// so the start runs in a fresh process, whose first draw after
+// IsaacSeed(77) is known.
+TEST_F(StartUpTest, StartUpSeedsWithTheClock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform->clock.ticks = ((uint64_t{1} << 32) + 77) * 1000 + 500;
+        StartGameEngineQuietly();
+        std::_Exit(IsaacNext() == 0x653A1025u ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StartUpTest, WorkingFolderIsTheProgramsFolder) {
