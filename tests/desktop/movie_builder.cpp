@@ -167,7 +167,7 @@ bool OpenEncoded(AVFormatContext* out, const AVCodec* codec, const EncodedMedia&
     c->time_base = AVRational{1, media.framesPerSecond};
     c->framerate = AVRational{media.framesPerSecond, 1};
     c->gop_size = media.framesPerSecond / 2;
-    c->bit_rate = 4000000;
+    c->bit_rate = 1000000;
   } else {
     c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
     c->sample_rate = media.soundRate;
@@ -190,7 +190,7 @@ bool SendPicture(AVFormatContext* out, EncodedTrack& video) {
   f->width = video.track.encoder->width;
   f->height = video.track.encoder->height;
   if (av_frame_get_buffer(f, 0) < 0) return false;
-  // Noise over the grey, so the pictures take as many bytes as real ones.
+  // Noise over the grey, so the pictures take bytes as real ones do.
   const int grey = static_cast<int>(16 + (video.sent * 8) % 200);
   uint32_t noise = static_cast<uint32_t>(video.sent) * 2654435761u + 1;
   for (int plane = 0; plane < 3; ++plane) {

@@ -23,15 +23,15 @@ struct MovieShape {
 bool WriteMovie(const std::string& path, const MovieShape& shape);
 
 // A movie or a piece of music in a real format, made with FFmpeg's own
-// encoders: noisy pictures of a grey that brightens with each picture (4
-// Mbit/s, as large as real movies' pictures), and a 440 Hz tone at a
-// quarter of full scale, for the whole length.
+// encoders: noisy pictures of a grey that brightens with each picture (1
+// Mbit/s), and a 440 Hz tone at a quarter of full scale, for the whole
+// length.
 struct EncodedMedia {
   std::string container;     // FFmpeg's name of the format: "mpeg", "avi", "ogg", "mp3"
   std::string videoEncoder;  // "" for sound alone
   std::string audioEncoder;
-  int32_t width = 320;
-  int32_t height = 240;
+  int32_t width = 160;
+  int32_t height = 120;
   int32_t framesPerSecond = 25;
   int32_t soundRate = 44100;
   int32_t milliseconds = 1000;

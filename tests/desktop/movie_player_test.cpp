@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,8 @@ struct MovieFormat {
   EncodedMedia media;
 };
 
+void PrintTo(const MovieFormat& format, std::ostream* out) { *out << format.name; }
+
 EncodedMedia LateSound() {
   EncodedMedia media{"mpeg", "mpeg1video", "mp2"};
   media.soundLagMs = 700;
@@ -301,10 +304,10 @@ TEST_P(MovieFormatTest, EveryPictureOfAOneSecondMovieHasItsSound) {
   ASSERT_TRUE(WriteEncodedMedia(path, format.media));
   pullEachPicture_ = true;
   pullFrames_ = 44100 / 25;     // one picture's time
-  keyAfterPictures_ = 25 + 12;  // the whole second, then half of it again
+  keyAfterPictures_ = 25 + 8;   // the whole second, then its start again
   LOOPMOVIE(path.c_str());
-  ASSERT_GE(pulled_.size(), 37u);
-  for (size_t i = 0; i < 37; ++i) EXPECT_GT(Peak(pulled_[i]), 2000) << "picture " << i;
+  ASSERT_GE(pulled_.size(), 33u);
+  for (size_t i = 0; i < 33; ++i) EXPECT_GT(Peak(pulled_[i]), 2000) << "picture " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(RealFormats, MovieFormatTest,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct MusicFormat {
   const char* name;
   EncodedMedia media;
 };
+
+void PrintTo(const MusicFormat& format, std::ostream* out) { *out << format.name; }
 
 class MusicFormatTest : public ::testing::TestWithParam<MusicFormat> {
  protected:
