@@ -17,15 +17,6 @@ constexpr uint32_t kIniLineLength = 1023;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The end of a value loses its control bytes. The desktop compares signed
-// bytes, so 0x80 to 0xFF go as well; the handheld keeps them.
-bool EndsValue(char c) {
-#ifdef QUORRAL_HANDHELD
-  return static_cast<uint8_t>(c) <= 31;
-#else
-  return static_cast<int8_t>(c) <= 31;
-#endif
-}
 bool EndsName(char c) { return c == '\0' || c == '=' || IsBlank(c); }
 
 const char* SkipBlanks(const char* p) {
@@ -113,7 +104,8 @@ void IniDocument::ParseLine(const char* line, BasicString& pendingName,
   if (*equals != '=') return;
   const char* value = SkipBlanks(equals + 1);
   const char* valueEnd = value + std::strlen(value);
-  while (valueEnd > value && EndsValue(valueEnd[-1])) --valueEnd;
+  // Control characters end a value; bytes from 0x80 up are text and stay.
+  while (valueEnd > value && static_cast<uint8_t>(valueEnd[-1]) < 0x20) --valueEnd;
   if (valueEnd == value) return;
   pending.Push(IniPair{Slice(p, keyEnd), Slice(value, valueEnd)});
 }

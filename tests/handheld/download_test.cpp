@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "net/http_download.h"
+#include "tests/handheld/handheld_fixture.h"
+
+namespace {
+
+// A loopback listener that answers one request with a response.
+class OneResponseServer {
+ public:
+  explicit OneResponseServer(std::string response) : response_(std::move(response)) {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    listen(listener_, 1);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~OneResponseServer() {
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  uint16_t Port() const { return port_; }
+
+ private:
+  void Serve() {
+    pollfd waiting{listener_, POLLIN, 0};
+    if (poll(&waiting, 1, 3000) <= 0) return;
+    const int fd = accept(listener_, nullptr, nullptr);
+    std::string request;
+    char chunk[1024];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      request.append(chunk, static_cast<size_t>(n));
+    }
+    send(fd, response_.data(), response_.size(), MSG_NOSIGNAL);
+    close(fd);
+  }
+
+  std::string response_;
+  int listener_ = -1;
+  uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+using DownloadTest = HandheldTest;
+
+TEST_F(DownloadTest, TheBodyGoesToTheCaseTwinOfTheName) {
+  WriteCardFile("/mnt/sd/game/save/PAGE.HTML", "old page");
+  OneResponseServer server("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>new</p>");
+  StartCapture();
+  const double answer = HTTPGETFILE("127.0.0.1", "/page.html", server.Port(), "save/page.html");
+  const std::string printed = EndCapture();
+  EXPECT_EQ(answer, 1.0);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/save/PAGE.HTML"), "<p>new</p>");
+  EXPECT_FALSE(CardHas("/mnt/sd/game/save/page.html"));
+  EXPECT_NE(printed.find("can open(\"save/PAGE.HTML\") luckily\n"), std::string::npos) << printed;
+}
+
+TEST_F(DownloadTest, AServerOutOfReachLeavesTheFileAlone) {
+  uint16_t closedPort = 0;
+  {
+    OneResponseServer nobody("");
+    closedPort = nobody.Port();
+    // Connected to once and closed: the port then refuses.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(closedPort);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    close(fd);
+  }
+  WriteCardFile("/mnt/sd/game/page.html", "kept");
+  StartCapture();
+  EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/page.html", closedPort, "page.html"), 0.0);
+  EXPECT_EQ(EndCapture(), "");
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/page.html"), "kept");
+}
+
+}  // namespace
