@@ -145,17 +145,31 @@ MeshObjectX::~MeshObjectX() { Clear(true); }
 
 void MeshObjectX::BuildFrameTriangles() {
   ++buildCount;
+  workVertices.count = 0;
+  workVerticesCopied = 0;
   if (frames.count == 0) return;
   ColourEntry entries[kMaxColourEntries];
   MakeColourEntries(colours, entries);
   const Unpacker unpacker{*this, entries};
   for (MeshFrame& frame : frames) unpacker.BuildFrame(frame);
-  if (!CopyPlainArray(workVertices, frames[0].triangles)) workVertices.count = 0;
   hasVertexColours = HasVertexColours(colours) ? 1 : 0;
+}
+
+bool MeshObjectX::PrepareWorkVertices() {
+  if (workVerticesCopied) return true;
+  if (frames.count == 0) {
+    workVertices.count = 0;
+  } else if (!CopyPlainArray(workVertices, frames[0].triangles)) {
+    workVertices.count = 0;
+    return false;
+  }
+  workVerticesCopied = 1;
+  return true;
 }
 
 void MeshObjectX::Clear(bool release) {
   MeshClear(*this, release);
+  workVerticesCopied = 0;
   if (release) {
     edgeLinks.Release();
     litFaces.Release();
@@ -188,6 +202,7 @@ bool CopyMeshObjectX(MeshObjectX& destination, const MeshObjectX& source) {
   destination.normalsFinal = source.normalsFinal;
   destination.hasVertexColours = source.hasVertexColours;
   destination.buildCount = source.buildCount;
+  destination.workVerticesCopied = source.workVerticesCopied;
   destination.celRowScale = source.celRowScale;
   destination.textureA = source.textureA;
   destination.textureB = source.textureB;
@@ -206,15 +221,16 @@ void SwapMeshObjectX(MeshObjectX& a, MeshObjectX& b) {
   std::swap(a.hasVertexColours, b.hasVertexColours);
   std::swap(a.drawData, b.drawData);
   std::swap(a.buildCount, b.buildCount);
+  std::swap(a.workVerticesCopied, b.workVerticesCopied);
   std::swap(a.celRowScale, b.celRowScale);
   std::swap(a.textureA, b.textureA);
   std::swap(a.textureB, b.textureB);
 }
 
+// A slot's meshes are set once per load: the storage holds what is asked.
 bool ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int32_t need) {
-  const int64_t grown = GrownCapacity(meshes.capacity, meshes.step, meshes.initial, need);
-  if (grown < 0) return false;
-  if (grown == 0) return true;
+  if (need <= meshes.capacity) return true;
+  const int64_t grown = need;
   MeshObjectX* fresh = new (std::nothrow) MeshObjectX[static_cast<size_t>(grown)];
   if (!fresh) return false;
   for (int32_t i = 0; i < meshes.count; ++i) SwapMeshObjectX(fresh[i], meshes.items[i]);

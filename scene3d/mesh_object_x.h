@@ -29,9 +29,14 @@ class MeshObjectX : public MeshObject {
   MeshObjectX() = default;
   ~MeshObjectX() override;
 
-  // Every frame's triangle list from its packed records, frame 0's copied
-  // into the working vertices, the vertex-colour flag; counts the rebuild.
+  // Every frame's triangle list from its packed records and the
+  // vertex-colour flag; counts the rebuild. The working vertices become frame
+  // 0's triangles again, copied when first asked for (PrepareWorkVertices):
+  // a mesh that is only drawn straight from its frames never copies them.
   void BuildFrameTriangles() override;
+  // Makes workVertices frame 0's triangles if they were not copied since
+  // the last rebuild; false when memory ran out (the list is then empty).
+  bool PrepareWorkVertices();
   // Empties the mesh and its effect arrays and releases the draw data; with
   // release also frees the storage.
   void Clear(bool release);
@@ -41,6 +46,7 @@ class MeshObjectX : public MeshObject {
   // Raised by every BuildFrameTriangles: draw data built at another count
   // is out of date.
   uint32_t buildCount = 0;
+  uint8_t workVerticesCopied = 0;  // since the last rebuild
   float celRowScale = 1.0f;
   GrowArray<EdgeLink> edgeLinks{128, 512};
   GrowArray<uint8_t> litFaces{128, 512};
@@ -56,8 +62,9 @@ bool CopyMeshObjectX(MeshObjectX& destination, const MeshObjectX& source);
 // own contents go to source.
 void SwapMeshObjectX(MeshObjectX& a, MeshObjectX& b);
 
-// Room for at least need meshes by the grow rule; the meshes held move to
-// the new storage. False, with nothing changed, when memory cannot be had.
+// Room for at least need meshes (exactly need when it grows: a slot's list
+// is set once per load); the meshes held move to the new storage. False,
+// with nothing changed, when memory cannot be had.
 bool ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int32_t need);
 
 // Every frame's bounding sphere from its triangle list: the centre is the

@@ -1,5 +1,6 @@
 #include "scene3d/packed_model_file.h"
 
+#include <bit>
 #include <cstring>
 
 #include "core/little_endian.h"
@@ -21,14 +22,20 @@ constexpr int64_t kRecordBytes = 5;
 // Records, colours and pairs are taken from the block in pieces this large.
 constexpr int32_t kPieceBytes = 40960;
 
-float LoadLeFloat(const uint8_t* bytes) {
-  const uint32_t bits = LoadLe32(bytes);
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
+// A little-endian word; on a little-endian machine one load.
+uint32_t LoadWord(const uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  } else {
+    return LoadLe32(bytes);
+  }
 }
 
-int32_t LoadLeInt(const uint8_t* bytes) { return static_cast<int32_t>(LoadLe32(bytes)); }
+float LoadLeFloat(const uint8_t* bytes) { return std::bit_cast<float>(LoadWord(bytes)); }
+
+int32_t LoadLeInt(const uint8_t* bytes) { return static_cast<int32_t>(LoadWord(bytes)); }
 
 // A header count; one whose bytes are not there reads as 0.
 int32_t ReadCount(ModelFileRecord& file) {
@@ -84,31 +91,39 @@ class PackedReader {
  private:
   bool ReadColours(int32_t count) {
     return ReadPieces(file_, count, 4, [&](const uint8_t* bytes, int32_t n) {
-      for (int32_t i = 0; i < n; ++i) mesh_.colours.items[mesh_.colours.count++] = LoadLeInt(bytes + 4 * i);
+      int32_t* out = mesh_.colours.items + mesh_.colours.count;
+      for (int32_t i = 0; i < n; ++i) out[i] = LoadLeInt(bytes + 4 * i);
+      mesh_.colours.count += n;
       return true;
     });
   }
 
   bool ReadPairs(int32_t count) {
     return ReadPieces(file_, count, 8, [&](const uint8_t* bytes, int32_t n) {
+      float* u = mesh_.texU.items + mesh_.texU.count;
+      float* v = mesh_.texV.items + mesh_.texV.count;
       for (int32_t i = 0; i < n; ++i) {
-        mesh_.texU.items[mesh_.texU.count++] = LoadLeFloat(bytes + 8 * i);
-        mesh_.texV.items[mesh_.texV.count++] = LoadLeFloat(bytes + 8 * i + 4);
+        u[i] = LoadLeFloat(bytes + 8 * i);
+        v[i] = LoadLeFloat(bytes + 8 * i + 4);
       }
+      mesh_.texU.count += n;
+      mesh_.texV.count += n;
       return true;
     });
   }
 
-  // A record's colour index inside the table and its normal index inside
-  // the normal table; in later frames a marker where frame 0 has the same
-  // marker and a vertex where it has a vertex.
-  bool RecordFits(const PackedVertex& record, int32_t k, int32_t frame) const {
-    if (record.colourIndex >= mesh_.colours.count || record.normalIndex >= kVertexNormalCount) return false;
-    if (frame == 0) return true;
-    const int32_t colour = mesh_.colours[record.colourIndex];
-    const int32_t first = mesh_.colours[mesh_.frames[0].packed[k].colourIndex];
-    if (IsMarkerColour(colour) != IsMarkerColour(first)) return false;
-    return !IsMarkerColour(colour) || colour == first;
+  // Records of a later frame: a marker where frame 0 has the same marker,
+  // a vertex where it has a vertex.
+  bool MatchesFirstFrame(const PackedVertex* records, int32_t first, int32_t n) const {
+    const PackedVertex* reference = mesh_.frames[0].packed.items + first;
+    for (int32_t i = 0; i < n; ++i) {
+      if (records[i].colourIndex == reference[i].colourIndex) continue;
+      const int32_t colour = mesh_.colours[records[i].colourIndex];
+      const int32_t expected = mesh_.colours[reference[i].colourIndex];
+      if (IsMarkerColour(colour) != IsMarkerColour(expected)) return false;
+      if (IsMarkerColour(colour) && colour != expected) return false;
+    }
+    return true;
   }
 
   Outcome ReadFrame(MeshFrame& frame, int32_t f, int32_t framesAfter) {
@@ -125,11 +140,15 @@ class PackedReader {
     if (!ReserveExactly(frame.packed, count)) return Outcome::kMallocError;
     const bool read = ReadPieces(file_, count, 5, [&](const uint8_t* bytes, int32_t n) {
       PackedVertex* out = frame.packed.items + frame.packed.count;
+      uint8_t highestColour = 0;
+      uint8_t highestNormal = 0;
       for (int32_t i = 0; i < n; ++i, bytes += 5) {
-        const PackedVertex record{bytes[0], bytes[1], bytes[2], bytes[3], 0, 0, bytes[4]};
-        if (!RecordFits(record, frame.packed.count + i, f)) return false;
-        out[i] = record;
+        out[i] = PackedVertex{bytes[0], bytes[1], bytes[2], bytes[3], 0, 0, bytes[4]};
+        highestNormal = bytes[3] > highestNormal ? bytes[3] : highestNormal;
+        highestColour = bytes[4] > highestColour ? bytes[4] : highestColour;
       }
+      if (highestColour >= mesh_.colours.count || highestNormal >= kVertexNormalCount) return false;
+      if (f > 0 && !MatchesFirstFrame(out, frame.packed.count, n)) return false;
       frame.packed.count += n;
       return true;
     });

@@ -158,7 +158,7 @@ TEST(MeshRecords, ResizingAMeshArrayHandsDrawDataOver) {
   AddFrame(meshes[0], 2);
   MeshDrawData* held = meshes[0].drawData;
   ASSERT_TRUE(ResizeMeshArray(meshes, 3));
-  EXPECT_GE(meshes.capacity, 4);
+  EXPECT_EQ(meshes.capacity, 3);
   EXPECT_EQ(released, 0);
   EXPECT_EQ(meshes[0].drawData, held);
   EXPECT_EQ(meshes[0].frames[0].packed.count, 2);

@@ -37,7 +37,18 @@ TEST(ObjectBuilding, ThreeVerticesMakeALoadedTriangle) {
   ASSERT_EQ(slot.meshes.count, 1);
   ASSERT_EQ(slot.meshes[0].frames.count, 1);
   EXPECT_EQ(slot.meshes[0].frames[0].triangles.count, 3);
-  EXPECT_EQ(slot.meshes[0].workVertices.count, 3);
+  // The working vertices are frame 0's triangles, copied when first asked for.
+  MeshObjectX& mesh = scene.slots[5].meshes[0];
+  EXPECT_EQ(mesh.workVertices.count, 0);
+  ASSERT_TRUE(mesh.PrepareWorkVertices());
+  ASSERT_EQ(mesh.workVertices.count, 3);
+  EXPECT_EQ(mesh.workVertices[1].x, mesh.frames[0].triangles[1].x);
+  mesh.workVertices[1].x = 99.0f;  // a draw's change stays until the next rebuild
+  ASSERT_TRUE(mesh.PrepareWorkVertices());
+  EXPECT_EQ(mesh.workVertices[1].x, 99.0f);
+  mesh.BuildFrameTriangles();
+  ASSERT_TRUE(mesh.PrepareWorkVertices());
+  EXPECT_EQ(mesh.workVertices[1].x, 255.0f);
   EXPECT_EQ(scene.ObjectUnderConstruction, -1);
 }
 
