@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,79 +56,118 @@ void LoadObjectPacked(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * records);
 }
 
-// The yardstick: one read of the whole file, then the triangles unpacked
-// from it as the engine unpacks them, one array per frame.
-std::vector<std::vector<MeshVertex>> PlainUnpack(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  std::fseek(file, 0, SEEK_END);
-  const long size = std::ftell(file);
-  std::fseek(file, 0, SEEK_SET);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  std::vector<std::vector<MeshVertex>> triangles;
-  if (got != bytes.size()) return triangles;
+// The yardsticks: one read of the whole file, then the triangles unpacked
+// from it as the engine unpacks them, one array per frame; no checks, no
+// packed records kept, no bounds. The plain loop is written the ordinary
+// way (a vector read buffer, push_back); the tuned loop reads into
+// storage it does not clear and writes the triangles through a pointer.
+template <typename Frame>
+void Unpack(const uint8_t* bytes, std::vector<Frame>& frames) {
   auto at = [&](size_t offset) {
     int32_t v;
-    std::memcpy(&v, bytes.data() + offset, 4);
+    std::memcpy(&v, bytes + offset, 4);
     return v;
   };
   const int32_t frameCount = at(12), colourCount = at(16), pairCount = at(20);
-  std::vector<int32_t> colours(static_cast<size_t>(colourCount));
-  std::memcpy(colours.data(), bytes.data() + 24, 4 * colours.size());
-  const uint8_t* pairs = bytes.data() + 24 + 4 * size_t(colourCount);
+  const uint8_t* colours = bytes + 24;
+  const uint8_t* pairs = colours + 4 * size_t(colourCount);
   size_t offset = 24 + 4 * size_t(colourCount) + 8 * size_t(pairCount);
-  triangles.resize(static_cast<size_t>(frameCount));
-  for (int32_t f = 0; f < frameCount; ++f) {
+  frames.resize(static_cast<size_t>(frameCount));
+  for (Frame& frame : frames) {
     const int32_t n = at(offset);
-    float frame[6];
-    std::memcpy(frame, bytes.data() + offset + 4, 24);
-    const uint8_t* record = bytes.data() + offset + 28;
+    float place[6];
+    std::memcpy(place, bytes + offset + 4, 24);
+    const uint8_t* record = bytes + offset + 28;
     offset += 28 + 5 * size_t(n);
-    std::vector<MeshVertex>& out = triangles[size_t(f)];
-    out.reserve(size_t(n));
+    frame.Start(n);
     int32_t corners = 0;
     for (int32_t k = 0; k < n; ++k, record += 5) {
-      const int32_t colour = colours[record[4]];
+      int32_t colour;
+      std::memcpy(&colour, colours + 4 * record[4], 4);
       if (colour < 0) {
         corners = 0;
         continue;
       }
-      MeshVertex v;
-      v.x = (record[0] - frame[0]) * frame[3];
-      v.y = (record[1] - frame[1]) * frame[4];
-      v.z = (record[2] - frame[2]) * frame[5];
-      const float* normal = kVertexNormals[record[3]];
-      v.nx = normal[0], v.ny = normal[1], v.nz = normal[2];
-      std::memcpy(&v.u, pairs + 8 * size_t(k), 4);
-      std::memcpy(&v.v, pairs + 8 * size_t(k) + 4, 4);
+      MeshVertex& v = frame.Next();
+      v.x = (record[0] - place[0]) * place[3];
+      v.y = (record[1] - place[1]) * place[4];
+      v.z = (record[2] - place[2]) * place[5];
+      std::memcpy(&v.nx, kVertexNormals[record[3]], 12);
+      std::memcpy(&v.u, pairs + 8 * size_t(k), 8);
       v.v = -v.v;
       v.lightR = v.lightG = v.lightB = 0;
       std::memcpy(v.tangent, kVertexNormals[0], 12);
       std::memcpy(v.bitangent, kVertexNormals[0], 12);
       v.colour = colour, v.colourIndex = record[4];
       v.r = (colour & 0xFF) / 255.0f, v.g = (colour >> 8 & 0xFF) / 255.0f, v.b = (colour >> 16 & 0xFF) / 255.0f;
-      out.push_back(v);
       if (++corners == 3) corners = 0;
     }
-    out.resize(out.size() - static_cast<size_t>(corners));
+    frame.Finish(corners);
   }
-  return triangles;
 }
 
-// The yardstick must make the very triangles the engine makes.
-bool SameTriangles(const std::string& path) {
+struct PlainFrame {
+  std::vector<MeshVertex> triangles;
+  void Start(int32_t n) { triangles.reserve(size_t(n)); }
+  MeshVertex& Next() { return triangles.emplace_back(); }
+  void Finish(int32_t unfinished) { triangles.resize(triangles.size() - size_t(unfinished)); }
+  int32_t Count() const { return static_cast<int32_t>(triangles.size()); }
+  const MeshVertex& operator[](int32_t i) const { return triangles[size_t(i)]; }
+};
+
+struct TunedFrame {
+  std::unique_ptr<MeshVertex[]> triangles;
+  MeshVertex* end = nullptr;
+  int32_t count = 0;
+  void Start(int32_t n) {
+    triangles.reset(new MeshVertex[size_t(n)]);
+    end = triangles.get();
+  }
+  MeshVertex& Next() { return *end++; }
+  void Finish(int32_t unfinished) { count = static_cast<int32_t>(end - triangles.get()) - unfinished; }
+  int32_t Count() const { return count; }
+  const MeshVertex& operator[](int32_t i) const { return triangles[size_t(i)]; }
+};
+
+std::vector<PlainFrame> PlainUnpack(const std::string& path) {
+  std::vector<PlainFrame> frames;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  std::fseek(file, 0, SEEK_END);
+  std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(file)));
+  std::fseek(file, 0, SEEK_SET);
+  const bool read = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  std::fclose(file);
+  if (read) Unpack(bytes.data(), frames);
+  return frames;
+}
+
+std::vector<TunedFrame> TunedUnpack(const std::string& path) {
+  std::vector<TunedFrame> frames;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  std::fseek(file, 0, SEEK_END);
+  const size_t size = static_cast<size_t>(std::ftell(file));
+  std::fseek(file, 0, SEEK_SET);
+  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size]);
+  const bool read = std::fread(bytes.get(), 1, size, file) == size;
+  std::fclose(file);
+  if (read) Unpack(bytes.get(), frames);
+  return frames;
+}
+
+// The yardsticks must make the very triangles the engine makes.
+template <typename Frame>
+bool SameTriangles(const std::string& path, const std::vector<Frame>& frames) {
   RecordingScene scene;
   if (!scene.LoadObject(path.c_str(), 0)) return false;
   const MeshObjectX& mesh = scene.slots[0].meshes[0];
-  const std::vector<std::vector<MeshVertex>> plain = PlainUnpack(path);
-  if (static_cast<int32_t>(plain.size()) != mesh.frames.count) return false;
+  if (static_cast<int32_t>(frames.size()) != mesh.frames.count) return false;
   for (int32_t f = 0; f < mesh.frames.count; ++f) {
     const GrowArray<MeshVertex>& t = mesh.frames[f].triangles;
-    if (static_cast<int32_t>(plain[size_t(f)].size()) != t.count) return false;
+    const Frame& frame = frames[size_t(f)];
+    if (frame.Count() != t.count) return false;
     for (int32_t i = 0; i < t.count; ++i) {
       const MeshVertex& a = t[i];
-      const MeshVertex& b = plain[size_t(f)][size_t(i)];
+      const MeshVertex& b = frame[i];
       if (a.x != b.x || a.y != b.y || a.z != b.z || a.nz != b.nz || a.u != b.u || a.v != b.v ||
           a.colour != b.colour || a.r != b.r) {
         return false;
@@ -139,10 +179,17 @@ bool SameTriangles(const std::string& path) {
 
 void PlainLoopPacked(benchmark::State& state) {
   const int32_t records = static_cast<int32_t>(state.range(0));
-  const int32_t frames = static_cast<int32_t>(state.range(1));
-  const std::string& path = ModelFile(records, frames);
-  if (records <= 100000 && !SameTriangles(path)) state.SkipWithError("the yardstick makes other triangles");
+  const std::string& path = ModelFile(records, static_cast<int32_t>(state.range(1)));
+  if (records <= 100000 && !SameTriangles(path, PlainUnpack(path))) state.SkipWithError("other triangles");
   for (auto _ : state) benchmark::DoNotOptimize(PlainUnpack(path).data());
+  state.SetItemsProcessed(state.iterations() * records);
+}
+
+void TunedLoopPacked(benchmark::State& state) {
+  const int32_t records = static_cast<int32_t>(state.range(0));
+  const std::string& path = ModelFile(records, static_cast<int32_t>(state.range(1)));
+  if (records <= 100000 && !SameTriangles(path, TunedUnpack(path))) state.SkipWithError("other triangles");
+  for (auto _ : state) benchmark::DoNotOptimize(TunedUnpack(path).data());
   state.SetItemsProcessed(state.iterations() * records);
 }
 
@@ -154,6 +201,7 @@ void ModelSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(LoadObjectPacked)->Apply(ModelSizes);
 BENCHMARK(PlainLoopPacked)->Apply(ModelSizes);
+BENCHMARK(TunedLoopPacked)->Apply(ModelSizes);
 
 // A flat grid of n triangles around the origin, in slot 2 of a scene.
 RecordingScene& GridScene(int32_t triangles) {

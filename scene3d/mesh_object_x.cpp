@@ -38,49 +38,107 @@ void MakeColourEntries(const GrowArray<int32_t>& colours, ColourEntry (&entries)
   }
 }
 
-// Triangles the records form: list, strip and fan each make one triangle of
-// every third vertex, then (strip, fan) of every further vertex.
-int64_t CountTriangles(const MeshFrame& frame, const ColourEntry (&entries)[kMaxColourEntries]) {
-  int64_t triangles = 0;
-  int32_t corners = 0;
-  bool list = true;
-  for (const PackedVertex& record : frame.packed) {
-    const RecordKind kind = entries[record.colourIndex].kind;
+// Calls visit(k0, k1, k2) with the record numbers of every triangle the
+// records form, in drawing order: a list makes one of every third vertex,
+// a strip and a fan one of every vertex after their first two (a strip's
+// second, fourth, ... turned round, a fan's around its first vertex).
+template <typename Visit>
+void ForEachTriangle(const MeshFrame& frame, const ColourEntry (&entries)[kMaxColourEntries], Visit visit) {
+  int32_t slot[3] = {0, 0, 0};
+  int32_t c = 0;
+  RecordKind mode = RecordKind::kList;
+  int32_t parity = 0;
+  for (int32_t k = 0; k < frame.packed.count; ++k) {
+    const RecordKind kind = entries[frame.packed[k].colourIndex].kind;
     if (kind != RecordKind::kVertex) {
-      corners = 0;
-      list = kind == RecordKind::kList;
+      c = 0;
+      mode = kind;
+      if (kind == RecordKind::kStrip) parity = 0;
       continue;
     }
-    if (++corners == 3) {
-      ++triangles;
-      corners = list ? 0 : 2;
+    slot[c] = k;
+    if (++c < 3) continue;
+    visit(slot[0], slot[1], slot[2]);
+    if (mode == RecordKind::kList) {
+      c = 0;
+    } else if (mode == RecordKind::kStrip) {
+      c = 2;
+      slot[parity == 0 ? 0 : 1] = slot[2];
+      parity = 1 - parity;
+    } else {
+      c = 2;
+      slot[1] = slot[2];
     }
   }
+}
+
+int64_t CountTriangles(const MeshFrame& frame, const ColourEntry (&entries)[kMaxColourEntries]) {
+  int64_t triangles = 0;
+  ForEachTriangle(frame, entries, [&](int32_t, int32_t, int32_t) { ++triangles; });
   return triangles;
 }
 
-void CopyNormal(float* out, uint8_t index) {
-  const Vec3 n = VertexNormal(index);
-  out[0] = n.x;
-  out[1] = n.y;
-  out[2] = n.z;
+void CopyNormal(float* out, uint8_t index) { std::memcpy(out, kVertexNormalsByByte[index], 3 * sizeof(float)); }
+
+// The position of record k as the triangles hold it.
+[[gnu::always_inline]] inline Vec3 RecordPosition(const MeshFrame& frame, int32_t k) {
+  const PackedVertex& record = frame.packed[k];
+  return {(static_cast<float>(record.x) - frame.offset[0]) * frame.scale[0],
+          (static_cast<float>(record.y) - frame.offset[1]) * frame.scale[1],
+          (static_cast<float>(record.z) - frame.offset[2]) * frame.scale[2]};
+}
+
+// Bounding spheres: the centre is the mean of the triangle corners, the
+// radius the largest distance from it, 0 when the squared distance is 1e-7
+// or less (and for a frame without corners, whose centre is the origin).
+// Corners are summed a triangle at a time: one dependent addition per axis.
+struct CornerSum {
+  double sum[3] = {};
+  int64_t triangles = 0;
+
+  void Add(const MeshVertex* t) {
+    sum[0] += double{t[0].x} + t[1].x + t[2].x;
+    sum[1] += double{t[0].y} + t[1].y + t[2].y;
+    sum[2] += double{t[0].z} + t[1].z + t[2].z;
+    ++triangles;
+  }
+};
+
+void SetBounds(MeshFrame& frame, const CornerSum& corners) {
+  const double n = corners.triangles > 0 ? 3.0 * static_cast<double>(corners.triangles) : 1.0;
+  const double centre[3] = {corners.sum[0] / n, corners.sum[1] / n, corners.sum[2] / n};
+  double largest = 0.0;
+  for (const MeshVertex& v : frame.triangles) {
+    const double dx = v.x - centre[0];
+    const double dy = v.y - centre[1];
+    const double dz = v.z - centre[2];
+    const double squared = dx * dx + dy * dy + dz * dz;
+    if (squared > largest) largest = squared;
+  }
+  for (int a = 0; a < 3; ++a) frame.centre[a] = ToFloat(centre[a]);
+  frame.radius = largest > kNormaliseThreshold ? ToFloat(std::sqrt(largest)) : 0.0f;
 }
 
 struct Unpacker {
   const MeshObject& mesh;
   const ColourEntry (&entries)[kMaxColourEntries];
 
-  void Unpack(const MeshFrame& frame, const PackedVertex& record, int32_t k, MeshVertex& out) const {
-    out.x = (static_cast<float>(record.x) - frame.offset[0]) * frame.scale[0];
-    out.y = (static_cast<float>(record.y) - frame.offset[1]) * frame.scale[1];
-    out.z = (static_cast<float>(record.z) - frame.offset[2]) * frame.scale[2];
-    const Vec3 n = VertexNormal(record.normalIndex);
-    out.nx = n.x;
-    out.ny = n.y;
-    out.nz = n.z;
+  int32_t pairs;  // records with texture coordinates
+
+  void Unpack(const MeshFrame& frame, int32_t k, MeshVertex& out) const {
+    const PackedVertex& record = frame.packed[k];
+    const Vec3 p = RecordPosition(frame, k);
+    out.x = p.x;
+    out.y = p.y;
+    out.z = p.z;
+    const float* normal = kVertexNormalsByByte[record.normalIndex];
+    out.nx = normal[0];
+    out.ny = normal[1];
+    out.nz = normal[2];
     // Records beyond the texture table (a damaged file) take u = v = 0.
-    out.u = k < mesh.texU.count ? mesh.texU[k] : 0.0f;
-    out.v = k < mesh.texV.count ? -mesh.texV[k] : 0.0f;
+    const bool paired = k < pairs;
+    out.u = paired ? mesh.texU.items[k] : 0.0f;
+    out.v = paired ? -mesh.texV.items[k] : 0.0f;
     out.lightR = out.lightG = out.lightB = 0.0f;
     CopyNormal(out.tangent, record.tangentIndex);
     CopyNormal(out.bitangent, record.bitangentIndex);
@@ -92,43 +150,51 @@ struct Unpacker {
     out.b = e.b;
   }
 
+  // Each vertex is unpacked once, straight into the triangle it completes;
+  // a strip's or fan's next triangle starts with copies of two corners of
+  // the one before (the order ForEachTriangle gives).
   void BuildFrame(MeshFrame& frame) const {
     frame.triangles.count = 0;
-    const int64_t corners = CountTriangles(frame, entries) * 3;
-    if (corners > INT32_MAX || !ReserveExactly(frame.triangles, static_cast<int32_t>(corners))) {
-      return;  // no memory: the frame draws and hits nothing
+    const int64_t cornerCount = CountTriangles(frame, entries) * 3;
+    // Two more for the corners of a triangle left unfinished.
+    if (cornerCount + 2 > INT32_MAX ||
+        !ReserveExactly(frame.triangles, static_cast<int32_t>(cornerCount + 2))) {
+      SetBounds(frame, CornerSum());  // no memory: the frame draws and hits nothing
+      return;
     }
-    MeshVertex* out = frame.triangles.items;
-    MeshVertex slot[3];
+    MeshVertex* triangle = frame.triangles.items;
+    CornerSum corners;  // the bounds come with the build, the corners still in cache
     int32_t c = 0;
     RecordKind mode = RecordKind::kList;
     int32_t parity = 0;
     for (int32_t k = 0; k < frame.packed.count; ++k) {
-      const PackedVertex& record = frame.packed[k];
-      const RecordKind kind = entries[record.colourIndex].kind;
+      const RecordKind kind = entries[frame.packed[k].colourIndex].kind;
       if (kind != RecordKind::kVertex) {
         c = 0;
         mode = kind;
         if (kind == RecordKind::kStrip) parity = 0;
         continue;
       }
-      Unpack(frame, record, k, slot[c]);
+      Unpack(frame, k, triangle[c]);
       if (++c < 3) continue;
-      *out++ = slot[0];
-      *out++ = slot[1];
-      *out++ = slot[2];
+      corners.Add(triangle);
+      MeshVertex* next = triangle + 3;
       if (mode == RecordKind::kList) {
         c = 0;
       } else if (mode == RecordKind::kStrip) {
-        c = 2;
-        slot[parity == 0 ? 0 : 1] = slot[2];
+        next[0] = triangle[parity == 0 ? 2 : 0];
+        next[1] = triangle[parity == 0 ? 1 : 2];
         parity = 1 - parity;
-      } else {
         c = 2;
-        slot[1] = slot[2];
+      } else {
+        next[0] = triangle[0];
+        next[1] = triangle[2];
+        c = 2;
       }
+      triangle = next;
     }
-    frame.triangles.count = static_cast<int32_t>(out - frame.triangles.items);
+    frame.triangles.count = static_cast<int32_t>(triangle - frame.triangles.items);
+    SetBounds(frame, corners);
   }
 };
 
@@ -150,7 +216,7 @@ void MeshObjectX::BuildFrameTriangles() {
   if (frames.count == 0) return;
   ColourEntry entries[kMaxColourEntries];
   MakeColourEntries(colours, entries);
-  const Unpacker unpacker{*this, entries};
+  const Unpacker unpacker{*this, entries, texU.count < texV.count ? texU.count : texV.count};
   for (MeshFrame& frame : frames) unpacker.BuildFrame(frame);
   hasVertexColours = HasVertexColours(colours) ? 1 : 0;
 }
@@ -242,24 +308,8 @@ bool ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int32_t need) {
 
 void ComputeFrameBounds(MeshObject& mesh) {
   for (MeshFrame& frame : mesh.frames) {
-    const GrowArray<MeshVertex>& vertices = frame.triangles;
-    double sum[3] = {};
-    for (const MeshVertex& v : vertices) {
-      sum[0] += v.x;
-      sum[1] += v.y;
-      sum[2] += v.z;
-    }
-    const double n = vertices.count > 0 ? vertices.count : 1;
-    const double centre[3] = {sum[0] / n, sum[1] / n, sum[2] / n};
-    double largest = 0.0;
-    for (const MeshVertex& v : vertices) {
-      const double dx = v.x - centre[0];
-      const double dy = v.y - centre[1];
-      const double dz = v.z - centre[2];
-      const double squared = dx * dx + dy * dy + dz * dz;
-      if (squared > largest) largest = squared;
-    }
-    for (int a = 0; a < 3; ++a) frame.centre[a] = ToFloat(centre[a]);
-    frame.radius = largest > kNormaliseThreshold ? ToFloat(std::sqrt(largest)) : 0.0f;
+    CornerSum corners;
+    for (int32_t i = 0; i + 2 < frame.triangles.count; i += 3) corners.Add(frame.triangles.items + i);
+    SetBounds(frame, corners);
   }
 }

@@ -29,10 +29,11 @@ class MeshObjectX : public MeshObject {
   MeshObjectX() = default;
   ~MeshObjectX() override;
 
-  // Every frame's triangle list from its packed records and the
-  // vertex-colour flag; counts the rebuild. The working vertices become frame
-  // 0's triangles again, copied when first asked for (PrepareWorkVertices):
-  // a mesh that is only drawn straight from its frames never copies them.
+  // Every frame's triangle list from its packed records, with its bounding
+  // sphere (as ComputeFrameBounds gives it), and the vertex-colour flag;
+  // counts the rebuild. The working vertices become frame 0's triangles
+  // again, copied when first asked for (PrepareWorkVertices): a mesh that is
+  // only drawn straight from its frames never copies them.
   void BuildFrameTriangles() override;
   // Makes workVertices frame 0's triangles if they were not copied since
   // the last rebuild; false when memory ran out (the list is then empty).
@@ -69,5 +70,6 @@ bool ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int32_t need);
 
 // Every frame's bounding sphere from its triangle list: the centre is the
 // mean of the vertices, the radius the largest distance from it (0 for a
-// frame without vertices, whose centre is the origin).
+// frame without vertices, whose centre is the origin). BuildFrameTriangles
+// sets the same as it builds; this is for triangle lists made otherwise.
 void ComputeFrameBounds(MeshObject& mesh);

@@ -4,3 +4,7 @@
 const float kVertexNormals[kVertexNormalCount][3] = {
 #include "vertex_normal_table.inc"
 };
+
+const float kVertexNormalsByByte[256][3] = {
+#include "vertex_normal_table.inc"
+};

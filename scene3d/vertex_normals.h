@@ -9,6 +9,9 @@
 inline constexpr int32_t kVertexNormalCount = 162;
 
 extern const float kVertexNormals[kVertexNormalCount][3];
+// The same for every byte value: entries past 161 are (0, 0, 0), so an
+// index byte needs no check.
+extern const float kVertexNormalsByByte[256][3];
 
 // Entry index; (0, 0, 0) for an index outside the table.
 inline Vec3 VertexNormal(int32_t index) {

@@ -65,10 +65,8 @@ void Zuvazede3Z::EmptySlot(ObjectSlot& slot, bool release) {
   slot.isWorld = 0;
 }
 
-void Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) {
-  mesh.BuildFrameTriangles();
-  ComputeFrameBounds(mesh);
-}
+// The rebuild sets the bounds too, so they need no pass of their own.
+void Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) { mesh.BuildFrameTriangles(); }
 
 bool Zuvazede3Z::LoadObject(const char* path, int32_t n) {
   if (!IsObjectNumber(n)) return false;

@@ -91,7 +91,7 @@ class Zuvazede3Z {
   // Meshes cleared (storage released with release) and the count 0, world
   // textures deleted, flags 0.
   void EmptySlot(ObjectSlot& slot, bool release);
-  // Prepares a loaded mesh: triangles and bounds.
+  // Prepares a loaded mesh: its triangles and their bounds.
   static void PrepareMesh(MeshObjectX& mesh);
 
   // --- Transforms ---

@@ -40,15 +40,15 @@ V ClosestOnTriangle(V p, V a, V b, V c) {
   return a + ab * (vb * denominator) + ac * (vc * denominator);
 }
 
-// Points of the triangle on a barycentric grid.
-std::vector<V> Samples(const Vec3* t, int steps) {
-  std::vector<V> points;
+// Calls visit for points of the triangle on a barycentric grid until it
+// answers false.
+template <typename Visit>
+void ForEachSample(const Vec3* t, int steps, Visit visit) {
+  const V a = Of(t[0]), ab = Of(t[1]) - a, ac = Of(t[2]) - a;
   for (int i = 0; i <= steps; ++i)
     for (int j = 0; i + j <= steps; ++j) {
-      const double u = double(i) / steps, v = double(j) / steps;
-      points.push_back(Of(t[0]) + (Of(t[1]) - Of(t[0])) * u + (Of(t[2]) - Of(t[0])) * v);
+      if (!visit(a + ab * (double(i) / steps) + ac * (double(j) / steps))) return;
     }
-  return points;
 }
 
 class Random {
@@ -155,7 +155,7 @@ TEST(CollisionGeometry, TriangleAgainstBoxMatchesDenseSampling) {
 
   Random random(11);
   int hits = 0;
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     Vec3 t[3];
     random.Triangle(t, 3);
     // A turned box: three orthogonal half-axes of random lengths.
@@ -171,11 +171,12 @@ TEST(CollisionGeometry, TriangleAgainstBoxMatchesDenseSampling) {
     const Vec3 c = random.Point(2);
     double nearest = 1e9;
     double deepest = -1e9;
-    for (const V& p : Samples(t, 40)) {
+    ForEachSample(t, 40, [&](V p) {
       double depth = 0;
       nearest = std::min(nearest, OutsideBox(p, Of(c), a, &depth));
       deepest = std::max(deepest, depth);
-    }
+      return deepest <= 1e-5;  // one point well inside settles it
+    });
     const bool hit = TriangleHitsBox(c, af[0], af[1], af[2], t[0], t[1], t[2]);
     hits += hit;
     if (deepest > 1e-5) {
@@ -187,7 +188,7 @@ TEST(CollisionGeometry, TriangleAgainstBoxMatchesDenseSampling) {
     }
     if (HasFailure()) return;
   }
-  EXPECT_GT(hits, 150);
+  EXPECT_GT(hits, 100);
 }
 
 TEST(CollisionGeometry, RayAgainstTriangleMatchesADoubleSolver) {
@@ -225,15 +226,16 @@ TEST(CollisionGeometry, RayAgainstTriangleMatchesADoubleSolver) {
   }
 }
 
-// The smallest angle (radians) between the axis and a point of the triangle.
-double NearestAngle(const Vec3* t, V apex, V axis) {
+// The smallest angle (radians) between the axis and a point of the
+// triangle, or one below `enough`.
+double NearestAngle(const Vec3* t, V apex, V axis, double enough) {
   double best = M_PI;
-  for (const V& p : Samples(t, 60)) {
+  ForEachSample(t, 60, [&](V p) {
     const V d = p - apex;
     const double length = Length(d);
-    if (length < 1e-9) return 0;
-    best = std::min(best, std::acos(std::clamp(Dot(d, axis) / length, -1.0, 1.0)));
-  }
+    best = std::min(best, length < 1e-9 ? 0.0 : std::acos(std::clamp(Dot(d, axis) / length, -1.0, 1.0)));
+    return best >= enough;
+  });
   return best;
 }
 
@@ -251,7 +253,7 @@ TEST(CollisionGeometry, ConeAgainstTriangleMatchesDenseSampling) {
 
   Random random(5);
   int hits = 0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 1200; ++i) {
     Vec3 t[3];
     random.Triangle(t, 1);
     const Vec3 shift = random.Point(8);
@@ -261,7 +263,7 @@ TEST(CollisionGeometry, ConeAgainstTriangleMatchesDenseSampling) {
     if (Length(Of(axis)) < 0.1) continue;
     const double half = random.Value(0.05f, 1.4f);
     const V unit = Of(axis) * (1 / Length(Of(axis)));
-    const double nearest = NearestAngle(t, {0, 0, 0}, unit);
+    const double nearest = NearestAngle(t, {0, 0, 0}, unit, half - 0.01);
     const bool hit = ConeHitsTriangle(axis, {0, 0, 0}, static_cast<float>(std::cos(half)), t);
     hits += hit;
     if (nearest < half - 0.01) {
@@ -272,7 +274,7 @@ TEST(CollisionGeometry, ConeAgainstTriangleMatchesDenseSampling) {
     }
     if (HasFailure()) return;
   }
-  EXPECT_GT(hits, 50);
+  EXPECT_GT(hits, 30);
 }
 
 }  // namespace

@@ -143,6 +143,14 @@ TEST(ObjectBuilding, BoundsAreTheMeanAndTheFarthestVertex) {
   EXPECT_FLOAT_EQ(frame.centre[0], 85.0f);
   EXPECT_FLOAT_EQ(frame.centre[1], 85.0f);
   EXPECT_FLOAT_EQ(frame.radius, std::sqrt(170.0f * 170.0f + 85.0f * 85.0f));
+  // The rebuild's bounds are those ComputeFrameBounds finds in its triangles.
+  Build(scene, 2, 1, kFive);
+  MeshFrame& built = scene.slots[2].meshes[0].frames[0];
+  const float centre = built.centre[1], radius = built.radius;
+  built.radius = -1;
+  ComputeFrameBounds(scene.slots[2].meshes[0]);
+  EXPECT_EQ(built.centre[1], centre);
+  EXPECT_EQ(built.radius, radius);
   Build(scene, 1, 0, {{3, 4, 5}, {3, 4, 5}, {3, 4, 5}});
   const MeshFrame& point = scene.slots[1].meshes[0].frames[0];
   EXPECT_EQ(point.radius, 0.0f);

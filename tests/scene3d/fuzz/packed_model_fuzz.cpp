@@ -3,7 +3,6 @@
 // bounds, normals; a mesh read is written and must read back the same.
 
 #include <cstdlib>
-#include <cstring>
 
 #include "scene3d/mesh_object_x.h"
 #include "scene3d/mesh_packing.h"
@@ -28,7 +27,10 @@ bool SamePacked(const MeshObject& a, const MeshObject& b) {
       }
     }
   }
-  return std::memcmp(a.colours.items, b.colours.items, sizeof(int32_t) * size_t(a.colours.count)) == 0;
+  for (int32_t i = 0; i < a.colours.count; ++i) {
+    if (a.colours[i] != b.colours[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
