@@ -6,6 +6,7 @@
 #include "core/number_array.h"
 #include "core/pakette_archive.h"
 #include "scene3d/object_commands.h"
+#include "scene3d/scene3d_commands.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/scene3d/support/model_bytes.h"
 #include "tests/scene3d/support/recording_scene.h"
@@ -215,12 +216,27 @@ TEST_F(WorldFile, SavingAnswersWhatTheWriterDid) {
 }
 
 TEST(SceneStartUp, CommandStateStartsWithoutTexturesAndSlotsEmpty) {
+  EXPECT_EQ(scene3dCommandState.textureA, -1);  // as the program starts
+  EXPECT_EQ(scene3dCommandState.textureB, -1);
+  EXPECT_EQ(scene3dCommandState.secondTexture, 0);
+  scene3dCommandState.textureA = 4;
+  USEBUMPTEXTURE(1);
+  Init3DCommandState();
+  EXPECT_EQ(scene3dCommandState.textureA, -1);
+  EXPECT_EQ(scene3dCommandState.secondTexture, 0);
+
   RecordingScene scene;
   EXPECT_EQ(scene.slots.count, 4096);
   EXPECT_EQ(scene.slots.capacity, 4224);
   EXPECT_EQ(scene.slots[4095].loaded, 0);
   EXPECT_EQ(scene.normalMode, 2);
   EXPECT_EQ(scene.currentLevel, 0);
+  engineSettings.scene3d = &scene;
+  SETNORMALMODE(5);
+  EXPECT_EQ(scene.normalMode, 2);
+  SETNORMALMODE(-1);
+  EXPECT_EQ(scene.normalMode, -1);
+  engineSettings.scene3d = nullptr;
 }
 
 }  // namespace
