@@ -16,8 +16,9 @@ class ModelFileRecord;
 
 inline constexpr int32_t kTokenBufferSize = 1024;
 // Records of all frames together a text model may describe: a small file
-// can name billions (frames times faces).
-inline constexpr int64_t kTextModelRecordLimit = int64_t{1} << 22;
+// can name billions (frames times faces). A million records unpack to at
+// most about 300 MB of triangles.
+inline constexpr int64_t kTextModelRecordLimit = int64_t{1} << 20;
 
 struct TextPair {
   float u, v;
