@@ -7,17 +7,32 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+inline std::string& FuzzFolderPath() {
+  static std::string path;
+  return path;
+}
+
+// Removed when the run ends.
+inline void RemoveFuzzFolder() {
+  std::error_code ignored;
+  if (!FuzzFolderPath().empty()) std::filesystem::remove_all(FuzzFolderPath(), ignored);
+}
+
 inline const std::string& FuzzFolder() {
-  static const std::string folder = [] {
+  static const bool made = [] {
     char pattern[] = "/tmp/quorral-scene3d-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    const std::string path = made ? made : "/tmp";
-    setenv("TMPDIR", path.c_str(), 1);
-    return path;
+    if (!mkdtemp(pattern)) return false;
+    FuzzFolderPath() = pattern;
+    setenv("TMPDIR", pattern, 1);
+    std::atexit(RemoveFuzzFolder);
+    return true;
   }();
-  return folder;
+  static const std::string fallback = "/tmp";
+  return made ? FuzzFolderPath() : fallback;
 }
 
 inline std::string WriteFuzzInput(const char* name, const uint8_t* data, size_t size) {
