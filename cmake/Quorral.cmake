@@ -93,7 +93,7 @@ endfunction()
 # enforces it at configure time.
 set(QUORRAL_HANDHELD_FORBIDDEN
   quorral_core quorral_desktop quorral_desktop_system quorral_platform quorral_opengl
-  quorral_desktop_audio quorral_desktop_media quorral_scene3d quorral_net quorral_game
+  quorral_desktop_audio quorral_desktop_media quorral_scene3d_opengl quorral_net quorral_game
   SDL2::SDL2 SDL2::SDL2main SDL2_mixer::SDL2_mixer OpenGL::GL OpenGL::EGL OpenGL::OpenGL
   OpenGL::GLX)
 
