@@ -1,0 +1,214 @@
+#pragma once
+// The set-up both triangle paths share: rejection, the doubled area and its
+// reciprocal, the sort by rows, the gradients of the value slots and the
+// exact edge steppers. Internal to the rasterizer.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "swr/fixed_division.h"
+#include "swr/triangle_edge.h"
+#include "swr/unrolled.h"
+#include "swr/vertex.h"
+#include "swr/wrap_arithmetic.h"
+
+namespace swr::detail {
+
+// Screen coordinates are taken within +-2^24 in 28.4 (a million pixels
+// either side): there every edge quantity below is exact in 32 bits. The
+// front end's clipping keeps vertices within its viewport, far inside.
+inline constexpr int32_t kCoordinateLimit = 1 << 24;
+
+inline bool WithinCoordinateLimit(int32_t c) {
+  return static_cast<uint32_t>(c) + static_cast<uint32_t>(kCoordinateLimit) <
+         2u * static_cast<uint32_t>(kCoordinateLimit);
+}
+
+inline bool WithinCoordinateLimit(const Vertex& v) {
+  return WithinCoordinateLimit(v.x) && WithinCoordinateLimit(v.y);
+}
+
+// First row at or below a 28.4 y: ceil(y / 16).
+inline int32_t CeilRow(int32_t y) { return (y + 15) >> 4; }
+
+// The doubled signed area in 28.4 units, positive for vertices running
+// counter-clockwise on the screen; exact for coordinates within the limit.
+inline int64_t DoubledArea(const Vertex& p0, const Vertex& p1, const Vertex& p2) {
+  return static_cast<int64_t>(p2.y - p0.y) * (p0.x - p1.x) -
+         static_cast<int64_t>(p0.y - p1.y) * (p2.x - p0.x);
+}
+
+// The vertices by row. `middleLeft` is set exactly when (top, middle, bottom)
+// is a rotation of (p0, p1, p2): with a positive area the middle vertex then
+// lies left of the long edge, and the short edges form the left side.
+struct SortedVertices {
+  int top;
+  int middle;
+  int bottom;
+  bool middleLeft;
+};
+
+inline SortedVertices SortByRow(int32_t y0, int32_t y1, int32_t y2) {
+  if (y0 < y1) {
+    if (y0 >= y2) return {2, 0, 1, true};
+    if (y1 < y2) return {0, 1, 2, true};
+    return {0, 2, 1, false};
+  }
+  if (y1 >= y2) return {2, 1, 0, false};
+  if (y0 < y2) return {1, 0, 2, false};
+  return {1, 2, 0, true};
+}
+
+// The coordinate differences every gradient is formed from, and the
+// negated area reciprocal.
+struct GradientBasis {
+  int64_t y01;  // y0 - y1
+  int64_t y20;  // y2 - y0
+  int64_t x20;  // x2 - x0
+  int64_t x01;  // x0 - x1
+  int32_t negR;
+
+  GradientBasis(const Vertex& p0, const Vertex& p1, const Vertex& p2, int32_t r)
+      : y01(p0.y - p1.y), y20(p2.y - p0.y), x20(p2.x - p0.x), x01(p0.x - p1.x), negR(WrapNeg(r)) {}
+
+  // Change of a value per pixel column and per pixel row from its values at
+  // p0, p1 and p2: about -16 * N / D, the products exact in 64 bits, the
+  // product by -R wrapping.
+  void Gradient(int32_t f0, int32_t f1, int32_t f2, int32_t* ddx, int32_t* ddy) const {
+    const int64_t a = WrapSub(f2, f0);
+    const int64_t b = WrapSub(f0, f1);
+    *ddx = WrapMulShift64(y01 * a - y20 * b, negR, 28);
+    *ddy = WrapMulShift64(x20 * b - x01 * a, negR, 28);
+  }
+};
+
+// The slot values of the three vertices, in the order received.
+template <int S>
+struct VertexSlots {
+  int32_t at[3][S];
+};
+
+template <int S, uint32_t Mask>
+void ComputeGradients(const GradientBasis& basis, const VertexSlots<S>& slots,
+                      GradientSet<S>* gradients) {
+  ForEachSlot<Mask>([&](auto s) {
+    basis.Gradient(slots.at[0][s], slots.at[1][s], slots.at[2][s], &gradients->ddx[s],
+                   &gradients->ddy[s]);
+  });
+}
+
+// Sets up the edge from a to b (a above b) for `rows` rows from `firstRow`:
+// its first column is the first whose sample point lies on or right of the
+// edge, ceil((a.x * dy + dx * (16 * firstRow - a.y)) / (16 * dy)), computed
+// exactly with a.x split into whole pixels and sixteenths.
+template <int S>
+void SetUpEdge(EdgeRecord<S>* edge, const Vertex& a, const Vertex& b, int32_t firstRow,
+               int32_t rows) {
+  edge->row = firstRow;
+  edge->rowsLeft = rows;
+  if (rows <= 0) return;
+  const int32_t dx = b.x - a.x;
+  const int32_t dy = b.y - a.y;
+  edge->denominator = 16 * dy;
+  const int32_t below = 16 * firstRow - a.y;  // 0 to 15
+  const int32_t numerator = (a.x & 15) * dy + dx * below + 16 * dy - 1;
+  int32_t column;
+  DivMod(numerator, edge->denominator, &column, &edge->error);
+  edge->column = (a.x >> 4) + column;
+  int32_t remainder;
+  DivMod(dx, dy, &edge->columnStep, &remainder);
+  edge->errorStep = 16 * remainder;
+}
+
+// The values of an edge that serves as a left side, at its first column and
+// row: the value at a plus the gradients times the offsets from a, each
+// product exact in 64 bits before its shift.
+template <int S, uint32_t Mask>
+void SetUpEdgeValues(EdgeRecord<S>* edge, const int32_t* atA, const Vertex& a,
+                     const GradientSet<S>& gradients) {
+  edge->gradients = &gradients;
+  if (edge->rowsLeft <= 0) return;
+  const int32_t across = 16 * edge->column - a.x;
+  const int32_t down = 16 * edge->row - a.y;
+  ForEachSlot<Mask>([&](auto s) {
+    const int32_t offset = WrapAdd(MulShift(gradients.ddx[s], across, 4),
+                                   MulShift(gradients.ddy[s], down, 4));
+    edge->values[s] = WrapAdd(atA[s], offset);
+    edge->valueSteps[s] = WrapAdd(WrapMul(gradients.ddx[s], edge->columnStep), gradients.ddy[s]);
+  });
+}
+
+// One row down; a carry of the remainder adds a column and, on a left side,
+// one more column's gradient to the values.
+template <int S, uint32_t Mask>
+SWR_INLINE void StepEdge(EdgeRecord<S>* edge) {
+  edge->column += edge->columnStep;
+  edge->error += edge->errorStep;
+  edge->row += 1;
+  edge->rowsLeft -= 1;
+  ForEachSlot<Mask>(
+      [&](auto s) { edge->values[s] = WrapAdd(edge->values[s], edge->valueSteps[s]); });
+  if (edge->error >= edge->denominator) {
+    edge->column += 1;
+    edge->error -= edge->denominator;
+    ForEachSlot<Mask>(
+        [&](auto s) { edge->values[s] = WrapAdd(edge->values[s], edge->gradients->ddx[s]); });
+  }
+}
+
+// `rows` steps at once, with the same result as stepping them one by one:
+// the rows above the clip rectangle cost nothing.
+template <int S, uint32_t Mask>
+void AdvanceEdge(EdgeRecord<S>* edge, int32_t rows) {
+  if (rows <= 0) return;
+  const int64_t total = edge->error + static_cast<int64_t>(rows) * edge->errorStep;
+  const auto carries = static_cast<int32_t>(total / edge->denominator);
+  edge->error = static_cast<int32_t>(total % edge->denominator);
+  edge->column = WrapAdd(edge->column, WrapAdd(WrapMul(rows, edge->columnStep), carries));
+  edge->row += rows;
+  edge->rowsLeft -= rows;
+  ForEachSlot<Mask>([&](auto s) {
+    const int32_t change = WrapAdd(WrapMul(rows, edge->valueSteps[s]),
+                                   WrapMul(carries, edge->gradients->ddx[s]));
+    edge->values[s] = WrapAdd(edge->values[s], change);
+  });
+}
+
+// The three edges of a sorted triangle and which of them form the left and
+// right side of each half. Values are kept only on the left side.
+template <int S>
+struct TriangleEdges {
+  EdgeRecord<S> longEdge;
+  EdgeRecord<S> upperEdge;
+  EdgeRecord<S> lowerEdge;
+  int32_t rowTop;
+  int32_t rowMiddle;
+  int32_t rowBottom;
+};
+
+// Walks the rows of both halves inside clipY0..clipY1 - 1, calling
+// fill(left, right) for each row that passes the row-skip test; rows above
+// the clip rectangle are stepped over at once and the walk ends at its
+// bottom, so the drawn rows are exactly those of an unclipped walk.
+template <int S, uint32_t Mask, class Limits, class Fill>
+void WalkRows(TriangleEdges<S>* edges, bool middleLeft, const Limits& limits, Fill&& fill) {
+  constexpr uint32_t kNone = 0;
+  auto walkHalf = [&](EdgeRecord<S>* shortEdge, int32_t halfTop, int32_t halfBottom) {
+    const int32_t first = std::max(halfTop, limits.clipY0);
+    const int32_t last = std::min(halfBottom, limits.clipY1);
+    if (first >= last) return;
+    EdgeRecord<S>* left = middleLeft ? shortEdge : &edges->longEdge;
+    EdgeRecord<S>* right = middleLeft ? &edges->longEdge : shortEdge;
+    AdvanceEdge<S, Mask>(left, first - left->row);
+    AdvanceEdge<S, kNone>(right, first - right->row);
+    for (int32_t row = first; row < last; ++row) {
+      if ((WrapAdd(row, limits.rowOffset) & limits.rowMask) == 0) fill(*left, *right);
+      StepEdge<S, Mask>(left);
+      StepEdge<S, kNone>(right);
+    }
+  };
+  walkHalf(&edges->upperEdge, edges->rowTop, edges->rowMiddle);
+  walkHalf(&edges->lowerEdge, edges->rowMiddle, edges->rowBottom);
+}
+
+}  // namespace swr::detail
