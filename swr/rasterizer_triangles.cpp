@@ -32,7 +32,8 @@ struct TriangleInput {
 
 template <int S, uint32_t Mask>
 void SetUpTriangleEdges(TriangleEdges<S>* edges, const TriangleInput& in,
-                        const VertexSlots<S>& slots, const GradientSet<S>& gradients) {
+                        const VertexSlots<S>& slots, const GradientSet<S>& gradients,
+                        const WideGradients<S>& wide) {
   const SortedVertices& s = in.sorted;
   const Vertex& top = *in.v[s.top];
   const Vertex& middle = *in.v[s.middle];
@@ -46,10 +47,10 @@ void SetUpTriangleEdges(TriangleEdges<S>* edges, const TriangleInput& in,
   SetUpEdge(&edges->lowerEdge, middle, bottom, edges->rowMiddle,
             edges->rowBottom - edges->rowMiddle);
   if (s.middleLeft) {
-    SetUpEdgeValues<S, Mask>(&edges->upperEdge, slots.at[s.top], top, gradients);
-    SetUpEdgeValues<S, Mask>(&edges->lowerEdge, slots.at[s.middle], middle, gradients);
+    SetUpEdgeValues<S, Mask>(&edges->upperEdge, slots.at[s.top], top, wide);
+    SetUpEdgeValues<S, Mask>(&edges->lowerEdge, slots.at[s.middle], middle, wide);
   } else {
-    SetUpEdgeValues<S, Mask>(&edges->longEdge, slots.at[s.top], top, gradients);
+    SetUpEdgeValues<S, Mask>(&edges->longEdge, slots.at[s.top], top, wide);
   }
 }
 
@@ -88,6 +89,7 @@ template <ShaderKind K, bool Z>
 void DrawAffine(const RasterizerSubdivAffine& r, const TriangleInput& in) {
   constexpr uint32_t kMask = kAffineMask<K, Z>;
   AffineGradients gradients{};
+  WideGradients<9> wide{};
   VertexSlots<9> slots{};
   if constexpr (kMask != 0) {
     for (int i = 0; i < 3; ++i) {
@@ -96,10 +98,10 @@ void DrawAffine(const RasterizerSubdivAffine& r, const TriangleInput& in) {
     }
     const GradientBasis basis(*in.v[0], *in.v[1], *in.v[2],
                               FixedReciprocalPrecise(in.doubledArea));
-    ComputeGradients<9, kMask>(basis, slots, &gradients);
+    ComputeGradients<9, kMask>(basis, slots, &wide, &gradients);
   }
   TriangleEdges<9> edges{};
-  SetUpTriangleEdges<9, kMask>(&edges, in, slots, gradients);
+  SetUpTriangleEdges<9, kMask>(&edges, in, slots, gradients, wide);
   const PixelTarget target(r.State(), HasTexture(K));
   WalkRows<9, kMask>(&edges, in.sorted.middleLeft, r,
                      [&](const AffineEdge& left, const AffineEdge& right) {
@@ -114,6 +116,7 @@ void DrawSubdivided(const RasterizerSubdivAffine& r, const TriangleInput& in) {
   constexpr uint32_t kMask = kPerspectiveMask<K, Z>;
   constexpr int kVaryings = VaryingCount(K);
   PerspectiveGradients gradients{};
+  WideGradients<10> wide{};
   VertexSlots<10> slots{};
   if constexpr (kMask != 0) {
     for (int i = 0; i < 3; ++i) {
@@ -127,10 +130,10 @@ void DrawSubdivided(const RasterizerSubdivAffine& r, const TriangleInput& in) {
     }
     const GradientBasis basis(*in.v[0], *in.v[1], *in.v[2],
                               FixedReciprocalPrecise(in.doubledArea));
-    ComputeGradients<10, kMask>(basis, slots, &gradients);
+    ComputeGradients<10, kMask>(basis, slots, &wide, &gradients);
   }
   TriangleEdges<10> edges{};
-  SetUpTriangleEdges<10, kMask>(&edges, in, slots, gradients);
+  SetUpTriangleEdges<10, kMask>(&edges, in, slots, gradients, wide);
   constexpr SpanFunction span = kSpanFunctions[VariantIndex(K, Z)];
   WalkRows<10, kMask>(&edges, in.sorted.middleLeft, r,
                       [&](const PerspectiveEdge& left, const PerspectiveEdge& right) {

@@ -72,14 +72,28 @@ struct GradientBasis {
       : y01(p0.y - p1.y), y20(p2.y - p0.y), x20(p2.x - p0.x), x01(p0.x - p1.x), negR(WrapNeg(r)) {}
 
   // Change of a value per pixel column and per pixel row from its values at
-  // p0, p1 and p2: about -16 * N / D, the products exact in 64 bits, the
-  // product by -R wrapping.
-  void Gradient(int32_t f0, int32_t f1, int32_t f2, int32_t* ddx, int32_t* ddy) const {
+  // p0, p1 and p2: about -16 * N / D, N exact in 64 bits, its product by -R
+  // wrapping. The result is exact modulo 2^36; the gradient proper is its
+  // low 32 bits.
+  void Gradient(int32_t f0, int32_t f1, int32_t f2, int64_t* ddx, int64_t* ddy) const {
     const int64_t a = WrapSub(f2, f0);
     const int64_t b = WrapSub(f0, f1);
-    *ddx = WrapMulShift64(y01 * a - y20 * b, negR, 28);
-    *ddy = WrapMulShift64(x20 * b - x01 * a, negR, 28);
+    *ddx = WideMulShift(y01 * a - y20 * b, negR, 28);
+    *ddy = WideMulShift(x20 * b - x01 * a, negR, 28);
   }
+
+  static int64_t WideMulShift(int64_t a, int64_t b, int shift) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)) >> shift;
+  }
+};
+
+// The gradients as the set-up forms them, before they are cut to 32 bits:
+// a sliver's gradient can pass 32 bits, and its start values are only on
+// the plane when the offsets are formed from these.
+template <int S>
+struct WideGradients {
+  int64_t ddx[S];
+  int64_t ddy[S];
 };
 
 // The slot values of the three vertices, in the order received.
@@ -90,10 +104,12 @@ struct VertexSlots {
 
 template <int S, uint32_t Mask>
 void ComputeGradients(const GradientBasis& basis, const VertexSlots<S>& slots,
-                      GradientSet<S>* gradients) {
+                      WideGradients<S>* wide, GradientSet<S>* gradients) {
   ForEachSlot<Mask>([&](auto s) {
-    basis.Gradient(slots.at[0][s], slots.at[1][s], slots.at[2][s], &gradients->ddx[s],
-                   &gradients->ddy[s]);
+    basis.Gradient(slots.at[0][s], slots.at[1][s], slots.at[2][s], &wide->ddx[s],
+                   &wide->ddy[s]);
+    gradients->ddx[s] = static_cast<int32_t>(wide->ddx[s]);
+    gradients->ddy[s] = static_cast<int32_t>(wide->ddy[s]);
   });
 }
 
@@ -122,17 +138,17 @@ void SetUpEdge(EdgeRecord<S>* edge, const Vertex& a, const Vertex& b, int32_t fi
 
 // The values of an edge that serves as a left side, at its first column and
 // row: the value at a plus the gradients times the offsets from a, each
-// product exact in 64 bits before its shift.
+// product formed in 64 bits before its shift and cut to 32 bits after it.
 template <int S, uint32_t Mask>
 void SetUpEdgeValues(EdgeRecord<S>* edge, const int32_t* atA, const Vertex& a,
-                     const GradientSet<S>& gradients) {
-  edge->gradients = &gradients;
+                     const WideGradients<S>& wide) {
   if (edge->rowsLeft <= 0) return;
   const int32_t across = 16 * edge->column - a.x;
   const int32_t down = 16 * edge->row - a.y;
+  const GradientSet<S>& gradients = *edge->gradients;
   ForEachSlot<Mask>([&](auto s) {
-    const int32_t offset = WrapAdd(MulShift(gradients.ddx[s], across, 4),
-                                   MulShift(gradients.ddy[s], down, 4));
+    const int32_t offset = WrapAdd(WrapMulShift64(wide.ddx[s], across, 4),
+                                   WrapMulShift64(wide.ddy[s], down, 4));
     edge->values[s] = WrapAdd(atA[s], offset);
     edge->valueSteps[s] = WrapAdd(WrapMul(gradients.ddx[s], edge->columnStep), gradients.ddy[s]);
   });

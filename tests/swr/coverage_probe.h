@@ -15,31 +15,46 @@ namespace swr_test {
 // Sample point (16 px, 16 py) lies in the triangle by the fill rule: top.y
 // <= 16 py < bottom.y and xl <= 16 px < xr at the exact left and right side.
 // Only counter-clockwise triangles with a doubled area of 16 or more count.
-inline bool Covers(const swr::Vertex& p0, const swr::Vertex& p1, const swr::Vertex& p2,
-                   int32_t px, int32_t py) {
+class FillRule {
+ public:
+  FillRule(const swr::Vertex& p0, const swr::Vertex& p1, const swr::Vertex& p2)
+      : v_{{p0.x, p0.y}, {p1.x, p1.y}, {p2.x, p2.y}} {
+    const int64_t area = (v_[2].y - v_[0].y) * (v_[0].x - v_[1].x) -
+                         (v_[0].y - v_[1].y) * (v_[2].x - v_[0].x);
+    drawn_ = area > 15;
+    std::sort(v_, v_ + 3, [](const Point& a, const Point& b) { return a.y < b.y; });
+    middleLeft_ = (v_[1].x - v_[0].x) * (v_[2].y - v_[0].y) -
+                      (v_[1].y - v_[0].y) * (v_[2].x - v_[0].x) <
+                  0;
+  }
+
+  bool Covers(int32_t px, int32_t py) const {
+    const int64_t x = 16 * static_cast<int64_t>(px);
+    const int64_t y = 16 * static_cast<int64_t>(py);
+    if (!drawn_ || y < v_[0].y || y >= v_[2].y) return false;
+    const bool upper = y < v_[1].y;
+    const bool rightOfShort = OnOrRight(v_[upper ? 0 : 1], v_[upper ? 1 : 2], x, y);
+    const bool rightOfLong = OnOrRight(v_[0], v_[2], x, y);
+    return middleLeft_ ? rightOfShort && !rightOfLong : rightOfLong && !rightOfShort;
+  }
+
+ private:
   struct Point {
     int64_t x, y;
   };
-  Point v[3] = {{p0.x, p0.y}, {p1.x, p1.y}, {p2.x, p2.y}};
-  const int64_t area = (v[2].y - v[0].y) * (v[0].x - v[1].x) - (v[0].y - v[1].y) * (v[2].x - v[0].x);
-  if (area <= 15) return false;
-  std::sort(v, v + 3, [](const Point& a, const Point& b) { return a.y < b.y; });
-  const Point &top = v[0], &middle = v[1], &bottom = v[2];
-  const int64_t x = 16 * static_cast<int64_t>(px);
-  const int64_t y = 16 * static_cast<int64_t>(py);
-  if (y < top.y || y >= bottom.y) return false;
-  const bool middleLeft = (middle.x - top.x) * (bottom.y - top.y) -
-                              (middle.y - top.y) * (bottom.x - top.x) <
-                          0;
-  const Point& a = y < middle.y ? top : middle;
-  const Point& b = y < middle.y ? middle : bottom;
   // Whether (x, y) lies on or right of the edge from s to e (s.y < e.y).
-  auto onOrRight = [&](const Point& s, const Point& e) {
+  static bool OnOrRight(const Point& s, const Point& e, int64_t x, int64_t y) {
     return (x - s.x) * (e.y - s.y) >= (e.x - s.x) * (y - s.y);
-  };
-  const bool rightOfShort = onOrRight(a, b);
-  const bool rightOfLong = onOrRight(top, bottom);
-  return middleLeft ? rightOfShort && !rightOfLong : rightOfLong && !rightOfShort;
+  }
+
+  Point v_[3];
+  bool drawn_;
+  bool middleLeft_;
+};
+
+inline bool Covers(const swr::Vertex& p0, const swr::Vertex& p1, const swr::Vertex& p2,
+                   int32_t px, int32_t py) {
+  return FillRule(p0, p1, p2).Covers(px, py);
 }
 
 // Pixels of a region of the canvas, row by row.

@@ -152,8 +152,13 @@ TEST(Lines, MatchTheClosedFormUnderClipRectanglesAndRowMasks) {
   for (int trial = 0; trial < 400; ++trial) {
     RasterRig rig(40, 30);
     const int32_t span = trial % 4 == 0 ? 1 << 22 : 96;
-    const swr::Vertex a = MakeVertex(coordinate(span) * 16 + 7, coordinate(span) * 16, random());
-    const swr::Vertex b = MakeVertex(coordinate(span) * 16, coordinate(span) * 16 + 3, random());
+    swr::Vertex a, b;
+    a.x = coordinate(span) * 16 + 7;
+    a.y = coordinate(span) * 16;
+    a.z = random();
+    b.x = coordinate(span) * 16;
+    b.y = coordinate(span) * 16 + 3;
+    b.z = random();
     const int32_t cx = static_cast<int32_t>(random() % 20);
     const int32_t cy = static_cast<int32_t>(random() % 15);
     rig.rasterizer.SetClipRect(cx, cy, static_cast<int32_t>(random() % 30),

@@ -4,6 +4,7 @@
 // at them, and small vertex builders.
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -41,18 +42,19 @@ class RasterCanvas {
   void SetDepth(int32_t x, int32_t y, uint16_t d) { state.depthBuffer[Index(x, y)] = d; }
 
   void Clear(uint16_t color, uint16_t depth) {
-    for (int32_t i = 0; i < width_ * height_; ++i) {
-      state.colorBuffer[i] = color;
-      state.depthBuffer[i] = depth;
-    }
+    Fill(state.colorBuffer, color);
+    Fill(state.depthBuffer, depth);
   }
 
   // Whether every guard word before and after both buffers is untouched.
   bool GuardsIntact() const {
-    for (size_t i = 0; i < color_.size(); ++i) {
-      const bool inside = i >= kGuard && i < kGuard + static_cast<size_t>(width_ * height_);
-      if (!inside && (color_[i] != kCanary || depth_[i] != kCanary)) return false;
-    }
+    static const std::vector<uint16_t> canaries(kGuard, kCanary);
+    const size_t bytes = kGuard * sizeof(uint16_t);
+    const size_t after = kGuard + static_cast<size_t>(width_ * height_);
+    for (const std::vector<uint16_t>* buffer : {&color_, &depth_})
+      if (std::memcmp(buffer->data(), canaries.data(), bytes) != 0 ||
+          std::memcmp(buffer->data() + after, canaries.data(), bytes) != 0)
+        return false;
     return true;
   }
 
@@ -67,6 +69,16 @@ class RasterCanvas {
 
  private:
   static constexpr size_t kGuard = 4096;
+
+  // memset when both bytes agree: the tests clear often and run unoptimised.
+  void Fill(uint16_t* buffer, uint16_t value) {
+    const size_t count = static_cast<size_t>(width_ * height_);
+    if ((value >> 8) == (value & 0xFF)) {
+      std::memset(buffer, value & 0xFF, count * sizeof(uint16_t));
+      return;
+    }
+    for (size_t i = 0; i < count; ++i) buffer[i] = value;
+  }
   size_t Size() const { return static_cast<size_t>(width_ * height_) + 2 * kGuard; }
   size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(y * width_ + x); }
 

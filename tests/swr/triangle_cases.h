@@ -50,12 +50,17 @@ class TriangleCases {
     Triangle t;
     const int32_t cx = Between(-40 * 16, 360 * 16);
     const int32_t cy = Between(-40 * 16, 280 * 16);
-    auto near = [&](int32_t reach) {
-      return Vertex(cx + Between(-reach, reach), cy + Between(-reach, reach));
+    // Arguments are evaluated in no fixed order: each draw gets its own
+    // statement, so every compiler makes the same cases.
+    auto at = [&](int32_t xLow, int32_t xHigh, int32_t yLow, int32_t yHigh) {
+      const int32_t x = Between(xLow, xHigh);
+      const int32_t y = Between(yLow, yHigh);
+      return Vertex(x, y);
     };
+    auto near = [&](int32_t reach) { return at(cx - reach, cx + reach, cy - reach, cy + reach); };
     switch (kind) {
       case 0:  // anywhere over and around the target
-        for (swr::Vertex& v : t.v) v = Vertex(Between(-640, 5760), Between(-640, 4480));
+        for (swr::Vertex& v : t.v) v = at(-640, 5760, -640, 4480);
         break;
       case 1:  // small
         for (swr::Vertex& v : t.v) v = near(30 * 16);
@@ -77,8 +82,8 @@ class TriangleCases {
       case 4:  // a sliver: nearly collinear
         t.v[0] = near(60 * 16);
         t.v[1] = near(60 * 16);
-        t.v[2] = Vertex((t.v[0].x + t.v[1].x) / 2 + Between(-3, 3),
-                        (t.v[0].y + t.v[1].y) / 2 + Between(-3, 3));
+        t.v[2] = at((t.v[0].x + t.v[1].x) / 2 - 3, (t.v[0].x + t.v[1].x) / 2 + 3,
+                    (t.v[0].y + t.v[1].y) / 2 - 3, (t.v[0].y + t.v[1].y) / 2 + 3);
         break;
       case 5:  // the smallest areas: a few sixteenths of a pixel
         for (swr::Vertex& v : t.v) v = near(6);
@@ -88,9 +93,9 @@ class TriangleCases {
         t.v[2].y = t.v[Next() % 2].y;
         break;
       default:  // long and thin across the target
-        t.v[0] = Vertex(Between(-640, 5760), Between(-640, 4480));
-        t.v[1] = Vertex(Between(-640, 5760), Between(-640, 4480));
-        t.v[2] = Vertex(t.v[0].x + Between(-40, 40), t.v[0].y + Between(-40, 40));
+        t.v[0] = at(-640, 5760, -640, 4480);
+        t.v[1] = at(-640, 5760, -640, 4480);
+        t.v[2] = at(t.v[0].x - 40, t.v[0].x + 40, t.v[0].y - 40, t.v[0].y + 40);
         break;
     }
     const int64_t area = static_cast<int64_t>(t.v[2].y - t.v[0].y) * (t.v[0].x - t.v[1].x) -

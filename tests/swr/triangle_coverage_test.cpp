@@ -12,10 +12,17 @@
 namespace {
 
 using swr_test::CoverageProbe;
-using swr_test::Covers;
 using swr_test::Region;
 using swr_test::Triangle;
 using swr_test::TriangleCases;
+
+void SetRandomClip(swr::RasterizerSubdivAffine& r, TriangleCases& cases) {
+  const int32_t x = cases.Between(-20, 300);
+  const int32_t y = cases.Between(-20, 220);
+  const int32_t w = cases.Between(-10, 300);
+  const int32_t h = cases.Between(-10, 250);
+  r.SetClipRect(x, y, w, h);
+}
 
 TEST(TriangleCoverage, EveryVariantOnBothPathsWritesExactlyTheCoveredPixels) {
   CoverageProbe probe(320, 240);
@@ -41,12 +48,12 @@ TEST(TriangleCoverage, EveryVariantOnBothPathsWritesExactlyTheCoveredPixels) {
     if (trial % 3 == 0)
       r.SetClipRect(0, 0, 320, 240);
     else
-      r.SetClipRect(cases.Between(-20, 300), cases.Between(-20, 220), cases.Between(-10, 300),
-                    cases.Between(-10, 250));
+      SetRandomClip(r, cases);
     r.rowMask = trial % 4 == 0 ? (trial % 8 == 0 ? 1 : 3) : 0;
     r.rowOffset = cases.Between(0, 3);
 
     const Region box = swr_test::BoxAround(a, b, c, 320, 240);
+    const swr_test::FillRule rule(a, b, c);
     const std::vector<uint8_t> written = probe.Written(box, [&] { r.DrawTriangle(a, b, c); });
     ASSERT_FALSE(probe.outsideWritten) << "trial " << trial;
     size_t i = 0;
@@ -54,7 +61,7 @@ TEST(TriangleCoverage, EveryVariantOnBothPathsWritesExactlyTheCoveredPixels) {
       for (int32_t x = box.x0; x < box.x1; ++x, ++i) {
         const bool visible = x >= r.clipX0 && x < r.clipX1 && y >= r.clipY0 && y < r.clipY1 &&
                              ((y + r.rowOffset) & r.rowMask) == 0;
-        const bool expected = visible && Covers(a, b, c, x, y);
+        const bool expected = visible && rule.Covers(x, y);
         covered += expected;
         ASSERT_EQ(written[i] != 0, expected)
             << "trial " << trial << " " << swr_test::VariantName(variant)

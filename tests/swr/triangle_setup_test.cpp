@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tests/swr/coverage_probe.h"
 #include "tests/swr/raster_canvas.h"
+#include "tests/swr/triangle_cases.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ TEST(TriangleSetUp, GradientOfOnePerPixel) {
   EXPECT_EQ(swr::detail::DoubledArea(p0, p1, p2), 256);
   const swr::detail::GradientBasis basis(p0, p1, p2, swr::FixedReciprocalPrecise(256));
   EXPECT_EQ(basis.negR, -(1 << 24));
-  int32_t ddx = 0, ddy = 0;
+  int64_t ddx = 0, ddy = 0;
   basis.Gradient(0, 0, kOne, &ddx, &ddy);
   EXPECT_EQ(ddx, kOne);
   EXPECT_EQ(ddy, 0);
@@ -133,6 +135,39 @@ TEST(TriangleSetUp, DepthStartsOnThePlaneForSteepSlopesOnShallowEdges) {
         EXPECT_NEAR(rig.canvas.Depth(x, y), depthAt(16 * x) >> 16, 1) << x << "," << y;
       }
   }
+}
+
+// Slivers whose depth runs across the whole range within a fraction of a
+// pixel: the gradient per pixel passes 32 bits, and the start values must
+// still lie on the plane (within the reciprocal's 2^-12 of the 2^30
+// spread), not 2^28 off.
+TEST(TriangleSetUp, SliversWithGradientsBeyondThirtyTwoBitsStartOnThePlane) {
+  swr_test::TriangleCases cases(77);
+  int checked = 0;
+  RasterRig rig(320, 240);
+  rig.rasterizer.ConfigurePlainZ();
+  for (int trial = 0; trial < 300; ++trial) {
+    swr_test::Triangle t = cases.Shape(4);
+    for (swr::Vertex& v : t.v) v.z = static_cast<uint32_t>(cases.Between(0, 0x3FFFFFFE));
+    rig.canvas.Clear(0, 0xFFFF);
+    rig.rasterizer.subdivide = trial % 2;
+    rig.rasterizer.DrawTriangle(t.v[0], t.v[1], t.v[2]);
+    const double x0 = t.v[0].x, y0 = t.v[0].y, x1 = t.v[1].x, y1 = t.v[1].y;
+    const double x2 = t.v[2].x, y2 = t.v[2].y;
+    const double z0 = t.v[0].z, z1 = t.v[1].z, z2 = t.v[2].z;
+    const double det = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    const double a = ((z1 - z0) * (y2 - y0) - (z2 - z0) * (y1 - y0)) / det;
+    const double b = ((z2 - z0) * (x1 - x0) - (z1 - z0) * (x2 - x0)) / det;
+    const swr_test::Region box = swr_test::BoxAround(t.v[0], t.v[1], t.v[2], 320, 240);
+    for (int32_t y = box.y0; y < box.y1; ++y)
+      for (int32_t x = box.x0; x < box.x1; ++x) {
+        if (rig.canvas.Depth(x, y) == 0xFFFF) continue;
+        const double z = z0 + a * (16.0 * x - x0) + b * (16.0 * y - y0);
+        ASSERT_NEAR(rig.canvas.Depth(x, y), z / 65536, 16) << "trial " << trial;
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 200);
 }
 
 TEST(TriangleSetUp, OutsideTheClipRectangleOrBeyondTheCoordinateLimitDrawsNothing) {
