@@ -7,14 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "swr/force_inline.h"
 #include "swr/render_state.h"
 #include "swr/shader_kind.h"
+#include "swr/unrolled.h"
 
-#if defined(__GNUC__)
-#define SWR_INLINE [[gnu::always_inline]] inline
-#else
-#define SWR_INLINE inline
-#endif
 
 namespace swr::detail {
 
@@ -137,6 +134,54 @@ SWR_INLINE void ShadePixel(const PixelTarget& target, ptrdiff_t index, const uin
     colour = UntexturedColor<K>(var);
   }
   target.color[index] = static_cast<uint16_t>(colour);
+}
+
+// Shades `count` pixels of a row from `index` on, the values starting at
+// `start` and stepping by `steps` after every pixel, drawn or not. u and v
+// are carried as their fractions in the top 16 bits (u << 16, which steps
+// by du << 16 to the same fraction), so that the high word of one 32 x 32 to
+// 64-bit product is the texel column: ((width - 1) * (u & 0xFFFF)) >> 16
+// for every texture up to 65537 texels a side.
+template <ShaderKind K, bool Z>
+SWR_ROW_LOOP void ShadeRow(const PixelTarget& shared, ptrdiff_t index, ptrdiff_t count,
+                           const uint32_t* start, const uint32_t* steps) {
+  constexpr int kCount = kValueCount<K, Z>;
+  constexpr int kU = Z ? 1 : 0;  // where u sits, in the textured kinds
+  const PixelTarget target = shared;
+  uint32_t values[kCount > 0 ? kCount : 1];
+  uint32_t step[kCount > 0 ? kCount : 1];
+  Unrolled<kCount>([&](auto i) {
+    constexpr bool kFraction = HasTexture(K) && (i == kU || i == kU + 1);
+    values[i] = kFraction ? start[i] << 16 : start[i];
+    step[i] = kFraction ? steps[i] << 16 : steps[i];
+  });
+  const ptrdiff_t negativeWidth = -target.textureWidth;
+  // The step of the loop is its end test: it counts up to 0 from below.
+  const ptrdiff_t stop = index + count;
+  for (ptrdiff_t i = -count; i < 0; ++i) {
+    [&]() SWR_INLINE_LAMBDA {
+      const ptrdiff_t at = stop + i;
+      if constexpr (Z) {
+        const uint32_t d = values[0] >> 16;
+        if (target.depth[at] < d) return;
+        target.depth[at] = static_cast<uint16_t>(d);
+      }
+      uint32_t colour;
+      if constexpr (HasTexture(K)) {
+        const auto column =
+            static_cast<ptrdiff_t>((uint64_t{values[kU]} * target.columnScale) >> 32);
+        const auto rowsUp =
+            static_cast<ptrdiff_t>((uint64_t{values[kU + 1]} * target.rowScale) >> 32);
+        const uint32_t texel = target.textureBottom[column + rowsUp * negativeWidth];
+        if (texel == target.key) return;
+        colour = TexturedColor<K>(texel, values + kU + 2);
+      } else {
+        colour = UntexturedColor<K>(values + kU);
+      }
+      target.color[at] = static_cast<uint16_t>(colour);
+    }();
+    Unrolled<kCount>([&](auto k) { values[k] += step[k]; });
+  }
 }
 
 }  // namespace swr::detail

@@ -15,10 +15,14 @@ namespace {
 
 using namespace detail;
 
-// Slot masks: affine slot 0 z, 1.. the varyings; subdivided slot 0 1/w, 1 z,
-// 2.. the varyings over w.
+// The affine path keeps its values densely, z first when depth-tested and
+// then the kind's varyings, as the pixel step takes them: each variant's
+// records hold only its own values. The subdivided path keeps the
+// records the spans read: slot 0 1/w, 1 z, 2.. the varyings over w.
 template <ShaderKind K, bool Z>
-constexpr uint32_t kAffineMask = (Z ? 1u : 0u) | (((1u << VaryingCount(K)) - 1) << 1);
+constexpr int kAffineSlots = kValueCount<K, Z> > 0 ? kValueCount<K, Z> : 1;
+template <ShaderKind K, bool Z>
+constexpr uint32_t kAffineMask = (1u << kValueCount<K, Z>) - 1;
 template <ShaderKind K, bool Z>
 constexpr uint32_t kPerspectiveMask = (VaryingCount(K) > 0 ? 1u : 0u) | (Z ? 2u : 0u) |
                                       (((1u << VaryingCount(K)) - 1) << kFirstQSlot);
@@ -31,9 +35,9 @@ struct TriangleInput {
 };
 
 template <int S, uint32_t Mask>
-void SetUpTriangleEdges(TriangleEdges<S>* edges, const TriangleInput& in,
-                        const VertexSlots<S>& slots, const GradientSet<S>& gradients,
-                        const WideGradients<S>& wide) {
+SWR_INLINE void SetUpTriangleEdges(TriangleEdges<S>* edges, const TriangleInput& in,
+                                   const VertexSlots<S>& slots, const GradientSet<S>& gradients,
+                                   const WideGradients<S>& wide) {
   const SortedVertices& s = in.sorted;
   const Vertex& top = *in.v[s.top];
   const Vertex& middle = *in.v[s.middle];
@@ -41,35 +45,33 @@ void SetUpTriangleEdges(TriangleEdges<S>* edges, const TriangleInput& in,
   edges->rowTop = CeilRow(top.y);
   edges->rowMiddle = CeilRow(middle.y);
   edges->rowBottom = CeilRow(bottom.y);
-  edges->longEdge.gradients = edges->upperEdge.gradients = edges->lowerEdge.gradients = &gradients;
   SetUpEdge(&edges->longEdge, top, bottom, edges->rowTop, edges->rowBottom - edges->rowTop);
   SetUpEdge(&edges->upperEdge, top, middle, edges->rowTop, edges->rowMiddle - edges->rowTop);
   SetUpEdge(&edges->lowerEdge, middle, bottom, edges->rowMiddle,
             edges->rowBottom - edges->rowMiddle);
   if (s.middleLeft) {
-    SetUpEdgeValues<S, Mask>(&edges->upperEdge, slots.at[s.top], top, wide);
-    SetUpEdgeValues<S, Mask>(&edges->lowerEdge, slots.at[s.middle], middle, wide);
+    SetUpEdgeValues<S, Mask>(&edges->upperEdge, slots.at[s.top], top, gradients, wide);
+    SetUpEdgeValues<S, Mask>(&edges->lowerEdge, slots.at[s.middle], middle, gradients, wide);
   } else {
-    SetUpEdgeValues<S, Mask>(&edges->longEdge, slots.at[s.top], top, wide);
+    SetUpEdgeValues<S, Mask>(&edges->longEdge, slots.at[s.top], top, gradients, wide);
   }
 }
 
 // One row of the affine path, from the left edge's column up to the right
 // edge's, inside the clip columns; the values step at every pixel, drawn or
 // not.
-template <ShaderKind K, bool Z>
-SWR_INLINE void FillAffineRow(const PixelTarget& target, const AffineEdge& left,
-                              const AffineEdge& right, const AffineGradients& gradients,
+template <ShaderKind K, bool Z, int S>
+SWR_INLINE void FillAffineRow(const PixelTarget& target, const EdgeRecord<S>& left,
+                              const EdgeRecord<S>& right, const GradientSet<S>& gradients,
                               int32_t clipX0, int32_t clipX1) {
   constexpr int kCount = kValueCount<K, Z>;
-  constexpr int kFirst = Z ? 0 : 1;
   const int32_t end = std::min(right.column, clipX1);
   int32_t start = left.column;
-  uint32_t values[kCount > 0 ? kCount : 1];
-  uint32_t steps[kCount > 0 ? kCount : 1];
+  uint32_t values[S];
+  uint32_t steps[S];
   Unrolled<kCount>([&](auto i) {
-    values[i] = static_cast<uint32_t>(left.values[kFirst + i]);
-    steps[i] = static_cast<uint32_t>(gradients.ddx[kFirst + i]);
+    values[i] = static_cast<uint32_t>(left.values[i]);
+    steps[i] = static_cast<uint32_t>(gradients.ddx[i]);
   });
   if (clipX0 > start) {
     const uint32_t skipped = static_cast<uint32_t>(clipX0) - static_cast<uint32_t>(start);
@@ -77,36 +79,33 @@ SWR_INLINE void FillAffineRow(const PixelTarget& target, const AffineEdge& left,
     start = clipX0;
   }
   if (start >= end) return;
-  ptrdiff_t index = target.Index(start, left.row);
-  const ptrdiff_t stop = index + (end - start);
-  for (; index < stop; ++index) {
-    ShadePixel<K, Z>(target, index, values);
-    Unrolled<kCount>([&](auto i) { values[i] += steps[i]; });
-  }
+  ShadeRow<K, Z>(target, target.Index(start, left.row), end - start, values, steps);
 }
 
 template <ShaderKind K, bool Z>
 void DrawAffine(const RasterizerSubdivAffine& r, const TriangleInput& in) {
+  constexpr int kSlots = kAffineSlots<K, Z>;
   constexpr uint32_t kMask = kAffineMask<K, Z>;
-  AffineGradients gradients{};
-  WideGradients<9> wide{};
-  VertexSlots<9> slots{};
+  GradientSet<kSlots> gradients;
+  WideGradients<kSlots> wide;
+  VertexSlots<kSlots> slots;
   if constexpr (kMask != 0) {
     for (int i = 0; i < 3; ++i) {
-      slots.at[i][0] = static_cast<int32_t>(in.v[i]->z);
-      for (int k = 0; k < VaryingCount(K); ++k) slots.at[i][1 + k] = in.v[i]->varying[k];
+      if constexpr (Z) slots.at[i][0] = static_cast<int32_t>(in.v[i]->z);
+      for (int k = 0; k < VaryingCount(K); ++k) slots.at[i][(Z ? 1 : 0) + k] = in.v[i]->varying[k];
     }
     const GradientBasis basis(*in.v[0], *in.v[1], *in.v[2],
                               FixedReciprocalPrecise(in.doubledArea));
-    ComputeGradients<9, kMask>(basis, slots, &wide, &gradients);
+    ComputeGradients<kSlots, kMask>(basis, slots, &wide, &gradients);
   }
-  TriangleEdges<9> edges{};
-  SetUpTriangleEdges<9, kMask>(&edges, in, slots, gradients, wide);
+  TriangleEdges<kSlots> edges;
+  SetUpTriangleEdges<kSlots, kMask>(&edges, in, slots, gradients, wide);
   const PixelTarget target(r.State(), HasTexture(K));
-  WalkRows<9, kMask>(&edges, in.sorted.middleLeft, r,
-                     [&](const AffineEdge& left, const AffineEdge& right) {
-                       FillAffineRow<K, Z>(target, left, right, gradients, r.clipX0, r.clipX1);
-                     });
+  WalkRows<kSlots, kMask>(
+      edges, in.sorted.middleLeft, gradients, r,
+      [&](const EdgeRecord<kSlots>& left, const EdgeRecord<kSlots>& right) SWR_INLINE_LAMBDA {
+        FillAffineRow<K, Z, kSlots>(target, left, right, gradients, r.clipX0, r.clipX1);
+      });
 }
 
 // 1/w, z and the varyings over w are linear on the screen; the span of the
@@ -115,9 +114,9 @@ template <ShaderKind K, bool Z>
 void DrawSubdivided(const RasterizerSubdivAffine& r, const TriangleInput& in) {
   constexpr uint32_t kMask = kPerspectiveMask<K, Z>;
   constexpr int kVaryings = VaryingCount(K);
-  PerspectiveGradients gradients{};
-  WideGradients<10> wide{};
-  VertexSlots<10> slots{};
+  PerspectiveGradients gradients;
+  WideGradients<10> wide;
+  VertexSlots<10> slots;
   if constexpr (kMask != 0) {
     for (int i = 0; i < 3; ++i) {
       if constexpr (kVaryings > 0) {
@@ -126,16 +125,17 @@ void DrawSubdivided(const RasterizerSubdivAffine& r, const TriangleInput& in) {
         for (int k = 0; k < kVaryings; ++k)
           slots.at[i][kFirstQSlot + k] = MulShift(in.v[i]->varying[k], invW, 16);
       }
-      slots.at[i][kDepthSlot] = static_cast<int32_t>(in.v[i]->z);
+      if constexpr (Z) slots.at[i][kDepthSlot] = static_cast<int32_t>(in.v[i]->z);
     }
     const GradientBasis basis(*in.v[0], *in.v[1], *in.v[2],
                               FixedReciprocalPrecise(in.doubledArea));
     ComputeGradients<10, kMask>(basis, slots, &wide, &gradients);
   }
-  TriangleEdges<10> edges{};
+  TriangleEdges<10> edges;
+  edges.longEdge.gradients = edges.upperEdge.gradients = edges.lowerEdge.gradients = &gradients;
   SetUpTriangleEdges<10, kMask>(&edges, in, slots, gradients, wide);
   constexpr SpanFunction span = kSpanFunctions[VariantIndex(K, Z)];
-  WalkRows<10, kMask>(&edges, in.sorted.middleLeft, r,
+  WalkRows<10, kMask>(edges, in.sorted.middleLeft, gradients, r,
                       [&](const PerspectiveEdge& left, const PerspectiveEdge& right) {
                         span(r.State(), left, right, r.clipX0, r.clipX1);
                       });

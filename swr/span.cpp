@@ -22,17 +22,6 @@ struct RunStart {
   int32_t q[N > 0 ? N : 1];
 };
 
-// Draws `count` pixels from `index` with values starting at `values` and
-// stepping by `steps` after every pixel, drawn or not.
-template <ShaderKind K, bool Z, int C>
-SWR_INLINE void ShadeRun(const PixelTarget& target, ptrdiff_t index, int32_t count,
-                         uint32_t* values, const uint32_t* steps) {
-  for (const ptrdiff_t stop = index + count; index < stop; ++index) {
-    ShadePixel<K, Z>(target, index, values);
-    Unrolled<C>([&](auto i) { values[i] += steps[i]; });
-  }
-}
-
 // One run of `length` pixels (16, or 1 to 15 for the last): each varying
 // runs from its exact value at the run's first pixel, (q * w) >> 16, towards
 // its exact value at the first pixel after the run. `divide(delta)` turns
@@ -62,7 +51,7 @@ SWR_INLINE void DrawRun(const PixelTarget& target, const PerspectiveGradients& g
       steps[kFirstVarying + k] = static_cast<uint32_t>(divide(WrapSub(b, a)));
     });
   }
-  ShadeRun<K, Z, kCount>(target, index, length, values, steps);
+  ShadeRow<K, Z>(target, index, length, values, steps);
 }
 
 template <ShaderKind K, bool Z>
@@ -79,12 +68,15 @@ void DrawSpanOf(const RenderState& state, const PerspectiveEdge& left,
     return;
   } else {
     const PerspectiveGradients& g = *left.gradients;
-    RunStart<kVaryings> run{left.values[kInvWSlot], left.values[kDepthSlot], {}};
+    // Only the slots of the kind and depth mode hold values.
+    RunStart<kVaryings> run{};
+    if constexpr (kVaryings > 0) run.invW = left.values[kInvWSlot];
+    if constexpr (Z) run.z = left.values[kDepthSlot];
     Unrolled<kVaryings>([&](auto k) { run.q[k] = left.values[kFirstQSlot + k]; });
     // Advances the run start by `columns` columns, exactly.
     auto advance = [&](int32_t columns) {
-      run.invW = WrapAdd(run.invW, WrapMul(columns, g.ddx[kInvWSlot]));
-      run.z = WrapAdd(run.z, WrapMul(columns, g.ddx[kDepthSlot]));
+      if constexpr (kVaryings > 0) run.invW = WrapAdd(run.invW, WrapMul(columns, g.ddx[kInvWSlot]));
+      if constexpr (Z) run.z = WrapAdd(run.z, WrapMul(columns, g.ddx[kDepthSlot]));
       Unrolled<kVaryings>([&](auto k) {
         run.q[k] = WrapAdd(run.q[k], WrapMul(columns, g.ddx[kFirstQSlot + k]));
       });
@@ -93,7 +85,7 @@ void DrawSpanOf(const RenderState& state, const PerspectiveEdge& left,
 
     // Full runs of 16: 16 * dZ / 16 is dZ itself.
     for (; xe - xs >= 16; xs += 16, index += 16) {
-      DrawRun<K, Z>(target, g, run, index, 16, g.ddx[kDepthSlot],
+      DrawRun<K, Z>(target, g, run, index, 16, Z ? g.ddx[kDepthSlot] : 0,
                     [](int32_t delta) { return delta / 16; });
       advance(16);
     }

@@ -141,11 +141,10 @@ void SetUpEdge(EdgeRecord<S>* edge, const Vertex& a, const Vertex& b, int32_t fi
 // product formed in 64 bits before its shift and cut to 32 bits after it.
 template <int S, uint32_t Mask>
 void SetUpEdgeValues(EdgeRecord<S>* edge, const int32_t* atA, const Vertex& a,
-                     const WideGradients<S>& wide) {
+                     const GradientSet<S>& gradients, const WideGradients<S>& wide) {
   if (edge->rowsLeft <= 0) return;
   const int32_t across = 16 * edge->column - a.x;
   const int32_t down = 16 * edge->row - a.y;
-  const GradientSet<S>& gradients = *edge->gradients;
   ForEachSlot<Mask>([&](auto s) {
     const int32_t offset = WrapAdd(WrapMulShift64(wide.ddx[s], across, 4),
                                    WrapMulShift64(wide.ddy[s], down, 4));
@@ -154,10 +153,10 @@ void SetUpEdgeValues(EdgeRecord<S>* edge, const int32_t* atA, const Vertex& a,
   });
 }
 
-// One row down; a carry of the remainder adds a column and, on a left side,
-// one more column's gradient to the values.
+// One row down; a carry of the remainder adds a column and, on a left side
+// (Mask not 0), one more column's gradient to the values.
 template <int S, uint32_t Mask>
-SWR_INLINE void StepEdge(EdgeRecord<S>* edge) {
+SWR_INLINE void StepEdge(EdgeRecord<S>* edge, const GradientSet<S>& gradients) {
   edge->column += edge->columnStep;
   edge->error += edge->errorStep;
   edge->row += 1;
@@ -168,14 +167,14 @@ SWR_INLINE void StepEdge(EdgeRecord<S>* edge) {
     edge->column += 1;
     edge->error -= edge->denominator;
     ForEachSlot<Mask>(
-        [&](auto s) { edge->values[s] = WrapAdd(edge->values[s], edge->gradients->ddx[s]); });
+        [&](auto s) { edge->values[s] = WrapAdd(edge->values[s], gradients.ddx[s]); });
   }
 }
 
 // `rows` steps at once, with the same result as stepping them one by one:
 // the rows above the clip rectangle cost nothing.
 template <int S, uint32_t Mask>
-void AdvanceEdge(EdgeRecord<S>* edge, int32_t rows) {
+void AdvanceEdge(EdgeRecord<S>* edge, const GradientSet<S>& gradients, int32_t rows) {
   if (rows <= 0) return;
   const int64_t total = edge->error + static_cast<int64_t>(rows) * edge->errorStep;
   const auto carries = static_cast<int32_t>(total / edge->denominator);
@@ -184,14 +183,31 @@ void AdvanceEdge(EdgeRecord<S>* edge, int32_t rows) {
   edge->row += rows;
   edge->rowsLeft -= rows;
   ForEachSlot<Mask>([&](auto s) {
-    const int32_t change = WrapAdd(WrapMul(rows, edge->valueSteps[s]),
-                                   WrapMul(carries, edge->gradients->ddx[s]));
+    const int32_t change =
+        WrapAdd(WrapMul(rows, edge->valueSteps[s]), WrapMul(carries, gradients.ddx[s]));
     edge->values[s] = WrapAdd(edge->values[s], change);
   });
 }
 
-// The three edges of a sorted triangle and which of them form the left and
-// right side of each half. Values are kept only on the left side.
+// The rows first..last - 1 of one half with its two sides: rows above
+// `first` are stepped over at once, and fill(left, right) draws each row
+// that passes the row-skip test. Only the left side carries values.
+template <int S, uint32_t Mask, class Limits, class Fill>
+SWR_INLINE void WalkHalf(EdgeRecord<S>& left, EdgeRecord<S>& right,
+                         const GradientSet<S>& gradients, int32_t first, int32_t last,
+                         const Limits& limits, Fill& fill) {
+  AdvanceEdge<S, Mask>(&left, gradients, first - left.row);
+  AdvanceEdge<S, 0>(&right, gradients, first - right.row);
+  for (int32_t row = first; row < last; ++row) {
+    if ((WrapAdd(row, limits.rowOffset) & limits.rowMask) == 0) fill(left, right);
+    StepEdge<S, Mask>(&left, gradients);
+    StepEdge<S, 0>(&right, gradients);
+  }
+}
+
+// The three edges of a sorted triangle: the long one from top to bottom,
+// the upper short one from top to middle and the lower one from middle to
+// bottom.
 template <int S>
 struct TriangleEdges {
   EdgeRecord<S> longEdge;
@@ -202,29 +218,29 @@ struct TriangleEdges {
   int32_t rowBottom;
 };
 
-// Walks the rows of both halves inside clipY0..clipY1 - 1, calling
-// fill(left, right) for each row that passes the row-skip test; rows above
+// Walks the rows of both halves inside clipY0..clipY1 - 1: the rows above
 // the clip rectangle are stepped over at once and the walk ends at its
-// bottom, so the drawn rows are exactly those of an unclipped walk.
+// bottom, so the drawn rows are exactly those of an unclipped walk. With
+// the middle vertex on the left the short edges are the left side, else the
+// long edge is, and it carries its values on into the lower half.
 template <int S, uint32_t Mask, class Limits, class Fill>
-void WalkRows(TriangleEdges<S>* edges, bool middleLeft, const Limits& limits, Fill&& fill) {
-  constexpr uint32_t kNone = 0;
-  auto walkHalf = [&](EdgeRecord<S>* shortEdge, int32_t halfTop, int32_t halfBottom) {
-    const int32_t first = std::max(halfTop, limits.clipY0);
-    const int32_t last = std::min(halfBottom, limits.clipY1);
-    if (first >= last) return;
-    EdgeRecord<S>* left = middleLeft ? shortEdge : &edges->longEdge;
-    EdgeRecord<S>* right = middleLeft ? &edges->longEdge : shortEdge;
-    AdvanceEdge<S, Mask>(left, first - left->row);
-    AdvanceEdge<S, kNone>(right, first - right->row);
-    for (int32_t row = first; row < last; ++row) {
-      if ((WrapAdd(row, limits.rowOffset) & limits.rowMask) == 0) fill(*left, *right);
-      StepEdge<S, Mask>(left);
-      StepEdge<S, kNone>(right);
-    }
-  };
-  walkHalf(&edges->upperEdge, edges->rowTop, edges->rowMiddle);
-  walkHalf(&edges->lowerEdge, edges->rowMiddle, edges->rowBottom);
+SWR_INLINE void WalkRows(TriangleEdges<S>& e, bool middleLeft, const GradientSet<S>& gradients,
+                         const Limits& limits, Fill&& fill) {
+  const int32_t upperFirst = std::max(e.rowTop, limits.clipY0);
+  const int32_t upperLast = std::min(e.rowMiddle, limits.clipY1);
+  const int32_t lowerFirst = std::max(e.rowMiddle, limits.clipY0);
+  const int32_t lowerLast = std::min(e.rowBottom, limits.clipY1);
+  if (middleLeft) {
+    if (upperFirst < upperLast)
+      WalkHalf<S, Mask>(e.upperEdge, e.longEdge, gradients, upperFirst, upperLast, limits, fill);
+    if (lowerFirst < lowerLast)
+      WalkHalf<S, Mask>(e.lowerEdge, e.longEdge, gradients, lowerFirst, lowerLast, limits, fill);
+  } else {
+    if (upperFirst < upperLast)
+      WalkHalf<S, Mask>(e.longEdge, e.upperEdge, gradients, upperFirst, upperLast, limits, fill);
+    if (lowerFirst < lowerLast)
+      WalkHalf<S, Mask>(e.longEdge, e.lowerEdge, gradients, lowerFirst, lowerLast, limits, fill);
+  }
 }
 
 }  // namespace swr::detail

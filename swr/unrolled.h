@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "swr/pixel_shader.h"
+#include "swr/force_inline.h"
 
 namespace swr::detail {
 

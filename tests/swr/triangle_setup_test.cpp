@@ -77,7 +77,8 @@ TEST(TriangleSetUp, EdgeStepsExactlyByQuotientAndRemainder) {
   EXPECT_EQ(edge.error, 111);
   EXPECT_EQ(edge.columnStep, -1);
   EXPECT_EQ(edge.errorStep, 1408);
-  swr::detail::StepEdge<9, 0>(&edge);
+  const swr::AffineGradients none{};
+  swr::detail::StepEdge<9, 0>(&edge, none);
   EXPECT_EQ(edge.row, 3);
   EXPECT_EQ(edge.error, 1519);
   EXPECT_EQ(edge.column, 2);
@@ -88,8 +89,8 @@ TEST(TriangleSetUp, EdgeStepsExactlyByQuotientAndRemainder) {
   const swr::Vertex a = MakeVertex(-917, 3), b = MakeVertex(5021, 16 * 300 + 7);
   swr::detail::SetUpEdge(&stepped, a, b, 1, 300);
   advanced = stepped;
-  for (int i = 0; i < 137; ++i) swr::detail::StepEdge<9, 0>(&stepped);
-  swr::detail::AdvanceEdge<9, 0>(&advanced, 137);
+  for (int i = 0; i < 137; ++i) swr::detail::StepEdge<9, 0>(&stepped, none);
+  swr::detail::AdvanceEdge<9, 0>(&advanced, none, 137);
   EXPECT_EQ(advanced.column, stepped.column);
   EXPECT_EQ(advanced.error, stepped.error);
   EXPECT_EQ(advanced.row, stepped.row);
