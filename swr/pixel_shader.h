@@ -12,7 +12,6 @@
 #include "swr/shader_kind.h"
 #include "swr/unrolled.h"
 
-
 namespace swr::detail {
 
 // The render state as one primitive reads it, fetched once.
@@ -38,14 +37,16 @@ struct PixelTarget {
 
   ptrdiff_t Index(int32_t x, int32_t y) const { return static_cast<ptrdiff_t>(y) * pitch + x; }
 
-  // Nearest texel, wrapping on the 16-bit fractions; v = 0 is the last row
-  // in memory. The scale is width - 1 and height - 1, so the fetch never
+  // Nearest texel, wrapping on the 16-bit fractions of u and v, which come
+  // in the top 16 bits (u << 16): the column is ((width - 1) * (u & 0xFFFF))
+  // >> 16, the high word of one 32 x 32 to 64-bit product (for any texture
+  // up to 65537 texels a side; the product never wraps). v = 0 is the last
+  // row in memory. The scale is width - 1 and height - 1, so the fetch never
   // leaves the texture.
-  SWR_INLINE uint32_t Texel(uint32_t u, uint32_t v) const {
-    const uint32_t column = (columnScale * (u & 0xFFFF)) >> 16;
-    const uint32_t rowsUp = (rowScale * (v & 0xFFFF)) >> 16;
-    return textureBottom[static_cast<ptrdiff_t>(column) -
-                         static_cast<ptrdiff_t>(rowsUp) * textureWidth];
+  SWR_INLINE uint32_t Texel(uint32_t uFraction, uint32_t vFraction) const {
+    const auto column = static_cast<ptrdiff_t>((uint64_t{uFraction} * columnScale) >> 32);
+    const auto rowsUp = static_cast<ptrdiff_t>((uint64_t{vFraction} * rowScale) >> 32);
+    return textureBottom[column - rowsUp * textureWidth];
   }
 };
 
@@ -127,7 +128,7 @@ SWR_INLINE void ShadePixel(const PixelTarget& target, ptrdiff_t index, const uin
   const uint32_t* var = values + (Z ? 1 : 0);
   uint32_t colour;
   if constexpr (HasTexture(K)) {
-    const uint32_t texel = target.Texel(var[0], var[1]);
+    const uint32_t texel = target.Texel(var[0] << 16, var[1] << 16);
     if (texel == target.key) return;
     colour = TexturedColor<K>(texel, var + 2);
   } else {
@@ -138,10 +139,8 @@ SWR_INLINE void ShadePixel(const PixelTarget& target, ptrdiff_t index, const uin
 
 // Shades `count` pixels of a row from `index` on, the values starting at
 // `start` and stepping by `steps` after every pixel, drawn or not. u and v
-// are carried as their fractions in the top 16 bits (u << 16, which steps
-// by du << 16 to the same fraction), so that the high word of one 32 x 32 to
-// 64-bit product is the texel column: ((width - 1) * (u & 0xFFFF)) >> 16
-// for every texture up to 65537 texels a side.
+// are carried as the texel fetch takes them, shifted up by 16 bits: u << 16
+// stepped by du << 16 has the same fraction as u stepped by du.
 template <ShaderKind K, bool Z>
 SWR_ROW_LOOP void ShadeRow(const PixelTarget& shared, ptrdiff_t index, ptrdiff_t count,
                            const uint32_t* start, const uint32_t* steps) {
@@ -155,7 +154,6 @@ SWR_ROW_LOOP void ShadeRow(const PixelTarget& shared, ptrdiff_t index, ptrdiff_t
     values[i] = kFraction ? start[i] << 16 : start[i];
     step[i] = kFraction ? steps[i] << 16 : steps[i];
   });
-  const ptrdiff_t negativeWidth = -target.textureWidth;
   // The step of the loop is its end test: it counts up to 0 from below.
   const ptrdiff_t stop = index + count;
   for (ptrdiff_t i = -count; i < 0; ++i) {
@@ -168,11 +166,7 @@ SWR_ROW_LOOP void ShadeRow(const PixelTarget& shared, ptrdiff_t index, ptrdiff_t
       }
       uint32_t colour;
       if constexpr (HasTexture(K)) {
-        const auto column =
-            static_cast<ptrdiff_t>((uint64_t{values[kU]} * target.columnScale) >> 32);
-        const auto rowsUp =
-            static_cast<ptrdiff_t>((uint64_t{values[kU + 1]} * target.rowScale) >> 32);
-        const uint32_t texel = target.textureBottom[column + rowsUp * negativeWidth];
+        const uint32_t texel = target.Texel(values[kU], values[kU + 1]);
         if (texel == target.key) return;
         colour = TexturedColor<K>(texel, values + kU + 2);
       } else {

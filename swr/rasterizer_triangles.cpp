@@ -67,8 +67,8 @@ SWR_INLINE void FillAffineRow(const PixelTarget& target, const EdgeRecord<S>& le
   constexpr int kCount = kValueCount<K, Z>;
   const int32_t end = std::min(right.column, clipX1);
   int32_t start = left.column;
-  uint32_t values[S];
-  uint32_t steps[S];
+  uint32_t values[S] = {};
+  uint32_t steps[S] = {};
   Unrolled<kCount>([&](auto i) {
     values[i] = static_cast<uint32_t>(left.values[i]);
     steps[i] = static_cast<uint32_t>(gradients.ddx[i]);

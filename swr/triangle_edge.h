@@ -27,11 +27,13 @@ struct EdgeRecord {
   int32_t rowsLeft;  // rows still to walk on this edge
   int32_t values[Slots];  // the slots at (column, row)
   int32_t valueSteps[Slots];  // their change per row without a carry
-  const GradientSet<Slots>* gradients;
+  const GradientSet<Slots>* gradients;  // the triangle's, for the spans
 };
 
-// The affine path: slot 0 the depth value z (depth-tested variants), slots
-// 1 to 8 the kind's varyings.
+// The affine path: the depth value z first (depth-tested variants), then
+// the kind's varyings, as the pixel step takes them. These have room for
+// all of them; each variant walks records of exactly its own values,
+// EdgeRecord<n> and GradientSet<n>.
 using AffineGradients = GradientSet<9>;
 using AffineEdge = EdgeRecord<9>;
 
