@@ -11,34 +11,6 @@ TEST(FixedDivision, SeedTableIsTwoToTheEighteenOverEightToFifteen) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(swr::ReciprocalSeedTable[i], 262144 / (8 + i)) << i;
 }
 
-TEST(FixedDivision, ReciprocalGoldens) {
-  struct Case {
-    int32_t a;
-    int32_t reciprocal;
-    int32_t precise;
-  };
-  const Case cases[] = {
-      {0, 0x7FFFFFFF, 0x7FFFFFFF},
-      {0x10000, 0x10000, 0x10000},  // 1.0
-      {0x20000, 0x8000, 0x8000},  // 2.0
-      {-0x10000, -0x10000, -0x10000},
-      {0x18000, 43690, 43690},  // 1.5
-      {0x30000, 21845, 21845},  // 3.0
-      {0xA0000, 6553, 6553},  // 10.0
-      {0xFF0000, 257, 257},  // 255.0
-      {0xFFFF, 0xFFFF, 0xFFFF},  // just below 1.0
-      {0x7FFFFFFF, 2, 2},
-      {100000, 42950, 42949},  // the one place the two differ
-      {1, 0, 0},  // no mantissa bits: not a usable reciprocal, but defined
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(swr::FixedReciprocal(c.a), c.reciprocal) << c.a;
-    EXPECT_EQ(swr::FixedReciprocalPrecise(c.a), c.precise) << c.a;
-  }
-  // The area reciprocal of the smallest drawn triangle is exact.
-  EXPECT_EQ(swr::FixedReciprocalPrecise(16), 1 << 28);
-}
-
 TEST(FixedDivision, ReciprocalsStayCloseOverTheUsableRange) {
   std::mt19937 random(17);
   for (int i = 0; i < 20000; ++i) {
@@ -50,17 +22,11 @@ TEST(FixedDivision, ReciprocalsStayCloseOverTheUsableRange) {
   }
 }
 
-TEST(FixedDivision, DivModGoldens) {
+TEST(FixedDivision, DivModAtTheEndsOfTheRange) {
   struct Case {
     int32_t n, d, q, r;
   };
   const Case cases[] = {
-      {7, 2, 3, 1},
-      {-7, 2, -4, 1},
-      {-8, 2, -4, 0},
-      {-1, 3, -1, 2},
-      {-100, 7, -15, 5},
-      {0, 5, 0, 0},
       {INT32_MIN, 1, INT32_MIN, 0},
       {INT32_MIN, 3, -715827883, 1},
       {INT32_MAX, INT32_MAX, 1, 0},

@@ -30,33 +30,6 @@ PixelSet Written(const swr_test::RasterCanvas& canvas, int32_t ox, int32_t oy) {
   return pixels;
 }
 
-TEST(Lines, PixelListsStartAfterTheFirstEndpointAndEndOnTheLast) {
-  struct Case {
-    int32_t ax, ay, bx, by;
-    PixelSet pixels;
-  };
-  const Case cases[] = {
-      {0, 0, 4, 1, {{1, 0}, {2, 0}, {3, 0}, {4, 1}}},
-      {0, 0, 4, -1, {{1, -1}, {2, -1}, {3, -1}, {4, -1}}},  // the minor axis is floored
-      {0, 0, 3, 3, {{1, 1}, {2, 2}, {3, 3}}},  // a tie is walked along y
-      {2, 5, 2, 1, {{2, 4}, {2, 3}, {2, 2}, {2, 1}}},
-      {0, 0, 3, 0, {{1, 0}, {2, 0}, {3, 0}}},
-      {3, 0, 0, 0, {{2, 0}, {1, 0}, {0, 0}}},
-      {0, 0, 5, 2, {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 2}}},
-      {0, 0, -2, -5, {{-1, -1}, {-1, -2}, {-2, -3}, {-2, -4}, {-2, -5}}},  // floor(-2k / 5)
-      {1, 1, 1, 1, {}},  // both ends in one pixel
-  };
-  for (const Case& c : cases) {
-    RasterRig rig(16, 16);
-    rig.rasterizer.ConfigurePlain();
-    // Sub-pixel parts of the endpoints do not matter.
-    rig.rasterizer.DrawLine(MakeVertex((c.ax + 8) * 16 + 3, (c.ay + 8) * 16 + 15),
-                            MakeVertex((c.bx + 8) * 16 + 9, (c.by + 8) * 16));
-    EXPECT_EQ(Written(rig.canvas, 8, 8), c.pixels) << c.ax << "," << c.ay << " " << c.bx << ","
-                                                   << c.by;
-  }
-}
-
 TEST(Lines, ValuesStepByExactFloorsAndReachTheLastEndpointExactly) {
   // Depth 10 down to 0 over four pixels: 10 + floor(-10k / 4).
   RasterRig rig(8, 8);

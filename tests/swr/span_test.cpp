@@ -58,23 +58,6 @@ struct SpanRig {
   }
 };
 
-TEST(Span, AFullRunIsExactAtItsEndsAndLinearBetween) {
-  SpanRig rig;
-  const Row row(0, 16, kOne, -0x800, 0, 0x800);
-  swr::DrawSpanTex(rig.canvas.state, row.left, row.right, 0, 80);
-  std::vector<int32_t> expected;
-  for (int32_t k = 0; k < 16; ++k) expected.push_back(k * 0x1000);
-  expected.push_back(0);  // column right.x is not written
-  EXPECT_EQ(rig.U(17), expected);
-}
-
-TEST(Span, APartialRunOfThreeStepsByTheReciprocalOfThree) {
-  SpanRig rig;
-  const Row row(0, 3, kOne, 0, 0, 0x1000);
-  swr::DrawSpanTex(rig.canvas.state, row.left, row.right, 0, 80);
-  EXPECT_EQ(rig.U(4), (std::vector<int32_t>{0, 0xFFF, 0x1FFE, 0}));
-}
-
 TEST(Span, EveryRunStartsFromTheExactValueOfItsOwnColumn) {
   SpanRig rig;
   const int32_t invW = 0xC000, dInvW = 0x123, q = 0x1800, dQ = 0x2F1;

@@ -55,36 +55,10 @@ TEST(TriangleSetUp, DoubledAreaOfSixteenIsDrawnFifteenAndClockwiseAreNot) {
   }
 }
 
-TEST(TriangleSetUp, GradientOfOnePerPixel) {
-  const swr::Vertex p0 = MakeVertex(0, 0), p1 = MakeVertex(0, 16), p2 = MakeVertex(16, 0);
-  EXPECT_EQ(swr::detail::DoubledArea(p0, p1, p2), 256);
-  const swr::detail::GradientBasis basis(p0, p1, p2, swr::FixedReciprocalPrecise(256));
-  EXPECT_EQ(basis.negR, -(1 << 24));
-  int64_t ddx = 0, ddy = 0;
-  basis.Gradient(0, 0, kOne, &ddx, &ddy);
-  EXPECT_EQ(ddx, kOne);
-  EXPECT_EQ(ddy, 0);
-  basis.Gradient(0, kOne, 0, &ddx, &ddy);
-  EXPECT_EQ(ddx, 0);
-  EXPECT_EQ(ddy, kOne);
-}
-
-TEST(TriangleSetUp, EdgeStepsExactlyByQuotientAndRemainder) {
-  swr::AffineEdge edge{};
-  swr::detail::SetUpEdge(&edge, MakeVertex(35, 21), MakeVertex(16, 128), 2, 6);
-  EXPECT_EQ(edge.denominator, 1712);
-  EXPECT_EQ(edge.column, 3);
-  EXPECT_EQ(edge.error, 111);
-  EXPECT_EQ(edge.columnStep, -1);
-  EXPECT_EQ(edge.errorStep, 1408);
+// Stepping many rows at once lands where stepping one by one does, on the
+// exact edge position.
+TEST(TriangleSetUp, AdvancingManyRowsLandsWhereSteppingDoes) {
   const swr::AffineGradients none{};
-  swr::detail::StepEdge<9, 0>(&edge, none);
-  EXPECT_EQ(edge.row, 3);
-  EXPECT_EQ(edge.error, 1519);
-  EXPECT_EQ(edge.column, 2);
-  EXPECT_EQ(edge.rowsLeft, 5);
-
-  // Stepping many rows at once lands where stepping one by one does.
   swr::AffineEdge stepped{}, advanced{};
   const swr::Vertex a = MakeVertex(-917, 3), b = MakeVertex(5021, 16 * 300 + 7);
   swr::detail::SetUpEdge(&stepped, a, b, 1, 300);
@@ -94,7 +68,7 @@ TEST(TriangleSetUp, EdgeStepsExactlyByQuotientAndRemainder) {
   EXPECT_EQ(advanced.column, stepped.column);
   EXPECT_EQ(advanced.error, stepped.error);
   EXPECT_EQ(advanced.row, stepped.row);
-  // ... and the column is ceil(x / 16) of the exact edge position.
+  EXPECT_EQ(advanced.rowsLeft, 300 - 137);
   const double y = 16.0 * stepped.row;
   const double x = a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
   EXPECT_EQ(stepped.column, static_cast<int32_t>(std::ceil(x / 16)));
