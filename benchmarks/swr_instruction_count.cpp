@@ -1,9 +1,10 @@
 // Draws the rasterizer benchmark's scene a fixed number of times, for
-// counting instructions under callgrind:
-//   valgrind --tool=callgrind \
-//       --toggle-collect='swr::RasterizerSubdivAffine::DrawTriangle(*' \
-//       ./swr_instruction_count TexZ screen 20
-// then divide the instructions by the pixels (or triangles) it prints.
+// counting instructions under callgrind, collecting only inside the draws:
+//   valgrind --tool=callgrind
+//       --toggle-collect='swr::RasterizerSubdivAffine::DrawTriangle(*'
+//       ./swr_instruction_count TexZ screen 10
+// (one command line), then divide the instructions by the pixels or
+// triangles it prints.
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +34,8 @@ int main(int argc, char** argv) {
       scene.DrawSquares();
   }
   if (screen)
-    std::printf("%lld pixels\n", static_cast<long long>(draws) * swr_bench::kWidth *
-                                     swr_bench::kHeight);
+    std::printf("%lld pixels\n",
+                static_cast<long long>(draws) * swr_bench::kWidth * swr_bench::kHeight);
   else
     std::printf("%lld triangles\n", static_cast<long long>(draws) * 2 * swr_bench::kSquares);
   return 0;

@@ -20,8 +20,8 @@ constexpr int32_t kHeight = 240;
 constexpr int32_t kSquares = 1000;  // small triangles: two per square
 
 inline const char* const kVariantNames[16] = {
-    "Plain", "PlainZ", "Lit", "LitZ", "Color", "ColorZ", "ColorLit", "ColorLitZ",
-    "Tex", "TexZ", "TexLit", "TexLitZ", "TexColor", "TexColorZ", "TexColorLit", "TexColorLitZ"};
+    "Plain", "PlainZ", "Lit",    "LitZ",    "Color",    "ColorZ",    "ColorLit",    "ColorLitZ",
+    "Tex",   "TexZ",   "TexLit", "TexLitZ", "TexColor", "TexColorZ", "TexColorLit", "TexColorLitZ"};
 
 class Scene {
  public:
@@ -46,9 +46,9 @@ class Scene {
     rasterizer_.subdivide = 0;  // as the front end runs it
 
     const int32_t right = kWidth * 16, bottom = kHeight * 16;
-    screen_ = {MakeVertex(0, 0, 0, 0), MakeVertex(0, bottom, 0, 4), MakeVertex(right, 0, 4, 0),
-               MakeVertex(right, 0, 4, 0), MakeVertex(0, bottom, 0, 4),
-               MakeVertex(right, bottom, 4, 4)};
+    screen_ = {MakeVertex(0, 0, 0, 0),      MakeVertex(0, bottom, 0, 4),
+               MakeVertex(right, 0, 4, 0),  MakeVertex(right, 0, 4, 0),
+               MakeVertex(0, bottom, 0, 4), MakeVertex(right, bottom, 4, 4)};
     for (int i = 0; i < kSquares; ++i) {
       const auto x = static_cast<int32_t>(random() % ((kWidth - 8) * 16));
       const auto y = static_cast<int32_t>(random() % ((kHeight - 8) * 16));

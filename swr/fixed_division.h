@@ -13,8 +13,8 @@
 namespace swr {
 
 // 2^15 divided by the mantissa 1 + i/8: floor(262144 / (8 + i)).
-inline constexpr std::array<uint16_t, 8> ReciprocalSeedTable = {
-    32768, 29127, 26214, 23831, 21845, 20164, 18724, 17476};
+inline constexpr std::array<uint16_t, 8> ReciprocalSeedTable = {32768, 29127, 26214, 23831,
+                                                                21845, 20164, 18724, 17476};
 
 namespace detail {
 

@@ -22,8 +22,8 @@ struct PixelTarget {
   const uint16_t* textureBottom = nullptr;  // first texel of the last stored row
   ptrdiff_t textureWidth = 0;
   uint32_t columnScale = 0;  // width - 1
-  uint32_t rowScale = 0;  // height - 1
-  uint32_t key = 0x10000;  // the colour key, or a value no texel has
+  uint32_t rowScale = 0;     // height - 1
+  uint32_t key = 0x10000;    // the colour key, or a value no texel has
 
   PixelTarget(const RenderState& state, bool textured)
       : color(state.colorBuffer), depth(state.depthBuffer), pitch(state.pitch) {
@@ -52,9 +52,7 @@ struct PixelTarget {
 
 // A colour channel below 0 (floor-rounded gradients give one next to a
 // black vertex) reads as 0; above 1.0 it keeps its carry into the next field.
-SWR_INLINE uint32_t Channel(uint32_t value) {
-  return static_cast<int32_t>(value) < 0 ? 0 : value;
-}
+SWR_INLINE uint32_t Channel(uint32_t value) { return static_cast<int32_t>(value) < 0 ? 0 : value; }
 
 // The light level: the integer part, held to 0..255.
 SWR_INLINE uint32_t LightLevel(uint32_t light) {

@@ -31,8 +31,7 @@ constexpr Variant kVariants[16] = {
     {&Base::DrawPointTexColor, &Base::DrawLineTexColor, &Subdiv::DrawTriangleTexColor},
     {&Base::DrawPointTexColorZ, &Base::DrawLineTexColorZ, &Subdiv::DrawTriangleTexColorZ},
     {&Base::DrawPointTexColorLit, &Base::DrawLineTexColorLit, &Subdiv::DrawTriangleTexColorLit},
-    {&Base::DrawPointTexColorLitZ, &Base::DrawLineTexColorLitZ,
-     &Subdiv::DrawTriangleTexColorLitZ},
+    {&Base::DrawPointTexColorLitZ, &Base::DrawLineTexColorLitZ, &Subdiv::DrawTriangleTexColorLitZ},
 };
 
 int32_t VariantOf(ShaderKind kind, bool depthTest) {
@@ -76,7 +75,7 @@ void RasterizerSubdivAffine::Configure(ShaderKind kind, bool depthTest) {
 
 #define SWR_CONFIGURE(Class, Name, Kind, Depth) \
   void Class::Configure##Name() { Configure(ShaderKind::Kind, Depth); }
-#define SWR_CONFIGURE_BOTH(Name, Kind, Depth)                   \
+#define SWR_CONFIGURE_BOTH(Name, Kind, Depth)                    \
   SWR_CONFIGURE(RasterizerTemplateShaderBase, Name, Kind, Depth) \
   SWR_CONFIGURE(RasterizerSubdivAffine, Name, Kind, Depth)
 

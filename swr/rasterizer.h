@@ -103,12 +103,12 @@ class RasterizerTemplateShaderBase : public IRasterizer {
   void DrawLineTexColorLit(const Vertex& a, const Vertex& b);
   void DrawLineTexColorLitZ(const Vertex& a, const Vertex& b);
 
-  int32_t clipX0 = 0;  // first visible column
-  int32_t clipY0 = 0;  // first visible row
-  int32_t clipX1 = 0;  // first column right of the visible area
-  int32_t clipY1 = 0;  // first row below the visible area
-  int32_t rowOffset = 0;  // added to the row before the row-skip test
-  int32_t rowMask = 0;  // a row y is skipped when ((y + rowOffset) & rowMask) != 0
+  int32_t clipX0 = 0;        // first visible column
+  int32_t clipY0 = 0;        // first visible row
+  int32_t clipX1 = 0;        // first column right of the visible area
+  int32_t clipY1 = 0;        // first row below the visible area
+  int32_t rowOffset = 0;     // added to the row before the row-skip test
+  int32_t rowMask = 0;       // a row y is skipped when ((y + rowOffset) & rowMask) != 0
   int32_t varyingCount = 0;  // 16.16 varyings a vertex carries (0 to 6)
   LineFunction drawLine = nullptr;
   PointFunction drawPoint = nullptr;
@@ -132,10 +132,9 @@ class RasterizerTemplateShaderBase : public IRasterizer {
 class RasterizerSubdivAffine : public RasterizerTemplateShaderBase {
  public:
   using TriangleFunction = void (RasterizerSubdivAffine::*)(const Vertex&, const Vertex&,
-                                                             const Vertex&);
+                                                            const Vertex&);
 
-  explicit RasterizerSubdivAffine(const RenderState& state)
-      : RasterizerTemplateShaderBase(state) {}
+  explicit RasterizerSubdivAffine(const RenderState& state) : RasterizerTemplateShaderBase(state) {}
 
   void DrawTriangle(const Vertex& a, const Vertex& b, const Vertex& c) override;
 
@@ -176,7 +175,7 @@ class RasterizerSubdivAffine : public RasterizerTemplateShaderBase {
   void DrawTriangleTexColorLitZ(const Vertex& p0, const Vertex& p1, const Vertex& p2);
 
   TriangleFunction drawTriangle = nullptr;
-  uint8_t subdivide = 1;  // non-zero: large triangles take the subdivided path
+  uint8_t subdivide = 1;         // non-zero: large triangles take the subdivided path
   int32_t subdivideMinArea = 0;  // the doubled area from which they do
 
  private:

@@ -134,12 +134,12 @@ void RasterizerTemplateShaderBase::DrawLineOf(const Vertex& a, const Vertex& b) 
   }
 }
 
-#define SWR_POINT_AND_LINE(Name, Kind, Depth)                                     \
-  void RasterizerTemplateShaderBase::DrawPoint##Name(const Vertex& a) {           \
-    DrawPointOf<ShaderKind::Kind, Depth>(a);                                      \
-  }                                                                               \
+#define SWR_POINT_AND_LINE(Name, Kind, Depth)                                           \
+  void RasterizerTemplateShaderBase::DrawPoint##Name(const Vertex& a) {                 \
+    DrawPointOf<ShaderKind::Kind, Depth>(a);                                            \
+  }                                                                                     \
   void RasterizerTemplateShaderBase::DrawLine##Name(const Vertex& a, const Vertex& b) { \
-    DrawLineOf<ShaderKind::Kind, Depth>(a, b);                                    \
+    DrawLineOf<ShaderKind::Kind, Depth>(a, b);                                          \
   }
 
 SWR_POINT_AND_LINE(Plain, Plain, false)

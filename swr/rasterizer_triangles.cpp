@@ -22,7 +22,7 @@ using namespace detail;
 template <ShaderKind K, bool Z>
 constexpr int kAffineSlots = kValueCount<K, Z> > 0 ? kValueCount<K, Z> : 1;
 template <ShaderKind K, bool Z>
-constexpr uint32_t kAffineMask = (1u << kValueCount<K, Z>) - 1;
+constexpr uint32_t kAffineMask = (1u << kValueCount<K, Z>)-1;
 template <ShaderKind K, bool Z>
 constexpr uint32_t kPerspectiveMask = (VaryingCount(K) > 0 ? 1u : 0u) | (Z ? 2u : 0u) |
                                       (((1u << VaryingCount(K)) - 1) << kFirstQSlot);
@@ -94,8 +94,7 @@ void DrawAffine(const RasterizerSubdivAffine& r, const TriangleInput& in) {
       if constexpr (Z) slots.at[i][0] = static_cast<int32_t>(in.v[i]->z);
       for (int k = 0; k < VaryingCount(K); ++k) slots.at[i][(Z ? 1 : 0) + k] = in.v[i]->varying[k];
     }
-    const GradientBasis basis(*in.v[0], *in.v[1], *in.v[2],
-                              FixedReciprocalPrecise(in.doubledArea));
+    const GradientBasis basis(*in.v[0], *in.v[1], *in.v[2], FixedReciprocalPrecise(in.doubledArea));
     ComputeGradients<kSlots, kMask>(basis, slots, &wide, &gradients);
   }
   TriangleEdges<kSlots> edges;
@@ -127,8 +126,7 @@ void DrawSubdivided(const RasterizerSubdivAffine& r, const TriangleInput& in) {
       }
       if constexpr (Z) slots.at[i][kDepthSlot] = static_cast<int32_t>(in.v[i]->z);
     }
-    const GradientBasis basis(*in.v[0], *in.v[1], *in.v[2],
-                              FixedReciprocalPrecise(in.doubledArea));
+    const GradientBasis basis(*in.v[0], *in.v[1], *in.v[2], FixedReciprocalPrecise(in.doubledArea));
     ComputeGradients<10, kMask>(basis, slots, &wide, &gradients);
   }
   TriangleEdges<10> edges;
@@ -148,12 +146,10 @@ void DrawSubdivided(const RasterizerSubdivAffine& r, const TriangleInput& in) {
 // beyond the coordinate limit or a doubled area of 2^31; then takes the
 // path.
 template <ShaderKind K, bool Z>
-void RasterizerSubdivAffine::DrawTriangleOf(const Vertex& p0, const Vertex& p1,
-                                            const Vertex& p2) {
+void RasterizerSubdivAffine::DrawTriangleOf(const Vertex& p0, const Vertex& p1, const Vertex& p2) {
   if ((std::min({p0.x, p1.x, p2.x}) >> 4) >= clipX1 ||
       (std::min({p0.y, p1.y, p2.y}) >> 4) >= clipY1 ||
-      (std::max({p0.x, p1.x, p2.x}) >> 4) < clipX0 ||
-      (std::max({p0.y, p1.y, p2.y}) >> 4) < clipY0)
+      (std::max({p0.x, p1.x, p2.x}) >> 4) < clipX0 || (std::max({p0.y, p1.y, p2.y}) >> 4) < clipY0)
     return;
   if (!WithinCoordinateLimit(p0) || !WithinCoordinateLimit(p1) || !WithinCoordinateLimit(p2))
     return;
@@ -166,10 +162,10 @@ void RasterizerSubdivAffine::DrawTriangleOf(const Vertex& p0, const Vertex& p1,
     DrawAffine<K, Z>(*this, in);
 }
 
-#define SWR_TRIANGLE(Name, Kind, Depth)                                             \
+#define SWR_TRIANGLE(Name, Kind, Depth)                                               \
   void RasterizerSubdivAffine::DrawTriangle##Name(const Vertex& p0, const Vertex& p1, \
-                                                  const Vertex& p2) {               \
-    DrawTriangleOf<ShaderKind::Kind, Depth>(p0, p1, p2);                            \
+                                                  const Vertex& p2) {                 \
+    DrawTriangleOf<ShaderKind::Kind, Depth>(p0, p1, p2);                              \
   }
 
 SWR_TRIANGLE(Plain, Plain, false)

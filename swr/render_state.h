@@ -19,7 +19,7 @@ struct RenderState {
   const uint16_t* texturePixels = nullptr;
   int32_t textureWidth = 0;
   int32_t textureHeight = 0;
-  uint16_t colorKey = 0xF810;  // texels of this value are not drawn...
+  uint16_t colorKey = 0xF810;   // texels of this value are not drawn...
   uint8_t colorKeyEnabled = 1;  // ...while this is non-zero
 };
 

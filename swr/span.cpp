@@ -41,8 +41,7 @@ SWR_INLINE void DrawRun(const PixelTarget& target, const PerspectiveGradients& g
   }
   if constexpr (kVaryings > 0) {
     const int32_t w0 = FixedReciprocal(run.invW);
-    const int32_t w1 =
-        FixedReciprocal(WrapAdd(run.invW, WrapMul(length, g.ddx[kInvWSlot])));
+    const int32_t w1 = FixedReciprocal(WrapAdd(run.invW, WrapMul(length, g.ddx[kInvWSlot])));
     Unrolled<kVaryings>([&](auto k) {
       const int32_t dq = g.ddx[kFirstQSlot + k];
       const int32_t a = MulShift(run.q[k], w0, 16);
@@ -55,8 +54,8 @@ SWR_INLINE void DrawRun(const PixelTarget& target, const PerspectiveGradients& g
 }
 
 template <ShaderKind K, bool Z>
-void DrawSpanOf(const RenderState& state, const PerspectiveEdge& left,
-                const PerspectiveEdge& right, int32_t clipX0, int32_t clipX1) {
+void DrawSpanOf(const RenderState& state, const PerspectiveEdge& left, const PerspectiveEdge& right,
+                int32_t clipX0, int32_t clipX1) {
   constexpr int kVaryings = VaryingCount(K);
   int32_t xs = std::max(left.column, clipX0);
   const int32_t xe = std::min(right.column, clipX1);
@@ -77,9 +76,8 @@ void DrawSpanOf(const RenderState& state, const PerspectiveEdge& left,
     auto advance = [&](int32_t columns) {
       if constexpr (kVaryings > 0) run.invW = WrapAdd(run.invW, WrapMul(columns, g.ddx[kInvWSlot]));
       if constexpr (Z) run.z = WrapAdd(run.z, WrapMul(columns, g.ddx[kDepthSlot]));
-      Unrolled<kVaryings>([&](auto k) {
-        run.q[k] = WrapAdd(run.q[k], WrapMul(columns, g.ddx[kFirstQSlot + k]));
-      });
+      Unrolled<kVaryings>(
+          [&](auto k) { run.q[k] = WrapAdd(run.q[k], WrapMul(columns, g.ddx[kFirstQSlot + k])); });
     };
     if (left.column < clipX0) advance(clipX0 - left.column);
 
@@ -94,9 +92,9 @@ void DrawSpanOf(const RenderState& state, const PerspectiveEdge& left,
     // The last run divides by n through the reciprocal of n; the depth
     // product is taken in 64 bits, so it cannot wrap before the division.
     const int32_t reciprocal = FixedReciprocal(n << 16);
-    const int32_t zStep = Z ? static_cast<int32_t>(static_cast<int64_t>(n) * g.ddx[kDepthSlot] *
-                                                       reciprocal >> 16)
-                            : 0;
+    const int32_t zStep =
+        Z ? static_cast<int32_t>(static_cast<int64_t>(n) * g.ddx[kDepthSlot] * reciprocal >> 16)
+          : 0;
     DrawRun<K, Z>(target, g, run, index, n, zStep,
                   [reciprocal](int32_t delta) { return MulShift(delta, reciprocal, 16); });
   }
@@ -104,10 +102,10 @@ void DrawSpanOf(const RenderState& state, const PerspectiveEdge& left,
 
 }  // namespace
 
-#define SWR_SPAN(Name, Kind, Depth)                                                     \
-  void DrawSpan##Name(const RenderState& state, const PerspectiveEdge& left,             \
-                      const PerspectiveEdge& right, int32_t clipX0, int32_t clipX1) {    \
-    DrawSpanOf<ShaderKind::Kind, Depth>(state, left, right, clipX0, clipX1);            \
+#define SWR_SPAN(Name, Kind, Depth)                                                   \
+  void DrawSpan##Name(const RenderState& state, const PerspectiveEdge& left,          \
+                      const PerspectiveEdge& right, int32_t clipX0, int32_t clipX1) { \
+    DrawSpanOf<ShaderKind::Kind, Depth>(state, left, right, clipX0, clipX1);          \
   }
 
 SWR_SPAN(Plain, Plain, false)

@@ -34,8 +34,8 @@ void DrawSpanColorZ(const RenderState&, const PerspectiveEdge&, const Perspectiv
                     int32_t);
 void DrawSpanColorLit(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&, int32_t,
                       int32_t);
-void DrawSpanColorLitZ(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&,
-                       int32_t, int32_t);
+void DrawSpanColorLitZ(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&, int32_t,
+                       int32_t);
 void DrawSpanTex(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&, int32_t,
                  int32_t);
 void DrawSpanTexZ(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&, int32_t,
@@ -46,8 +46,8 @@ void DrawSpanTexLitZ(const RenderState&, const PerspectiveEdge&, const Perspecti
                      int32_t);
 void DrawSpanTexColor(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&, int32_t,
                       int32_t);
-void DrawSpanTexColorZ(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&,
-                       int32_t, int32_t);
+void DrawSpanTexColorZ(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&, int32_t,
+                       int32_t);
 void DrawSpanTexColorLit(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&,
                          int32_t, int32_t);
 void DrawSpanTexColorLitZ(const RenderState&, const PerspectiveEdge&, const PerspectiveEdge&,

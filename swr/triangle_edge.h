@@ -18,15 +18,15 @@ struct GradientSet {
 
 template <int Slots>
 struct EdgeRecord {
-  int32_t column;  // first pixel column on or right of the edge on this row
-  int32_t columnStep;  // whole columns added per row
-  int32_t errorStep;  // remainder added per row
-  int32_t denominator;  // 16 * the edge's height in 28.4 units
-  int32_t error;  // 0 <= error < denominator
-  int32_t row;  // current row
-  int32_t rowsLeft;  // rows still to walk on this edge
-  int32_t values[Slots];  // the slots at (column, row)
-  int32_t valueSteps[Slots];  // their change per row without a carry
+  int32_t column;                       // first pixel column on or right of the edge on this row
+  int32_t columnStep;                   // whole columns added per row
+  int32_t errorStep;                    // remainder added per row
+  int32_t denominator;                  // 16 * the edge's height in 28.4 units
+  int32_t error;                        // 0 <= error < denominator
+  int32_t row;                          // current row
+  int32_t rowsLeft;                     // rows still to walk on this edge
+  int32_t values[Slots];                // the slots at (column, row)
+  int32_t valueSteps[Slots];            // their change per row without a carry
   const GradientSet<Slots>* gradients;  // the triangle's, for the spans
 };
 

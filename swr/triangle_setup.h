@@ -106,8 +106,7 @@ template <int S, uint32_t Mask>
 void ComputeGradients(const GradientBasis& basis, const VertexSlots<S>& slots,
                       WideGradients<S>* wide, GradientSet<S>* gradients) {
   ForEachSlot<Mask>([&](auto s) {
-    basis.Gradient(slots.at[0][s], slots.at[1][s], slots.at[2][s], &wide->ddx[s],
-                   &wide->ddy[s]);
+    basis.Gradient(slots.at[0][s], slots.at[1][s], slots.at[2][s], &wide->ddx[s], &wide->ddy[s]);
     gradients->ddx[s] = static_cast<int32_t>(wide->ddx[s]);
     gradients->ddy[s] = static_cast<int32_t>(wide->ddy[s]);
   });
@@ -146,8 +145,8 @@ void SetUpEdgeValues(EdgeRecord<S>* edge, const int32_t* atA, const Vertex& a,
   const int32_t across = 16 * edge->column - a.x;
   const int32_t down = 16 * edge->row - a.y;
   ForEachSlot<Mask>([&](auto s) {
-    const int32_t offset = WrapAdd(WrapMulShift64(wide.ddx[s], across, 4),
-                                   WrapMulShift64(wide.ddy[s], down, 4));
+    const int32_t offset =
+        WrapAdd(WrapMulShift64(wide.ddx[s], across, 4), WrapMulShift64(wide.ddy[s], down, 4));
     edge->values[s] = WrapAdd(atA[s], offset);
     edge->valueSteps[s] = WrapAdd(WrapMul(gradients.ddx[s], edge->columnStep), gradients.ddy[s]);
   });
@@ -193,9 +192,8 @@ void AdvanceEdge(EdgeRecord<S>* edge, const GradientSet<S>& gradients, int32_t r
 // `first` are stepped over at once, and fill(left, right) draws each row
 // that passes the row-skip test. Only the left side carries values.
 template <int S, uint32_t Mask, class Limits, class Fill>
-SWR_INLINE void WalkHalf(EdgeRecord<S>& left, EdgeRecord<S>& right,
-                         const GradientSet<S>& gradients, int32_t first, int32_t last,
-                         const Limits& limits, Fill& fill) {
+SWR_INLINE void WalkHalf(EdgeRecord<S>& left, EdgeRecord<S>& right, const GradientSet<S>& gradients,
+                         int32_t first, int32_t last, const Limits& limits, Fill& fill) {
   AdvanceEdge<S, Mask>(&left, gradients, first - left.row);
   AdvanceEdge<S, 0>(&right, gradients, first - right.row);
   for (int32_t row = first; row < last; ++row) {

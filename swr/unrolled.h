@@ -14,9 +14,8 @@ namespace swr::detail {
 // fn(0) ... fn(N - 1), each index as a std::integral_constant.
 template <int N, class Fn>
 SWR_INLINE void Unrolled(Fn&& fn) {
-  [&]<int... I>(std::integer_sequence<int, I...>) {
-    (fn(std::integral_constant<int, I>{}), ...);
-  }(std::make_integer_sequence<int, N>{});
+  [&]<int... I>(std::integer_sequence<int, I...>) { (fn(std::integral_constant<int, I>{}), ...); }
+  (std::make_integer_sequence<int, N>{});
 }
 
 // fn(s) for every slot s below 10 whose bit is set in Mask.

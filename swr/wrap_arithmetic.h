@@ -29,8 +29,7 @@ constexpr int32_t MulShift(int32_t a, int32_t b, int shift) {
 
 // A 64-bit product that wraps, shifted right arithmetically, low 32 bits.
 constexpr int32_t WrapMulShift64(int64_t a, int64_t b, int shift) {
-  const auto product =
-      static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+  const auto product = static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
   return static_cast<int32_t>(product >> shift);
 }
 

@@ -19,13 +19,12 @@ class FillRule {
  public:
   FillRule(const swr::Vertex& p0, const swr::Vertex& p1, const swr::Vertex& p2)
       : v_{{p0.x, p0.y}, {p1.x, p1.y}, {p2.x, p2.y}} {
-    const int64_t area = (v_[2].y - v_[0].y) * (v_[0].x - v_[1].x) -
-                         (v_[0].y - v_[1].y) * (v_[2].x - v_[0].x);
+    const int64_t area =
+        (v_[2].y - v_[0].y) * (v_[0].x - v_[1].x) - (v_[0].y - v_[1].y) * (v_[2].x - v_[0].x);
     drawn_ = area > 15;
     std::sort(v_, v_ + 3, [](const Point& a, const Point& b) { return a.y < b.y; });
-    middleLeft_ = (v_[1].x - v_[0].x) * (v_[2].y - v_[0].y) -
-                      (v_[1].y - v_[0].y) * (v_[2].x - v_[0].x) <
-                  0;
+    middleLeft_ =
+        (v_[1].x - v_[0].x) * (v_[2].y - v_[0].y) - (v_[1].y - v_[0].y) * (v_[2].x - v_[0].x) < 0;
   }
 
   bool Covers(int32_t px, int32_t py) const {
@@ -52,8 +51,8 @@ class FillRule {
   bool middleLeft_;
 };
 
-inline bool Covers(const swr::Vertex& p0, const swr::Vertex& p1, const swr::Vertex& p2,
-                   int32_t px, int32_t py) {
+inline bool Covers(const swr::Vertex& p0, const swr::Vertex& p1, const swr::Vertex& p2, int32_t px,
+                   int32_t py) {
   return FillRule(p0, p1, p2).Covers(px, py);
 }
 

@@ -55,7 +55,9 @@ class Reference {
   Reference(const Triangle& t, int slot, bool perspective)
       : perspective_(perspective && slot >= 0),
         value_(t, Values(t, [&](const swr::Vertex& v) { return VertexValue(v, slot); })),
-        overW_(t, Values(t, [&](const swr::Vertex& v) { return VertexValue(v, slot) * 65536.0 / v.w; })),
+        overW_(
+            t,
+            Values(t, [&](const swr::Vertex& v) { return VertexValue(v, slot) * 65536.0 / v.w; })),
         invW_(t, Values(t, [](const swr::Vertex& v) { return 65536.0 / v.w; })) {
     const double w[3] = {65536.0 / t.v[0].w, 65536.0 / t.v[1].w, 65536.0 / t.v[2].w};
     lowInvW_ = std::min({w[0], w[1], w[2]});
@@ -117,7 +119,8 @@ int64_t WrapDistance(int64_t a, int64_t b, int64_t period) {
 void ReferenceFields(ShaderKind kind, const double* v, int64_t fields[3]) {
   const int first = swr::ColorSlot(kind);
   int64_t level = 255;
-  if (swr::HasLight(kind)) level = std::clamp<int64_t>(FloorOf(v[swr::LightSlot(kind)] / 65536), 0, 255);
+  if (swr::HasLight(kind))
+    level = std::clamp<int64_t>(FloorOf(v[swr::LightSlot(kind)] / 65536), 0, 255);
   const int shifts[3] = {19, 18, 19};
   const int64_t widened[3] = {248, 252, 248};
   for (int c = 0; c < 3; ++c) {
@@ -163,9 +166,8 @@ void SetValues(TriangleCases& cases, ShaderKind kind, bool subdivided, Triangle*
   auto z = within(0, 0x3FFFFFFE, 1 << 27, 46);
   auto u = within(-reach, reach, 2 * reach, 40);
   auto v = within(-reach, reach, 2 * reach, 40);
-  std::function<int32_t()> channel[3] = {within(0, 0xFF00, 0xFF00, 40),
-                                         within(0, 0xFF00, 0xFF00, 40),
-                                         within(0, 0xFF00, 0xFF00, 40)};
+  std::function<int32_t()> channel[3] = {
+      within(0, 0xFF00, 0xFF00, 40), within(0, 0xFF00, 0xFF00, 40), within(0, 0xFF00, 0xFF00, 40)};
   auto light = within(0, 254 * 0x10000, 254 * 0x10000, 46);
   for (swr::Vertex& vertex : t->v) {
     vertex.z = static_cast<uint32_t>(z());
@@ -183,7 +185,7 @@ void SetValues(TriangleCases& cases, ShaderKind kind, bool subdivided, Triangle*
 
 struct Worst {
   int64_t depth = 0, texel = 0, field = 0;
-  int64_t pixels = 0;  // pixels whose varyings were compared
+  int64_t pixels = 0;               // pixels whose varyings were compared
   int64_t runsPastTheTriangle = 0;  // pixels of runs ending where 1/w runs off
 };
 
@@ -229,7 +231,8 @@ void CheckKind(ShaderKind kind, bool subdivided, int trials, uint32_t seed, Wors
           continue;
         }
         double v[6] = {};
-        for (int k = 0; k < count; ++k) v[k] = varyings[static_cast<size_t>(k)].At(x, y, first, end);
+        for (int k = 0; k < count; ++k)
+          v[k] = varyings[static_cast<size_t>(k)].At(x, y, first, end);
         const uint16_t pixel = rig.canvas.Color(x, y);
         if (kind == ShaderKind::Tex) {
           const double fu = v[0] / 65536 - std::floor(v[0] / 65536);
@@ -247,8 +250,8 @@ void CheckKind(ShaderKind kind, bool subdivided, int trials, uint32_t seed, Wors
           for (int c = 0; c < 3; ++c) {
             const int64_t fieldError = std::llabs(shown[c] - fields[c]);
             worst->field = std::max(worst->field, fieldError);
-            ASSERT_LE(fieldError, 1) << "trial " << trial << " field " << c << " pixel " << x
-                                     << "," << y;
+            ASSERT_LE(fieldError, 1)
+                << "trial " << trial << " field " << c << " pixel " << x << "," << y;
           }
         }
         ++worst->pixels;
@@ -264,12 +267,12 @@ TEST(DoubleReference, ValuesStayWithinOneStepOfTheReference) {
     for (ShaderKind kind : {ShaderKind::Tex, ShaderKind::Lit, ShaderKind::Color,
                             ShaderKind::ColorLit, ShaderKind::TexColor, ShaderKind::TexColorLit})
       CheckKind(kind, subdivided, 60, seed++, &worst);
-    std::printf("%s path, %lld pixels (%lld more on runs past a sliver), worst error: stored "
-                "depth %lld, texel %lld, colour field %lld\n",
-                subdivided ? "subdivided" : "affine", static_cast<long long>(worst.pixels),
-                static_cast<long long>(worst.runsPastTheTriangle),
-                static_cast<long long>(worst.depth), static_cast<long long>(worst.texel),
-                static_cast<long long>(worst.field));
+    std::printf(
+        "%s path, %lld pixels (%lld more on runs past a sliver), worst error: stored "
+        "depth %lld, texel %lld, colour field %lld\n",
+        subdivided ? "subdivided" : "affine", static_cast<long long>(worst.pixels),
+        static_cast<long long>(worst.runsPastTheTriangle), static_cast<long long>(worst.depth),
+        static_cast<long long>(worst.texel), static_cast<long long>(worst.field));
   }
 }
 

@@ -64,9 +64,9 @@ std::string LinePixels(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   rig.rasterizer.ConfigurePlainZ();
   // The depth counts the steps: pixel k of the line stores k.
   const int32_t n = std::max(std::abs(bx - ax), std::abs(by - ay));
-  rig.rasterizer.DrawLine(MakeVertex((ax + 8) * 16, (ay + 8) * 16, 0),
-                          MakeVertex((bx + 8) * 16 + 15, (by + 8) * 16 + 7,
-                                     static_cast<uint32_t>(n) << 16));
+  rig.rasterizer.DrawLine(
+      MakeVertex((ax + 8) * 16, (ay + 8) * 16, 0),
+      MakeVertex((bx + 8) * 16 + 15, (by + 8) * 16 + 7, static_cast<uint32_t>(n) << 16));
   std::string pixels;
   for (int32_t k = 1; k <= n; ++k)
     for (int32_t y = 0; y < 16; ++y)
@@ -137,8 +137,7 @@ TEST(GoldenNumbers, AsTheRasterizerComputesThem) {
       {"reciprocal of 0x7FFFFFFF", [] { return N(FixedReciprocal(0x7FFFFFFF)); }, N(2)},
       {"reciprocal of 1, below the seed's mantissa", [] { return N(FixedReciprocal(1)); }, N(0)},
       {"reciprocal of 100000", [] { return N(FixedReciprocal(100000)); }, N(42950)},
-      {"precise reciprocal of 100000", [] { return N(FixedReciprocalPrecise(100000)); },
-       N(42949)},
+      {"precise reciprocal of 100000", [] { return N(FixedReciprocalPrecise(100000)); }, N(42949)},
       {"area reciprocal of D = 16", [] { return N(FixedReciprocalPrecise(16)); }, N(1 << 28)},
       {"DivMod(7, 2)", [] { return DivModOf(7, 2); }, "3 1"},
       {"DivMod(-7, 2)", [] { return DivModOf(-7, 2); }, "-4 1"},
@@ -146,31 +145,41 @@ TEST(GoldenNumbers, AsTheRasterizerComputesThem) {
       {"DivMod(-1, 3)", [] { return DivModOf(-1, 3); }, "-1 2"},
       {"DivMod(-100, 7)", [] { return DivModOf(-100, 7); }, "-15 5"},
       {"DivMod(0, 5)", [] { return DivModOf(0, 5); }, "0 0"},
-      {"gradient of u = 0, 0, 1.0: ddx ddy", [] { return Gradient(0, 0, kOne); },
-       N(kOne) + " 0"},
-      {"edge (35, 21)-(16, 128) at row 2: denominator column error steps",
-       [] { return Edge(2); }, "1712 3 111 -1 1408"},
+      {"gradient of u = 0, 0, 1.0: ddx ddy", [] { return Gradient(0, 0, kOne); }, N(kOne) + " 0"},
+      {"edge (35, 21)-(16, 128) at row 2: denominator column error steps", [] { return Edge(2); },
+       "1712 3 111 -1 1408"},
       {"the same edge at row 3", [] { return Edge(3); }, "1712 2 1519 -1 1408"},
-      {"colour 0.5", [] { return PointColour(ShaderKind::Color, 0, {half, half, half}); },
+      {"colour 0.5",
+       [] {
+         return PointColour(ShaderKind::Color, 0, {half, half, half});
+       },
        N(0x7BEF)},
       {"light 128", [] { return PointColour(ShaderKind::Lit, 0, {128 * kOne}); }, N(0x7BEF)},
       {"white texel by colour 0.5",
-       [] { return PointColour(ShaderKind::TexColor, 0xFFFF, {half, half, half}); }, N(0x7BEF)},
+       [] {
+         return PointColour(ShaderKind::TexColor, 0xFFFF, {half, half, half});
+       },
+       N(0x7BEF)},
       {"white texel by colour 1.0 and light 255",
-       [] { return PointColour(ShaderKind::TexColorLit, 0xFFFF, {kOne, kOne, kOne, 255 * kOne}); },
+       [] {
+         return PointColour(ShaderKind::TexColorLit, 0xFFFF, {kOne, kOne, kOne, 255 * kOne});
+       },
        N(0xF7DE)},
       {"blue texel by blue 2.0",
-       [] { return PointColour(ShaderKind::TexColor, 0x001F, {kOne, kOne, 2 * kOne}); },
+       [] {
+         return PointColour(ShaderKind::TexColor, 0x001F, {kOne, kOne, 2 * kOne});
+       },
        N(0x003E)},
       {"red texel by red 2.0",
-       [] { return PointColour(ShaderKind::TexColor, 0xF800, {2 * kOne, kOne, kOne}); },
+       [] {
+         return PointColour(ShaderKind::TexColor, 0xF800, {2 * kOne, kOne, kOne});
+       },
        N(0xF000)},
       {"64 x 64, u 0, v 0", [] { return TexelAt(64, 64, 0, 0); }, "0 63"},
       {"64 x 64, u 0.5", [] { return TexelAt(64, 64, half, 0); }, "31 63"},
       {"64 x 64, u 1.0", [] { return TexelAt(64, 64, kOne, 0); }, "0 63"},
       {"64 x 64, u -0.25", [] { return TexelAt(64, 64, -0x4000, 0); }, "47 63"},
-      {"64 x 64, u and v just below 1.0", [] { return TexelAt(64, 64, 0xFFFF, 0xFFFF); },
-       "62 1"},
+      {"64 x 64, u and v just below 1.0", [] { return TexelAt(64, 64, 0xFFFF, 0xFFFF); }, "62 1"},
       {"4 x 4, fractions 1/3", [] { return TexelAt(4, 4, 0x5555, 0x5555); }, "0 3"},
       {"4 x 4, just above 1/3", [] { return TexelAt(4, 4, 0x5556, 0x5556); }, "1 2"},
       {"4 x 4, just below 1.0", [] { return TexelAt(4, 4, 0xFFFF, 0xFFFF); }, "2 1"},
@@ -182,14 +191,13 @@ TEST(GoldenNumbers, AsTheRasterizerComputesThem) {
       {"line (0, 0)-(3, 0)", [] { return LinePixels(0, 0, 3, 0); }, "1,0 2,0 3,0 "},
       {"line (3, 0)-(0, 0)", [] { return LinePixels(3, 0, 0, 0); }, "2,0 1,0 0,0 "},
       {"line (0, 0)-(5, 2)", [] { return LinePixels(0, 0, 5, 2); }, "1,0 2,0 3,1 4,1 5,2 "},
-      {"line (0, 0)-(-2, -5), the minor axis floored",
-       [] { return LinePixels(0, 0, -2, -5); }, "-1,-1 -1,-2 -2,-3 -2,-4 -2,-5 "},
+      {"line (0, 0)-(-2, -5), the minor axis floored", [] { return LinePixels(0, 0, -2, -5); },
+       "-1,-1 -1,-2 -2,-3 -2,-4 -2,-5 "},
       {"line within one pixel", [] { return LinePixels(1, 1, 1, 1); }, ""},
       {"span of 16: u", [] { return SpanU(16, kOne, -0x800, 0, 0x800); },
        "0 4096 8192 12288 16384 20480 24576 28672 32768 36864 40960 45056 49152 53248 57344 "
        "61440 "},
-      {"span of 3: u steps by 0xFFF", [] { return SpanU(3, kOne, 0, 0, 0x1000); },
-       "0 4095 8190 "},
+      {"span of 3: u steps by 0xFFF", [] { return SpanU(3, kOne, 0, 0, 0x1000); }, "0 4095 8190 "},
   };
   for (const Golden& g : goldens) EXPECT_EQ(g.computed(), g.expected) << g.what;
 }

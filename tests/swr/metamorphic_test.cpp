@@ -32,8 +32,8 @@ struct DrawSetting {
   int32_t rowOffset = 0;
 };
 
-Drawn DrawOnce(const DrawSetting& s, const std::vector<uint16_t>& texture,
-               const swr::Vertex& a, const swr::Vertex& b, const swr::Vertex& c) {
+Drawn DrawOnce(const DrawSetting& s, const std::vector<uint16_t>& texture, const swr::Vertex& a,
+               const swr::Vertex& b, const swr::Vertex& c) {
   RasterRig rig(kWidth, kHeight);
   rig.canvas.BindTexture(texture, 16, 8);
   swr::RasterizerSubdivAffine& r = rig.rasterizer;
@@ -64,8 +64,8 @@ Triangle Inside(TriangleCases& cases, int32_t margin) {
     for (swr::Vertex& v : t.v) {
       v.x = v.x % (kWidth * 16);
       v.y = v.y % (kHeight * 16);
-      inside = inside && v.x >= margin * 16 && v.x < (kWidth - margin) * 16 &&
-               v.y >= margin * 16 && v.y < (kHeight - margin) * 16;
+      inside = inside && v.x >= margin * 16 && v.x < (kWidth - margin) * 16 && v.y >= margin * 16 &&
+               v.y < (kHeight - margin) * 16;
     }
     const int64_t area = static_cast<int64_t>(t.v[2].y - t.v[0].y) * (t.v[0].x - t.v[1].x) -
                          static_cast<int64_t>(t.v[0].y - t.v[1].y) * (t.v[2].x - t.v[0].x);

@@ -36,17 +36,26 @@ TEST(PixelShading, ColourFormulasOfEveryKind) {
       {"texel", ShaderKind::Tex, 0x1234, {}, 0x1234},
       {"texel whatever the light", ShaderKind::TexLit, 0x1234, {-7 * kOne}, 0x1234},
       {"white texel by 1.0", ShaderKind::TexColor, 0xFFFF, {kOne, kOne, kOne}, 0xFFFF},
-      {"white texel lit 300", ShaderKind::TexColorLit, 0xFFFF, {kOne, kOne, kOne, 300 * kOne},
+      {"white texel lit 300",
+       ShaderKind::TexColorLit,
+       0xFFFF,
+       {kOne, kOne, kOne, 300 * kOne},
        0xF7DE},
-      {"white texel, negative light", ShaderKind::TexColorLit, 0xFFFF,
-       {kOne, kOne, kOne, -kOne}, 0x0000},
+      {"white texel, negative light",
+       ShaderKind::TexColorLit,
+       0xFFFF,
+       {kOne, kOne, kOne, -kOne},
+       0x0000},
       // A channel just below 0 reads as 0 instead of wrapping to a bright field.
       {"red just below 0", ShaderKind::Color, 0, {-1, 0, 0}, 0x0000},
       {"green just below 0", ShaderKind::Color, 0, {0, -1, 0}, 0x0000},
       {"blue far below 0", ShaderKind::ColorLit, 0, {0, 0, -kOne, 255 * kOne}, 0x0000},
       {"texel green below 0", ShaderKind::TexColor, 0xFFFF, {kOne, -3, kOne}, 0xF81F},
-      {"texel blue below 0, lit", ShaderKind::TexColorLit, 0xFFFF,
-       {0, 0, -0x100, 255 * kOne}, 0x0000},
+      {"texel blue below 0, lit",
+       ShaderKind::TexColorLit,
+       0xFFFF,
+       {0, 0, -0x100, 255 * kOne},
+       0x0000},
   };
   for (const ColorCase& c : cases) {
     for (bool depthTest : {false, true}) {
@@ -65,8 +74,8 @@ TEST(PixelShading, ColourFormulasOfEveryKind) {
 }
 
 TEST(PixelShading, ColourKeySkipsTheColourButADepthTestedPixelKeepsItsDepth) {
-  for (ShaderKind kind : {ShaderKind::Tex, ShaderKind::TexLit, ShaderKind::TexColor,
-                          ShaderKind::TexColorLit}) {
+  for (ShaderKind kind :
+       {ShaderKind::Tex, ShaderKind::TexLit, ShaderKind::TexColor, ShaderKind::TexColorLit}) {
     for (bool depthTest : {false, true}) {
       for (uint8_t enabled : {0, 1}) {
         RasterRig rig(2, 2);
@@ -76,7 +85,8 @@ TEST(PixelShading, ColourKeySkipsTheColourButADepthTestedPixelKeepsItsDepth) {
         rig.canvas.state.colorKeyEnabled = enabled;
         rig.canvas.Clear(0x0421, 0xFFFF);
         rig.rasterizer.Configure(kind, depthTest);
-        rig.rasterizer.DrawPoint(MakeVertex(0, 0, 0x00070000, {0, 0, kOne, kOne, kOne, 255 * kOne}));
+        rig.rasterizer.DrawPoint(
+            MakeVertex(0, 0, 0x00070000, {0, 0, kOne, kOne, kOne, 255 * kOne}));
         const bool colourWritten = rig.canvas.Color(0, 0) != 0x0421;
         EXPECT_EQ(colourWritten, enabled == 0) << static_cast<int>(kind) << depthTest;
         EXPECT_EQ(rig.canvas.Depth(0, 0), depthTest ? 7 : 0xFFFF) << static_cast<int>(kind);

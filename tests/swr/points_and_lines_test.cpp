@@ -91,13 +91,13 @@ TEST(Lines, DepthTestedLineSkipsHiddenPixelsAndGoesOn) {
 TEST(Points, ClipRectangleAndRowMask) {
   RasterRig rig(16, 16);
   rig.rasterizer.ConfigurePlain();
-  rig.rasterizer.SetClipRect(0, 2, 16, 10);  // rows 2 to 11
-  rig.rasterizer.DrawPoint(MakeVertex(-1, 5 * 16));  // column -1
-  rig.rasterizer.DrawPoint(MakeVertex(15, 5 * 16));  // column 0
-  rig.rasterizer.DrawPoint(MakeVertex(16, 1 * 16 + 15));  // row 1
-  rig.rasterizer.DrawPoint(MakeVertex(32, 2 * 16));  // row 2
+  rig.rasterizer.SetClipRect(0, 2, 16, 10);                // rows 2 to 11
+  rig.rasterizer.DrawPoint(MakeVertex(-1, 5 * 16));        // column -1
+  rig.rasterizer.DrawPoint(MakeVertex(15, 5 * 16));        // column 0
+  rig.rasterizer.DrawPoint(MakeVertex(16, 1 * 16 + 15));   // row 1
+  rig.rasterizer.DrawPoint(MakeVertex(32, 2 * 16));        // row 2
   rig.rasterizer.DrawPoint(MakeVertex(48, 11 * 16 + 15));  // row 11
-  rig.rasterizer.DrawPoint(MakeVertex(64, 12 * 16));  // row 12
+  rig.rasterizer.DrawPoint(MakeVertex(64, 12 * 16));       // row 12
   EXPECT_EQ(Written(rig.canvas, 0, 0), (PixelSet{{0, 5}, {2, 2}, {3, 11}}));
 
   rig.canvas.Clear(0, 0xFFFF);

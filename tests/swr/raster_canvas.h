@@ -19,10 +19,7 @@ inline constexpr uint16_t kCanary = 0xA5C3;
 class RasterCanvas {
  public:
   RasterCanvas(int32_t width, int32_t height)
-      : width_(width),
-        height_(height),
-        color_(Size(), kCanary),
-        depth_(Size(), kCanary) {
+      : width_(width), height_(height), color_(Size(), kCanary), depth_(Size(), kCanary) {
     state.colorBuffer = color_.data() + kGuard;
     state.depthBuffer = depth_.data() + kGuard;
     state.pitch = width;
@@ -119,9 +116,10 @@ inline swr::Vertex PixelVertex(int32_t px, int32_t py, uint32_t z = 0,
 inline constexpr int32_t kOne = 0x10000;  // 1.0 in 16.16
 
 inline const char* VariantName(int variant) {
-  static const char* const kNames[16] = {
-      "Plain", "PlainZ", "Lit", "LitZ", "Color", "ColorZ", "ColorLit", "ColorLitZ",
-      "Tex", "TexZ", "TexLit", "TexLitZ", "TexColor", "TexColorZ", "TexColorLit", "TexColorLitZ"};
+  static const char* const kNames[16] = {"Plain",    "PlainZ",    "Lit",         "LitZ",
+                                         "Color",    "ColorZ",    "ColorLit",    "ColorLitZ",
+                                         "Tex",      "TexZ",      "TexLit",      "TexLitZ",
+                                         "TexColor", "TexColorZ", "TexColorLit", "TexColorLitZ"};
   return kNames[variant & 15];
 }
 

@@ -96,8 +96,8 @@ TEST(Safety, NothingIsWrittenOutsideTheClipRectangleWhateverTheInput) {
         break;
     }
     ASSERT_TRUE(OutsideClipUntouched(rig))
-        << "trial " << trial << " " << swr_test::VariantName(variant) << " vertices " << a.x
-        << "," << a.y << " " << b.x << "," << b.y << " " << c.x << "," << c.y;
+        << "trial " << trial << " " << swr_test::VariantName(variant) << " vertices " << a.x << ","
+        << a.y << " " << b.x << "," << b.y << " " << c.x << "," << c.y;
   }
   EXPECT_GT(drawnTriangles, 50);  // the inputs reach the buffers, not only the rejections
 }

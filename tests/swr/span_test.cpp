@@ -33,8 +33,8 @@ struct Row {
   swr::PerspectiveEdge right{};
 
   // A row from column `from` up to `to` on row 0 with 1/w, z and u over w.
-  Row(int32_t from, int32_t to, int32_t invW, int32_t dInvW, int32_t q, int32_t dQ,
-      uint32_t z = 0, int32_t dZ = 0) {
+  Row(int32_t from, int32_t to, int32_t invW, int32_t dInvW, int32_t q, int32_t dQ, uint32_t z = 0,
+      int32_t dZ = 0) {
     left.column = from;
     left.row = 0;
     left.values[swr::kInvWSlot] = invW;

@@ -31,9 +31,9 @@ TEST(TriangleSetUp, DoubledAreaOfSixteenIsDrawnFifteenAndClockwiseAreNot) {
     int written;
   };
   const Case cases[] = {
-      {MakeVertex(0, 0), MakeVertex(0, 4), MakeVertex(4, 0), 1},  // D = 16
-      {MakeVertex(0, 0), MakeVertex(0, 5), MakeVertex(3, 0), 0},  // D = 15
-      {MakeVertex(0, 0), MakeVertex(4, 0), MakeVertex(0, 4), 0},  // clockwise
+      {MakeVertex(0, 0), MakeVertex(0, 4), MakeVertex(4, 0), 1},    // D = 16
+      {MakeVertex(0, 0), MakeVertex(0, 5), MakeVertex(3, 0), 0},    // D = 15
+      {MakeVertex(0, 0), MakeVertex(4, 0), MakeVertex(0, 4), 0},    // clockwise
       {MakeVertex(0, 0), MakeVertex(0, 64), MakeVertex(0, 32), 0},  // degenerate
       {MakeVertex(1, 1), MakeVertex(1, 15), MakeVertex(15, 1), 0},  // no sample point inside
   };

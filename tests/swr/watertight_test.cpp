@@ -25,7 +25,9 @@ constexpr int32_t kHeight = 240;
 class CoverageCounter {
  public:
   explicit CoverageCounter(uint32_t seed)
-      : probe_(kWidth, kHeight), cases_(seed), count_(kWidth * kHeight, 0),
+      : probe_(kWidth, kHeight),
+        cases_(seed),
+        count_(kWidth * kHeight, 0),
         oracle_(kWidth * kHeight, 0) {
     probe_.rig.canvas.BindTexture(texture_, 2, 2);
   }
@@ -59,8 +61,8 @@ class CoverageCounter {
   void ExpectTiled(const char* what) const {
     for (size_t i = 0; i < count_.size(); ++i) {
       if (count_[i] == (oracle_[i] != 0 ? 1 : 0)) continue;
-      FAIL() << what << " pixel " << i % kWidth << "," << i / kWidth << " written "
-             << count_[i] << " times, covered by " << oracle_[i];
+      FAIL() << what << " pixel " << i % kWidth << "," << i / kWidth << " written " << count_[i]
+             << " times, covered by " << oracle_[i];
     }
   }
 
@@ -75,8 +77,8 @@ class CoverageCounter {
 };
 
 // Points around a centre, at increasing angles, with sub-pixel jitter.
-std::vector<std::pair<int32_t, int32_t>> Ring(TriangleCases& cases, int32_t cx, int32_t cy,
-                                              int n, double radius) {
+std::vector<std::pair<int32_t, int32_t>> Ring(TriangleCases& cases, int32_t cx, int32_t cy, int n,
+                                              double radius) {
   std::vector<std::pair<int32_t, int32_t>> points;
   for (int i = 0; i < n; ++i) {
     const double angle = 6.283185307179586 * (i + 0.3 * (cases.Next() % 100) / 100.0) / n;
@@ -95,8 +97,8 @@ TEST(Watertight, QuadsSplitAlongEitherDiagonalCoverTheSamePixelsOnce) {
     if (trial % 3 == 0)  // on whole pixels
       for (auto& p : ring) p = {p.first & ~15, p.second & ~15};
     swr::Vertex q[4];
-    for (int i = 0; i < 4; ++i) q[i] = first.Vertex(ring[static_cast<size_t>(i)].first,
-                                                    ring[static_cast<size_t>(i)].second);
+    for (int i = 0; i < 4; ++i)
+      q[i] = first.Vertex(ring[static_cast<size_t>(i)].first, ring[static_cast<size_t>(i)].second);
     first.Draw(q[0], q[1], q[2]);
     first.Draw(q[0], q[2], q[3]);
     second.Draw(q[1], q[2], q[3]);
