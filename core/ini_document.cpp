@@ -103,24 +103,28 @@ void IniDocument::ParseLine(const char* line, BasicString& pendingName,
   if (*equals != '=') return;
   const char* value = SkipBlanks(equals + 1);
   const char* valueEnd = value + std::strlen(value);
-  while (valueEnd > value && static_cast<int8_t>(valueEnd[-1]) <= 31) --valueEnd;
+  // Control characters end a value; bytes from 0x80 up are text and stay.
+  while (valueEnd > value && static_cast<uint8_t>(valueEnd[-1]) < 0x20) --valueEnd;
   if (valueEnd == value) return;
   pending.Push(IniPair{Slice(p, keyEnd), Slice(value, valueEnd)});
 }
 
 void IniDocument::Load(const char* fileName) {
+  char path[kPathSize];
+  if (ResolvePaketteFile(engineSettings.mediaArchive, fileName, path, sizeof path)) {
+    LoadFromPath(path);
+  } else {
+    LoadFromPath(fileName);
+  }
+}
+
+void IniDocument::LoadFromPath(const char* path) {
   dirty = 0;
-  name = "";
+  name = path;  // first: path may be the name's own text
   Clear();
   sections.step = 16;
   sections.initial = 8;
 
-  char path[kPathSize];
-  if (ResolvePaketteFile(engineSettings.mediaArchive, fileName, path, sizeof path)) {
-    name = path;
-  } else {
-    name = fileName;
-  }
   SystemFile* file = OpenFileForReading(name.GetText());
   if (!file) return;
   BasicString pendingName;
