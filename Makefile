@@ -1,7 +1,8 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
-# make bench - build, then run the drawing, game and network benchmarks (software GL on one thread),
-#              the 3D engine's loading and hit-test benchmark and the handheld's frame and blitter
+# make bench - build, then run the drawing, game, network and rasterizer benchmarks
+#              (software GL on one thread), the 3D engine's loading and hit-test benchmark and
+#              the handheld's frame and blitter
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 # make run-handheld - build the handheld program, lay out its SD card, run it on the model
@@ -67,6 +68,7 @@ bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && ./net_benchmark
 	cd $(BUILD)/bin && ./scene3d_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./swr_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	cd $(BUILD)/bin && ./handheld_benchmark --benchmark_repetitions=5
 
 clean:
