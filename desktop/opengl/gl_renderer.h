@@ -67,6 +67,7 @@ class GlRenderer : public ZezaROZaderozi {
   double ShowFrame() override;
   bool PumpMessages() override;
   bool DispatchOneMessage() override;
+  bool WaitForMessage(int32_t timeoutMs) override;
   void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
   void ClearColourBuffer() override;
 

@@ -197,6 +197,14 @@ bool OffscreenPlatform::DispatchNextMessage() {
   return true;
 }
 
+bool OffscreenPlatform::WaitForMessage(int32_t timeoutMs) {
+  if (DispatchNextMessage()) return true;
+  const double end = clock.NowMilliseconds() + (timeoutMs > 0 ? timeoutMs : 0);
+  const bool comes = !messages_.empty() && messages_.front().atMs <= end;
+  clock.WaitUntil(comes ? messages_.front().atMs : end);
+  return comes && DispatchNextMessage();
+}
+
 void OffscreenPlatform::QueueMessage(WindowMessage message, int32_t param, double atMs) {
   messages_.push_back({message, param, atMs});
 }

@@ -168,7 +168,26 @@ bool SdlPlatform::DispatchNextMessage() {
   if (!videoReady_) return false;
   SDL_Event event;
   if (!SDL_PollEvent(&event)) return false;
-  if (!procedure_) return true;
+  Dispatch(event);
+  return true;
+}
+
+// SDL sleeps in poll() on the display connection until an event or the
+// timeout; with a joystick open it polls every millisecond instead.
+bool SdlPlatform::WaitForMessage(int32_t timeoutMs) {
+  if (timeoutMs < 0) timeoutMs = 0;
+  if (!videoReady_) {
+    clock_.Sleep(static_cast<uint32_t>(timeoutMs));
+    return false;
+  }
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, timeoutMs)) return false;
+  Dispatch(event);
+  return true;
+}
+
+void SdlPlatform::Dispatch(const SDL_Event& event) {
+  if (!procedure_) return;
   if (event.type == SDL_QUIT) {
     procedure_(FindWindow(0), WindowMessage::kClose, 0);
   } else if (event.type == SDL_WINDOWEVENT) {
@@ -190,7 +209,6 @@ bool SdlPlatform::DispatchNextMessage() {
         break;
     }
   }
-  return true;
 }
 
 bool SdlPlatform::ReadKeyboard(uint8_t keys[256]) {

@@ -6,6 +6,7 @@
 #include "desktop/platform/steady_clock.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 class SdlPlatform : public DesktopPlatform {
  public:
@@ -20,6 +21,7 @@ class SdlPlatform : public DesktopPlatform {
   bool IsWindow(const PlatformWindow* window) override;
   void SetWindowProcedure(WindowProcedure procedure) override { procedure_ = procedure; }
   bool DispatchNextMessage() override;
+  bool WaitForMessage(int32_t timeoutMs) override;
   bool InputLayerReady() override { return videoReady_; }
   bool ReadKeyboard(uint8_t keys[256]) override;
   // Without video SDL knows no key at all, by virtual key or otherwise; with
@@ -45,6 +47,7 @@ class SdlPlatform : public DesktopPlatform {
   class Window;
   SDL_Window* CreateWithContext(const ScreenWindowRequest& request, int32_t samples);
   Window* FindWindow(uint32_t windowId);
+  void Dispatch(const SDL_Event& event);
   // The SDL window of one of our windows; null for any other pointer.
   SDL_Window* HandleOf(PlatformWindow* window) const;
   bool JoysticksReady();
