@@ -167,6 +167,7 @@ SdlPlatform::Window* SdlPlatform::FindWindow(uint32_t windowId) {
 bool SdlPlatform::DispatchNextMessage() {
   if (!videoReady_) return false;
   SDL_Event event;
+  NotePumped();
   if (!SDL_PollEvent(&event)) return false;
   Dispatch(event);
   return true;
@@ -181,7 +182,9 @@ bool SdlPlatform::WaitForMessage(int32_t timeoutMs) {
     return false;
   }
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, timeoutMs)) return false;
+  const bool came = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+  NotePumped();
+  if (!came) return false;
   Dispatch(event);
   return true;
 }
@@ -211,9 +214,22 @@ void SdlPlatform::Dispatch(const SDL_Event& event) {
   }
 }
 
+// Every pump reads the display connection, a few system calls, and a game
+// asks for key after key within a frame: the keys read in the same
+// millisecond come from one pump.
+void SdlPlatform::PumpUnlessFresh() {
+  constexpr uint64_t kFreshTicks = 1000000;  // 1 ms of the nanosecond counter
+  const uint64_t now = clock_.ReadCounter();
+  if (lastPump_ != 0 && now - lastPump_ < kFreshTicks) return;
+  SDL_PumpEvents();
+  lastPump_ = now;
+}
+
+void SdlPlatform::NotePumped() { lastPump_ = clock_.ReadCounter(); }
+
 bool SdlPlatform::ReadKeyboard(uint8_t keys[256]) {
   if (!videoReady_) return false;
-  SDL_PumpEvents();
+  PumpUnlessFresh();
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   std::memset(keys, 0, 256);

@@ -51,6 +51,9 @@ class SdlPlatform : public DesktopPlatform {
   // The SDL window of one of our windows; null for any other pointer.
   SDL_Window* HandleOf(PlatformWindow* window) const;
   bool JoysticksReady();
+  // SDL_PumpEvents, unless the queue was read less than a millisecond ago.
+  void PumpUnlessFresh();
+  void NotePumped();
 
   bool videoReady_ = false;
   int32_t joystickState_ = 0;  // 0 not tried, 1 ready, -1 unavailable
@@ -59,4 +62,5 @@ class SdlPlatform : public DesktopPlatform {
   Window* windows_[4] = {};
   WindowProcedure procedure_ = nullptr;
   SteadyClock clock_;
+  uint64_t lastPump_ = 0;  // clock counter of the last pump; 0 = never
 };
