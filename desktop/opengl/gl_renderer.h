@@ -23,7 +23,12 @@ struct AlphaMaskSize {
 // GL texture names of one sprite slot; 0 = none.
 struct GlSpriteTextures {
   uint32_t texture = 0;
+  // The mipmapped copy of a loaded sprite is made from texture the first
+  // time it is bound mipmapped, or just before texture is first written
+  // other than by a load; until then it is 0 and mipPending is set. Most
+  // sprites are only ever drawn in 2D, which never reads it.
   uint32_t mipTexture = 0;
+  bool mipPending = false;
   // The cells of the picture LoadSprite put into drawnTexture, with the
   // slot's sizes then; blits of that texture at those sizes draw only them.
   DrawnArea drawn;
@@ -112,6 +117,9 @@ class GlRenderer : public ZezaROZaderozi {
   // drawing into it as a render target) calls this: the texture's picture
   // is no longer the one its drawn area was found in.
   void ForgetSpriteContents(int32_t n);
+  // Makes sprite n's pending mipmapped texture from its first texture,
+  // leaving the texture binding as it was.
+  void MakePendingMipTexture(int32_t n);
 
   void DrawSprite(int32_t n, float x, float y) override;
   void DrawSpriteStretched(int32_t n, float x, float y, float w, float h) override;
