@@ -34,6 +34,8 @@ struct GlSpriteTextures {
   DrawnArea drawn;
   uint32_t drawnTexture = 0;
   SpriteRecord drawnSizes;
+  // Every pixel of that picture has alpha 255.
+  bool opaque = false;
 };
 
 struct RenderTarget {

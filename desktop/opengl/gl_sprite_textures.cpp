@@ -34,6 +34,16 @@ void UploadLevel(GLint level, const RgbaImage& buffer) {
                GL_UNSIGNED_BYTE, buffer.pixels);
 }
 
+// Every pixel of the top-left w x h part has alpha 255.
+bool IsOpaque(const RgbaImage& image, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* alpha = image.PixelAt(0, y) + 3;
+    for (int32_t x = 0; x < w; ++x, alpha += 4)
+      if (*alpha != 255) return false;
+  }
+  return true;
+}
+
 // The chain of the bound texture, made in place in buffer.
 void UploadMipChain(RgbaImage& buffer) {
   SquareMipBase(buffer);
@@ -75,6 +85,7 @@ bool GlRenderer::LoadSprite(int32_t n, const char* path, int32_t key, bool norma
   if (FindDrawnArea(image, w, h, names.drawn)) {
     names.drawnTexture = names.texture;
     names.drawnSizes = sprite;
+    names.opaque = IsOpaque(image, w, h);
   }
   return true;
 }
@@ -85,6 +96,7 @@ void GlRenderer::ForgetSpriteContents(int32_t n) {
   MakePendingMipTexture(n);
   EmptyDrawnArea(spriteTextures[n].drawn);
   spriteTextures[n].drawnTexture = 0;
+  spriteTextures[n].opaque = false;
 }
 
 void GlRenderer::FreeSprite(int32_t n) {

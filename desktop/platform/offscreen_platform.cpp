@@ -83,7 +83,10 @@ bool OffscreenWindow::MakeCurrent() {
   return eglMakeCurrent(platform_.Display(), surface_, surface_, platform_.Context()) == EGL_TRUE;
 }
 
+// A window's present hands over a finished picture; so does this one, and
+// the clear that follows begins the next frame's drawing, as on a window.
 void OffscreenWindow::SwapBuffers() {
+  glFinish();
   ++presentCount;
   if (platform_.presentHook) platform_.presentHook(*this);
   eglSwapBuffers(platform_.Display(), surface_);
