@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
-# make bench - build, then run the drawing and game benchmarks (software GL on one thread)
+# make bench - build, then run the drawing, game and desktop cost benchmarks, each with
+#              llvmpipe on one thread (LP_NUM_THREADS=0) and with its default threads
 
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
@@ -40,7 +41,13 @@ test: test-plain test-san
 
 bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./drawing_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./drawing_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 xvfb-run -a ./drawing_benchmark --window --benchmark_filter='^(Game|Fight)Scene|Keyed|Empty' --benchmark_repetitions=5
+	cd $(BUILD)/bin && xvfb-run -a ./drawing_benchmark --window --benchmark_filter='^(Game|Fight)Scene|Keyed|Empty' --benchmark_repetitions=5
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./game_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./desktop_cost_benchmark
+	cd $(BUILD)/bin && ./desktop_cost_benchmark
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

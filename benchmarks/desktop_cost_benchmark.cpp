@@ -4,6 +4,9 @@
 //   StartUp    - exec to the first selection frame shown (its pixels read
 //                back from the window), and the peak memory of the process
 //                by then, for the game and for the SDL2 loader in turn.
+//   MessageWaitOversleep - how late SdlPlatform::WaitForMessage wakes from
+//                a wait of 1 to 15 ms with no message coming: what the frame
+//                wait's last, spun stretch has to cover.
 //   FightCost  - a running fight: processor time as a share of one core,
 //                system calls a frame (all threads), and the intervals
 //                between presented frames (p50, p99, worst), for the game
@@ -39,6 +42,7 @@
 #include <vector>
 
 #include "desktop/image/read_image_file.h"
+#include "desktop/platform/sdl_platform.h"
 #include "desktop/image/rgba_image.h"
 
 namespace {
@@ -527,6 +531,32 @@ void FightCost(benchmark::State& state) {
   }
 }
 BENCHMARK(FightCost)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+void MessageWaitOversleep(benchmark::State& state) {
+  SdlPlatform platform;
+  ScreenWindowRequest request;
+  request.title = "oversleep";
+  PlatformWindow* window = platform.CreateScreenWindow(request);
+  if (!window) {
+    state.SkipWithError("no window");
+    return;
+  }
+  window->Show();
+  std::vector<double> late;
+  int32_t ms = 0;
+  for (auto _ : state) {
+    ms = ms % 15 + 1;
+    const double start = NowMs();
+    while (platform.WaitForMessage(ms)) {
+    }
+    late.push_back(NowMs() - start - ms);
+  }
+  platform.DestroyScreenWindow(window);
+  state.counters["p50_ms"] = Percentile(late, 0.5);
+  state.counters["p90_ms"] = Percentile(late, 0.9);
+  state.counters["p99_ms"] = Percentile(late, 0.99);
+}
+BENCHMARK(MessageWaitOversleep)->Iterations(1500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

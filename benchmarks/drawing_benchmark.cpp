@@ -55,6 +55,8 @@ constexpr double kFighter2 = kFirstCharacter + 1;
 constexpr double kOverlay = kPauseSprite;
 
 DesktopPlatform* platform = nullptr;
+bool onWindow = false;
+int32_t pixelsDiffering[2] = {-1, -1};  // by paused
 
 // The media as the game loads them.
 bool LoadGameMedia() {
@@ -92,15 +94,19 @@ void EngineScene(benchmark::State& state) {
 BENCHMARK(EngineScene)->Name("GameScene")->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineScene)->Name("FightScene")->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// --- SDL2's renderer on its own window (offscreen unless --window) ---
+// --- SDL2's renderer on SDL's offscreen video driver; not beside the
+// engine's own SDL window (--window), whose video it would take down ---
 
 struct SdlYardstick {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SdlSceneMedia media;
-  bool Open(bool offscreen) {
-    if (offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  bool videoStarted = false;
+  bool Open() {
+    if (onWindow) return false;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoStarted) return false;
     window = SDL_CreateWindow("yardstick", 0, 0, 320, 240, SDL_WINDOW_OPENGL);
     renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     return renderer && LoadSdlSceneMedia(renderer, ".", false, media);
@@ -109,19 +115,17 @@ struct SdlYardstick {
     FreeSdlSceneMedia(media);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     unsetenv("SDL_VIDEODRIVER");
   }
 };
 
-bool onWindow = false;
-int32_t pixelsDiffering[2] = {-1, -1};  // by paused
 
 void SdlDrawsTheSameScene(benchmark::State& state) {
   const bool paused = state.range(0) != 0;
   SdlYardstick sdl;
-  if (!sdl.Open(!onWindow)) {
-    state.SkipWithError(SDL_GetError());
+  if (!sdl.Open()) {
+    state.SkipWithError(onWindow ? "not beside --window" : SDL_GetError());
     return;
   }
   auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
@@ -152,7 +156,7 @@ void ComparePictures() {
   }
   {
     SdlYardstick sdl;
-    if (sdl.Open(!onWindow)) {
+    if (sdl.Open()) {
       for (int paused = 0; paused < 2; ++paused) {
         SDL_RenderClear(sdl.renderer);
         DrawSdlFightScene(sdl.renderer, sdl.media, 0, paused != 0);
@@ -193,7 +197,7 @@ void KeyedFrames(benchmark::State& state, bool shown) {
       glFinish();
     }
   }
-  FRAMERATE(60);
+  if (!onWindow) FRAMERATE(60);
   state.counters["frames_in_16.7ms"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * count * kFrameMs / 1000.0,
                          benchmark::Counter::kIsRate);
@@ -242,6 +246,13 @@ int main(int argc, char** argv) {
   if (!LoadGameMedia()) {
     std::fprintf(stderr, "the game's media are missing beside the benchmark\n");
     return 1;
+  }
+  if (onWindow) {
+    // A real clock: frames go unpaced, and a window without focus does not
+    // pause the program.
+    FRAMERATE(1e9);
+    PAUSEINBACKGROUND(0);
+    engineSettings.paused = 0;
   }
   const char* threads = getenv("LP_NUM_THREADS");
   std::printf("%s, LP_NUM_THREADS=%s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
