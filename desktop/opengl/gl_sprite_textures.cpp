@@ -97,6 +97,8 @@ void GlRenderer::ForgetSpriteContents(int32_t n) {
   EmptyDrawnArea(spriteTextures[n].drawn);
   spriteTextures[n].drawnTexture = 0;
   spriteTextures[n].opaque = false;
+  delete[] alphaCache[n];
+  alphaCache[n] = nullptr;
 }
 
 void GlRenderer::FreeSprite(int32_t n) {
@@ -111,8 +113,6 @@ void GlRenderer::FreeSprite(int32_t n) {
   t.mipPending = false;
   ForgetSpriteContents(n);
   MarkSpriteFree(n);
-  delete[] alphaCache[n];
-  alphaCache[n] = nullptr;
 }
 
 void GlRenderer::BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable) {

@@ -3,6 +3,8 @@
 // program sleeps or waits for a message, or when a busy wait spins (it then
 // jumps to the wait's end), so frame pacing is exact and takes no real time.
 
+#include <functional>
+
 #include "core/engine_clock.h"
 
 class VirtualClock : public EngineClock {
@@ -25,4 +27,7 @@ class VirtualClock : public EngineClock {
   double sleptMilliseconds = 0;   // total of every Sleep
   double waitedMilliseconds = 0;  // total of every wait for messages
   double spunMilliseconds = 0;    // total of every busy wait's jump
+  // Runs after every Sleep, the clock moved on: scripts input that comes
+  // while the program waits.
+  std::function<void()> afterSleep;
 };
