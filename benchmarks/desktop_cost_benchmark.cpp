@@ -373,8 +373,12 @@ struct Program {
   std::vector<std::string> fightRun;
 };
 
+// QUORRAL_GAME_PROGRAM names another build of the game to measure (an
+// older one, say), beside its media.
 std::vector<Program> Programs() {
-  return {{"game", "Quorral", {QUORRAL_PROGRAM}, {QUORRAL_PROGRAM}},
+  const char* other = getenv("QUORRAL_GAME_PROGRAM");
+  const std::string game = other && *other ? other : QUORRAL_PROGRAM;
+  return {{"game", "Quorral", {game}, {game}},
           {"sdl2", "yardstick",
            {QUORRAL_YARDSTICK, "selection", QUORRAL_MEDIA_DIR},
            {QUORRAL_YARDSTICK, "fight", QUORRAL_MEDIA_DIR}}};
