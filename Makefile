@@ -1,7 +1,8 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
-# make bench - build, then run the drawing, game, desktop cost and network benchmarks, the
-#              drawing ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default
+# make bench - build, then run the drawing, game, desktop cost, network and rasterizer
+#              benchmarks and the 3D engine's loading and hit-test benchmark; the drawing
+#              ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 
@@ -62,6 +63,8 @@ bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./desktop_cost_benchmark
 	cd $(BUILD)/bin && ./desktop_cost_benchmark
 	cd $(BUILD)/bin && ./net_benchmark
+	cd $(BUILD)/bin && ./scene3d_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./swr_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD)
