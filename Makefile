@@ -1,7 +1,8 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
 # make bench - build, then run the drawing, game, network and rasterizer benchmarks
-#              (software GL on one thread) and the 3D engine's loading and hit-test benchmark
+#              (software GL on one thread), the 3D engine's loading and hit-test benchmark and
+#              the handheld front end's triangle rate
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 
@@ -58,6 +59,7 @@ bench: build
 	cd $(BUILD)/bin && ./net_benchmark
 	cd $(BUILD)/bin && ./scene3d_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && ./swr_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./fixed_gl_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD)
