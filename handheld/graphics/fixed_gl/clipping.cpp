@@ -30,11 +30,13 @@ int32_t PlaneDistance(const Vertex& v, int plane) {
   }
 }
 
+// One bit a plane, set when the vertex is outside it (its distance's sign
+// bit); every flush takes it for every slot, so it is spelt out.
 uint32_t Outcode(const Vertex& v) {
-  uint32_t code = 0;
-  for (int plane = 0; plane < kPlaneCount; ++plane)
-    if (PlaneDistance(v, plane) < 0) code |= 1u << plane;
-  return code;
+  const auto z = static_cast<int32_t>(v.z);
+  const auto sign = [](int32_t distance) { return static_cast<uint32_t>(distance) >> 31; };
+  return sign(WrapSub(v.w, v.x)) | sign(WrapAdd(v.w, v.x)) << 1 | sign(WrapSub(v.w, v.y)) << 2 |
+         sign(WrapAdd(v.w, v.y)) << 3 | sign(WrapSub(v.w, z)) << 4 | sign(WrapAdd(v.w, z)) << 5;
 }
 
 // dS / (dS - dE) in 8.24: the way from the start to the plane.
