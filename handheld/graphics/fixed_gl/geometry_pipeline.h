@@ -56,8 +56,8 @@ class GeometryPipeline {
   void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
   // Descriptors 0 to 7; others are ignored.
   void SetArray(int32_t index, int32_t stride, const void* data);
-  // 0 culls nothing, 1 triangles counter-clockwise on the screen, 2
-  // clockwise and degenerate ones.
+  // 0 culls nothing, 1 triangles counter-clockwise as seen on the screen
+  // (as they run in clip space, y up), 2 clockwise and degenerate ones.
   void SetCullMode(int32_t mode) { cullMode = mode; }
   // The vertex processor of a shading kind.
   void UseShader(ShaderKind kind);

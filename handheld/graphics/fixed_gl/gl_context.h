@@ -68,8 +68,9 @@ void SetRenderBuffers(uint16_t* colorBuffer, uint16_t* depthBuffer);
 // Texels equal to `key` are not drawn while `enable` is non-zero.
 void SetColorKey(uint16_t key, uint8_t enable);
 void EnableDepthTest(int32_t flag);
-// 0x404 (front) culls triangles clockwise on the screen and degenerate
-// ones, 0x405 (back) counter-clockwise ones; any other value nothing.
+// 0x404 (front) culls triangles clockwise as seen on the screen and
+// degenerate ones, 0x405 (back) counter-clockwise ones; any other value
+// nothing.
 void SetCullFace(int32_t face);
 // Duplicates the current matrix one level up; at the top level (15) it
 // does nothing.
