@@ -2,8 +2,9 @@
 # make test  - install what is missing, build, run every test (plain and sanitized)
 # make bench - build, then run the drawing, game, desktop cost, network and rasterizer
 #              benchmarks and the 3D engine's loading and hit-test benchmark; the drawing
-#              ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default;
-#              and the handheld's frame and blitter on the model of its machine
+#              ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default
+#              threads; then the handheld front end's triangle rate and the handheld's frame
+#              and blitter on the model of its machine
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 # make run-handheld - build the handheld program, lay out its SD card, run it on the model
@@ -76,6 +77,7 @@ bench: build
 	cd $(BUILD)/bin && ./net_benchmark
 	cd $(BUILD)/bin && ./scene3d_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && ./swr_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./fixed_gl_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	cd $(BUILD)/bin && ./handheld_benchmark --benchmark_repetitions=5
 
 clean:
