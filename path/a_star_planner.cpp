@@ -1,0 +1,132 @@
+#include <cassert>
+#include <cstdlib>
+
+#include "path/open_list.h"
+#include "path/planner.h"
+
+namespace {
+
+constexpr float kDiagonalFactor = 1.4142137f;
+
+struct Step {
+  int32_t dx;
+  int32_t dy;
+  bool diagonal;
+};
+
+// The neighbour order decides among equal routes: keep it.
+constexpr Step kEightSteps[8] = {{-1, -1, true}, {0, -1, false}, {1, -1, true}, {1, 0, false},
+                                 {-1, 0, false}, {-1, 1, true},  {0, 1, false}, {1, 1, true}};
+constexpr Step kFourSteps[4] = {{0, -1, false}, {1, 0, false}, {-1, 0, false}, {0, 1, false}};
+
+}  // namespace
+
+AStarPlanner::~AStarPlanner() = default;
+
+void AStarPlanner::Start() {
+  // A search left running would leave its nodes out of the pool for good.
+  if (pool.used > 0) Release();
+  Planner::Start();
+  if (!HasMap()) return;
+  Node* node = pool.Take();
+  if (!node) return;
+  *node = Node{nullptr, params.startX, params.startY, 0.0f, 0.0f, nullptr};
+  if (!open.PushBack(node)) {
+    pool.GiveBack();
+    return;
+  }
+  cellNodes_[CellOf(node->x, node->y)] = OpenRecord(pool.IndexOf(node));
+}
+
+bool AStarPlanner::Search() {
+  ++searchCount;
+  const bool eight = params.diagonalMoves != 0;
+  while (!open.IsEmpty()) {
+    Node* p = open.Back();
+    open.PopBack();
+    if (p->x == params.goalX && p->y == params.goalY) {
+      Close(p);
+      finished = 1;
+      result = p;
+      return true;
+    }
+    const bool expanded = eight ? Expand<true>(p) : Expand<false>(p);
+    Close(p);
+    if (!expanded) {
+      // The pool or the open list ran out: no answer can be trusted.
+      finished = 1;
+      result = nullptr;
+      return false;
+    }
+  }
+  finished = 1;
+  result = nullptr;
+  return true;
+}
+
+template <bool kEightNeighbours>
+bool AStarPlanner::Expand(Node* p) {
+  const float diagonal = params.diagonalCost ? kDiagonalFactor : 1.0f;
+  const auto visit = [&](const Step& step) {
+    return Visit(p, p->x + step.dx, p->y + step.dy, step.diagonal ? diagonal : 1.0f);
+  };
+  if constexpr (kEightNeighbours) {
+    for (const Step& step : kEightSteps) {
+      if (!visit(step)) return false;
+    }
+  } else {
+    for (const Step& step : kFourSteps) {
+      if (!visit(step)) return false;
+    }
+  }
+  return true;
+}
+
+bool AStarPlanner::Visit(Node* p, int32_t x, int32_t y, float stepFactor) {
+  if (x < 0 || y < 0 || x >= params.width || y >= params.height) return true;
+  const int32_t cell = CellOf(x, y);
+  const float cost = cellCosts[cell];
+  if (cost == kWall) return true;
+  // Float arithmetic exactly as written: it decides the order of equal keys.
+  const float g = p->g + cost * stepFactor;
+  const int32_t h = std::abs(params.goalX - x) + std::abs(params.goalY - y);
+  const float f = g + params.weight * (static_cast<float>(h) - g);
+
+  const uint32_t record = cellNodes_[cell];
+  if (record == kNoNode) {
+    Node* node = pool.Take();
+    if (!node) return false;
+    *node = Node{p, x, y, f, g, nullptr};
+    if (!open.InsertAt(OpenPlaceOf(open, f), node)) {
+      pool.GiveBack();
+      return false;
+    }
+    cellNodes_[cell] = OpenRecord(pool.used - 1);
+    return true;
+  }
+  const int32_t index = static_cast<int32_t>(record >> 1);
+  Node* node = pool.NodeAt(index);
+  if (!(node->g > g)) return true;
+  if (record & 1u) {
+    if (open.IsFull()) return false;
+    NodeHashIterator chain;
+    chain.Init(closed);
+    chain.Find(x, y);
+    chain.Erase();
+  } else {
+    const int32_t at = OpenIndexOf(open, node);
+    assert(at >= 0 && "a cell's open node is missing from open");
+    open.EraseAt(at);
+  }
+  node->parent = p;
+  node->g = g;
+  node->f = f;
+  open.InsertAt(OpenPlaceOf(open, f), node);
+  cellNodes_[cell] = OpenRecord(index);
+  return true;
+}
+
+void AStarPlanner::Close(Node* node) {
+  closed.InsertNew(node);
+  cellNodes_[CellOf(node->x, node->y)] = ClosedRecord(pool.IndexOf(node));
+}

@@ -1,0 +1,126 @@
+#include "path/planner.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+#include "core/basic_number.h"
+
+namespace {
+
+// A product of sizes the int32 cell index can address, or -1.
+int64_t CellCount(int32_t width, int32_t height) {
+  const int64_t cells = int64_t{width} * height;
+  return cells > INT32_MAX ? -1 : cells;
+}
+
+bool Inside(int32_t v, int32_t size) { return v >= 0 && v < size; }
+
+}  // namespace
+
+Planner::~Planner() {
+  delete[] cellCosts;
+  delete[] cellNodes_;
+}
+
+void Planner::Start() {
+  finished = 0;
+  searchCount = 0;
+  result = nullptr;
+}
+
+void Planner::Release() {
+  // Every node out of the pool sits in open or in closed, so counting them
+  // all back needs no walk along closed's chains.
+  assert(pool.used == open.Size() + closed.Count());
+  if (cellNodes_) {
+    for (int32_t i = 0; i < pool.used; ++i) {
+      const Node* node = pool.NodeAt(i);
+      cellNodes_[CellOf(node->x, node->y)] = kNoNode;
+    }
+  }
+  pool.GiveBack(pool.used);
+  open.Clear();
+  closed.ClearBuckets();
+  result = nullptr;
+  finished = 1;
+}
+
+bool Planner::SetMap(const PlannerParams& settings) {
+  const int32_t width = settings.width;
+  const int32_t height = settings.height;
+  if (!Inside(settings.startX, width) || !Inside(settings.goalX, width)) return false;
+  if (!Inside(settings.startY, height) || !Inside(settings.goalY, height)) return false;
+  if (settings.startX == settings.goalX && settings.startY == settings.goalY) return false;
+  const int64_t cells = CellCount(width, height);
+  if (cells < 0 || !settings.costs) return false;
+
+  // The nodes of a search in progress are about to be freed.
+  Release();
+  if (cellCosts) FreeMap();
+  delete[] cellNodes_;
+  cellNodes_ = nullptr;
+
+  if (!Normalise(settings, static_cast<int32_t>(cells))) return false;
+  if (!Allocate(settings, static_cast<int32_t>(cells))) return false;
+
+  params = settings;
+  result = nullptr;
+  // NaN counts as 1, as the command takes it.
+  params.weight = std::isnan(settings.weight) ? 1.0f : std::clamp(settings.weight, 0.0f, 1.0f);
+  searchCount = 0;
+  finished = 1;
+  return true;
+}
+
+bool Planner::Normalise(const PlannerParams& settings, int32_t cells) {
+  cellCosts = new (std::nothrow) float[static_cast<size_t>(cells)];
+  if (!cellCosts) return false;
+  float largest = 0.0f;
+  for (int32_t i = 0; i < cells; ++i) {
+    const float cost = ToFloat(settings.costs[i]);
+    // NaN and costs beyond the float range would poison every cost below.
+    if (!(cost > 0.0f) || std::isinf(cost)) {
+      cellCosts[i] = kWall;
+      continue;
+    }
+    cellCosts[i] = cost;
+    largest = std::max(largest, cost);
+  }
+  if (largest == 0.0f) return false;
+  for (int32_t i = 0; i < cells; ++i) {
+    if (cellCosts[i] != kWall) cellCosts[i] = cellCosts[i] / largest + 1.0f;
+  }
+  return true;
+}
+
+bool Planner::Allocate(const PlannerParams& settings, int32_t cells) {
+  if (settings.poolSize < 0 || settings.openCapacity < 0) return false;
+  if (!pool.Reserve(settings.poolSize != 0 ? settings.poolSize : cells)) return false;
+  const int32_t slots = settings.openCapacity != 0 ? settings.openCapacity : cells;
+  if (!open.Reserve(static_cast<uint32_t>(slots))) return false;
+  if (!closed.Resize(settings.hashBits)) return false;
+  cellNodes_ = new (std::nothrow) uint32_t[static_cast<size_t>(cells)];
+  if (!cellNodes_) return false;
+  std::fill_n(cellNodes_, cells, kNoNode);
+  return true;
+}
+
+void Planner::FreeMap() {
+  Release();
+  delete[] cellCosts;
+  cellCosts = nullptr;
+  delete[] cellNodes_;
+  cellNodes_ = nullptr;
+  params = PlannerParams{};
+  searchCount = 0;
+  result = nullptr;
+}
+
+int32_t Planner::PathLength() const {
+  int32_t length = 0;
+  for (const Node* node = result; node; node = node->parent) ++length;
+  return length;
+}

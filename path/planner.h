@@ -1,0 +1,97 @@
+#pragma once
+// Planner: route search over a grid of cell costs. SetMap takes the grid
+// and its settings and allocates everything a search can need; Start,
+// Search and Release run one search on it, as often as wanted. AStarPlanner
+// is the A* implementation.
+
+#include <cstdint>
+
+#include "path/fixed_deque.h"
+#include "path/node.h"
+#include "path/node_factory.h"
+#include "path/node_hash_table.h"
+
+struct PlannerParams {
+  int32_t startX;
+  int32_t startY;
+  int32_t goalX;
+  int32_t goalY;
+  uint8_t diagonalCost;   // 1: a diagonal step costs the cell's cost times 1.4142137
+  uint8_t diagonalMoves;  // 1: eight neighbours; 0: four
+  int32_t poolSize;       // nodes to make; 0: width * height
+  int32_t openCapacity;   // slots of the open list; 0: width * height
+  int32_t hashBits;       // bucket bits of the closed set
+  float weight;           // 0 to 1: the share of the distance estimate in a key
+  int32_t width;
+  int32_t height;
+  const double* costs;    // cell (x, y) at x + y * width; 0 or less is a wall
+};
+
+class Planner {
+ public:
+  static constexpr float kWall = -1.0f;
+
+  uint8_t finished = 1;  // 0 from Start until Search ends
+  NodeFactory pool;
+  PlannerParams params{};
+  float* cellCosts = nullptr;  // the normalised map: kWall, or a cost in (1, 2]
+  int32_t searchCount = 0;     // Search calls since Start
+  FixedDeque<Node*> open;      // waiting nodes, the smallest f at the back
+  NodeHashTable closed;        // expanded nodes
+  Node* result = nullptr;      // the goal node of the last search, or null
+
+  Planner() = default;
+  Planner(const Planner&) = delete;
+  Planner& operator=(const Planner&) = delete;
+  virtual ~Planner();
+  // Sets up one search. Without a usable map there is nothing to search.
+  virtual void Start();
+  // Runs the search to its end: true, with result the goal node or null
+  // when there is no route; false when the pool or the open list ran out.
+  virtual bool Search() = 0;
+  // Hands every node back to the pool and empties open and closed.
+  virtual void Release();
+
+  // Takes the map: false for a start or goal outside it, start == goal, no
+  // cost above 0, a size beyond the int32 range, no costs, or memory that
+  // cannot be had. A failure past the checks of start and goal leaves no
+  // usable map.
+  bool SetMap(const PlannerParams& settings);
+  void FreeMap();
+
+  float ResultCost() const { return result ? result->g : -1.0f; }
+  int32_t PathLength() const;
+  int32_t OpenCount() const { return open.Size(); }
+  int32_t ClosedCount() const { return closed.Count(); }
+
+ protected:
+  // Where a cell's node is: none, or its place in the pool and whether it
+  // is closed (open otherwise). It saves walking closed's chains and
+  // scanning open for every neighbour.
+  static constexpr uint32_t kNoNode = UINT32_MAX;
+  static uint32_t OpenRecord(int32_t index) { return static_cast<uint32_t>(index) << 1; }
+  static uint32_t ClosedRecord(int32_t index) { return static_cast<uint32_t>(index) << 1 | 1u; }
+
+  int32_t CellOf(int32_t x, int32_t y) const { return x + y * params.width; }
+  bool HasMap() const { return cellNodes_ != nullptr && params.width > 0; }
+
+  uint32_t* cellNodes_ = nullptr;
+
+ private:
+  bool Normalise(const PlannerParams& settings, int32_t cells);
+  bool Allocate(const PlannerParams& settings, int32_t cells);
+};
+
+class AStarPlanner : public Planner {
+ public:
+  AStarPlanner() = default;
+  ~AStarPlanner() override;
+  void Start() override;
+  bool Search() override;
+
+ private:
+  template <bool kEightNeighbours>
+  bool Expand(Node* p);
+  bool Visit(Node* p, int32_t x, int32_t y, float stepFactor);
+  void Close(Node* node);
+};
