@@ -35,7 +35,7 @@ void AStarPlanner::Start() {
     pool.GiveBack();
     return;
   }
-  cellNodes_[CellOf(node->x, node->y)] = OpenRecord(pool.IndexOf(node));
+  cellRecords_[CellOf(node->x, node->y)] = {OpenRecord(pool.IndexOf(node)), 0.0f};
 }
 
 bool AStarPlanner::Search() {
@@ -67,8 +67,13 @@ bool AStarPlanner::Search() {
 template <bool kEightNeighbours>
 bool AStarPlanner::Expand(Node* p) {
   const float diagonal = params.diagonalCost ? kDiagonalFactor : 1.0f;
+  const int32_t width = params.width;
+  const int32_t cell = CellOf(p->x, p->y);
   const auto visit = [&](const Step& step) {
-    return Visit(p, p->x + step.dx, p->y + step.dy, step.diagonal ? diagonal : 1.0f);
+    const int32_t x = p->x + step.dx;
+    const int32_t y = p->y + step.dy;
+    if (x < 0 || y < 0 || x >= width || y >= params.height) return true;
+    return Visit(p, x, y, cell + step.dx + step.dy * width, step.diagonal ? diagonal : 1.0f);
   };
   if constexpr (kEightNeighbours) {
     for (const Step& step : kEightSteps) {
@@ -82,18 +87,18 @@ bool AStarPlanner::Expand(Node* p) {
   return true;
 }
 
-bool AStarPlanner::Visit(Node* p, int32_t x, int32_t y, float stepFactor) {
-  if (x < 0 || y < 0 || x >= params.width || y >= params.height) return true;
-  const int32_t cell = CellOf(x, y);
+bool AStarPlanner::Visit(Node* p, int32_t x, int32_t y, int32_t cell, float stepFactor) {
   const float cost = cellCosts[cell];
   if (cost == kWall) return true;
   // Float arithmetic exactly as written: it decides the order of equal keys.
   const float g = p->g + cost * stepFactor;
+  const CellRecord record = cellRecords_[cell];
+  // A node of the cell, open or closed, that is no dearer stays as it is.
+  if (record.node != kNoNode && !(record.g > g)) return true;
   const int32_t h = std::abs(params.goalX - x) + std::abs(params.goalY - y);
   const float f = g + params.weight * (static_cast<float>(h) - g);
 
-  const uint32_t record = cellNodes_[cell];
-  if (record == kNoNode) {
+  if (record.node == kNoNode) {
     Node* node = pool.Take();
     if (!node) return false;
     *node = Node{p, x, y, f, g, nullptr};
@@ -101,13 +106,12 @@ bool AStarPlanner::Visit(Node* p, int32_t x, int32_t y, float stepFactor) {
       pool.GiveBack();
       return false;
     }
-    cellNodes_[cell] = OpenRecord(pool.used - 1);
+    cellRecords_[cell] = {OpenRecord(pool.used - 1), g};
     return true;
   }
-  const int32_t index = static_cast<int32_t>(record >> 1);
+  const int32_t index = static_cast<int32_t>(record.node >> 1);
   Node* node = pool.NodeAt(index);
-  if (!(node->g > g)) return true;
-  if (record & 1u) {
+  if (record.node & kClosedBit) {
     if (open.IsFull()) return false;
     NodeHashIterator chain;
     chain.Init(closed);
@@ -122,11 +126,11 @@ bool AStarPlanner::Visit(Node* p, int32_t x, int32_t y, float stepFactor) {
   node->g = g;
   node->f = f;
   open.InsertAt(OpenPlaceOf(open, f), node);
-  cellNodes_[cell] = OpenRecord(index);
+  cellRecords_[cell] = {OpenRecord(index), g};
   return true;
 }
 
 void AStarPlanner::Close(Node* node) {
   closed.InsertNew(node);
-  cellNodes_[CellOf(node->x, node->y)] = ClosedRecord(pool.IndexOf(node));
+  cellRecords_[CellOf(node->x, node->y)].node |= kClosedBit;
 }

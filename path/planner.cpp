@@ -22,7 +22,7 @@ bool Inside(int32_t v, int32_t size) { return v >= 0 && v < size; }
 
 Planner::~Planner() {
   delete[] cellCosts;
-  delete[] cellNodes_;
+  delete[] cellRecords_;
 }
 
 void Planner::Start() {
@@ -35,10 +35,10 @@ void Planner::Release() {
   // Every node out of the pool sits in open or in closed, so counting them
   // all back needs no walk along closed's chains.
   assert(pool.used == open.Size() + closed.Count());
-  if (cellNodes_) {
+  if (cellRecords_) {
     for (int32_t i = 0; i < pool.used; ++i) {
       const Node* node = pool.NodeAt(i);
-      cellNodes_[CellOf(node->x, node->y)] = kNoNode;
+      cellRecords_[CellOf(node->x, node->y)].node = kNoNode;
     }
   }
   pool.GiveBack(pool.used);
@@ -60,8 +60,8 @@ bool Planner::SetMap(const PlannerParams& settings) {
   // The nodes of a search in progress are about to be freed.
   Release();
   if (cellCosts) FreeMap();
-  delete[] cellNodes_;
-  cellNodes_ = nullptr;
+  delete[] cellRecords_;
+  cellRecords_ = nullptr;
 
   if (!Normalise(settings, static_cast<int32_t>(cells))) return false;
   if (!Allocate(settings, static_cast<int32_t>(cells))) return false;
@@ -102,9 +102,9 @@ bool Planner::Allocate(const PlannerParams& settings, int32_t cells) {
   const int32_t slots = settings.openCapacity != 0 ? settings.openCapacity : cells;
   if (!open.Reserve(static_cast<uint32_t>(slots))) return false;
   if (!closed.Resize(settings.hashBits)) return false;
-  cellNodes_ = new (std::nothrow) uint32_t[static_cast<size_t>(cells)];
-  if (!cellNodes_) return false;
-  std::fill_n(cellNodes_, cells, kNoNode);
+  cellRecords_ = new (std::nothrow) CellRecord[static_cast<size_t>(cells)];
+  if (!cellRecords_) return false;
+  std::fill_n(cellRecords_, cells, CellRecord{kNoNode, 0.0f});
   return true;
 }
 
@@ -112,8 +112,8 @@ void Planner::FreeMap() {
   Release();
   delete[] cellCosts;
   cellCosts = nullptr;
-  delete[] cellNodes_;
-  cellNodes_ = nullptr;
+  delete[] cellRecords_;
+  cellRecords_ = nullptr;
   params = PlannerParams{};
   searchCount = 0;
   result = nullptr;

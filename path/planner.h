@@ -65,17 +65,22 @@ class Planner {
   int32_t ClosedCount() const { return closed.Count(); }
 
  protected:
-  // Where a cell's node is: none, or its place in the pool and whether it
-  // is closed (open otherwise). It saves walking closed's chains and
-  // scanning open for every neighbour.
+  // What a search knows of a cell without walking closed's chains,
+  // scanning open or touching the node: where its node is (none, or its
+  // place in the pool and whether it is closed, open otherwise) and the
+  // node's g.
+  struct CellRecord {
+    uint32_t node;
+    float g;
+  };
   static constexpr uint32_t kNoNode = UINT32_MAX;
   static uint32_t OpenRecord(int32_t index) { return static_cast<uint32_t>(index) << 1; }
-  static uint32_t ClosedRecord(int32_t index) { return static_cast<uint32_t>(index) << 1 | 1u; }
+  static constexpr uint32_t kClosedBit = 1;
 
   int32_t CellOf(int32_t x, int32_t y) const { return x + y * params.width; }
-  bool HasMap() const { return cellNodes_ != nullptr && params.width > 0; }
+  bool HasMap() const { return cellRecords_ != nullptr && params.width > 0; }
 
-  uint32_t* cellNodes_ = nullptr;
+  CellRecord* cellRecords_ = nullptr;
 
  private:
   bool Normalise(const PlannerParams& settings, int32_t cells);
@@ -92,6 +97,6 @@ class AStarPlanner : public Planner {
  private:
   template <bool kEightNeighbours>
   bool Expand(Node* p);
-  bool Visit(Node* p, int32_t x, int32_t y, float stepFactor);
+  bool Visit(Node* p, int32_t x, int32_t y, int32_t cell, float stepCost);
   void Close(Node* node);
 };
