@@ -1,5 +1,6 @@
 #include <cassert>
 #include <cstdlib>
+#include <limits>
 
 #include "path/open_list.h"
 #include "path/planner.h"
@@ -35,7 +36,10 @@ void AStarPlanner::Start() {
     pool.GiveBack();
     return;
   }
-  cellRecords_[CellOf(node->x, node->y)] = {OpenRecord(pool.IndexOf(node)), 0.0f};
+  // No step improves on the start, whether or not it is a wall.
+  CellRecord& record = cellRecords_[RecordOf(node->x, node->y)];
+  record.node = OpenRecord(pool.IndexOf(node));
+  record.g = -std::numeric_limits<float>::infinity();
 }
 
 bool AStarPlanner::Search() {
@@ -67,34 +71,27 @@ bool AStarPlanner::Search() {
 template <bool kEightNeighbours>
 bool AStarPlanner::Expand(Node* p) {
   const float diagonal = params.diagonalCost ? kDiagonalFactor : 1.0f;
-  const int32_t width = params.width;
-  const int32_t cell = CellOf(p->x, p->y);
-  const auto visit = [&](const Step& step) {
-    const int32_t x = p->x + step.dx;
-    const int32_t y = p->y + step.dy;
-    if (x < 0 || y < 0 || x >= width || y >= params.height) return true;
-    return Visit(p, x, y, cell + step.dx + step.dy * width, step.diagonal ? diagonal : 1.0f);
-  };
+  const int32_t pRecord = RecordOf(p->x, p->y);
   if constexpr (kEightNeighbours) {
     for (const Step& step : kEightSteps) {
-      if (!visit(step)) return false;
+      if (!Visit(p, pRecord, step.dx, step.dy, step.diagonal ? diagonal : 1.0f)) return false;
     }
   } else {
     for (const Step& step : kFourSteps) {
-      if (!visit(step)) return false;
+      if (!Visit(p, pRecord, step.dx, step.dy, 1.0f)) return false;
     }
   }
   return true;
 }
 
-bool AStarPlanner::Visit(Node* p, int32_t x, int32_t y, int32_t cell, float stepFactor) {
-  const float cost = cellCosts[cell];
-  if (cost == kWall) return true;
+bool AStarPlanner::Visit(Node* p, int32_t pRecord, int32_t dx, int32_t dy, float stepFactor) {
+  CellRecord& record = cellRecords_[pRecord + dx + dy * recordStride_];
   // Float arithmetic exactly as written: it decides the order of equal keys.
-  const float g = p->g + cost * stepFactor;
-  const CellRecord record = cellRecords_[cell];
-  // A node of the cell, open or closed, that is no dearer stays as it is.
-  if (record.node != kNoNode && !(record.g > g)) return true;
+  const float g = p->g + record.cost * stepFactor;
+  // Walls, the border and nodes that are no dearer turn the step away.
+  if (!(record.g > g)) return true;
+  const int32_t x = p->x + dx;
+  const int32_t y = p->y + dy;
   const int32_t h = std::abs(params.goalX - x) + std::abs(params.goalY - y);
   const float f = g + params.weight * (static_cast<float>(h) - g);
 
@@ -106,7 +103,8 @@ bool AStarPlanner::Visit(Node* p, int32_t x, int32_t y, int32_t cell, float step
       pool.GiveBack();
       return false;
     }
-    cellRecords_[cell] = {OpenRecord(pool.used - 1), g};
+    record.node = OpenRecord(pool.used - 1);
+    record.g = g;
     return true;
   }
   const int32_t index = static_cast<int32_t>(record.node >> 1);
@@ -126,11 +124,12 @@ bool AStarPlanner::Visit(Node* p, int32_t x, int32_t y, int32_t cell, float step
   node->g = g;
   node->f = f;
   open.InsertAt(OpenPlaceOf(open, f), node);
-  cellRecords_[cell] = {OpenRecord(index), g};
+  record.node = OpenRecord(index);
+  record.g = g;
   return true;
 }
 
 void AStarPlanner::Close(Node* node) {
   closed.InsertNew(node);
-  cellRecords_[CellOf(node->x, node->y)].node |= kClosedBit;
+  cellRecords_[RecordOf(node->x, node->y)].node |= kClosedBit;
 }

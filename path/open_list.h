@@ -7,21 +7,45 @@
 #include "path/fixed_deque.h"
 #include "path/node.h"
 
+namespace open_list_detail {
+
+// Count of the first n nodes whose f is greater than key, n <= 8: the
+// sorted place within them.
+inline int32_t CountGreater(Node* const* nodes, int32_t n, float key) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < n; ++i) count += nodes[i]->f > key ? 1 : 0;
+  return count;
+}
+
+// The sorted place in one stretch of sorted nodes: eight-way steps, each
+// reading seven nodes at once and choosing the eighth of the range that
+// holds the place without a branch, then a count of the last few. The
+// reads of one step do not wait for each other, which halving would.
+inline int32_t PlaceInStretch(Node* const* nodes, int32_t size, float key) {
+  int32_t low = 0;  // every node before low has f > key
+  int32_t n = size;  // the place is low + 0 .. low + n
+  while (n > 8) {
+    const int32_t step = n / 8;
+    int32_t greater = 0;
+    for (int32_t j = 1; j < 8; ++j) greater += nodes[low + j * step - 1]->f > key ? 1 : 0;
+    const int32_t rest = n - 7 * step;
+    low += greater * step;
+    n = greater < 7 ? step - 1 : rest;
+  }
+  return low + CountGreater(nodes + low, n, key);
+}
+
+}  // namespace open_list_detail
+
 // The first index whose node has an f not greater than key: in front of
-// every equal key. New keys mostly land near the back, so the search
-// gallops from there, then halves the last stride.
+// every equal key.
 inline int32_t OpenPlaceOf(const FixedDeque<Node*>& open, float key) {
   const int32_t size = open.Size();
-  if (size == 0 || open.At(size - 1)->f > key) return size;
-  int32_t high = size - 1;  // f at high is <= key
-  int32_t stride = 1;
-  int32_t low = high - stride;  // f at low is > key once found
-  while (low >= 0 && !(open.At(low)->f > key)) {
-    high = low;
-    stride *= 2;
-    low = high - stride;
+  if (static_cast<int64_t>(open.head) + size <= open.capacity) {
+    return open_list_detail::PlaceInStretch(open.items + open.head, size, key);
   }
-  low = low < 0 ? 0 : low + 1;
+  int32_t low = 0;
+  int32_t high = size;
   while (low < high) {
     const int32_t mid = low + (high - low) / 2;
     if (open.At(mid)->f > key) {
@@ -30,7 +54,7 @@ inline int32_t OpenPlaceOf(const FixedDeque<Node*>& open, float key) {
       high = mid;
     }
   }
-  return high;
+  return low;
 }
 
 // The index of a node that is in the list: the start of its key's run of

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <cstddef>
 #include <new>
 
@@ -11,12 +12,14 @@
 namespace {
 
 // A product of sizes the int32 cell index can address, or -1.
-int64_t CellCount(int32_t width, int32_t height) {
-  const int64_t cells = int64_t{width} * height;
+int64_t CellCount(int64_t width, int64_t height) {
+  const int64_t cells = width * height;
   return cells > INT32_MAX ? -1 : cells;
 }
 
 bool Inside(int32_t v, int32_t size) { return v >= 0 && v < size; }
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 }  // namespace
 
@@ -38,7 +41,7 @@ void Planner::Release() {
   if (cellRecords_) {
     for (int32_t i = 0; i < pool.used; ++i) {
       const Node* node = pool.NodeAt(i);
-      cellRecords_[CellOf(node->x, node->y)].node = kNoNode;
+      ForgetRecord(node->x, node->y);
     }
   }
   pool.GiveBack(pool.used);
@@ -102,10 +105,31 @@ bool Planner::Allocate(const PlannerParams& settings, int32_t cells) {
   const int32_t slots = settings.openCapacity != 0 ? settings.openCapacity : cells;
   if (!open.Reserve(static_cast<uint32_t>(slots))) return false;
   if (!closed.Resize(settings.hashBits)) return false;
-  cellRecords_ = new (std::nothrow) CellRecord[static_cast<size_t>(cells)];
+  return MakeRecords(settings.width, settings.height);
+}
+
+bool Planner::MakeRecords(int32_t width, int32_t height) {
+  // A map this large could not have its costs in memory anyway.
+  const int64_t records = CellCount(width + int64_t{2}, height + int64_t{2});
+  if (records < 0) return false;
+  cellRecords_ = new (std::nothrow) CellRecord[static_cast<size_t>(records)];
   if (!cellRecords_) return false;
-  std::fill_n(cellRecords_, cells, CellRecord{kNoNode, 0.0f});
+  recordStride_ = width + 2;
+  std::fill_n(cellRecords_, records, CellRecord{kWall, kNoNode, -kInfinity});
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const float cost = cellCosts[x + y * width];
+      cellRecords_[x + 1 + (y + 1) * recordStride_] =
+          CellRecord{cost, kNoNode, cost == kWall ? -kInfinity : kInfinity};
+    }
+  }
   return true;
+}
+
+void Planner::ForgetRecord(int32_t x, int32_t y) {
+  CellRecord& record = cellRecords_[RecordOf(x, y)];
+  record.node = kNoNode;
+  record.g = record.cost == kWall ? -kInfinity : kInfinity;
 }
 
 void Planner::FreeMap() {

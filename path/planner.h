@@ -66,25 +66,32 @@ class Planner {
 
  protected:
   // What a search knows of a cell without walking closed's chains,
-  // scanning open or touching the node: where its node is (none, or its
-  // place in the pool and whether it is closed, open otherwise) and the
-  // node's g.
+  // scanning open or touching a node. The records cover the map with a
+  // border of walls one cell wide around it, so a step off the map is
+  // turned away like any wall.
   struct CellRecord {
-    uint32_t node;
+    float cost;     // the normalised cost, kWall for a wall
+    uint32_t node;  // kNoNode, or the node's place in the pool << 1 | kClosedBit
+    // The node's g; +inf without a node; -inf where no step may lead:
+    // walls and the start.
     float g;
   };
   static constexpr uint32_t kNoNode = UINT32_MAX;
-  static uint32_t OpenRecord(int32_t index) { return static_cast<uint32_t>(index) << 1; }
   static constexpr uint32_t kClosedBit = 1;
+  static uint32_t OpenRecord(int32_t index) { return static_cast<uint32_t>(index) << 1; }
 
   int32_t CellOf(int32_t x, int32_t y) const { return x + y * params.width; }
+  int32_t RecordOf(int32_t x, int32_t y) const { return x + 1 + (y + 1) * recordStride_; }
   bool HasMap() const { return cellRecords_ != nullptr && params.width > 0; }
+  void ForgetRecord(int32_t x, int32_t y);
 
   CellRecord* cellRecords_ = nullptr;
+  int32_t recordStride_ = 0;  // width + 2
 
  private:
   bool Normalise(const PlannerParams& settings, int32_t cells);
   bool Allocate(const PlannerParams& settings, int32_t cells);
+  bool MakeRecords(int32_t width, int32_t height);
 };
 
 class AStarPlanner : public Planner {
@@ -97,6 +104,6 @@ class AStarPlanner : public Planner {
  private:
   template <bool kEightNeighbours>
   bool Expand(Node* p);
-  bool Visit(Node* p, int32_t x, int32_t y, int32_t cell, float stepCost);
+  bool Visit(Node* p, int32_t pRecord, int32_t dx, int32_t dy, float stepFactor);
   void Close(Node* node);
 };
