@@ -71,30 +71,32 @@ bool AStarPlanner::Search() {
 template <bool kEightNeighbours>
 bool AStarPlanner::Expand(Node* p) {
   const float diagonal = params.diagonalCost ? kDiagonalFactor : 1.0f;
-  const int32_t pRecord = RecordOf(p->x, p->y);
+  CellRecord* const around = cellRecords_ + RecordOf(p->x, p->y);
+  const int32_t stride = recordStride_;
+  const float pg = p->g;
+  const auto visit = [&](const Step& step, float stepFactor) {
+    CellRecord& record = around[step.dx + step.dy * stride];
+    // Float arithmetic exactly as written: it decides the order of equal keys.
+    const float g = pg + record.cost * stepFactor;
+    // Walls, the border and nodes that are no dearer turn the step away.
+    if (!(record.g > g)) return true;
+    return Enter(p, record, p->x + step.dx, p->y + step.dy, g);
+  };
   if constexpr (kEightNeighbours) {
     for (const Step& step : kEightSteps) {
-      if (!Visit(p, pRecord, step.dx, step.dy, step.diagonal ? diagonal : 1.0f)) return false;
+      if (!visit(step, step.diagonal ? diagonal : 1.0f)) return false;
     }
   } else {
     for (const Step& step : kFourSteps) {
-      if (!Visit(p, pRecord, step.dx, step.dy, 1.0f)) return false;
+      if (!visit(step, 1.0f)) return false;
     }
   }
   return true;
 }
 
-bool AStarPlanner::Visit(Node* p, int32_t pRecord, int32_t dx, int32_t dy, float stepFactor) {
-  CellRecord& record = cellRecords_[pRecord + dx + dy * recordStride_];
-  // Float arithmetic exactly as written: it decides the order of equal keys.
-  const float g = p->g + record.cost * stepFactor;
-  // Walls, the border and nodes that are no dearer turn the step away.
-  if (!(record.g > g)) return true;
-  const int32_t x = p->x + dx;
-  const int32_t y = p->y + dy;
+bool AStarPlanner::Enter(Node* p, CellRecord& record, int32_t x, int32_t y, float g) {
   const int32_t h = std::abs(params.goalX - x) + std::abs(params.goalY - y);
   const float f = g + params.weight * (static_cast<float>(h) - g);
-
   if (record.node == kNoNode) {
     Node* node = pool.Take();
     if (!node) return false;

@@ -1,7 +1,6 @@
 #include "path/node_hash_table.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 #include <cstdlib>
 
@@ -43,21 +42,10 @@ bool NodeHashTable::Resize(int32_t wanted) {
 bool NodeHashTable::Insert(Node* node) {
   if (!node) return false;
   Node** head = &buckets[BucketOf(node->x, node->y)];
-  for (const Node* n = *head; n; n = n->hashNext) {
-    if (n == node) return false;
-  }
+  if (Holds(*head, node)) return false;
   node->hashNext = *head;
   *head = node;
   return true;
-}
-
-void NodeHashTable::InsertNew(Node* node) {
-  Node** head = &buckets[BucketOf(node->x, node->y)];
-#ifndef NDEBUG
-  for (const Node* n = *head; n; n = n->hashNext) assert(n != node && "node already closed");
-#endif
-  node->hashNext = *head;
-  *head = node;
 }
 
 int32_t NodeHashTable::Count() const {

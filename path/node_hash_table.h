@@ -3,6 +3,7 @@
 // bits of the cell; and NodeHashIterator, which finds, erases and walks its
 // nodes. The table links nodes through their hashNext and owns none.
 
+#include <cassert>
 #include <cstdint>
 
 #include "path/node.h"
@@ -44,7 +45,12 @@ class NodeHashTable {
 
   // Insert for a node the caller knows is in no chain: no walk for
   // duplicates.
-  void InsertNew(Node* node);
+  void InsertNew(Node* node) {
+    Node** head = &buckets[BucketOf(node->x, node->y)];
+    assert(!Holds(*head, node) && "node already in the table");
+    node->hashNext = *head;
+    *head = node;
+  }
 
   // Nodes in all chains.
   int32_t Count() const;
@@ -55,6 +61,12 @@ class NodeHashTable {
   void ClearBuckets();
 
  private:
+  static bool Holds(const Node* chain, const Node* node) {
+    for (; chain; chain = chain->hashNext) {
+      if (chain == node) return true;
+    }
+    return false;
+  }
   void FreeBuckets();
   void CopyBuckets(const NodeHashTable& other);
 

@@ -104,6 +104,8 @@ class AStarPlanner : public Planner {
  private:
   template <bool kEightNeighbours>
   bool Expand(Node* p);
-  bool Visit(Node* p, int32_t pRecord, int32_t dx, int32_t dy, float stepFactor);
+  // Puts the cell's node into open with g: new, moved up in open, or
+  // taken back from closed. False when the pool or open ran out.
+  bool Enter(Node* p, CellRecord& record, int32_t x, int32_t y, float g);
   void Close(Node* node);
 };
