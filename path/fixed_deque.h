@@ -101,6 +101,15 @@ class FixedDeque {
   // Puts value in front of element i (i == Size() appends). False when
   // full or i is no position of the ring.
   bool InsertAt(int32_t i, const T& value) {
+    if (head == 0 && i > 0 && i < tail) {
+      // The usual case once any middle insertion has happened: the ring
+      // starts at slot 0 with room behind its back, so only the elements
+      // from i on move.
+      Move(i + 1, i, tail - i);
+      items[i] = value;
+      tail = tail + 1 == static_cast<int32_t>(capacity) ? 0 : tail + 1;
+      return true;
+    }
     if (capacity == 0) return false;
     const int32_t size = Size();
     if (i < 0 || i > size) return false;
