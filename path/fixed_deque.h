@@ -110,28 +110,7 @@ class FixedDeque {
       tail = tail + 1 == static_cast<int32_t>(capacity) ? 0 : tail + 1;
       return true;
     }
-    if (capacity == 0) return false;
-    const int32_t size = Size();
-    if (i < 0 || i > size) return false;
-    const int32_t p = static_cast<int32_t>(Slot(i));
-    if (p == tail) return PushBack(value);
-    if (p == head) return PushFront(value);
-    if (IsFull()) return false;
-    if (Contiguous(size)) {
-      // Same final state as rebuilding in order from slot 0: the front
-      // stretch slides down to 0, the rest lands one further on.
-      Move(0, head, i);
-      Move(i + 1, head + i, size - i);
-    } else {
-      CopyOut(0, i, scratch);
-      CopyOut(i, size - i, scratch + i + 1);
-      std::swap(items, scratch);
-    }
-    items[i] = value;
-    head = 0;
-    tail = size + 1 == static_cast<int32_t>(capacity) ? 0 : size + 1;
-    empty = 0;
-    return true;
+    return InsertAnywhere(i, value);
   }
 
   // Removes element i. False when empty or i is no element.
@@ -157,6 +136,32 @@ class FixedDeque {
   }
 
  private:
+  // Kept out of line so that the short way stays small enough to inline.
+  [[gnu::noinline]] bool InsertAnywhere(int32_t i, const T& value) {
+    if (capacity == 0) return false;
+    const int32_t size = Size();
+    if (i < 0 || i > size) return false;
+    const int32_t p = static_cast<int32_t>(Slot(i));
+    if (p == tail) return PushBack(value);
+    if (p == head) return PushFront(value);
+    if (IsFull()) return false;
+    if (Contiguous(size)) {
+      // Same final state as rebuilding in order from slot 0: the front
+      // stretch slides down to 0, the rest lands one further on.
+      Move(0, head, i);
+      Move(i + 1, head + i, size - i);
+    } else {
+      CopyOut(0, i, scratch);
+      CopyOut(i, size - i, scratch + i + 1);
+      std::swap(items, scratch);
+    }
+    items[i] = value;
+    head = 0;
+    tail = size + 1 == static_cast<int32_t>(capacity) ? 0 : size + 1;
+    empty = 0;
+    return true;
+  }
+
   // Physical slot of element i; head + i stays below 2^32.
   uint32_t Slot(int32_t i) const {
     uint32_t s = static_cast<uint32_t>(head) + static_cast<uint32_t>(i);

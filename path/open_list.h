@@ -26,8 +26,11 @@ inline int32_t PlaceInStretch(Node* const* nodes, int32_t size, float key) {
   int32_t n = size;  // the place is low + 0 .. low + n
   while (n > 8) {
     const int32_t step = n / 8;
-    int32_t greater = 0;
-    for (int32_t j = 1; j < 8; ++j) greater += nodes[low + j * step - 1]->f > key ? 1 : 0;
+    Node* const* probe = nodes + low + step - 1;
+    const int32_t greater = (probe[0]->f > key) + (probe[step]->f > key) +
+                            (probe[2 * step]->f > key) + (probe[3 * step]->f > key) +
+                            (probe[4 * step]->f > key) + (probe[5 * step]->f > key) +
+                            (probe[6 * step]->f > key);
     const int32_t rest = n - 7 * step;
     low += greater * step;
     n = greater < 7 ? step - 1 : rest;
