@@ -44,18 +44,38 @@ void AStarPlanner::Start() {
 
 bool AStarPlanner::Search() {
   ++searchCount;
-  const bool eight = params.diagonalMoves != 0;
+  return params.diagonalMoves ? Run<true>() : Run<false>();
+}
+
+template <bool kEightNeighbours>
+bool AStarPlanner::Run() {
+  const Step* const steps = kEightNeighbours ? kEightSteps : kFourSteps;
+  constexpr int32_t kStepCount = kEightNeighbours ? 8 : 4;
+  const float diagonal = params.diagonalCost ? kDiagonalFactor : 1.0f;
+  const int32_t stride = recordStride_;
   while (!open.IsEmpty()) {
-    Node* p = open.Back();
+    Node* const p = open.Back();
     open.PopBack();
+    CellRecord* const here = cellRecords_ + RecordOf(p->x, p->y);
     if (p->x == params.goalX && p->y == params.goalY) {
-      Close(p);
+      closed.InsertNew(p);
+      here->node |= kClosedBit;
       finished = 1;
       result = p;
       return true;
     }
-    const bool expanded = eight ? Expand<true>(p) : Expand<false>(p);
-    Close(p);
+    bool expanded = true;
+    for (int32_t i = 0; i < kStepCount && expanded; ++i) {
+      const Step& step = steps[i];
+      CellRecord& record = here[step.dx + step.dy * stride];
+      // Float arithmetic exactly as written: it decides the order of equal keys.
+      const float g = p->g + record.cost * (step.diagonal ? diagonal : 1.0f);
+      // Walls, the border and nodes that are no dearer turn the step away.
+      if (!(record.g > g)) continue;
+      expanded = Enter(p, record, p->x + step.dx, p->y + step.dy, g);
+    }
+    closed.InsertNew(p);
+    here->node |= kClosedBit;
     if (!expanded) {
       // The pool or the open list ran out: no answer can be trusted.
       finished = 1;
@@ -68,47 +88,23 @@ bool AStarPlanner::Search() {
   return true;
 }
 
-template <bool kEightNeighbours>
-bool AStarPlanner::Expand(Node* p) {
-  const float diagonal = params.diagonalCost ? kDiagonalFactor : 1.0f;
-  CellRecord* const around = cellRecords_ + RecordOf(p->x, p->y);
-  const int32_t stride = recordStride_;
-  const float pg = p->g;
-  const auto visit = [&](const Step& step, float stepFactor) {
-    CellRecord& record = around[step.dx + step.dy * stride];
-    // Float arithmetic exactly as written: it decides the order of equal keys.
-    const float g = pg + record.cost * stepFactor;
-    // Walls, the border and nodes that are no dearer turn the step away.
-    if (!(record.g > g)) return true;
-    return Enter(p, record, p->x + step.dx, p->y + step.dy, g);
-  };
-  if constexpr (kEightNeighbours) {
-    for (const Step& step : kEightSteps) {
-      if (!visit(step, step.diagonal ? diagonal : 1.0f)) return false;
-    }
-  } else {
-    for (const Step& step : kFourSteps) {
-      if (!visit(step, 1.0f)) return false;
-    }
+inline bool AStarPlanner::Enter(Node* p, CellRecord& record, int32_t x, int32_t y, float g) {
+  const int32_t h = std::abs(params.goalX - x) + std::abs(params.goalY - y);
+  const float f = g + params.weight * (static_cast<float>(h) - g);
+  if (record.node != kNoNode) return Improve(p, record, x, y, g, f);
+  Node* node = pool.Take();
+  if (!node) return false;
+  *node = Node{p, x, y, f, g, nullptr};
+  if (!open.InsertAt(OpenPlaceOf(open, f), node)) {
+    pool.GiveBack();
+    return false;
   }
+  record.node = OpenRecord(pool.used - 1);
+  record.g = g;
   return true;
 }
 
-bool AStarPlanner::Enter(Node* p, CellRecord& record, int32_t x, int32_t y, float g) {
-  const int32_t h = std::abs(params.goalX - x) + std::abs(params.goalY - y);
-  const float f = g + params.weight * (static_cast<float>(h) - g);
-  if (record.node == kNoNode) {
-    Node* node = pool.Take();
-    if (!node) return false;
-    *node = Node{p, x, y, f, g, nullptr};
-    if (!open.InsertAt(OpenPlaceOf(open, f), node)) {
-      pool.GiveBack();
-      return false;
-    }
-    record.node = OpenRecord(pool.used - 1);
-    record.g = g;
-    return true;
-  }
+bool AStarPlanner::Improve(Node* p, CellRecord& record, int32_t x, int32_t y, float g, float f) {
   const int32_t index = static_cast<int32_t>(record.node >> 1);
   Node* node = pool.NodeAt(index);
   if (record.node & kClosedBit) {
@@ -129,9 +125,4 @@ bool AStarPlanner::Enter(Node* p, CellRecord& record, int32_t x, int32_t y, floa
   record.node = OpenRecord(index);
   record.g = g;
   return true;
-}
-
-void AStarPlanner::Close(Node* node) {
-  closed.InsertNew(node);
-  cellRecords_[RecordOf(node->x, node->y)].node |= kClosedBit;
 }

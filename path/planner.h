@@ -103,9 +103,11 @@ class AStarPlanner : public Planner {
 
  private:
   template <bool kEightNeighbours>
-  bool Expand(Node* p);
+  bool Run();
   // Puts the cell's node into open with g: new, moved up in open, or
   // taken back from closed. False when the pool or open ran out.
   bool Enter(Node* p, CellRecord& record, int32_t x, int32_t y, float g);
-  void Close(Node* node);
+  // Enter for a cell that has a node already; rare, so kept out of line.
+  [[gnu::noinline]] bool Improve(Node* p, CellRecord& record, int32_t x, int32_t y, float g,
+                                 float f);
 };
