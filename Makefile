@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
 # make bench - build, then run the drawing and game benchmarks (software GL on one thread)
+#              and the grid route benchmark
 
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
@@ -41,6 +42,7 @@ test: test-plain test-san
 bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./drawing_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./path_benchmark --benchmark_repetitions=5
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

@@ -115,14 +115,19 @@ bool Planner::MakeRecords(int32_t width, int32_t height) {
   cellRecords_ = new (std::nothrow) CellRecord[static_cast<size_t>(records)];
   if (!cellRecords_) return false;
   recordStride_ = width + 2;
-  std::fill_n(cellRecords_, records, CellRecord{kWall, kNoNode, -kInfinity});
+  const CellRecord border{kWall, kNoNode, -kInfinity};
+  CellRecord* row = cellRecords_;
+  std::fill_n(row, recordStride_, border);
   for (int32_t y = 0; y < height; ++y) {
+    row += recordStride_;
+    row[0] = border;
+    const float* costs = cellCosts + static_cast<int64_t>(y) * width;
     for (int32_t x = 0; x < width; ++x) {
-      const float cost = cellCosts[x + y * width];
-      cellRecords_[x + 1 + (y + 1) * recordStride_] =
-          CellRecord{cost, kNoNode, cost == kWall ? -kInfinity : kInfinity};
+      row[x + 1] = CellRecord{costs[x], kNoNode, costs[x] == kWall ? -kInfinity : kInfinity};
     }
+    row[width + 1] = border;
   }
+  std::fill_n(row + recordStride_, recordStride_, border);
   return true;
 }
 
