@@ -9,17 +9,6 @@ namespace {
 
 constexpr float kDiagonalFactor = 1.4142137f;
 
-struct Step {
-  int32_t dx;
-  int32_t dy;
-  bool diagonal;
-};
-
-// The neighbour order decides among equal routes: keep it.
-constexpr Step kEightSteps[8] = {{-1, -1, true}, {0, -1, false}, {1, -1, true}, {1, 0, false},
-                                 {-1, 0, false}, {-1, 1, true},  {0, 1, false}, {1, 1, true}};
-constexpr Step kFourSteps[4] = {{0, -1, false}, {1, 0, false}, {-1, 0, false}, {0, 1, false}};
-
 }  // namespace
 
 AStarPlanner::~AStarPlanner() = default;
@@ -49,8 +38,6 @@ bool AStarPlanner::Search() {
 
 template <bool kEightNeighbours>
 bool AStarPlanner::Run() {
-  const Step* const steps = kEightNeighbours ? kEightSteps : kFourSteps;
-  constexpr int32_t kStepCount = kEightNeighbours ? 8 : 4;
   const float diagonal = params.diagonalCost ? kDiagonalFactor : 1.0f;
   const int32_t stride = recordStride_;
   while (!open.IsEmpty()) {
@@ -65,14 +52,30 @@ bool AStarPlanner::Run() {
       return true;
     }
     bool expanded = true;
-    for (int32_t i = 0; i < kStepCount && expanded; ++i) {
-      const Step& step = steps[i];
-      CellRecord& record = here[step.dx + step.dy * stride];
+    const auto visit = [&](int32_t dx, int32_t dy, float stepFactor) {
+      if (!expanded) return;
+      CellRecord& record = here[dx + dy * stride];
       // Float arithmetic exactly as written: it decides the order of equal keys.
-      const float g = p->g + record.cost * (step.diagonal ? diagonal : 1.0f);
+      const float g = p->g + record.cost * stepFactor;
       // Walls, the border and nodes that are no dearer turn the step away.
-      if (!(record.g > g)) continue;
-      expanded = Enter(p, record, p->x + step.dx, p->y + step.dy, g);
+      if (!(record.g > g)) return;
+      expanded = Enter(p, record, p->x + dx, p->y + dy, g);
+    };
+    // The neighbour order decides among equal routes: keep it.
+    if constexpr (kEightNeighbours) {
+      visit(-1, -1, diagonal);
+      visit(0, -1, 1.0f);
+      visit(1, -1, diagonal);
+      visit(1, 0, 1.0f);
+      visit(-1, 0, 1.0f);
+      visit(-1, 1, diagonal);
+      visit(0, 1, 1.0f);
+      visit(1, 1, diagonal);
+    } else {
+      visit(0, -1, 1.0f);
+      visit(1, 0, 1.0f);
+      visit(-1, 0, 1.0f);
+      visit(0, 1, 1.0f);
     }
     closed.InsertNew(p);
     here->node |= kClosedBit;
