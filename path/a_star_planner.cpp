@@ -1,5 +1,6 @@
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "path/open_list.h"
@@ -117,9 +118,19 @@ bool AStarPlanner::Improve(Node* p, CellRecord& record, int32_t x, int32_t y, fl
     chain.Find(x, y);
     chain.Erase();
   } else {
-    const int32_t at = OpenIndexOf(open, node);
-    assert(at >= 0 && "a cell's open node is missing from open");
-    open.EraseAt(at);
+    const int32_t from = OpenIndexOf(open, node);
+    assert(from >= 0 && "a cell's open node is missing from open");
+    // Its place once it is out of the list: it is in front of the place
+    // when its old key is the greater.
+    const int32_t to = OpenPlaceOf(open, f) - (node->f > f ? 1 : 0);
+    node->parent = p;
+    node->g = g;
+    node->f = f;
+    record.g = g;
+    if (MoveInsideRing(from, to)) return true;
+    open.EraseAt(from);
+    open.InsertAt(to, node);
+    return true;
   }
   node->parent = p;
   node->g = g;
@@ -127,5 +138,22 @@ bool AStarPlanner::Improve(Node* p, CellRecord& record, int32_t x, int32_t y, fl
   open.InsertAt(OpenPlaceOf(open, f), node);
   record.node = OpenRecord(index);
   record.g = g;
+  return true;
+}
+
+bool AStarPlanner::MoveInsideRing(int32_t from, int32_t to) {
+  // EraseAt(from) then InsertAt(to) in one move, where both would take
+  // their short ways: a ring from slot 0 and places inside it. The
+  // elements between the two places shift by one; the rest stay.
+  const int32_t tail = open.tail;
+  if (open.head != 0 || from <= 0 || from >= tail - 1 || to <= 0 || to >= tail - 1) return false;
+  Node** items = open.items;
+  Node* const node = items[from];
+  if (from < to) {
+    std::memmove(items + from, items + from + 1, sizeof(Node*) * static_cast<uint32_t>(to - from));
+  } else if (to < from) {
+    std::memmove(items + to + 1, items + to, sizeof(Node*) * static_cast<uint32_t>(from - to));
+  }
+  items[to] = node;
   return true;
 }

@@ -115,6 +115,12 @@ class FixedDeque {
 
   // Removes element i. False when empty or i is no element.
   bool EraseAt(int32_t i) {
+    if (head == 0 && i > 0 && i < tail - 1) {
+      // As for insertions: a ring from slot 0, an element inside it.
+      Move(i, i + 1, tail - 1 - i);
+      --tail;
+      return true;
+    }
     if (capacity == 0 || empty) return false;
     const int32_t size = Size();
     if (i < 0 || i >= size) return false;

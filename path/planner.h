@@ -110,4 +110,5 @@ class AStarPlanner : public Planner {
   // Enter for a cell that has a node already; rare, so kept out of line.
   [[gnu::noinline]] bool Improve(Node* p, CellRecord& record, int32_t x, int32_t y, float g,
                                  float f);
+  bool MoveInsideRing(int32_t from, int32_t to);
 };
