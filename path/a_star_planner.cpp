@@ -44,8 +44,12 @@ bool AStarPlanner::Run() {
   while (!open.IsEmpty()) {
     Node* const p = open.Back();
     open.PopBack();
-    CellRecord* const here = cellRecords_ + RecordOf(p->x, p->y);
-    if (p->x == params.goalX && p->y == params.goalY) {
+    // Nothing an expansion does changes its own node.
+    const int32_t px = p->x;
+    const int32_t py = p->y;
+    const float pg = p->g;
+    CellRecord* const here = cellRecords_ + RecordOf(px, py);
+    if (px == params.goalX && py == params.goalY) {
       closed.InsertNew(p);
       here->node |= kClosedBit;
       finished = 1;
@@ -57,10 +61,10 @@ bool AStarPlanner::Run() {
       if (!expanded) return;
       CellRecord& record = here[dx + dy * stride];
       // Float arithmetic exactly as written: it decides the order of equal keys.
-      const float g = p->g + record.cost * stepFactor;
+      const float g = pg + record.cost * stepFactor;
       // Walls, the border and nodes that are no dearer turn the step away.
       if (!(record.g > g)) return;
-      expanded = Enter(p, record, p->x + dx, p->y + dy, g);
+      expanded = Enter(p, record, px + dx, py + dy, g);
     };
     // The neighbour order decides among equal routes: keep it.
     if constexpr (kEightNeighbours) {
