@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <cstddef>
+#include <limits>
 #include <new>
 
 #include "core/basic_number.h"
@@ -63,8 +63,6 @@ bool Planner::SetMap(const PlannerParams& settings) {
   // The nodes of a search in progress are about to be freed.
   Release();
   if (cellCosts) FreeMap();
-  delete[] cellRecords_;
-  cellRecords_ = nullptr;
 
   if (!Normalise(settings, static_cast<int32_t>(cells))) return false;
   if (!Allocate(settings, static_cast<int32_t>(cells))) return false;

@@ -80,7 +80,6 @@ class Planner {
   static constexpr uint32_t kClosedBit = 1;
   static uint32_t OpenRecord(int32_t index) { return static_cast<uint32_t>(index) << 1; }
 
-  int32_t CellOf(int32_t x, int32_t y) const { return x + y * params.width; }
   int32_t RecordOf(int32_t x, int32_t y) const { return x + 1 + (y + 1) * recordStride_; }
   bool HasMap() const { return cellRecords_ != nullptr && params.width > 0; }
   void ForgetRecord(int32_t x, int32_t y);
