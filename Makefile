@@ -1,14 +1,18 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
-# make bench - build, then run the drawing and game benchmarks (software GL on one thread)
+# make bench - build, then run the drawing, game and network benchmarks (software GL on one thread)
 #              and the grid route benchmark
+# make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
+#                  minutes of processor time to build)
 
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
 SANBUILD  ?= build-san
+TSANBUILD ?= build-tsan
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all deps configure build run test test-plain test-san bench clean
+.PHONY: test-tsan
 
 all: build
 
@@ -21,6 +25,10 @@ $(BUILD)/CMakeCache.txt: | deps
 $(SANBUILD)/CMakeCache.txt: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(SANBUILD) $(CMAKE_GEN) \
 	  -DCMAKE_BUILD_TYPE=Debug -DQUORRAL_SANITIZE=ON
+
+$(TSANBUILD)/CMakeCache.txt: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSANBUILD) $(CMAKE_GEN) \
+	  -DCMAKE_BUILD_TYPE=Debug -DQUORRAL_TSAN=ON
 
 configure: $(BUILD)/CMakeCache.txt
 
@@ -39,10 +47,16 @@ test-san: deps $(SANBUILD)/CMakeCache.txt
 
 test: test-plain test-san
 
+# Only the network tests: they are the engine's threads.
+test-tsan: deps $(TSANBUILD)/CMakeCache.txt
+	cmake --build $(TSANBUILD) -j $(JOBS) --target net_tests net_default_port_tests
+	cd $(TSANBUILD) && ctest --output-on-failure -j $(JOBS) -L '^net$$' -LE fuzz
+
 bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./drawing_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./net_benchmark
 	cd $(BUILD)/bin && ./path_benchmark --benchmark_repetitions=5
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD)

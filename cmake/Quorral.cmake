@@ -25,13 +25,18 @@ function(quorral_test_folder name)
   # GoogleTest's header dominates the compile time of small test files.
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE quorral_test_program)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   set(labels "${name};${ARG_LABELS}")
   set(environment "SDL_AUDIODRIVER=dummy")
   if(QUORRAL_SANITIZE)
     # Under the sanitizers a process start costs more than most tests, so
-    # each program runs whole, as one test.
-    add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # each program runs whole, as one test; one that ends before its last
+    # test fails even with exit code 0.
+    add_test(NAME ${target}
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
+              -P ${PROJECT_SOURCE_DIR}/cmake/RunWholeTestProgram.cmake
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}")
   else()
     include(GoogleTest)

@@ -117,8 +117,9 @@ void BasicString::TruncateAt(uint32_t i) {
   UpdateLength();
 }
 
+// Bytes from 0x80 up are text (UTF-8 among others) and stay.
 void BasicString::TrimTrailingControl() {
-  while (length_ > 0 && static_cast<int8_t>(buffer_[length_ - 1]) <= 31) {
+  while (length_ > 0 && static_cast<uint8_t>(buffer_[length_ - 1]) < 0x20) {
     buffer_[--length_] = '\0';
   }
 }

@@ -103,7 +103,8 @@ void IniDocument::ParseLine(const char* line, BasicString& pendingName,
   if (*equals != '=') return;
   const char* value = SkipBlanks(equals + 1);
   const char* valueEnd = value + std::strlen(value);
-  while (valueEnd > value && static_cast<int8_t>(valueEnd[-1]) <= 31) --valueEnd;
+  // Control characters end a value; bytes from 0x80 up are text and stay.
+  while (valueEnd > value && static_cast<uint8_t>(valueEnd[-1]) < 0x20) --valueEnd;
   if (valueEnd == value) return;
   pending.Push(IniPair{Slice(p, keyEnd), Slice(value, valueEnd)});
 }

@@ -38,11 +38,32 @@ void LineFileCache::Empty() {
   last = 0;
 }
 
+namespace {
+
+// A line cut where its slot is full whose line end comes next was not too
+// long: the line end is its own (else it would read as an empty line, and a
+// full line written back would come back as two).
+void TakeLineEndOfFullLine(SystemFile* file, char* line) {
+  char next[2];
+  const uint32_t got = ReadFromFile(file, next, 2);
+  uint32_t taken = 0;
+  if (got >= 1 && next[0] == '\n') {
+    taken = 1;
+    if (line[kLineSlotSize - 2] == '\r') line[kLineSlotSize - 2] = '\0';
+  } else if (got == 2 && next[0] == '\r' && next[1] == '\n') {
+    taken = 2;
+  }
+  if (got > taken) SeekFile(file, -static_cast<int64_t>(got - taken), SeekFrom::kCurrent);
+}
+
+}  // namespace
+
 void LineFileCache::Load(SystemFile* file) {
   for (int32_t i = 0; i < kLineFileLines; ++i) {
     uint32_t consumed = 0;
     // Lines longer than a slot are cut; their rest fills the next slot.
     if (!ReadTextLine(file, lines[i], kLineSlotSize - 1, &consumed)) break;
+    if (std::strlen(lines[i]) == kLineSlotSize - 1) TakeLineEndOfFullLine(file, lines[i]);
     last = i;
   }
   CloseFile(file);

@@ -37,6 +37,8 @@ double NumberArray::SizeOf(double dimension) const {
 }
 
 void NumberArray::CopyFrom(const NumberArray& other) {
+  // Dimensioning clears the elements: a copy onto itself would zero them.
+  if (&other == this) return;
   Dimension(other.size[0], other.size[1], other.size[2], other.size[3]);
   const int64_t count = ShapeElementCount(*this);
   if (count > 0) std::memmove(data, other.data, static_cast<size_t>(count) * sizeof(double));

@@ -81,13 +81,16 @@ uint8_t* ReadStoredMember(SystemFile* file, const DirectoryEntry& entry, bool fr
   return stored;
 }
 
-// "pkt" + two letters from the member's offset and size + its name.
-std::string ExtractionPath(const DirectoryEntry& entry) {
+// "pk", the reader's letter, two letters from the member's offset and size,
+// then its name. Each reader has names of its own: a miss on one deletes its
+// own last file and never the one the other reader handed out.
+std::string ExtractionPath(const PaketteArchive* reader, const DirectoryEntry& entry) {
   const std::string folder = PrivateTemporaryFolder();
   if (folder.empty()) return folder;
+  const char tag = reader == engineSettings.musicArchive ? 'm' : 't';
   const char first = static_cast<char>('A' + static_cast<uint8_t>(entry.dataOffset) % 26);
   const char second = static_cast<char>('A' + static_cast<uint8_t>(entry.storedSize) % 26);
-  return folder + "pkt" + first + second + entry.name;
+  return folder + "pk" + tag + first + second + entry.name;
 }
 
 // Writes the decoded member; on any failure no file is left behind.
@@ -142,7 +145,7 @@ int32_t ExtractMember(PaketteArchive* reader, SystemFile* archive, const char* c
   PaketteCodec codec;
   codec.Decode(stored, entry.storedSize);
   delete[] stored;
-  const std::string path = ExtractionPath(entry);
+  const std::string path = ExtractionPath(reader, entry);
   if (codec.Failed() || path.empty() || path.size() >= sizeof reader->lastTempFile ||
       path.size() + 1 > outSize || !WriteExtractedFile(path, codec)) {
     return NotFound(out, outSize);

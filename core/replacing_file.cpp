@@ -2,14 +2,38 @@
 
 #include "core/system_files.h"
 
+namespace {
+
+constexpr const char* kSiblingSuffix = ".quorral-new";
+
+}  // namespace
+
+std::string ReplacingFile::SiblingName(const char* name) {
+  const std::string target = name ? name : "";
+  const size_t slash = target.find_last_of("/\\");
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return target.substr(0, start) + "." + target.substr(start) + kSiblingSuffix;
+}
+
 bool ReplacingFile::Begin(const char* name) {
   Abandon();
   if (!name || !*name) return false;
-  target_ = name;
-  sibling_ = target_ + ".qnew";
+  targetName_ = name;
+  siblingName_ = SiblingName(name);
   failed_ = false;
-  file_ = CreateFileAnew(sibling_.c_str());
-  return file_ != nullptr;
+  target_ = OpenFileForReading(name);
+  if (!target_) {
+    target_ = OpenOrCreateFile(name);
+    if (!target_) return false;
+    createdTarget_ = FileLength(target_) == 0;
+  }
+  // Whoever else writes this file holds it first, so a sibling found now
+  // was left behind.
+  DeleteFileByName(siblingName_.c_str());
+  file_ = CreateNewFile(siblingName_.c_str());
+  if (file_) return true;
+  Release(false);
+  return false;
 }
 
 bool ReplacingFile::Write(const void* bytes, uint32_t count) {
@@ -22,14 +46,24 @@ bool ReplacingFile::Commit() {
   if (!file_) return false;
   CloseFile(file_);
   file_ = nullptr;
-  if (!failed_ && ReplaceFileWith(target_.c_str(), sibling_.c_str())) return true;
-  DeleteFileByName(sibling_.c_str());
-  return false;
+  const bool replaced = !failed_ && ReplaceFileWith(targetName_.c_str(), siblingName_.c_str());
+  if (replaced) createdTarget_ = false;
+  Release(!replaced);
+  return replaced;
 }
 
 void ReplacingFile::Abandon() {
   if (!file_) return;
   CloseFile(file_);
   file_ = nullptr;
-  DeleteFileByName(sibling_.c_str());
+  Release(true);
+}
+
+void ReplacingFile::Release(bool deleteSibling) {
+  if (deleteSibling) DeleteFileByName(siblingName_.c_str());
+  CloseFile(target_);
+  target_ = nullptr;
+  // An empty file made only to be held goes again.
+  if (createdTarget_) DeleteFileByName(targetName_.c_str());
+  createdTarget_ = false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Writes a file anew without putting the old one at risk: the new contents
 // go to a sibling file, which replaces the old file in one step only once
-// it has been written completely.
+// it has been written completely. While it is written the old file is held
+// without sharing, so other opens find it absent, as they would a file being
+// written in place.
 
+#include <cstdint>
 #include <string>
 
 struct SystemFile;
@@ -14,7 +17,9 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   ~ReplacingFile() { Abandon(); }
 
-  // Creates the sibling file for name; false when it cannot be created.
+  // Holds name (created empty when missing) and creates its sibling; false
+  // when either cannot be had. A sibling left by a program that ended while
+  // writing is removed first.
   bool Begin(const char* name);
   // The file being written, null before Begin.
   SystemFile* File() const { return file_; }
@@ -27,9 +32,17 @@ class ReplacingFile {
   // Closes and deletes the sibling; the old file stays.
   void Abandon();
 
+  // The sibling of name: hidden beside it, under a name of the engine's own
+  // that no user file is expected to take.
+  static std::string SiblingName(const char* name);
+
  private:
+  void Release(bool deleteSibling);
+
   SystemFile* file_ = nullptr;
-  std::string target_;
-  std::string sibling_;
+  SystemFile* target_ = nullptr;  // the old file, held while writing
+  std::string targetName_;
+  std::string siblingName_;
+  bool createdTarget_ = false;  // missing before Begin: an abandoned write removes it
   bool failed_ = false;
 };

@@ -52,7 +52,12 @@ void SetSourcePosition(double position, double line) {
   engineSettings.currentLine = line;
 }
 
-std::string ErrorLogPath() { return TemporaryFolder() + "ErrorLog.txt"; }
+// Never a file another user could make or hold: in a shared temporary
+// folder each entry would wait out the retries and be lost.
+std::string ErrorLogPath() {
+  const std::string folder = UserTemporaryFolder();
+  return folder.empty() ? folder : folder + "ErrorLog.txt";
+}
 
 void AppendErrorLog(const char* text) {
   if (!text) text = "NULL";
@@ -60,6 +65,7 @@ void AppendErrorLog(const char* text) {
   std::printf("%s\n", text);
 #else
   const std::string path = ErrorLogPath();
+  if (path.empty()) return;
   for (int attempt = 0; attempt < kLogAttempts; ++attempt) {
     if (TryAppend(path, text)) return;
     ActiveSystemServices().Sleep(kLogRetryMilliseconds);

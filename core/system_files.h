@@ -28,6 +28,9 @@ SystemFile* CreateFileAnew(const char* name);
 SystemFile* CreatePrivateFile(const char* name);
 // Opened when it exists, created when not; nothing is truncated.
 SystemFile* OpenOrCreateFile(const char* name);
+// Created only when nothing of that name exists (no link is followed), for
+// reading and writing; null otherwise.
+SystemFile* CreateNewFile(const char* name);
 
 // Bytes actually moved (0 on failure or at the end of the file).
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count);

@@ -8,3 +8,8 @@ std::string TemporaryFolder();
 // symbolic link), with a trailing '/'; created on first use. Extracted
 // archive members go there. "" when it cannot be had.
 std::string PrivateTemporaryFolder();
+
+// The temporary folder when it is this user's alone (owned, a folder, not a
+// link, writable by nobody else), else PrivateTemporaryFolder(): a file
+// there can never be one another user holds. The error log goes there.
+std::string UserTemporaryFolder();

@@ -93,6 +93,13 @@ void DeleteAndClear(T*& object) {
 
 }  // namespace
 
+// A clock that counts from boot must not saturate to one seed after 24.8
+// days of uptime: every run would then play the same.
+uint32_t ClockSeed(double milliseconds) {
+  if (!(milliseconds >= 0 && milliseconds < 18446744073709551616.0)) return 0;
+  return static_cast<uint32_t>(static_cast<uint64_t>(milliseconds));
+}
+
 std::string ProgramFolderOf(const char* modulePath) {
   std::string path(modulePath ? modulePath : "");
   if (path.size() > kModulePathLimit) path.resize(kModulePathLimit);
@@ -128,7 +135,7 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
   s.soundSlots = new SoundSlotTable;
   s.netSession = CreateNetSession();
   s.scene3d = new Zuvazede3Z(renderer);
-  IsaacSeed(static_cast<uint32_t>(ToInt32(NowMilliseconds())));
+  IsaacSeed(ClockSeed(NowMilliseconds()));
   if (s.fullScreen != 0) {
     renderer->SwitchToFullscreen();
   } else {

@@ -25,6 +25,10 @@ void ShutdownDesktopEngine();
 void PAUSEINBACKGROUND(double flag);
 void ESCAPEQUITS(double flag);
 
+// The random seed of a clock reading in milliseconds: its low 32 bits, as a
+// 32-bit millisecond counter wraps; 0 for a reading below 0 or not a number.
+uint32_t ClockSeed(double milliseconds);
+
 // The folder of a program path: cut at the last '/' or '\' found at
 // position 1 or later; the whole path when there is none.
 std::string ProgramFolderOf(const char* modulePath);

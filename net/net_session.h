@@ -1,18 +1,20 @@
 #pragma once
 // NetSession: the program's one network session: its players, the packets
-// between the worker thread and the commands, and the two sockets.
+// between the worker thread and the commands, the two sockets, and the
+// mutex that guards the lists and flags between the two threads.
 
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
-inline constexpr int32_t kNetPacketSize = 1041;
-inline constexpr int32_t kNetHeaderSize = 17;
-inline constexpr uint8_t kPacketLeave = 4;
+#include "net/net_packet.h"
+#include "net/nl/nl.h"
 
 struct PacketNode {
-  PacketNode* prev;
-  PacketNode* next;
-  uint8_t packet[kNetPacketSize];
+  PacketNode* prev = nullptr;
+  PacketNode* next = nullptr;
+  NetPacket packet;
+  NlSocket connection = kNlInvalid;  // the connection it came on
+  uint64_t pass = 0;                 // the worker pass that read it
 };
 
 struct PacketQueue {
@@ -22,14 +24,16 @@ struct PacketQueue {
 };
 
 struct NetPlayer {
-  NetPlayer* prev;
-  NetPlayer* next;
-  int32_t socket;
-  int32_t id;  // negative until the server gives one
-  uint8_t hidden;
-  uint8_t reserved;
-  char name[130];
-  PacketQueue queue;
+  NetPlayer* prev = nullptr;
+  NetPlayer* next = nullptr;
+  // A remote player's connection; -1 for a local player.
+  NlSocket socket = kNlInvalid;
+  // A local player's id: -1 new, -3 join sent, -2 given up, else joined.
+  int32_t id = -1;
+  uint8_t hidden = 0;
+  uint8_t reserved = 0;
+  char name[kPlayerNameSize] = {};
+  PacketQueue queue;  // messages waiting for a local player
 };
 
 struct PlayerList {
@@ -38,34 +42,74 @@ struct PlayerList {
   int32_t count = 0;
 };
 
+// The waits of the session; tests shorten them.
+struct NetTimings {
+  int32_t passSleepMs = 10;     // between the worker's passes (0: none)
+  int32_t checkCount = 250;     // checks of a command waiting for an answer
+  int32_t checkSleepMs = 20;    // between those checks
+  int32_t stopCheckSleepMs = 50;
+  int32_t sendBusyWaitMs = kNetSendBusyWaitMs;
+};
+
 struct NetSession {
-  int32_t nextId = 101;
+  int32_t nextId = kFirstPlayerId;
   int32_t queryPlayerId = -1;
   uint8_t isHost = 0;
-  int32_t listenSocket = -1;
-  int32_t ownSocket = -1;
+  // Atomics: the worker closes them when the listener fails.
+  std::atomic<NlSocket> listenSocket{kNlInvalid};
+  std::atomic<NlSocket> ownSocket{kNlInvalid};
   PlayerList localPlayers;
-  PlayerList remotePlayers;
+  PlayerList remotePlayers;  // the worker's while it runs
   int32_t networkType = 0;
   int32_t connectionType = 0;
   uint8_t stopRequested = 1;
   uint8_t threadRunning = 0;
-  std::mutex mutex;
-  PacketQueue incoming;
-  PacketQueue replies;
+  NlMutex mutex = nullptr;
+  PacketQueue incoming;  // the worker's current pass
+  PacketQueue replies;   // answers to requests, for QueryServer
+
+  // The sender of the message NETRECEIVEMESSAGE took last; kept across
+  // sessions.
+  int32_t lastSender = 0;
+  NetTimings timings;
+  std::atomic<uint64_t> passes{0};  // worker passes completed
+};
+
+// Holds the session's mutex for a scope; Release and Take let it go around
+// a socket call.
+class SessionLock {
+ public:
+  explicit SessionLock(NetSession& session) : mutex_(&session.mutex) { Take(); }
+  ~SessionLock() { Release(); }
+  SessionLock(const SessionLock&) = delete;
+  SessionLock& operator=(const SessionLock&) = delete;
+  void Take() {
+    if (!held_) held_ = nlMutexLock(mutex_);
+  }
+  void Release() {
+    if (held_) nlMutexUnlock(mutex_);
+    held_ = false;
+  }
+
+ private:
+  NlMutex* mutex_;
+  bool held_ = false;
 };
 
 // The session as start-up makes it: no players, no sockets, no worker.
 NetSession* CreateNetSession();
 
-// The 17-byte leave notice of a player: "KLVN", type 4, length 0,
-// recipient 0 (the server), sender = the player, little-endian.
-void BuildLeaveNotice(int32_t playerId, uint8_t out[kNetHeaderSize]);
-
-// Writes all bytes, continuing partial writes; after a failed write the
-// rest is tried once more and then given up.
-void WriteLeaveNotice(int32_t socket, const uint8_t* bytes, int32_t count);
-
-// Shutdown: leave notices for the joined local players, the worker stopped,
-// sockets closed, the network library released, everything freed.
+// Shutdown: a MsgLeave for each joined local player, the worker stopped,
+// the sockets closed, the socket layer shut down, everything freed.
 void DestroyNetSession(NetSession* session);
+
+// Asks the worker to end and waits until it has; then closes the two
+// sockets. The player lists stay.
+void StopSession(NetSession& session);
+
+// Frees every player; no sockets; ids from kFirstPlayerId again; network
+// and connection type for sessions. Only with the worker stopped.
+void ResetSession(NetSession& session);
+
+// Sleeps for ms milliseconds (0: gives the processor up once).
+void SleepMilliseconds(int32_t ms);

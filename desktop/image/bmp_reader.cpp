@@ -1,5 +1,6 @@
 #include "desktop/image/bmp_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -65,18 +66,34 @@ bool HasPalette(const BmpHeader& header) {
          header.dataOffset >= 26 + (3u << header.bitsPerPixel);
 }
 
+// Reads and drops count bytes: what lies between the colour table and the
+// pixel data.
+bool SkipBytes(ImageSource& source, int64_t count) {
+  uint8_t scrap[1024];
+  while (count > 0) {
+    const size_t step = static_cast<size_t>(std::min<int64_t>(count, sizeof scrap));
+    if (!source.Read(scrap, step)) return false;
+    count -= static_cast<int64_t>(step);
+  }
+  return true;
+}
+
 bool ReadPalette(ImageSource& source, const BmpHeader& header, Palette& palette) {
   if (!HasPalette(header)) return true;
   const bool core = header.headerSize == 12;
+  // The 40-byte header's table may be followed by more before the pixel
+  // data (other tables, gaps): only the entries an index can reach are
+  // kept, and the rest is skipped up to the data.
   const int64_t bytes = core ? (int64_t{1} << header.bitsPerPixel) * 3 : header.dataOffset - 54;
-  const int64_t entries = core ? bytes / 3 : bytes / 4;
+  const int64_t reachable = header.bitsPerPixel <= 8 ? int64_t{1} << header.bitsPerPixel : 0;
+  const int64_t entries = core ? bytes / 3 : std::min(bytes / 4, reachable);
   if (entries > 256 || bytes > source.Remaining()) return false;
-  uint8_t raw[256 * 4 + 3];
-  if (!source.Read(raw, static_cast<size_t>(bytes))) return false;
   const int step = core ? 3 : 4;
+  uint8_t raw[256 * 4];
+  if (!source.Read(raw, static_cast<size_t>(entries * step))) return false;
   for (int64_t i = 0; i < entries; ++i) std::memcpy(palette.entries[i], raw + i * step, 3);
   palette.count = static_cast<int32_t>(entries);
-  return true;
+  return SkipBytes(source, bytes - entries * step);
 }
 
 int32_t PaletteIndex(const uint8_t* row, int32_t x, int32_t bits) {

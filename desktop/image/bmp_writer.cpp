@@ -58,5 +58,5 @@ bool WriteBmpFile(const char* path, const uint8_t* pixels, int32_t width, int32_
                   int32_t bufferWidth, uint32_t storedKey) {
   ImageFileSink file;
   if (!file.Create(path)) return false;
-  return EncodeBmp(file, pixels, width, height, bufferWidth, storedKey);
+  return EncodeBmp(file, pixels, width, height, bufferWidth, storedKey) && file.Commit();
 }

@@ -37,24 +37,13 @@ bool ImageFileSource::Read(void* destination, size_t count) {
   return true;
 }
 
-bool ImageFileSink::Create(const char* path) {
-  Close();
-  DeleteFileByName(path);
-  file_ = CreateFileAnew(path);
-  return file_ != nullptr;
-}
-
-void ImageFileSink::Close() {
-  CloseFile(file_);
-  file_ = nullptr;
-}
+bool ImageFileSink::Create(const char* path) { return file_.Begin(path); }
 
 bool ImageFileSink::Write(const void* data, size_t count) {
-  if (!file_) return false;
   const uint8_t* from = static_cast<const uint8_t*>(data);
   while (count > 0) {
     const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(count, 1u << 30));
-    if (WriteToFile(file_, from, chunk) != chunk) return false;
+    if (!file_.Write(from, chunk)) return false;
     from += chunk;
     count -= chunk;
   }

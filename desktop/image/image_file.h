@@ -3,6 +3,7 @@
 // file goes through here, so the file layer of the run-time core (and the
 // handheld's case-insensitive look-up) has one place to hook in.
 
+#include "core/replacing_file.h"
 #include "core/system_files.h"
 #include "desktop/image/image_sink.h"
 #include "desktop/image/image_source.h"
@@ -36,16 +37,18 @@ class ImageFileSink final : public ImageSink {
   ImageFileSink() = default;
   ImageFileSink(const ImageFileSink&) = delete;
   ImageFileSink& operator=(const ImageFileSink&) = delete;
-  ~ImageFileSink() override { Close(); }
 
-  // Deletes the file and creates it anew as the engine creates every file
-  // (names as the core's files find them, held without sharing); false when
-  // it cannot be created.
+  // Starts the new file beside the old one, as the engine writes every file
+  // (names as the core's files find them, the old file held without
+  // sharing meanwhile); false when it cannot be created.
   bool Create(const char* path);
-  void Close();
+  // The new file takes the old one's place; false, with the old file kept,
+  // when a write failed or the place cannot be taken. A sink dropped
+  // without Commit leaves the old file as it was.
+  bool Commit() { return file_.Commit(); }
 
   bool Write(const void* data, size_t count) override;
 
  private:
-  SystemFile* file_ = nullptr;
+  ReplacingFile file_;
 };

@@ -78,6 +78,10 @@ bool AcceptLayout(png_structp png, png_infop info, const char* name, PngRowLayou
 bool ReadHeader(png_structp png, png_infop info, const char* name, int64_t fileLength,
                 PngRowLayout& layout) {
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+  // Only the header, palette, transparency and pixels are used; every other
+  // chunk is skipped unread. libpng would allocate and clear what a text
+  // chunk claims (2 GB in a 44-byte file) before finding the file too short.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   if (!PixelsFitFile(png, info, fileLength)) return false;
   RequestTransforms(png);

@@ -52,5 +52,5 @@ bool EncodePng(ImageSink& sink, const uint8_t* pixels, int32_t width, int32_t he
 bool WritePngFile(const char* path, const uint8_t* pixels, int32_t width, int32_t height) {
   ImageFileSink file;
   if (!file.Create(path)) return false;
-  return EncodePng(file, pixels, width, height);
+  return EncodePng(file, pixels, width, height) && file.Commit();
 }

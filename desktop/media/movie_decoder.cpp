@@ -16,12 +16,13 @@ extern "C" {
 
 namespace {
 
-// Pictures decoded ahead while sound is wanted: half a second's worth, 16
-// to 64 of them; beyond that the sound has to wait for the pictures to be
-// shown.
-constexpr double kWaitingPicturesMs = 500;
-constexpr double kFewestWaitingPictures = 16;
-constexpr double kMostWaitingPictures = 64;
+// Pictures decoded ahead while sound is wanted: containers store sound
+// behind the pictures of the same moment (an MPEG program stream up to 0.7 s
+// behind, an AVI often a second), so two seconds of them, as long as they
+// take no more memory than this; beyond that the sound has to wait for the
+// pictures to be shown.
+constexpr double kWaitingPicturesMs = 2000;
+constexpr size_t kMostWaitingPictureBytes = size_t{128} << 20;
 // Sound decoded ahead while a picture is wanted.
 constexpr size_t kMostWaitingSoundSeconds = 2;
 
@@ -37,6 +38,15 @@ AVCodecContext* OpenCodec(const AVStream* stream) {
   }
   context->pkt_timebase = stream->time_base;
   return context;
+}
+
+// The memory a decoded picture holds.
+size_t BytesOf(const AVFrame* frame) {
+  size_t bytes = 0;
+  for (const AVBufferRef* buffer : frame->buf) {
+    if (buffer) bytes += buffer->size;
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -136,6 +146,7 @@ void MovieDecoder::ReceivePictures() {
       continue;
     }
     av_frame_move_ref(picture, received_);
+    waitingBytes_ += BytesOf(picture);
     waiting_.push_back({picture, TimeOf(picture)});
   }
 }
@@ -195,6 +206,7 @@ bool MovieDecoder::AdvancePictureTo(double ms) {
   while (DecodeUntilPictureWaits() && waiting_.front().ms <= ms) {
     av_frame_free(&current_);
     current_ = waiting_.front().frame;
+    waitingBytes_ -= std::min(waitingBytes_, BytesOf(current_));
     waiting_.pop_front();
     changed = true;
   }
@@ -213,11 +225,15 @@ bool MovieDecoder::ConvertPicture(int32_t width, int32_t height, uint8_t* rgba) 
                    strides) == height;
 }
 
+bool MovieDecoder::MorePicturesMayWait() const {
+  if (waiting_.empty()) return true;
+  const double span = waiting_.back().ms - waiting_.front().ms;
+  return span < kWaitingPicturesMs && waitingBytes_ < kMostWaitingPictureBytes;
+}
+
 uint32_t MovieDecoder::TakeSound(int16_t* stereo, uint32_t frames) {
   const size_t wanted = size_t{frames} * 2;
-  const auto mostWaiting = static_cast<size_t>(std::clamp(
-      kWaitingPicturesMs / pictureStepMs_, kFewestWaitingPictures, kMostWaitingPictures));
-  while (sound_.size() - soundTaken_ < wanted && waiting_.size() < mostWaiting) {
+  while (sound_.size() - soundTaken_ < wanted && MorePicturesMayWait()) {
     if (!DecodeMore()) break;
   }
   const size_t given = std::min(wanted, sound_.size() - soundTaken_);

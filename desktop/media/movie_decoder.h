@@ -56,6 +56,9 @@ class MovieDecoder {
   // Decodes until a picture waits, unless sound nobody takes piles up;
   // false when no picture waits.
   bool DecodeUntilPictureWaits();
+  // While sound is sought: the pictures decoded ahead span less time than
+  // a container keeps sound behind them, and fit in memory.
+  bool MorePicturesMayWait() const;
   void ReceivePictures();
   void ReceiveSound();
   void KeepSound(const AVFrame* frame);
@@ -74,6 +77,7 @@ class MovieDecoder {
     double ms;  // when it is due
   };
   std::deque<WaitingPicture> waiting_;  // decoded pictures not yet due
+  size_t waitingBytes_ = 0;             // the memory they hold
   SwsContext* scaler_ = nullptr;
   SwrContext* resampler_ = nullptr;
   uint32_t soundRate_ = 0;

@@ -11,10 +11,12 @@ const uint8_t* GlRenderer::CacheSpriteAlpha(int32_t n, int32_t* maskWidth, int32
   if (!IsSpriteNumber(n)) return nullptr;
   const SpriteRecord& sprite = sprites[n];
   AlphaMaskSize& size = alphaCacheSize[n];
-  // A texture that changed size since its mask was read (a grab into the
-  // slot) gets its mask read again, so no test reads past the old one.
-  if (alphaCache[n] &&
-      (size.width != sprite.textureWidth || size.height != sprite.textureHeight)) {
+  // A texture that changed size since its mask was read gets its mask read
+  // again, so no test reads past the old one; so does the sprite of the
+  // render target being drawn, whose picture changes with every draw.
+  const bool drawnInto = currentTarget >= 0 && renderTargets[currentTarget].sprite == n;
+  if (alphaCache[n] && (drawnInto || size.width != sprite.textureWidth ||
+                        size.height != sprite.textureHeight)) {
     delete[] alphaCache[n];
     alphaCache[n] = nullptr;
   }

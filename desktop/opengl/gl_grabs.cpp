@@ -73,9 +73,6 @@ int32_t GlRenderer::GrabScreenToSprite(int32_t n, int32_t x, int32_t y, int32_t 
     if (names.texture) glDeleteTextures(1, &names.texture);
     if (names.mipTexture) glDeleteTextures(1, &names.mipTexture);
     names.mipTexture = 0;
-    // The mask of the old texture would be read with the new sizes.
-    delete[] alphaCache[n];
-    alphaCache[n] = nullptr;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);

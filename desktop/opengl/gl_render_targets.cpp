@@ -148,6 +148,7 @@ void GlRenderer::FinishRenderTarget() {
   RenderTarget& target = renderTargets[currentTarget];
   if (HasFramebufferObject(target)) {
     UnbindFramebuffer(target);
+    ForgetSpriteContents(target.sprite);  // drawn into since it was selected
     return;
   }
   const int32_t n = target.sprite;

@@ -109,8 +109,13 @@ class GlRenderer : public ZezaROZaderozi {
   void LoadDefaultFont(int32_t n) override;
   // Every write into a sprite's texture other than a load (a grab into it,
   // drawing into it as a render target) calls this: the texture's picture
-  // is no longer the one its drawn area was found in.
+  // is no longer the one its drawn area and its collision mask were found in.
   void ForgetSpriteContents(int32_t n);
+  // A slot with a texture to draw; a free slot draws nothing (texture 0
+  // would draw as a box of the current colour).
+  bool HasSpriteTexture(int32_t n) const {
+    return IsSpriteNumber(n) && spriteTextures[n].texture != 0;
+  }
 
   void DrawSprite(int32_t n, float x, float y) override;
   void DrawSpriteStretched(int32_t n, float x, float y, float w, float h) override;

@@ -103,14 +103,14 @@ void GlRenderer::BlitImageRegion(int32_t n, const ImageRect& region, float x, fl
 }
 
 void GlRenderer::DrawSprite(int32_t n, float x, float y) {
-  if (!IsSpriteNumber(n)) return;
+  if (!HasSpriteTexture(n)) return;
   BeginSpriteBlit(n);
   const SpriteRecord& sprite = sprites[n];
   BlitImageRegion(n, {0, 0, sprite.imageWidth, sprite.imageHeight}, std::ceil(x), std::ceil(y));
 }
 
 void GlRenderer::DrawSpriteStretched(int32_t n, float x, float y, float w, float h) {
-  if (!IsSpriteNumber(n)) return;
+  if (!HasSpriteTexture(n)) return;
   BeginSpriteDraw(n);
   bool mirrored = false;
   const TexturedQuad quad = StretchedSpriteQuad(sprites[n], x, y, w, h, &mirrored);
@@ -118,7 +118,7 @@ void GlRenderer::DrawSpriteStretched(int32_t n, float x, float y, float w, float
 }
 
 void GlRenderer::DrawSpriteRotoZoom(int32_t n, float x, float y, float angle, float zoom) {
-  if (!IsSpriteNumber(n)) return;
+  if (!HasSpriteTexture(n)) return;
   BeginSpriteDraw(n);
   const SpriteRecord& sprite = sprites[n];
   glPushMatrix();
@@ -130,7 +130,7 @@ void GlRenderer::DrawSpriteRotoZoom(int32_t n, float x, float y, float angle, fl
 }
 
 void GlRenderer::DrawAnimFrame(int32_t n, int32_t k, float x, float y) {
-  if (!IsSpriteNumber(n)) return;
+  if (!HasSpriteTexture(n)) return;
   BeginSpriteBlit(n);
   FrameCoords frame;
   if (!FindFrameCoords(sprites[n], k, frame)) return;
@@ -139,7 +139,7 @@ void GlRenderer::DrawAnimFrame(int32_t n, int32_t k, float x, float y) {
 
 void GlRenderer::DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w,
                                         float h) {
-  if (!IsSpriteNumber(n)) return;
+  if (!HasSpriteTexture(n)) return;
   BeginSpriteDraw(n);
   TexturedQuad quad;
   bool mirrored = false;
@@ -150,7 +150,7 @@ void GlRenderer::DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, 
 
 void GlRenderer::DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
                                        float zoom) {
-  if (!IsSpriteNumber(n)) return;
+  if (!HasSpriteTexture(n)) return;
   BeginSpriteDraw(n);
   TexturedQuad quad;
   if (RotoZoomAnimFrameQuad(sprites[n], k, x, y, angle, zoom, quad)) DrawTexturedQuad(quad);

@@ -74,6 +74,8 @@ void GlRenderer::ForgetSpriteContents(int32_t n) {
   if (!IsSpriteNumber(n)) return;
   EmptyDrawnArea(spriteTextures[n].drawn);
   spriteTextures[n].drawnTexture = 0;
+  delete[] alphaCache[n];
+  alphaCache[n] = nullptr;
 }
 
 void GlRenderer::FreeSprite(int32_t n) {
@@ -87,8 +89,6 @@ void GlRenderer::FreeSprite(int32_t n) {
   t.mipTexture = 0;
   ForgetSpriteContents(n);
   MarkSpriteFree(n);
-  delete[] alphaCache[n];
-  alphaCache[n] = nullptr;
 }
 
 void GlRenderer::BindSpriteTexture(int32_t n, int32_t m, bool mipmapped, const uint32_t* nameTable) {

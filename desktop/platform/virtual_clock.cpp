@@ -5,6 +5,7 @@
 void VirtualClock::Sleep(uint32_t milliseconds) {
   sleptMilliseconds += milliseconds;
   ticks += uint64_t{milliseconds} * 1000u;
+  if (afterSleep) afterSleep();
 }
 
 void VirtualClock::Spin(double remainingMs) {

@@ -3,6 +3,8 @@
 // program sleeps, or when a busy wait spins (it then jumps to the wait's
 // end), so frame pacing is exact and takes no real time.
 
+#include <functional>
+
 #include "core/engine_clock.h"
 
 class VirtualClock : public EngineClock {
@@ -21,4 +23,7 @@ class VirtualClock : public EngineClock {
   uint64_t ticks = 0;
   bool hasCounter = true;
   double sleptMilliseconds = 0;  // total of every Sleep
+  // Runs after every Sleep, the clock moved on: scripts input that comes
+  // while the program waits.
+  std::function<void()> afterSleep;
 };

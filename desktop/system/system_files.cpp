@@ -82,6 +82,11 @@ SystemFile* CreatePrivateFile(const char* name) { return OpenWritable(name, O_NO
 
 SystemFile* OpenOrCreateFile(const char* name) { return OpenWritable(name, 0, false); }
 
+SystemFile* CreateNewFile(const char* name) {
+  if (!name || !*name) return nullptr;
+  return TakeLocked(OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL, 0644), LOCK_EX);
+}
+
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
   if (!file) return 0;
   uint32_t done = 0;

@@ -13,14 +13,29 @@ std::string TemporaryFolder() {
   return folder;
 }
 
+namespace {
+
+// Someone else's folder, a link planted under the name, or a folder that
+// grants others any of the barred permissions is not the user's own.
+bool IsOwnFolder(const std::string& folder, mode_t barredToOthers) {
+  struct stat info;
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+         (info.st_mode & barredToOthers) == 0;
+}
+
+}  // namespace
+
 std::string PrivateTemporaryFolder() {
   const std::string folder = TemporaryFolder() + "quorral-" + std::to_string(getuid());
   mkdir(folder.c_str(), 0700);
-  // Someone else's folder or a link planted under the name is not used.
-  struct stat info;
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-      (info.st_mode & 077) != 0) {
-    return std::string();
-  }
+  if (!IsOwnFolder(folder, 077)) return std::string();
   return folder + "/";
+}
+
+std::string UserTemporaryFolder() {
+  const std::string folder = TemporaryFolder();
+  // Others may read in the user's own folder; only writing there would let
+  // them make or hold a file of the user's.
+  if (IsOwnFolder(folder.substr(0, folder.size() - 1), 022)) return folder;
+  return PrivateTemporaryFolder();
 }

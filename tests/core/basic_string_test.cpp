@@ -149,12 +149,14 @@ TEST(BasicString, NumbersBecomeTheirText) {
   EXPECT_STREQ(s.GetText(), "12");
 }
 
-TEST(BasicString, TrimTrailingControlRemovesControlAndHighBytes) {
+TEST(BasicString, TrimTrailingControlRemovesControlBytesOnly) {
   struct {
     const char* text;
     const char* trimmed;
-  } cases[] = {{"abc\r\n", "abc"}, {"abc\xE9", "abc"}, {"\r\n\t\x01", ""}, {"", ""},
-               {"a b ", "a b "},    {"x\x1F\x80\xFF", "x"}};
+  } cases[] = {{"abc\r\n", "abc"},         {"caf\xC3\xA9", "caf\xC3\xA9"},  // UTF-8 stays
+               {"caf\xC3\xA9\r\n", "caf\xC3\xA9"}, {"\r\n\t\x01", ""},
+               {"", ""},                   {"a b ", "a b "},
+               {"x\x1F\x80\xFF", "x\x1F\x80\xFF"}, {"x\x7F\x1F", "x\x7F"}};
   for (const auto& c : cases) {
     BasicString s(c.text);
     s.TrimTrailingControl();

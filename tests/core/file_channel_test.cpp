@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -109,12 +110,12 @@ TEST_F(FileChannelTest, OpeningAndReplacingFiles) {
 
   // A new file that cannot be made leaves the old one.
   WriteFile("data.bin", "keep me");
-  std::filesystem::create_directory("data.bin.qnew");
+  std::filesystem::create_directory(ReplacingFile::SiblingName("data.bin"));
   EXPECT_EQ(FILEOPEN(0, "data.bin", 0), 0);
   EXPECT_EQ(ReadFile("data.bin"), "keep me");
 
   // Reopening a channel closes (and so completes) what it had open.
-  std::filesystem::remove("data.bin.qnew");
+  std::filesystem::remove(ReplacingFile::SiblingName("data.bin"));
   ASSERT_EQ(FILEOPEN(3, "first.txt", 0), 1);
   FILEWRITELINE(3, "one");
   ASSERT_EQ(FILEOPEN(3, "first.txt", 1), 1);
@@ -141,7 +142,27 @@ TEST_F(FileChannelTest, WriteThatFailsKeepsTheOldFile) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile("data.bin"), "old contents");
-  EXPECT_FALSE(Exists("data.bin.qnew"));
+  EXPECT_FALSE(Exists(ReplacingFile::SiblingName("data.bin")));
+}
+
+TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
+  WriteFile("data.bin", "old");
+  WriteFile("data.bin.qnew", "a user's file");      // a name users take
+  WriteFile(ReplacingFile::SiblingName("data.bin"), "left by a crash");
+  ASSERT_EQ(FILEOPEN(0, "data.bin", 0), 1);
+  // Held while written: another channel finds it absent.
+  EXPECT_EQ(FILEOPEN(1, "data.bin", 1), 0);
+  FILEWRITETEXT(0, "new");
+  FILECLOSE(0);
+  EXPECT_EQ(ReadFile("data.bin"), "new");
+  EXPECT_EQ(ReadFile("data.bin.qnew"), "a user's file");
+  EXPECT_FALSE(Exists(ReplacingFile::SiblingName("data.bin")));
+  EXPECT_EQ(FILEOPEN(1, "data.bin", 1), 1);
+
+  // A new file that cannot be written leaves no empty file behind.
+  std::filesystem::create_directory(ReplacingFile::SiblingName("fresh.bin"));
+  EXPECT_EQ(FILEOPEN(2, "fresh.bin", 0), 0);
+  EXPECT_FALSE(Exists("fresh.bin"));
 }
 
 TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {

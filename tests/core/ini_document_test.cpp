@@ -6,6 +6,7 @@
 
 #include "core/pakette_archive.h"
 #include "tests/support/pakette_builder.h"
+#include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -58,6 +59,16 @@ TEST_F(IniDocumentTest, ParsesSectionsEntriesAndComments) {
                      {"Missing", "x", "NO_DATA"}});
   ASSERT_EQ(ini.sections.count, 5);
   EXPECT_STREQ(ini.sections[4]->name.GetText(), "Net");
+}
+
+TEST_F(IniDocumentTest, Utf8ValuesSurviveLoadAndSave) {
+  WriteFile("names.ini", "[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\t\r\n");
+  INISELECT("names.ini");
+  EXPECT_STREQ(INIVALUE("P", "city").GetText(), "K\xC3\xB6ln");
+  EXPECT_STREQ(INIVALUE("P", "drink").GetText(), "caf\xC3\xA9");
+  INIWRITE("P", "x", "1");
+  INISELECT("names.ini");  // saved and read again
+  EXPECT_EQ(ReadFile("names.ini"), "[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\r\nx=1\r\n");
 }
 
 TEST_F(IniDocumentTest, SectionsWithoutEntriesAreNotKept) {
@@ -113,10 +124,10 @@ TEST_F(IniDocumentTest, FailedSaveKeepsTheOldFile) {
   WriteFile("keep.ini", "[A]\r\nk=old\r\n");
   INISELECT("keep.ini");
   INIWRITE("A", "k", "new");
-  std::filesystem::create_directory("keep.ini.qnew");
+  std::filesystem::create_directory(ReplacingFile::SiblingName("keep.ini"));
   currentIni.Save();
   EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=old\r\n");
-  std::filesystem::remove("keep.ini.qnew");
+  std::filesystem::remove(ReplacingFile::SiblingName("keep.ini"));
   currentIni.Save();
   EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=new\r\n");
 }

@@ -7,6 +7,7 @@
 #include "core/pakette_archive.h"
 #include "core/runtime_error.h"
 #include "tests/support/pakette_builder.h"
+#include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(LineFileTest, ReadsLinesAsText) {
     const char* text;
   } cases[] = {
       {0, "first"}, {1, "   "},     {2, "NO_DATA"}, {3, "value 42"},
-      {4, "3.5"},   {5.9, "trailing\x01\x7F"},  // the high byte is trimmed, DEL stops it
+      {4, "3.5"},   {5.9, "trailing\x01\x7F\xC3"},  // a high byte is text
       {6, "NO_DATA"}, {255, "NO_DATA"},
   };
   for (const auto& c : cases) {
@@ -41,6 +42,13 @@ TEST_F(LineFileTest, ReadsLinesAsText) {
   EXPECT_EQ(LINEFILEREADNUMBER("cfg.txt", 4), 3.5);
   EXPECT_EQ(LINEFILEREADNUMBER("cfg.txt", 2), 0);
   EXPECT_EQ(engineSettings.errorCode, 0);
+}
+
+TEST_F(LineFileTest, Utf8TextKeepsItsLastCharacter) {
+  WriteFile("names.txt", "caf\xC3\xA9\r\nna\xC3\xAFve\t\r\n\xE2\x82\xAC\n");
+  EXPECT_STREQ(LINEFILEREAD("names.txt", 0).GetText(), "caf\xC3\xA9");
+  EXPECT_STREQ(LINEFILEREAD("names.txt", 1).GetText(), "na\xC3\xAFve");
+  EXPECT_STREQ(LINEFILEREAD("names.txt", 2).GetText(), "\xE2\x82\xAC");
 }
 
 TEST_F(LineFileTest, LineNumbersOutsideTheTableRecordErrorSeven) {
@@ -102,10 +110,28 @@ TEST_F(LineFileTest, LongLinesAreCutToWhatASlotHolds) {
   EXPECT_STREQ(LINEFILEREAD("wide.txt", 2).GetText(), "next");  // neighbours intact
 }
 
+// A line of exactly what a slot holds keeps its line end: written back and
+// read again, it must not come back as itself and an empty line.
+TEST_F(LineFileTest, AFullLineKeepsItsLineEndThroughAWriteBack) {
+  const std::string full(1023, 'F');
+  for (const char* end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end == std::string("\n") ? "LF" : "CR LF");
+    WriteFile("full.txt", full + end + "after" + end + std::string(1022, 'G') + "\r\n" + "last");
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(std::string(LINEFILEREAD("full.txt", 0).GetText()), full) << pass;
+      EXPECT_STREQ(LINEFILEREAD("full.txt", 1).GetText(), "after") << pass;
+      EXPECT_EQ(std::string(LINEFILEREAD("full.txt", 2).GetText()), std::string(1022, 'G')) << pass;
+      EXPECT_STREQ(LINEFILEREAD("full.txt", 3).GetText(), "last") << pass;
+      LINEFILEWRITE("full.txt", 4, "added");
+      lineFileCache.Select(nullptr);  // written back; the second pass reads that
+    }
+  }
+}
+
 TEST_F(LineFileTest, FailedWriteBackKeepsTheOldFile) {
   WriteFile("keep.txt", "old\r\n");
   LINEFILEWRITE("keep.txt", 0, "new");
-  std::filesystem::create_directory("keep.txt.qnew");
+  std::filesystem::create_directory(ReplacingFile::SiblingName("keep.txt"));
   lineFileCache.Select(nullptr);
   EXPECT_EQ(ReadFile("keep.txt"), "old\r\n");
 }

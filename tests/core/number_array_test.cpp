@@ -110,6 +110,19 @@ TEST(NumberArray, CopyFromTakesShapeAndElements) {
   EXPECT_EQ(copy.dimensionCount, 0);
 }
 
+TEST(NumberArray, CopyOntoItselfLeavesTheArrayAsItIs) {
+  for (double rows : {3.0, 5.0}) {  // inline elements, then a heap block
+    NumberArray array;
+    array.Dimension(rows, 4);
+    const int32_t count = array.size[0] * array.size[1];
+    for (int32_t n = 0; n < count; ++n) array.data[n] = n + 1;
+    array.CopyFrom(array);
+    EXPECT_EQ(array.size[0], static_cast<int32_t>(rows));
+    EXPECT_EQ(array.size[1], 4);
+    for (int32_t n = 0; n < count; ++n) EXPECT_EQ(array.data[n], n + 1) << rows << " " << n;
+  }
+}
+
 // A 3 x 3 array holding 1..9 in storage order.
 void FillNineByStorageOrder(NumberArray& array) {
   array.Dimension(3, 3);

@@ -263,6 +263,20 @@ TEST_F(PaketteArchiveTest, EachReaderDeletesOnlyItsOwnLastFile) {
   EXPECT_STREQ(media_.archivePath, "media.pkx");
 }
 
+TEST_F(PaketteArchiveTest, TheReadersNeverShareAnExtractedFile) {
+  // One member, one archive, both readers: a miss on the media reader must
+  // not take the file the music reader handed out.
+  WriteFile("media.pkx", PaketteBuilder().AddFile("intro.ogg", "sound").Build());
+  Aim(media_, "media.pkx");
+  Aim(music_, "media.pkx");
+  ASSERT_EQ(Resolve(music_, "intro.ogg"), 1);
+  const std::string musicFile = out_;
+  ASSERT_EQ(Resolve(media_, "intro.ogg"), 1);
+  EXPECT_NE(std::string(out_), musicFile);
+  EXPECT_EQ(Resolve(media_, "missing.png"), 0);
+  EXPECT_EQ(ReadFile(musicFile), "sound");
+}
+
 TEST_F(PaketteArchiveTest, UnusableArchivesDisableTheReaderForGood) {
   std::filesystem::create_directory("folder.pkx");
   WriteFile("nomagic.pkx", "this file is no archive at all");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,8 +154,32 @@ TEST(TemporaryFolder, ComesFromTmpdirWithATrailingSlash) {
   EXPECT_EQ(TemporaryFolder(), "/tmp/");
   unsetenv("TMPDIR");
   EXPECT_EQ(TemporaryFolder(), "/tmp/");
-  EXPECT_EQ(ErrorLogPath(), "/tmp/ErrorLog.txt");
   if (saved) setenv("TMPDIR", restore.c_str(), 1);
+}
+
+// A log in a folder others may write to could be made or held by another
+// user, and every entry would wait out its retries and be lost.
+TEST_F(RuntimeError, TheLogGoesToAFolderOfTheUsersOwn) {
+  const std::string own = scratch_.Path() + "/";
+  const std::string shared = scratch_.Path() + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);  // as /tmp is
+  const std::string privateLog = shared + "/quorral-" + std::to_string(getuid()) + "/ErrorLog.txt";
+  const struct {
+    std::string tmpdir;
+    std::string log;
+  } cases[] = {{own, own + "ErrorLog.txt"}, {shared, privateLog}, {shared + "/", privateLog}};
+  for (const auto& c : cases) {
+    setenv("TMPDIR", c.tmpdir.c_str(), 1);
+    EXPECT_EQ(ErrorLogPath(), c.log) << c.tmpdir;
+  }
+  AppendErrorLog("entry");
+  struct stat info;
+  ASSERT_EQ(stat(privateLog.substr(0, privateLog.rfind('/')).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(scratch_.TakeFile(("shared/quorral-" + std::to_string(getuid()) + "/ErrorLog.txt").c_str()),
+            "entry\r\n");
+  setenv("TMPDIR", own.c_str(), 1);
 }
 
 }  // namespace

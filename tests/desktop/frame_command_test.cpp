@@ -82,8 +82,13 @@ TEST_F(FrameCommandTest, ResetsTheDrawingStateForTheNextFrame) {
 TEST_F(FrameCommandTest, EscapeIsIgnoredWhileSwitchedOff) {
   ESCAPEQUITS(0);
   platform->HoldKey(kScanEscape);
+  const int32_t presented = platform->CurrentWindow()->presentCount;
   SHOWFRAME();
-  SUCCEED();
+  SHOWFRAME();
+  // Still running: both frames were shown and the engine is still there.
+  EXPECT_EQ(platform->CurrentWindow()->presentCount, presented + 2);
+  EXPECT_NE(engineSettings.renderer, nullptr);
+  EXPECT_EQ(engineSettings.errorCode, 0);
 }
 
 TEST_F(FrameCommandTest, EscapeSwitchTakesAnyNonZeroValue) {

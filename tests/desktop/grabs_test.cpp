@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine_settings.h"
+#include "desktop/collision_commands.h"
 #include "desktop/grab_commands.h"
 #include "desktop/image/image_saving.h"
 #include "desktop/image/png_reader.h"
@@ -54,6 +55,15 @@ class GrabsTest : public SurfaceFixture {
   }
 };
 
+TEST_F(GrabsTest, CollisionsSeeTheNewPictureOfARegrab) {
+  FILLRECTANGLE(0, 0, 16, 16, kGreen);
+  GRABSCREENTOSPRITE(5, 0, 0, 16, 16);
+  EXPECT_EQ(SPRITESCOLLIDE(5, 0, 0, 5, 8, 8), 1.0);  // the mask is read now
+  FILLRECTANGLE(0, 0, 16, 16, kKey);                // transparent from here on
+  GRABSCREENTOSPRITE(5, 0, 0, 16, 16);              // the same size: the same texture
+  EXPECT_EQ(SPRITESCOLLIDE(5, 0, 0, 5, 8, 8), 0.0);
+}
+
 TEST_F(GrabsTest, TextureSizesArePowersOfTwoOfAtLeast32) {
   EXPECT_EQ(GRABSCREENTOSPRITE(5, 0, 0, 100, 40), 1.0);
   const SpriteRecord& s = Renderer().sprites[5];
@@ -90,14 +100,15 @@ TEST_F(GrabsTest, AGrabbedSpriteDrawsLikeALoadedOne) {
   EXPECT_EQ(Pixel(103, 102), 0xFF0000u);  // the key colour is transparent
 }
 
-TEST_F(GrabsTest, AGrabOfADifferentSizeDropsTheCollisionMask) {
+TEST_F(GrabsTest, EveryGrabDropsTheCollisionMask) {
   GlRenderer& r = Renderer();
   GRABSCREENTOSPRITE(5, 0, 0, 20, 20);
   const uint32_t texture = r.spriteTextures[5].texture;
   r.alphaCache[5] = new uint8_t[32 * 32]();
-  GRABSCREENTOSPRITE(5, 0, 0, 30, 10);  // the same 32 x 32 texture
+  GRABSCREENTOSPRITE(5, 0, 0, 30, 10);  // the same 32 x 32 texture, another picture
   EXPECT_EQ(r.spriteTextures[5].texture, texture);
-  EXPECT_NE(r.alphaCache[5], nullptr);
+  EXPECT_EQ(r.alphaCache[5], nullptr);
+  r.alphaCache[5] = new uint8_t[32 * 32]();
   GRABSCREENTOSPRITE(5, 0, 0, 40, 10);  // 64 x 32: a new texture
   EXPECT_EQ(r.alphaCache[5], nullptr);
   EXPECT_EQ(r.sprites[5].textureWidth, 64);

@@ -6,12 +6,20 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 namespace {
 
-// One stream being written: its encoder and where its packets go.
+// One stream being written: its encoder and where its packets go: into the
+// file, or, when kept is set, into that list in the encoder's time base.
 struct Track {
   AVCodecContext* encoder = nullptr;
   AVStream* stream = nullptr;
+  std::vector<AVPacket*>* kept = nullptr;
 };
 
 bool OpenTrack(AVFormatContext* out, AVCodecID id, Track* track,
@@ -51,6 +59,11 @@ bool Encode(AVFormatContext* out, Track& track, AVFrame* frame) {
   while (avcodec_receive_packet(track.encoder, packet) == 0) {
     // Each picture lasts one frame, so the movie's length counts the last.
     if (packet->duration == 0 && track.encoder->codec_type == AVMEDIA_TYPE_VIDEO) packet->duration = 1;
+    if (track.kept) {
+      track.kept->push_back(av_packet_clone(packet));
+      av_packet_unref(packet);
+      continue;
+    }
     av_packet_rescale_ts(packet, track.encoder->time_base, track.stream->time_base);
     packet->stream_index = track.stream->index;
     av_interleaved_write_frame(out, packet);
@@ -120,6 +133,275 @@ bool WriteMovie(const std::string& path, const MovieShape& shape) {
   if (out->pb) avio_closep(&out->pb);
   avcodec_free_context(&pictures.encoder);
   avcodec_free_context(&sound.encoder);
+  avformat_free_context(out);
+  return ok;
+}
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+const AVCodec* EncoderNamed(const std::string& name) {
+  return name.empty() ? nullptr : avcodec_find_encoder_by_name(name.c_str());
+}
+
+// One stream of an encoded medium with what it has sent so far.
+struct EncodedTrack {
+  Track track;
+  AVFrame* frame = nullptr;
+  int64_t sent = 0;  // pictures, or sound frames
+};
+
+bool OpenEncoded(AVFormatContext* out, const AVCodec* codec, const EncodedMedia& media,
+                 EncodedTrack* encoded) {
+  Track& t = encoded->track;
+  t.encoder = avcodec_alloc_context3(codec);
+  t.stream = avformat_new_stream(out, nullptr);
+  encoded->frame = av_frame_alloc();
+  if (!t.encoder || !t.stream || !encoded->frame) return false;
+  AVCodecContext* c = t.encoder;
+  if (codec->type == AVMEDIA_TYPE_VIDEO) {
+    c->width = media.width;
+    c->height = media.height;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->time_base = AVRational{1, media.framesPerSecond};
+    c->framerate = AVRational{media.framesPerSecond, 1};
+    c->gop_size = media.framesPerSecond / 2;
+    c->bit_rate = 1000000;
+  } else {
+    c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    c->sample_rate = media.soundRate;
+    c->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+    c->time_base = AVRational{1, media.soundRate};
+    c->bit_rate = 64000;
+  }
+  if (out->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  c->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;  // FFmpeg's own vorbis encoder
+  if (avcodec_open2(c, codec, nullptr) < 0) return false;
+  if (avcodec_parameters_from_context(t.stream->codecpar, c) < 0) return false;
+  t.stream->time_base = c->time_base;
+  return true;
+}
+
+bool SendPicture(AVFormatContext* out, EncodedTrack& video) {
+  AVFrame* f = video.frame;
+  av_frame_unref(f);
+  f->format = AV_PIX_FMT_YUV420P;
+  f->width = video.track.encoder->width;
+  f->height = video.track.encoder->height;
+  if (av_frame_get_buffer(f, 0) < 0) return false;
+  // Noise over the grey, so the pictures take bytes as real ones do.
+  const int grey = static_cast<int>(16 + (video.sent * 8) % 200);
+  uint32_t noise = static_cast<uint32_t>(video.sent) * 2654435761u + 1;
+  for (int plane = 0; plane < 3; ++plane) {
+    const int rows = plane == 0 ? f->height : (f->height + 1) / 2;
+    for (int y = 0; y < rows; ++y) {
+      uint8_t* row = f->data[plane] + static_cast<ptrdiff_t>(y) * f->linesize[plane];
+      for (int x = 0; x < f->linesize[plane]; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        row[x] = static_cast<uint8_t>((plane == 0 ? grey : 128) + (noise >> 28));
+      }
+    }
+  }
+  f->pts = video.sent++;
+  return Encode(out, video.track, f);
+}
+
+double ToneAt(int64_t frame, int32_t rate) {
+  return 0.25 * std::sin(kTwoPi * 440.0 * static_cast<double>(frame) / rate);
+}
+
+bool SendSound(AVFormatContext* out, EncodedTrack& audio, int64_t frames) {
+  AVCodecContext* c = audio.track.encoder;
+  AVFrame* f = audio.frame;
+  av_frame_unref(f);
+  f->format = c->sample_fmt;
+  f->sample_rate = c->sample_rate;
+  f->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+  f->nb_samples = static_cast<int>(frames);
+  if (av_frame_get_buffer(f, 0) < 0) return false;
+  for (int i = 0; i < f->nb_samples; ++i) {
+    const double v = ToneAt(audio.sent + i, c->sample_rate);
+    switch (av_get_packed_sample_fmt(c->sample_fmt)) {
+      case AV_SAMPLE_FMT_S16:
+        reinterpret_cast<int16_t*>(f->data[0])[i] = static_cast<int16_t>(v * 32767);
+        break;
+      case AV_SAMPLE_FMT_S32:
+        reinterpret_cast<int32_t*>(f->data[0])[i] = static_cast<int32_t>(v * 2147483647.0);
+        break;
+      case AV_SAMPLE_FMT_FLT:
+        reinterpret_cast<float*>(f->data[0])[i] = static_cast<float>(v);
+        break;
+      default:
+        return false;
+    }
+  }
+  f->pts = audio.sent;
+  audio.sent += frames;
+  return Encode(out, audio.track, f);
+}
+
+// Pictures and sound in order of time, each stream in the pieces its
+// encoder takes.
+bool WriteEncodedTracks(AVFormatContext* out, EncodedTrack* video, EncodedTrack* audio,
+                        const EncodedMedia& media) {
+  const int64_t pictures = int64_t{media.milliseconds} * media.framesPerSecond / 1000;
+  const int64_t soundFrames = int64_t{media.milliseconds} * media.soundRate / 1000;
+  const int64_t piece =
+      audio && audio->track.encoder->frame_size > 0 ? audio->track.encoder->frame_size : 1024;
+  bool ok = true;
+  while (ok && ((video && video->sent < pictures) || (audio && audio->sent < soundFrames))) {
+    const double pictureMs = video && video->sent < pictures
+                                 ? 1000.0 * static_cast<double>(video->sent) / media.framesPerSecond
+                                 : 1e300;
+    const double soundMs = audio && audio->sent < soundFrames
+                               ? 1000.0 * static_cast<double>(audio->sent) / media.soundRate
+                               : 1e300;
+    if (pictureMs <= soundMs) {
+      ok = SendPicture(out, *video);
+    } else {
+      ok = SendSound(out, *audio, std::min(piece, soundFrames - audio->sent));
+    }
+  }
+  if (video) ok = ok && Encode(out, video->track, nullptr);
+  if (audio) ok = ok && Encode(out, audio->track, nullptr);
+  return ok;
+}
+
+// An MPEG-1 program stream written pack by pack, one packet (or a piece of
+// one) a pack: every picture at its time, and the sound of each moment
+// stored lag milliseconds of pictures later, as some muxers interleave.
+class ProgramStreamWriter {
+ public:
+  explicit ProgramStreamWriter(std::FILE* file) : file_(file) {}
+
+  void Write(uint8_t streamId, const AVPacket* packet, AVRational timeBase) {
+    const int64_t pts = av_rescale_q(packet->pts, timeBase, AVRational{1, 90000}) + kStart;
+    for (int size = 0, at = 0; at < packet->size; at += size) {
+      size = std::min(packet->size - at, kMostPayload);
+      PackHeader(pts);
+      const bool first = at == 0;
+      const int length = size + (first ? 5 : 1);
+      const uint8_t head[] = {0, 0, 1, streamId, static_cast<uint8_t>(length >> 8),
+                              static_cast<uint8_t>(length)};
+      Put(head, sizeof head);
+      if (first) {
+        PutStamp(0x20, pts);
+      } else {
+        const uint8_t none = 0x0F;
+        Put(&none, 1);
+      }
+      Put(packet->data + at, static_cast<size_t>(size));
+    }
+  }
+
+  void End() {
+    const uint8_t end[] = {0, 0, 1, 0xB9};
+    Put(end, sizeof end);
+  }
+
+ private:
+  static constexpr int kMostPayload = 60000;
+  static constexpr int64_t kStart = 45000;  // half a second, as muxers start
+
+  void Put(const void* bytes, size_t count) { std::fwrite(bytes, 1, count, file_); }
+
+  // A 33-bit time in 5 bytes behind a 4-bit tag, with its marker bits.
+  void PutStamp(uint8_t tag, int64_t t) {
+    const uint8_t b[] = {static_cast<uint8_t>(tag | ((t >> 29) & 0x0E) | 1),
+                         static_cast<uint8_t>(t >> 22), static_cast<uint8_t>(((t >> 14) & 0xFE) | 1),
+                         static_cast<uint8_t>(t >> 7), static_cast<uint8_t>(((t << 1) & 0xFE) | 1)};
+    Put(b, sizeof b);
+  }
+
+  void PackHeader(int64_t pts) {
+    const uint8_t start[] = {0, 0, 1, 0xBA};
+    Put(start, sizeof start);
+    PutStamp(0x20, std::max<int64_t>(pts - kStart, 0));
+    const uint32_t rate = 50000;  // in 50 bytes a second
+    const uint8_t muxRate[] = {static_cast<uint8_t>(0x80 | (rate >> 15)),
+                               static_cast<uint8_t>(rate >> 7),
+                               static_cast<uint8_t>((rate << 1) | 1)};
+    Put(muxRate, sizeof muxRate);
+  }
+
+  std::FILE* file_;
+};
+
+double PacketMs(const AVPacket* packet, AVRational timeBase) {
+  return 1000.0 * static_cast<double>(packet->pts) * av_q2d(timeBase);
+}
+
+bool WriteLaggingProgramStream(const std::string& path, const std::vector<AVPacket*>& pictures,
+                               AVRational pictureBase, const std::vector<AVPacket*>& sound,
+                               AVRational soundBase, int32_t lagMs) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  ProgramStreamWriter writer(file);
+  size_t next = 0;
+  for (const AVPacket* picture : pictures) {
+    const double due = PacketMs(picture, pictureBase) - lagMs;
+    for (; next < sound.size() && PacketMs(sound[next], soundBase) <= due; ++next) {
+      writer.Write(0xC0, sound[next], soundBase);
+    }
+    writer.Write(0xE0, picture, pictureBase);
+  }
+  for (; next < sound.size(); ++next) writer.Write(0xC0, sound[next], soundBase);
+  writer.End();
+  return std::fclose(file) == 0;
+}
+
+void FreeEncoded(EncodedTrack& encoded) {
+  av_frame_free(&encoded.frame);
+  avcodec_free_context(&encoded.track.encoder);
+}
+
+}  // namespace
+
+std::string MissingEncoder(const EncodedMedia& media) {
+  for (const std::string* name : {&media.videoEncoder, &media.audioEncoder}) {
+    if (!name->empty() && !EncoderNamed(*name)) return *name;
+  }
+  return "";
+}
+
+bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media) {
+  const AVCodec* videoCodec = EncoderNamed(media.videoEncoder);
+  const AVCodec* audioCodec = EncoderNamed(media.audioEncoder);
+  if (!MissingEncoder(media).empty() || (!videoCodec && !audioCodec)) return false;
+  const bool lagging = media.soundLagMs > 0;
+  if (lagging && (!videoCodec || !audioCodec)) return false;
+  av_log_set_level(AV_LOG_ERROR);
+  AVFormatContext* out = nullptr;
+  const char* container = lagging ? "mpeg" : media.container.c_str();
+  if (avformat_alloc_output_context2(&out, nullptr, container, path.c_str()) < 0) return false;
+  EncodedTrack video;
+  EncodedTrack audio;
+  std::vector<AVPacket*> pictures;
+  std::vector<AVPacket*> sound;
+  if (lagging) {
+    video.track.kept = &pictures;
+    audio.track.kept = &sound;
+  }
+  bool ok = (!videoCodec || OpenEncoded(out, videoCodec, media, &video)) &&
+            (!audioCodec || OpenEncoded(out, audioCodec, media, &audio));
+  if (!lagging) {
+    ok = ok && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(out, nullptr) >= 0;
+  }
+  ok = ok && WriteEncodedTracks(out, videoCodec ? &video : nullptr, audioCodec ? &audio : nullptr,
+                                media);
+  if (lagging) {
+    ok = ok && WriteLaggingProgramStream(path, pictures, video.track.encoder->time_base, sound,
+                                         audio.track.encoder->time_base, media.soundLagMs);
+  } else if (ok) {
+    ok = av_write_trailer(out) == 0;
+  }
+  for (AVPacket*& packet : pictures) av_packet_free(&packet);
+  for (AVPacket*& packet : sound) av_packet_free(&packet);
+  if (out->pb) avio_closep(&out->pb);
+  FreeEncoded(video);
+  FreeEncoded(audio);
   avformat_free_context(out);
   return ok;
 }

@@ -21,3 +21,27 @@ struct MovieShape {
 
 // False when the file could not be written.
 bool WriteMovie(const std::string& path, const MovieShape& shape);
+
+// A movie or a piece of music in a real format, made with FFmpeg's own
+// encoders: noisy pictures of a grey that brightens with each picture (1
+// Mbit/s), and a 440 Hz tone at a quarter of full scale, for the whole
+// length.
+struct EncodedMedia {
+  std::string container;     // FFmpeg's name of the format: "mpeg", "avi", "ogg", "mp3"
+  std::string videoEncoder;  // "" for sound alone
+  std::string audioEncoder;
+  int32_t width = 160;
+  int32_t height = 120;
+  int32_t framesPerSecond = 25;
+  int32_t soundRate = 44100;
+  int32_t milliseconds = 1000;
+  // Above 0: an MPEG-1 program stream (of mpeg1video and mp2) written pack
+  // by pack, the sound of each moment stored this far behind, with the
+  // pictures of that much later, as some muxers (not FFmpeg's) interleave.
+  int32_t soundLagMs = 0;
+};
+
+// The first of the media's encoders this FFmpeg lacks; "" when it has all.
+std::string MissingEncoder(const EncodedMedia& media);
+// False when the file could not be written.
+bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media);

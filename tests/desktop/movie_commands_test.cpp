@@ -141,8 +141,10 @@ TEST_F(MovieCommandsTest, PlayMovieOpensAChildOfTheMainWindowFittedAndPlaysToThe
   EXPECT_EQ(Count("seek"), 0);
   EXPECT_EQ(messages[messages.size() - 2], "stop");
   EXPECT_EQ(messages.back(), "close");
-  // The loop ran while the position was below the end, pumping as it went.
-  EXPECT_GE(platform->clock.sleptMilliseconds, 9);
+  // One pass per position: nine below the end, each giving the machine a
+  // millisecond, and the tenth at the end, where the loop stops.
+  EXPECT_EQ(positionQueries, 10);
+  EXPECT_DOUBLE_EQ(platform->clock.sleptMilliseconds, 9);
 }
 
 TEST_F(MovieCommandsTest, LoopMovieStartsAgainUntilAKeyIsTyped) {

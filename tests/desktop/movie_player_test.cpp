@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,7 +145,7 @@ class MoviePlayerTest : public EngineFixture {
     shown_.push_back({window.PixelAt(160, 39), window.PixelAt(160, 40), window.PixelAt(160, 120),
                       window.PixelAt(160, 199), window.PixelAt(160, 200), window.PixelAt(0, 120),
                       window.PixelAt(319, 120), window.PixelAt(10, 10)});
-    if (pullEachPicture_) pulled_.push_back(output_.Pull(1000));
+    if (pullEachPicture_) pulled_.push_back(output_.Pull(pullFrames_));
     if (keyAfterPictures_ > 0 && shown_.size() == static_cast<size_t>(keyAfterPictures_)) {
       platform->HoldKey(kScanSpace);
     }
@@ -156,6 +158,7 @@ class MoviePlayerTest : public EngineFixture {
   std::vector<Shown> shown_;
   std::vector<std::vector<int16_t>> pulled_;
   bool pullEachPicture_ = false;
+  uint32_t pullFrames_ = 1000;
   int keyAfterPictures_ = 0;
 };
 
@@ -265,5 +268,56 @@ TEST_F(MoviePlayerTest, AFileThatIsNoMovieOpensNoPlayer) {
   PLAYMOVIE(path_.c_str());
   EXPECT_TRUE(shown_.empty());
 }
+
+// The loudest sample of a block of interleaved stereo.
+int32_t Peak(const std::vector<int16_t>& block) {
+  int32_t peak = 0;
+  for (int16_t sample : block) peak = std::max(peak, std::abs(int32_t{sample}));
+  return peak;
+}
+
+struct MovieFormat {
+  const char* name;
+  EncodedMedia media;
+};
+
+void PrintTo(const MovieFormat& format, std::ostream* out) { *out << format.name; }
+
+EncodedMedia LateSound() {
+  EncodedMedia media{"mpeg", "mpeg1video", "mp2"};
+  media.soundLagMs = 700;
+  return media;
+}
+
+// Real formats made by FFmpeg's own encoders, and a program stream that
+// stores the first sound well behind the first pictures (0.7 s, as the
+// format allows): the sound is there from the first picture on, and again
+// on every loop.
+class MovieFormatTest : public MoviePlayerTest,
+                        public ::testing::WithParamInterface<MovieFormat> {};
+
+TEST_P(MovieFormatTest, EveryPictureOfAOneSecondMovieHasItsSound) {
+  const MovieFormat& format = GetParam();
+  const std::string missing = MissingEncoder(format.media);
+  if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+  const std::string path = folder + "/" + format.name;
+  ASSERT_TRUE(WriteEncodedMedia(path, format.media));
+  pullEachPicture_ = true;
+  pullFrames_ = 44100 / 25;     // one picture's time
+  keyAfterPictures_ = 25 + 8;   // the whole second, then its start again
+  LOOPMOVIE(path.c_str());
+  ASSERT_GE(pulled_.size(), 33u);
+  for (size_t i = 0; i < 33; ++i) EXPECT_GT(Peak(pulled_[i]), 2000) << "picture " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFormats, MovieFormatTest,
+                         ::testing::Values(MovieFormat{"movie.mpg", {"mpeg", "mpeg1video", "mp2"}},
+                                           MovieFormat{"late.mpg", LateSound()},
+                                           MovieFormat{"movie.avi", {"avi", "mpeg4", "libmp3lame"}}),
+                         [](const ::testing::TestParamInfo<MovieFormat>& info) {
+                           std::string name = info.param.name;
+                           name[name.find('.')] = '_';
+                           return name;
+                         });
 
 }  // namespace

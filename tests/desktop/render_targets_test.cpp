@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine_settings.h"
+#include "desktop/collision_commands.h"
 #include "desktop/frame_commands.h"
 #include "desktop/grab_commands.h"
 #include "desktop/image/png_reader.h"
@@ -105,6 +106,20 @@ TEST_F(RenderTargetsTest, SelectingAnotherTargetFinishesTheFirst) {
   EXPECT_EQ(TextureOf(10).Colour(8, 8), kRed);
   EXPECT_EQ(TextureOf(11).Colour(0, 15), kGreen);
   EXPECT_EQ(TextureOf(11).At(8, 8)[3], 0);
+}
+
+TEST_F(RenderTargetsTest, CollisionsSeeWhatWasDrawnIntoTheTarget) {
+  CREATERENDERTARGET(0, 10, 16, 16);
+  EXPECT_EQ(SPRITESCOLLIDE(10, 0, 0, 10, 0, 0), 0.0);  // all clear; the mask is read
+  FILLRECTANGLE(0, 0, 2, 2, kBlue);
+  GRABSCREENTOSPRITE(11, 0, 0, 2, 2);  // a solid 2 x 2 probe
+  SELECTRENDERTARGET(0);
+  FILLRECTANGLE(0, 0, 4, 4, kRed);
+  EXPECT_EQ(SPRITESCOLLIDE(10, 0, 0, 11, 1, 1), 1.0);  // while it is drawn into
+  FILLRECTANGLE(12, 12, 4, 4, kGreen);
+  SELECTRENDERTARGET(-1);
+  EXPECT_EQ(SPRITESCOLLIDE(10, 0, 0, 11, 13, 13), 1.0);
+  EXPECT_EQ(SPRITESCOLLIDE(10, 0, 0, 11, 7, 7), 0.0);
 }
 
 TEST_F(RenderTargetsTest, SavingTheScreenInsideATargetSavesTheScreen) {

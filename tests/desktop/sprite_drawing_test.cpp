@@ -186,6 +186,22 @@ TEST_F(SpriteDrawingTest, FramesOutsideTheStripDrawNothing) {
   EXPECT_EQ(DrawnOutside(0, 0, 0, 0), 0);
 }
 
+// Texture 0 would draw as a box of the current colour (white).
+TEST_F(SpriteDrawingTest, AFreeSlotDrawsNothing) {
+  // Slot 30 was never loaded; 31 failed to load and keeps its frame size.
+  EXPECT_EQ(LOADFRAMESTRIP("missing.bmp", 31, 8, 8), 0.0);
+  for (double n : {30.0, 31.0}) {
+    BLITSPRITE(n, 0, 0);
+    BLITSPRITESTRETCHED(n, 10, 10, 50, 40);
+    BLITSPRITESCALED(n, 10, 10, 3, 3);
+    BLITSPRITEROTOZOOM(n, 100, 100, 30, 2);
+    BLITFRAME(n, 0, 0, 0);
+    BLITFRAMESTRETCHED(n, 0, 10, 10, 50, 40);
+    BLITFRAMEROTOZOOM(n, 0, 100, 100, 30, 2);
+  }
+  EXPECT_EQ(DrawnOutside(0, 0, 0, 0), 0);
+}
+
 TEST_F(SpriteDrawingTest, BlendModesMixWithThePicture) {
   Load(11, Rows(4, std::string(4, '4')), "grey.bmp");  // 100, 100, 100
   Load(12, Rows(4, std::string(4, 'W')), "white.bmp");

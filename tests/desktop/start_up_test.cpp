@@ -2,10 +2,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <string>
 
 #include "core/engine_settings.h"
+#include "core/isaac_random.h"
 #include "core/pakette_archive.h"
 #include "desktop/engine_startup.h"
 #include "desktop/frame_commands.h"
@@ -110,6 +113,31 @@ TEST_F(StartUpTest, ElapsedTimeCountsFromTheEndOfStartUp) {
   EXPECT_DOUBLE_EQ(FRAMETIME(), 1.0);  // both stamps equal
   platform->clock.AdvanceMilliseconds(12.5);
   EXPECT_DOUBLE_EQ(ELAPSEDMS(), 12.5);
+}
+
+// The seed is the clock's low 32 bits: past 2^31 ms of uptime the runs
+// must not all seed the same value.
+TEST(ClockSeed, TheLow32BitsOfTheReading) {
+  const struct {
+    double ms;
+    uint32_t seed;
+  } cases[] = {{1234.9, 1234},          {2147483653.5, 0x80000005u}, {4294967373.0, 77},
+               {3 * 4294967296.0, 0}, {-5, 0},                      {std::nan(""), 0}};
+  for (const auto& c : cases) EXPECT_EQ(ClockSeed(c.ms), c.seed) << c.ms;
+}
+
+// Start-up seeds with it. Seeding folds in what the generator held before,
+// so the start runs in a fresh process, whose first draw after
+// IsaacSeed(77) is known.
+TEST_F(StartUpTest, StartUpSeedsWithTheClock) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform->clock.ticks = ((uint64_t{1} << 32) + 77) * 1000 + 500;
+        StartGameEngineQuietly();
+        std::_Exit(IsaacNext() == 0x653A1025u ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST_F(StartUpTest, WorkingFolderIsTheProgramsFolder) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/engine_settings.h"
+#include "desktop/input_devices.h"
 #include "desktop/scan_codes.h"
 #include "desktop/wait_commands.h"
 #include "tests/desktop/engine_fixture.h"
@@ -59,12 +60,17 @@ TEST_F(WaitTest, NumberInputTakesTheLeadingNumber) {
   EXPECT_DOUBLE_EQ(result, 0);
 }
 
-TEST_F(WaitTest, WaitForKeyReturnsOnceTheTypedKeyIsReleased) {
-  platform->HoldKey(30);  // 'a'
-  // A held key types once: the first look finds its character, the next
-  // finds nothing new, and the wait is over.
+TEST_F(WaitTest, WaitForKeyWaitsUntilACharacterIsTyped) {
+  platform->clock.afterSleep = [this] {
+    if (platform->clock.sleptMilliseconds >= 40) platform->HoldKey(30);  // 'a'
+  };
   WAITFORKEY();
-  SUCCEED();
+  platform->clock.afterSleep = nullptr;
+  EXPECT_DOUBLE_EQ(platform->clock.sleptMilliseconds, 40);
+  // The wait took the typed character: the key, still held, types nothing
+  // more, and a second wait would not end on it.
+  EXPECT_EQ(engineSettings.inputDevices->ReadTypedChar(), 0);
+  EXPECT_FALSE(engineSettings.inputDevices->AnyCharTyped());
 }
 
 }  // namespace

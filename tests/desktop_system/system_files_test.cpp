@@ -150,6 +150,21 @@ TEST_F(SystemFilesTest, PrivateFilesAreNeverWrittenThroughALink) {
   CloseFile(plain);
 }
 
+TEST_F(SystemFilesTest, NewFilesAreMadeOnlyWhereNothingIs) {
+  WriteFile("taken.txt", "keep");
+  std::filesystem::create_symlink("nowhere.txt", "dangling.txt");
+  std::filesystem::create_directory("folder");
+  for (const char* name : {"taken.txt", "TAKEN.TXT", "dangling.txt", "folder", ""}) {
+    EXPECT_EQ(CreateNewFile(name), nullptr) << name;
+  }
+  EXPECT_EQ(ReadFile("taken.txt"), "keep");
+  EXPECT_FALSE(Exists("nowhere.txt"));
+  SystemFile* fresh = CreateNewFile("fresh.txt");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(OpenFileForReading("fresh.txt"), nullptr);  // held without sharing
+  CloseFile(fresh);
+}
+
 TEST_F(SystemFilesTest, FoldersListWorkingFolderAndProgramPath) {
   std::filesystem::create_directory("sub");
   WriteFile("a.txt", "");

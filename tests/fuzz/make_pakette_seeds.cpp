@@ -1,4 +1,5 @@
-// Writes a small seed corpus of archives for the archive fuzz target.
+// Writes a small seed corpus of archives for the archive fuzz target, each
+// behind the name asked for (its length in the first byte).
 
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +9,10 @@
 
 namespace {
 
-void WriteSeed(const std::string& folder, const char* name, const std::string& bytes) {
-  const std::string path = folder + "/" + name;
+void WriteSeed(const std::string& folder, const char* seed, const std::string& name,
+               const std::string& archive) {
+  const std::string bytes = std::string(1, static_cast<char>(name.size())) + name + archive;
+  const std::string path = folder + "/" + seed;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return;
   std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -27,10 +30,11 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   std::string text;
   for (int i = 0; i < 50; ++i) text += "tile row " + std::to_string(i) + "\n";
-  WriteSeed(folder, "plain", PaketteBuilder().AddFile("a.png", text).AddFile("b.txt", "b").Build());
-  WriteSeed(folder, "negative",
+  WriteSeed(folder, "plain", "stages\\A.PNG",
+            PaketteBuilder().AddFile("a.png", text).AddFile("b.txt", "b").Build());
+  WriteSeed(folder, "negative", "B.txt",
             PaketteBuilder(true).AddFile("B.TXT", "bee").AddFile("empty.dat", "").Build("prefix"));
-  WriteSeed(folder, "entries", PaketteBuilder().AddEntry("a.png", 0, 12).Build());
-  WriteSeed(folder, "short", "pkX\x01");
+  WriteSeed(folder, "entries", "misc/a.png", PaketteBuilder().AddEntry("a.png", 0, 12).Build());
+  WriteSeed(folder, "short", "", "pkX\x01");
   return 0;
 }

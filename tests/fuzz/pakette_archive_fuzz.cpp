@@ -1,58 +1,54 @@
 // Feeds arbitrary bytes to the archive reader as an archive file, and to the
-// member decoder as a stored member.
+// member decoder as a stored member. The first byte is the length of the
+// name asked for, which follows it; the rest is the archive.
 
-#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "core/pakette_archive.h"
 #include "core/pakette_codec.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 
-std::string folder;
 std::string archivePath;
 
-void RemoveFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+void Resolve(PaketteArchive& reader, const char* name) {
+  char out[4096];
+  if (ResolvePaketteFile(&reader, name, out, sizeof out) == 1 && reader.lastTempFile[0]) {
+    // What was extracted is a complete file of the member.
+    if (access(out, R_OK) != 0) abort();
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/quorral-fuzz-XXXXXX";
-  if (!mkdtemp(pattern)) abort();
-  folder = pattern;
-  std::atexit(RemoveFolder);
-  setenv("TMPDIR", pattern, 1);
-  archivePath = folder + "/input.pkx";
+  MakeFuzzFolder();
+  archivePath = FuzzFolder() + "/input.pkx";
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const size_t nameLength = size > 0 ? std::min<size_t>(data[0], size - 1) : 0;
+  const std::string name(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), nameLength);
+  const uint8_t* archive = data + (size > 0 ? 1 + nameLength : 0);
+  const size_t archiveSize = size - (size > 0 ? 1 + nameLength : 0);
+
   PaketteCodec codec;
-  if (size <= 1 << 20) codec.Decode(data, static_cast<int32_t>(size));
+  if (archiveSize <= 1 << 20) codec.Decode(archive, static_cast<int32_t>(archiveSize));
 
-  FILE* file = std::fopen(archivePath.c_str(), "wb");
-  if (!file) abort();
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
-
+  WriteFuzzFile(archivePath, archive, archiveSize);
   PaketteArchive reader;
   std::snprintf(reader.archivePath, sizeof reader.archivePath, "%s", archivePath.c_str());
-  char out[4096];
-  for (const char* name : {"a.png", "misc/B.TXT", "empty.dat"}) {
-    if (ResolvePaketteFile(&reader, name, out, sizeof out) == 1 && reader.lastTempFile[0]) {
-      // What was extracted is a complete file of the member.
-      if (access(out, R_OK) != 0) abort();
-    }
-  }
+  // The name as asked (cut at a NUL, as the engine's strings are), then
+  // the fixed names the seeds hold.
+  Resolve(reader, name.c_str());
+  for (const char* fixed : {"a.png", "misc/B.TXT", "empty.dat"}) Resolve(reader, fixed);
   reader.DeleteLastTempFile();
   return 0;
 }

@@ -149,6 +149,30 @@ TEST(BmpReader, ShorterPaletteIsFineWhileIndicesStayInside) {
   EXPECT_EQ(PixelOf(image, 3, 1), (std::vector<uint8_t>{c.r, c.g, c.b, 255}));
 }
 
+// Other writers leave room (or further tables) between the colour table
+// and the pixel data; the data offset says where the pixels start.
+TEST(BmpReader, PixelDataFarPastTheHeaderIsFound) {
+  for (int bits : {4, 8, 24}) {
+    const BmpPicture picture = PatternPicture(10, 4, bits, false, false);
+    const std::vector<uint8_t> plain = BuildBmp(picture);
+    const uint32_t offset = plain[10] | plain[11] << 8 | plain[12] << 16;
+    for (size_t gap : {size_t{4}, size_t{2000}}) {
+      std::vector<uint8_t> file = plain;
+      file.insert(file.begin() + offset, gap, 0x5A);
+      PutLe32(file, 10, offset + static_cast<uint32_t>(gap));
+      RgbaImage image;
+      ASSERT_TRUE(Decode(image, file)) << bits << " bits, gap " << gap;
+      for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 10; ++x) {
+          const Rgb c = PictureColour(picture, x, y);
+          EXPECT_EQ(PixelOf(image, x, y), (std::vector<uint8_t>{c.r, c.g, c.b, 255}))
+              << bits << " bits, gap " << gap << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
 // Malformed and unsupported files: each is a failed load with the image
 // emptied, without reading past the data or allocating what the header claims.
 struct Damage {
@@ -213,7 +237,7 @@ std::vector<Damage> DamagedFiles() {
       {"core 32 bits with palette offset", Patched16(ValidCore4(), 24, 32)},
       {"pixel data one byte short", Cut(Valid24(), 1)},
       {"palette cut", Cut(Valid8(), Valid8().size() - 54 - 100)},
-      {"palette of 257 entries", Patched32(Valid8(), dataOffset, 54 + 257 * 4)},
+      {"data offset past the data", Patched32(Valid8(), dataOffset, 54 + 257 * 4)},
       {"palette offset huge", Patched32(Valid8(), dataOffset, 0xFFFFFFFFu)},
       {"index past palette", WithIndex(2)},
       {"indexed without palette", Patched32(WithIndex(1), dataOffset, 54)},

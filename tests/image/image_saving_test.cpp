@@ -1,11 +1,16 @@
 #include "desktop/image/image_saving.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/replacing_file.h"
 #include "core/system_files.h"
 #include "desktop/image/bmp_reader.h"
 #include "desktop/image/png_reader.h"
@@ -142,8 +147,8 @@ TEST(SaveImage, RefusesPicturesOutsideTheBufferAndUncreatableFiles) {
 }
 
 // Saves create their files as the engine creates every file: either
-// separator, an existing file found in any case deleted first (the new one
-// takes the name as given), and a file another open holds left alone.
+// separator, an existing file found in any case replaced (keeping its
+// name), and a file another open holds left alone.
 TEST(SaveImage, CreatesFilesAsTheEngineFilesDo) {
   ReadBack buffer(2, 2);
   std::filesystem::create_directories(ScratchPath("shots"));
@@ -155,7 +160,7 @@ TEST(SaveImage, CreatesFilesAsTheEngineFilesDo) {
   const std::string existing = WriteScratchFile("shots/Second.PNG", {1, 2, 3});
   ASSERT_TRUE(SaveImage(ScratchPath("shots/second.png").c_str(), buffer.bytes.data(), 2, 2, 2,
                         2, kNoStoredKey));
-  EXPECT_FALSE(std::filesystem::exists(existing));
+  EXPECT_NE(ReadWholeFile(existing).size(), 3u);
   const std::string saved = ScratchPath("shots/second.png");
   RgbaImage image;
   EXPECT_TRUE(ReadPngImage(image, saved.c_str(), kNoColorKey));
@@ -165,6 +170,39 @@ TEST(SaveImage, CreatesFilesAsTheEngineFilesDo) {
   EXPECT_FALSE(SaveImage(saved.c_str(), buffer.bytes.data(), 2, 2, 2, 2, kNoStoredKey));
   CloseFile(held);
   EXPECT_TRUE(ReadPngImage(image, saved.c_str(), kNoColorKey));
+}
+
+// The old picture stays until the new one is complete: a save that cannot
+// start, or that runs out of room half way, leaves it as it was.
+TEST(SaveImage, AFailedSaveKeepsTheOldFile) {
+  std::filesystem::create_directories(ScratchPath("kept"));
+  ReadBack big(200, 200);
+  uint32_t noise = 1;  // incompressible, so the PNG is large too
+  for (uint8_t& byte : big.bytes) byte = static_cast<uint8_t>((noise = noise * 1103515245u + 12345u) >> 24);
+  for (const char* name : {"kept/old.bmp", "kept/old.png"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    const std::string path = WriteScratchFile(name, old);
+    const std::string sibling = ReplacingFile::SiblingName(path.c_str());
+    std::filesystem::create_directory(sibling);  // the new file cannot be made
+    EXPECT_FALSE(SaveImage(path.c_str(), big.bytes.data(), 200, 200, 200, 200, kNoStoredKey));
+    EXPECT_EQ(ReadWholeFile(path), old);
+    std::filesystem::remove(sibling);
+
+    // Files may grow to 4 KB: the picture does not fit.
+    EXPECT_EXIT(
+        {
+          std::signal(SIGXFSZ, SIG_IGN);
+          rlimit limit;
+          limit.rlim_cur = limit.rlim_max = 4096;
+          setrlimit(RLIMIT_FSIZE, &limit);
+          std::_Exit(SaveImage(path.c_str(), big.bytes.data(), 200, 200, 200, 200, kNoStoredKey)
+                         ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadWholeFile(path), old);
+    EXPECT_FALSE(std::filesystem::exists(sibling));
+  }
 }
 
 }  // namespace

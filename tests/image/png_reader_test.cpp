@@ -1,9 +1,12 @@
 #include "desktop/image/png_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -235,6 +238,46 @@ TEST(ReadImageFile, FindsNamesAsTheEngineFilesDo) {
   EXPECT_FALSE(ReadImageFile(image, png.c_str(), kNoColorKey));
   CloseFile(held);
   EXPECT_TRUE(ReadImageFile(image, png.c_str(), kNoColorKey));
+}
+
+// 44 bytes: the signature, a 1 x 1 header and a text chunk that claims
+// 2^31 - 1 bytes, with 3 of them there.
+std::vector<uint8_t> TextChunkBomb(const char type[4]) {
+  std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const uint8_t header[] = {0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0};
+  file.insert(file.end(), header, header + sizeof header);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, header + 4, 17));
+  for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<uint8_t>(crc >> shift));
+  const uint8_t text[] = {0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 'a', 0, 'b'};
+  file.insert(file.end(), text, text + sizeof text);
+  std::copy(type, type + 4, file.begin() + 37);
+  return file;
+}
+
+// The peak memory of this process in MB.
+long PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// libpng would allocate (and clear) what such a chunk claims before finding
+// the file too short: a few of these made the game take gigabytes.
+TEST(PngReader, AChunkClaimingGigabytesFailsWithoutTheMemory) {
+  for (const char* type : {"tEXt", "zTXt", "iTXt"}) {
+    const std::vector<uint8_t> file = TextChunkBomb(type);
+    ASSERT_EQ(file.size(), 44u);
+    const std::string path = WriteScratchFile("bomb.png", file);
+    EXPECT_EXIT(
+        {
+          const long before = PeakMegabytes();
+          RgbaImage image;
+          const bool read = ReadPngImage(image, path.c_str(), kNoColorKey);
+          std::_Exit(!read && PeakMegabytes() - before < 64 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << type;
+  }
 }
 
 }  // namespace

@@ -123,6 +123,23 @@ TEST(MediaFiles, SoundsAreCanonicalPcmWaves) {
   EXPECT_GE(punch.peak, 20000);
 }
 
+// A loop played again and again jumps from its last sample to its first:
+// a step in the signal or in its slope there clicks on every pass.
+TEST(MediaFiles, TheFightLoopJoinsItsStartWithoutAClick) {
+  const std::vector<uint8_t> b = ReadFileBytes(MediaPath("sounds/1.wav"));
+  ASSERT_GT(b.size(), 44u + 4096);
+  ASSERT_EQ(U16(b, 22), 1);  // mono
+  std::vector<int> loop;
+  for (size_t i = 44; i + 1 < b.size(); i += 2) loop.push_back(static_cast<int16_t>(U16(b, i)));
+  const size_t n = loop.size();
+  // Both ends are zero and leave zero flat: within d samples of the join a
+  // sample stays below 32 d^2 (a kink would grow with d, a step at once).
+  for (int d = 0; d < 5; ++d) {
+    EXPECT_LE(std::abs(loop[d]), 32 * d * d) << "start + " << d;
+    EXPECT_LE(std::abs(loop[n - 1 - d]), 32 * d * d) << "end - " << d;
+  }
+}
+
 TEST(MediaFiles, StartUpFontIsTwentyFourBitBmp) {
   const std::vector<uint8_t> b = ReadFileBytes(MediaPath("smalfont.bmp"));
   ASSERT_GE(b.size(), 54u);

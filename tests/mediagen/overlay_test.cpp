@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "desktop/font/builtin_font.h"
+#include "tools/mediagen/pixel_text.h"
 #include "tests/mediagen/media_reading.h"
 
 namespace {
@@ -57,26 +60,52 @@ TEST(Overlays, FontSheetsHoldTheBuiltInGlyphs) {
   }
 }
 
-TEST(Overlays, ShadowIsASolidRoundedRectangle) {
+// An oval, not a slab: narrow at the top and bottom, full width across the
+// middle, one run a row.
+TEST(Overlays, ShadowIsASolidOval) {
   const MediaPicture& shadow = MediaImage("misc/shadow.png");
   ASSERT_EQ(shadow.width, 28);
   ASSERT_EQ(shadow.height, 14);
-  for (auto [x, y] : {std::pair{0, 0}, {27, 0}, {0, 13}, {27, 13}}) EXPECT_FALSE(shadow.Solid(x, y));
   const uint8_t* colour = shadow.Pixel(14, 7);
+  std::vector<int> widths;
   for (int y = 0; y < 14; ++y) {
-    // One run per row, and every solid pixel the same dark colour.
-    int runs = 0;
+    int runs = 0, width = 0;
     for (int x = 0; x < 28; ++x) {
       runs += shadow.Solid(x, y) && !shadow.Solid(x - 1, y);
       if (!shadow.Solid(x, y)) continue;
+      ++width;
+      EXPECT_TRUE(shadow.Solid(27 - x, y)) << x << "," << y;  // centred
       const uint8_t* p = shadow.Pixel(x, y);
       EXPECT_TRUE(p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2]) << x << "," << y;
     }
     EXPECT_EQ(runs, 1) << "row " << y;
-    EXPECT_TRUE(shadow.Solid(14, y));
+    widths.push_back(width);
   }
-  for (int x = 0; x < 28; ++x) EXPECT_TRUE(shadow.Solid(x, 7));
+  for (int y = 0; y < 7; ++y) {
+    EXPECT_EQ(widths[y], widths[13 - y]) << "row " << y;
+    if (y > 0) EXPECT_GE(widths[y], widths[y - 1]) << "row " << y;
+  }
+  EXPECT_LE(widths[0], 16);
+  EXPECT_LE(widths[1], 22);
+  EXPECT_EQ(widths[7], 28);
   EXPECT_LT(colour[0] + colour[1] + colour[2], 3 * 64);
+}
+
+// The pictures' lettering peaks its "A", which the built-in font draws
+// with a flat top like its "R".
+TEST(Overlays, TheLetteringsAIsNoR) {
+  int differ = 0;
+  for (int row = 0; row < kBuiltinGlyphRows; ++row) {
+    for (int column = 0; column < kBuiltinGlyphColumns; ++column) {
+      differ += LetteringPixel('A', column, row) != LetteringPixel('R', column, row);
+      // Every other letter is the built-in font's.
+      EXPECT_EQ(LetteringPixel('R', column, row), BuiltinGlyphPixel('R', column, row));
+    }
+  }
+  EXPECT_GE(differ, 3);
+  EXPECT_FALSE(LetteringPixel('A', 1, 0));  // a peak, not a bar
+  EXPECT_TRUE(LetteringPixel('A', 2, 0));
+  EXPECT_FALSE(LetteringPixel('A', 3, 0));
 }
 
 // Fighter 2 stops within 20 (steering) + 1 (truncation) pixels across and

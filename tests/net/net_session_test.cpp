@@ -1,79 +1,68 @@
+#include "net/net_session.h"
+
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <string>
 
-#include "net/net_session.h"
+#include "net/nl/nl_layer_settings.h"
+#include "tests/net/net_test_support.h"
 
 namespace {
+
+using net_test::Frame;
 
 TEST(NetSession, StartsWithNoPlayersNoSocketsAndNoWorker) {
   NetSession* session = CreateNetSession();
   EXPECT_EQ(session->nextId, 101);
   EXPECT_EQ(session->queryPlayerId, -1);
-  EXPECT_EQ(session->listenSocket, -1);
-  EXPECT_EQ(session->ownSocket, -1);
+  EXPECT_EQ(session->listenSocket.load(), -1);
+  EXPECT_EQ(session->ownSocket.load(), -1);
   EXPECT_EQ(session->localPlayers.count, 0);
   EXPECT_EQ(session->remotePlayers.first, nullptr);
   EXPECT_EQ(session->stopRequested, 1);
   EXPECT_EQ(session->threadRunning, 0);
-  DestroyNetSession(session);
+  EXPECT_NE(session->mutex, nullptr);
+  DestroyNetSession(session);  // no worker to wait for: returns at once
 }
 
-TEST(NetSession, LeaveNoticeIsSeventeenLittleEndianBytes) {
-  uint8_t notice[kNetHeaderSize];
-  BuildLeaveNotice(0x01020304, notice);
-  const uint8_t expected[kNetHeaderSize] = {'K', 'L', 'V', 'N', 4, 0, 0, 0, 0, 0, 0, 0, 0,
-                                            4,   3,   2,   1};
-  EXPECT_EQ(std::memcmp(notice, expected, sizeof expected), 0);
-}
-
-NetPlayer* AddLocalPlayer(NetSession& session, int32_t id) {
-  auto* player = new NetPlayer{};
+NetPlayer* AddLocalPlayerWithId(NetSession& session, int32_t id) {
+  auto* player = new NetPlayer;
   player->id = id;
-  player->prev = session.localPlayers.last;
-  if (session.localPlayers.last) {
-    session.localPlayers.last->next = player;
-  } else {
-    session.localPlayers.first = player;
-  }
-  session.localPlayers.last = player;
-  ++session.localPlayers.count;
-  auto* queued = new PacketNode{};
-  player->queue.first = player->queue.last = queued;
-  player->queue.count = 1;
+  AppendNode(session.localPlayers, player);
+  AppendPacket(player->queue, NetPacket{}, kNlInvalid);  // freed with it
   return player;
 }
 
-TEST(NetSession, ShutdownSaysGoodbyeForJoinedPlayersOnlyAndClosesTheSocket) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+TEST(NetSession, ShutdownSendsOneLeaveMessagePerJoinedPlayerAndClosesTheConnection) {
+  const NlLayerSettings saved = GetNlLayerSettings();
+  NlLayerSettings settings = saved;
+  settings.loopbackOnly = true;
+  SetNlLayerSettings(settings);
+  ASSERT_TRUE(nlInit());
+  uint16_t port = 0;
+  const int listener = net_test::RawListener(&port);
   NetSession* session = CreateNetSession();
-  session->ownSocket = pair[0];
-  AddLocalPlayer(*session, 101);
-  AddLocalPlayer(*session, -3);  // join still unanswered
-  AddLocalPlayer(*session, 102);
+  session->ownSocket = net_test::ConnectFramed(port);
+  ASSERT_NE(session->ownSocket.load(), kNlInvalid);
+  const int peer = accept(listener, nullptr, nullptr);
+  AddLocalPlayerWithId(*session, 101);
+  AddLocalPlayerWithId(*session, -3);  // its join is still unanswered
+  AddLocalPlayerWithId(*session, 0x01020304);
   DestroyNetSession(session);
 
-  uint8_t received[64] = {};
-  const ssize_t n = read(pair[1], received, sizeof received);
-  ASSERT_EQ(n, 2 * kNetHeaderSize);
-  EXPECT_EQ(received[13], 101);
-  EXPECT_EQ(received[kNetHeaderSize + 13], 102);
-  EXPECT_EQ(read(pair[1], received, sizeof received), 0);  // the own socket was closed
-  close(pair[1]);
-}
-
-TEST(NetSession, AFailedWriteIsTriedOnceMoreAndThenGivenUp) {
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  close(pair[1]);  // nobody listens: every write fails
-  uint8_t notice[kNetHeaderSize];
-  BuildLeaveNotice(101, notice);
-  WriteLeaveNotice(pair[0], notice, kNetHeaderSize);  // returns instead of retrying forever
-  close(pair[0]);
-  SUCCEED();
+  std::string received;
+  char chunk[256];
+  for (ssize_t n; (n = recv(peer, chunk, sizeof chunk, 0)) > 0;) received.append(chunk, n);
+  const std::string first("KLVN\x04\0\0\0\0\0\0\0\0\x65\0\0\0", 17);
+  const std::string second("KLVN\x04\0\0\0\0\0\0\0\0\x04\x03\x02\x01", 17);
+  EXPECT_EQ(received, Frame(first) + Frame(second));  // then the end of the connection
+  close(peer);
+  close(listener);
+  SetNlLayerSettings(saved);
 }
 
 }  // namespace

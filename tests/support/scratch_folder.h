@@ -14,30 +14,12 @@
 #include "core/engine_settings.h"
 #include "core/engine_unit.h"
 #include "core/system_services.h"
+#include "tests/support/program_end_guard.h"
 #include "tests/support/test_folder.h"
-
-// The engine ends the program with exit code 0, which a test runner would
-// count as a pass: a program end inside a test body fails the run instead.
-// Child processes that are meant to end the program say so first.
-inline bool& ProgramEndIsUnexpected() {
-  static bool unexpected = false;
-  return unexpected;
-}
-
-inline void AllowProgramEnd() { ProgramEndIsUnexpected() = false; }
-
-inline void FailOnUnexpectedProgramEnd() {
-  if (!ProgramEndIsUnexpected()) return;
-  std::fputs("The program ended inside a test.\n", stderr);
-  std::_Exit(1);
-}
 
 class ScratchFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    static const bool registered = std::atexit(FailOnUnexpectedProgramEnd) == 0;
-    (void)registered;
-    ProgramEndIsUnexpected() = true;
     ASSERT_TRUE(folder_.Make("quorral-test"));
     root_ = folder_.Path();
     std::filesystem::create_directory(root_ + "/tmp");
@@ -48,7 +30,6 @@ class ScratchFolder : public ::testing::Test {
   }
 
   void TearDown() override {
-    ProgramEndIsUnexpected() = false;
     EngineUnitInit::SetUp();  // nothing written back from one test into another
     UseSystemServices(nullptr);
     engineSettings.mediaArchive = nullptr;

@@ -9,14 +9,15 @@
 
 namespace {
 
-bool InsideRoundedRect(int x, int y, int w, int h, int r) {
-  const float cx = std::fmin(std::fmax(static_cast<float>(x) + 0.5f, static_cast<float>(r)),
-                             static_cast<float>(w - r));
-  const float cy = std::fmin(std::fmax(static_cast<float>(y) + 0.5f, static_cast<float>(r)),
-                             static_cast<float>(h - r));
-  const float dx = static_cast<float>(x) + 0.5f - cx;
-  const float dy = static_cast<float>(y) + 0.5f - cy;
-  return dx * dx + dy * dy <= static_cast<float>(r * r);
+// Whether the centre of pixel (x, y) lies in the oval |dx|^3 + |dy|^3 <= 1
+// that fills w x h. The shadows are also the shapes the game tests for
+// closeness: a plain ellipse would leave two fighters 20 pixels apart and
+// 10 rows deep without overlapping shadows, where fighter 2 stops walking,
+// so it would never attack; this rounder-cornered oval overlaps there.
+bool InsideOval(int x, int y, int w, int h) {
+  const float dx = std::fabs((static_cast<float>(x) + 0.5f - w * 0.5f) / (w * 0.5f));
+  const float dy = std::fabs((static_cast<float>(y) + 0.5f - h * 0.5f) / (h * 0.5f));
+  return dx * dx * dx + dy * dy * dy <= 1.0f;
 }
 
 void Sparkle(ArtImage* image, int x, int y, int size) {
@@ -70,7 +71,7 @@ ArtImage PaintShadow() {
   ArtImage shadow(kShadowWidth, kShadowHeight);
   for (int y = 0; y < kShadowHeight; ++y) {
     for (int x = 0; x < kShadowWidth; ++x) {
-      if (InsideRoundedRect(x, y, kShadowWidth, kShadowHeight, kShadowCornerRadius)) {
+      if (InsideOval(x, y, kShadowWidth, kShadowHeight)) {
         shadow.Set(x, y, ToRgb8(Hex(0x1c1824)));
       }
     }

@@ -5,9 +5,8 @@
 
 constexpr int kShadowWidth = 28;
 constexpr int kShadowHeight = 14;
-constexpr int kShadowCornerRadius = 4;
 
-// A solid dark rounded rectangle with transparent corners.
+// A solid dark oval filling the sprite, the rest transparent.
 ArtImage PaintShadow();
 
 // A strip laid out like the characters' (288 x 672): a shield arc and

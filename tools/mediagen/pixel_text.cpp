@@ -4,6 +4,23 @@
 
 namespace {
 
+// The built-in "A" has a flat top and reads as "R" once scaled up; the
+// lettering of the pictures draws its own, with a peak.
+constexpr const char* kLetterA[kBuiltinGlyphRows] = {"..#..", ".#.#.", ".###.", ".#.#.", ".#.#.",
+                                                     "....."};
+
+}  // namespace
+
+bool LetteringPixel(int code, int column, int row) {
+  if (code == 'A' && column >= 0 && column < kBuiltinGlyphColumns && row >= 0 &&
+      row < kBuiltinGlyphRows) {
+    return kLetterA[row][column] == '#';
+  }
+  return BuiltinGlyphPixel(code, column, row);
+}
+
+namespace {
+
 template <class Paint>
 void ForEachGlyphPixel(int x, int y, const std::string& text, int scale, Paint paint) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -11,7 +28,7 @@ void ForEachGlyphPixel(int x, int y, const std::string& text, int scale, Paint p
     const int gx = x + static_cast<int>(i) * (kBuiltinGlyphColumns + 1) * scale;
     for (int row = 0; row < kBuiltinGlyphRows; ++row) {
       for (int column = 0; column < kBuiltinGlyphColumns; ++column) {
-        if (BuiltinGlyphPixel(code, column, row)) paint(gx + column * scale, y + row * scale, row);
+        if (LetteringPixel(code, column, row)) paint(gx + column * scale, y + row * scale, row);
       }
     }
   }

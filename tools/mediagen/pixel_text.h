@@ -14,6 +14,9 @@ struct TextStyle {
   bool dropShadow = false; // an extra outline copy one glyph pixel down-right
 };
 
+// The lettering's glyph pixel: the built-in font's, but for a peaked "A".
+bool LetteringPixel(int code, int column, int row);
+
 // Advance of one character: five glyph pixels and one of spacing.
 int TextWidth(const std::string& text, int scale);
 

@@ -91,7 +91,7 @@ ArtImage PaintSelectionOverlay() {
   DrawTextCentred(&image, 264, 210, "FIGHTER 2", label);
   const TextStyle help = PlainStyle(Hex(0xffe890));
   DrawTextCentred(&image, 160, 221, "TAB STAGE  L/R SHIFT FIGHTERS  PGUP/PGDN VOLUME", help);
-  DrawTextCentred(&image, 160, 231, "ENTER / A / D / F / CTRL  FIGHT!", help);
+  DrawTextCentred(&image, 160, 231, "F / A / D / CTRL / ENTER  FIGHT!", help);
   return image;
 }
 

@@ -11,12 +11,33 @@ constexpr float kPi = 3.14159265f;
 constexpr float kRate = static_cast<float>(kSoundRate);
 
 // Adds a sound to the mix at a start sample; voice(t) gives the sample at
-// time t seconds after its start.
+// time t seconds after its start. Past the end of the mix the sound is cut,
+// or, for a loop, goes on from its start.
 template <class Voice>
-void Add(std::vector<float>* mix, size_t start, float seconds, float gain, Voice voice) {
+void Add(std::vector<float>* mix, size_t start, float seconds, float gain, Voice voice,
+         bool wrap = false) {
   const size_t count = static_cast<size_t>(seconds * kRate);
-  for (size_t i = 0; i < count && start + i < mix->size(); ++i) {
-    (*mix)[start + i] += gain * voice(static_cast<float>(i) / kRate);
+  for (size_t i = 0; i < count; ++i) {
+    size_t at = start + i;
+    if (at >= mix->size()) {
+      if (!wrap) break;
+      at %= mix->size();
+    }
+    (*mix)[at] += gain * voice(static_cast<float>(i) / kRate);
+  }
+}
+
+// Where a loop joins its own start: a few milliseconds on either side ease
+// to zero with a raised cosine, whose slope is zero at the join, so the
+// signal and its slope run on without a step and the join cannot click.
+void EaseLoopJoin(std::vector<float>* mix) {
+  constexpr size_t kEase = 64;  // 2.9 ms
+  const size_t n = mix->size();
+  if (n < 2 * kEase) return;
+  for (size_t i = 0; i < kEase; ++i) {
+    const float w = 0.5f - 0.5f * std::cos(kPi * static_cast<float>(i) / kEase);
+    (*mix)[i] *= w;
+    (*mix)[n - 1 - i] *= w;
   }
 }
 
@@ -95,21 +116,23 @@ std::vector<int16_t> SynthesiseFightLoop() {
     const int base = bar * 16;
     for (int s = 0; s < 16; ++s) {
       const int n = base + s;
-      if (s % 8 == 0 || s == 10 || (bar == 3 && s == 14)) Add(&mix, at(n), 0.4f, 1.0f, Kick);
-      if (s % 8 == 4) Add(&mix, at(n), 0.3f, 0.55f, Snare);
-      if (bar == 3 && s >= 13) Add(&mix, at(n), 0.2f, 0.3f, Snare);
-      if (s % 2 == 0) Add(&mix, at(n), 0.08f, s % 4 == 2 ? 0.35f : 0.2f, HiHat);
+      // The tails of the last notes ring on over the start of the loop.
+      if (s % 8 == 0 || s == 10 || (bar == 3 && s == 14)) Add(&mix, at(n), 0.4f, 1.0f, Kick, true);
+      if (s % 8 == 4) Add(&mix, at(n), 0.3f, 0.55f, Snare, true);
+      if (bar == 3 && s >= 13) Add(&mix, at(n), 0.2f, 0.3f, Snare, true);
+      if (s % 2 == 0) Add(&mix, at(n), 0.08f, s % 4 == 2 ? 0.35f : 0.2f, HiHat, true);
       if (riff[s] >= 0) {
         const float f = NoteFrequency(roots[bar] + riff[s]);
         const float length = step * 0.9f;
-        Add(&mix, at(n), length, 0.5f, [&](float t) { return Bass(t, f, length); });
+        Add(&mix, at(n), length, 0.5f, [&](float t) { return Bass(t, f, length); }, true);
       }
       if (s == 6 || s == 14) {
         const float f = NoteFrequency(roots[bar] + 24);
-        Add(&mix, at(n), 0.2f, 0.18f, [&](float t) { return Stab(t, f); });
+        Add(&mix, at(n), 0.2f, 0.18f, [&](float t) { return Stab(t, f); }, true);
       }
     }
   }
+  EaseLoopJoin(&mix);
   return Normalised(mix, 0.95f);
 }
 

@@ -1,0 +1,107 @@
+#include "net/http_download.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/basic_number.h"
+#include "net/download_files.h"
+#include "net/http_header_scanner.h"
+#include "net/nl/nl.h"
+
+namespace {
+
+constexpr int32_t kReadSize = 4095;
+
+// One transfer; the destructor closes what it opened and shuts the layer
+// down, whatever the answer.
+class HttpTransfer {
+ public:
+  explicit HttpTransfer(DownloadFiles& files) : files_(files) {}
+  ~HttpTransfer();
+  HttpTransfer(const HttpTransfer&) = delete;
+  HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+  bool Run(const char* serverName, uint16_t port, const char* fileName, const char* request);
+
+ private:
+  bool Connect(const char* serverName, uint16_t port);
+  bool ReceiveBody();
+
+  DownloadFiles& files_;
+  NlSocket socket_ = kNlInvalid;
+  DownloadFile* file_ = nullptr;
+};
+
+HttpTransfer::~HttpTransfer() {
+  if (file_) files_.Close(file_);
+  if (socket_ != kNlInvalid) nlClose(socket_);
+  nlShutdown();
+}
+
+bool HttpTransfer::Run(const char* serverName, uint16_t port, const char* fileName,
+                       const char* request) {
+  if (!nlInit()) return false;
+  nlSelectNetwork(NL_IP);
+  nlEnable(kNlSocketStats);
+  nlEnable(kNlBlockingIo);
+  if (!Connect(serverName, port)) return false;
+  // Only now: a server out of reach leaves an old file as it was.
+  files_.Delete(fileName);
+  file_ = files_.Create(fileName);
+  const int32_t length = static_cast<int32_t>(std::strlen(request));
+  if (nlWrite(socket_, request, length) != length) return false;
+  return ReceiveBody();
+}
+
+bool HttpTransfer::Connect(const char* serverName, uint16_t port) {
+  NlAddress address;
+  if (!nlGetAddrFromName(serverName, &address)) return false;
+  nlSetAddrPort(&address, port);
+  socket_ = nlOpen(0, NL_RELIABLE);
+  return socket_ != kNlInvalid && nlConnect(socket_, &address);
+}
+
+bool HttpTransfer::ReceiveBody() {
+  HttpHeaderScanner header;
+  uint8_t buffer[kReadSize];
+  for (;;) {
+    const int32_t got = nlRead(socket_, buffer, kReadSize);
+    if (got < 0) return nlGetError() == kNlConnectionClosed;
+    const uint32_t count = static_cast<uint32_t>(got);
+    const uint32_t skipped = header.Scan(buffer, count);
+    // A body that cannot be kept whole is no download.
+    if (file_ && skipped < count && !files_.Write(file_, buffer + skipped, count - skipped)) {
+      return false;
+    }
+  }
+}
+
+bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+
+}  // namespace
+
+bool BuildHttpRequest(const char* serverName, const char* path, char* out) {
+  if (std::strlen(serverName) + std::strlen(path) > static_cast<size_t>(kHttpNamesLimit)) {
+    return false;
+  }
+  // A line break would let the names add lines of their own to the request.
+  if (HasLineBreak(serverName) || HasLineBreak(path)) return false;
+  const int length = std::snprintf(
+      out, kHttpRequestSize,
+      "GET %s HTTP/1.0\r\nHost:%s\r\nAccept: */*\r\nUser-Agent: Kelvane game\r\n\r\n", path,
+      serverName);
+  return length > 0 && length < kHttpRequestSize;
+}
+
+bool HttpGetFile(const char* serverName, const char* path, uint16_t port, const char* fileName) {
+  char request[kHttpRequestSize];
+  if (!BuildHttpRequest(serverName, path, request)) return false;
+  HttpTransfer transfer(ActiveDownloadFiles());
+  return transfer.Run(serverName, port, fileName, request);
+}
+
+double HTTPGETFILE(const BasicString& serverName, const BasicString& path, double port,
+                   const BasicString& fileName) {
+  const uint16_t number = static_cast<uint16_t>(static_cast<uint32_t>(ToInt32(port)));
+  return FromFlag(HttpGetFile(serverName.GetText(), path.GetText(), number, fileName.GetText()));
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the socket layer asks of the machine besides its sockets: names,
+// the machine's addresses, and the faults a test makes happen. The real
+// back end is this class itself; a test installs one of its own.
+
+#include <cstdint>
+#include <vector>
+
+#include "net/nl/nl.h"
+
+class NlBackEnd {
+ public:
+  virtual ~NlBackEnd() = default;
+
+  // The IPv4 address (host order) of a host name; false when it has none.
+  virtual bool Resolve(const char* name, uint32_t* ip);
+  // The machine's IPv4 addresses (host order) that are up, the loopback
+  // address only when there is no other.
+  virtual std::vector<uint32_t> LocalAddresses();
+
+  // Faults. Each answers false (no fault) in the real back end.
+  // nlWrite answers *answer at once, without touching the socket.
+  virtual bool ScriptedWrite(NlSocket, int32_t* /*answer*/) { return false; }
+  // nlAcceptConnection fails with *error.
+  virtual bool ScriptedAcceptFailure(int32_t* /*error*/) { return false; }
+  // nlThreadCreate fails.
+  virtual bool ThreadStartFails() { return false; }
+};
+
+// The back end in use: the real one, or the one a test installed.
+NlBackEnd& ActiveNlBackEnd();
+// Installs a back end (null: the real one again). The layer does not own it.
+void UseNlBackEnd(NlBackEnd* backEnd);

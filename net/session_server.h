@@ -1,0 +1,36 @@
+#pragma once
+// The server of a hosted session, as plain functions of the session's
+// lists: which packets from client connections it takes, and what it does
+// and sends for each. The worker reads and writes the sockets.
+
+#include <vector>
+
+#include "net/net_session.h"
+
+// The host serves at most this many client connections.
+inline constexpr int32_t kMaxConnections = 100;
+
+struct ServerSend {
+  NlSocket connection;
+  NetPacket packet;
+};
+
+// Whether a packet read from a client connection is one the server takes:
+// a MsgJoin to the server with a whole PlayerRecord; a MsgData, a MsgLeave
+// or a request (101 to 104, with its integer where it needs one) whose
+// sender is a remote player that joined on that very connection. Anything
+// else (a forged sender, replies, unknown types) is dropped.
+bool AcceptClientPacket(const PlayerList& remotePlayers, const NetPacket& packet,
+                        NlSocket connection);
+
+// Serves one packet that AcceptClientPacket took: joins, leaves, routes
+// messages and answers requests, appending what to send to sends.
+void ServePacket(NetSession& session, const NetPacket& packet, NlSocket connection,
+                 std::vector<ServerSend>& sends);
+
+// Removes every remote player that joined on the connection.
+void RemoveConnectionPlayers(NetSession& session, NlSocket connection);
+
+// The id of the n-th visible remote player (a negative n: the first), 0
+// when there is none.
+int32_t VisiblePlayerIdAt(const PlayerList& remotePlayers, int32_t n);

@@ -1,0 +1,98 @@
+// Writes the seed corpus of one fuzz target from the shapes the tests use:
+//   make_fuzz_seeds <wave|ini|line|number> <seed folder> <corpus folder>
+// The corpus folder, where the fuzzer keeps what it finds, is emptied, so
+// every run starts from the seeds alone.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/audio/wave_builder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WaveSeeds(const std::filesystem::path& folder) {
+  WaveShape mono;
+  Write(folder, "mono16", WaveBuilder::Build(mono, Ramp16(64)));
+  WaveShape stereo;
+  stereo.channels = 2;
+  stereo.rate = 22050;
+  Write(folder, "stereo16", WaveBuilder::Build(stereo, WaveBuilder::Constant16(32, 2, 1000)));
+  WaveShape eight;
+  eight.bits = 8;
+  eight.rate = 11025;
+  Write(folder, "mono8", WaveBuilder::Build(eight, Bytes(40, 0x90)));
+  WaveShape extended;
+  extended.formatChunkSize = 18;
+  extended.factSize = 4;
+  Write(folder, "fact", WaveBuilder::Build(extended, Ramp16(16)));
+  WaveShape claims;
+  claims.claimedDataSize = 0x7FFFFFF0;
+  Write(folder, "claims", WaveBuilder::Build(claims, Ramp16(8)));
+}
+
+void IniSeeds(const std::filesystem::path& folder) {
+  Write(folder, "sections", Of("loose=1\r\n[Video]\r\nwidth = 640\r\n; comment=no\r\n"
+                               "  depth=32 bits  \t\r\nkey value\r\nempty=\r\n=x\r\n[ Audio ]\r\n"
+                               "rate\t=\t44100\r\n[Net Settings]\r\nport=26000\n[]\nhost=here"));
+  Write(folder, "empty sections", Of("[A]\r\n[B]\r\nk=1\r\n[C]\r\n"));
+  Write(folder, "utf8", Of("[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\t\r\n"));
+  Write(folder, "long", Of("[S]\r\nkey=" + std::string(1500, 'v') + "\r\nafter=1\r\n"));
+}
+
+void LineSeeds(const std::filesystem::path& folder) {
+  Write(folder, "mixed", Of(std::string("\x05") + "first\r\n   \r\n\t\r\nvalue 42\r\n3.5\n"
+                            "trailing\x01\x7F\xC3"));
+  Write(folder, "utf8", Of("\x20" "caf\xC3\xA9\r\nna\xC3\xAFve\t\r\n\xE2\x82\xAC\n"));
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "line " + std::to_string(i) + "\r\n";
+  Write(folder, "300 lines", Of(many));
+  Write(folder, "wide", Of("\x40" + std::string(1500, 'W') + "\nnext\r\n"));
+}
+
+void NumberSeeds(const std::filesystem::path& folder) {
+  const char* texts[] = {"3.5", "-0.25e-3", "  +12abc", "1e400", ".5", "1.234567891e+20",
+                         "-", "0x1F", "inf", "4294967294"};
+  int n = 0;
+  for (const char* text : texts) Write(folder, "text" + std::to_string(n++), Of(text));
+  for (double value : {0.5, -1e20, 1.0 / 3.0, 123456789012.0, 5e-324, 1.7976931348623157e308}) {
+    Bytes bits(9);
+    std::memcpy(bits.data(), &value, 8);
+    bits[8] = static_cast<uint8_t>(n % 40);
+    Write(folder, "double" + std::to_string(n++), bits);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <wave|ini|line|number> <seed folder> <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string kind = argv[1];
+  const std::filesystem::path seeds = argv[2];
+  const std::filesystem::path corpus = argv[3];
+  std::filesystem::remove_all(corpus);
+  std::filesystem::create_directories(corpus);
+  std::filesystem::create_directories(seeds);
+  if (kind == "wave") WaveSeeds(seeds);
+  else if (kind == "ini") IniSeeds(seeds);
+  else if (kind == "line") LineSeeds(seeds);
+  else if (kind == "number") NumberSeeds(seeds);
+  else return 2;
+  return 0;
+}

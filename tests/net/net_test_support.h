@@ -1,0 +1,310 @@
+#pragma once
+// Helpers of the network tests: the socket layer pinned to loopback with
+// short waits, sessions with short timings, and scripted peers that speak
+// the protocol (or break it) over real loopback connections.
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/net_packet.h"
+#include "net/net_session.h"
+#include "net/nl/nl.h"
+#include "net/nl/nl_layer_settings.h"
+#include "net/session_control.h"
+#include "net/session_lists.h"
+
+namespace net_test {
+
+// Waits (in 1 ms steps, at most limitMs) until done answers true.
+inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+inline int OpenDescriptorCount() {
+  int count = 0;
+  if (DIR* folder = opendir("/proc/self/fd")) {
+    while (readdir(folder)) ++count;
+    closedir(folder);
+  }
+  return count;
+}
+
+// The layer on loopback only, with waits fit for tests; put back after.
+class LoopbackLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = GetNlLayerSettings();
+    NlLayerSettings settings;
+    settings.loopbackOnly = true;
+    settings.connectTimeoutMs = 2000;
+    settings.blockingTimeoutMs = 2000;
+    SetNlLayerSettings(settings);
+    ASSERT_TRUE(nlInit());
+  }
+  void TearDown() override {
+    nlShutdown();
+    SetNlLayerSettings(saved_);
+  }
+
+ private:
+  NlLayerSettings saved_;
+};
+
+// Timings for tests: quick passes, short waits.
+inline NetTimings QuickTimings() {
+  NetTimings timings;
+  timings.passSleepMs = 1;
+  timings.checkCount = 2000;
+  timings.checkSleepMs = 1;
+  timings.stopCheckSleepMs = 1;
+  timings.sendBusyWaitMs = 200;
+  return timings;
+}
+
+// A session ready to host or join: created, reset, quick.
+inline NetSession* NewSession() {
+  NetSession* session = CreateNetSession();
+  ResetSession(*session);
+  session->timings = QuickTimings();
+  return session;
+}
+
+// Stops and frees a session without the layer shut-down of DestroyNetSession.
+inline void FreeSession(NetSession* session) {
+  StopSession(*session);
+  ResetSession(*session);
+  FreeQueue(session->replies);
+  FreeQueue(session->incoming);
+  nlMutexDestroy(&session->mutex);
+  delete session;
+}
+
+inline NlAddress Loopback(uint16_t port) {
+  NlAddress address;
+  address.ip = INADDR_LOOPBACK;
+  address.port = port;
+  address.valid = true;
+  return address;
+}
+
+// A framed connection to port on this machine, -1 when it fails.
+inline NlSocket ConnectFramed(uint16_t port) {
+  const NlSocket socket = nlOpen(0, NL_RELIABLE_PACKETS);
+  const NlAddress address = Loopback(port);
+  if (socket == kNlInvalid || !nlConnect(socket, &address)) return kNlInvalid;
+  return socket;
+}
+
+// A plain descriptor connected to port, for bytes the layer would not send.
+inline int ConnectRaw(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return fd;
+}
+
+// A plain listening descriptor on loopback, on a port the system picked.
+inline int RawListener(uint16_t* port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+    close(fd);
+    return -1;
+  }
+  socklen_t length = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+// Ends a descriptor's connection with a reset instead of a close.
+inline void Reset(int fd) {
+  linger abort{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  close(fd);
+}
+
+inline void SendAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// The frame of a message as the layer puts it on the wire.
+inline std::string Frame(const std::string& message) {
+  std::string frame = "NL";
+  frame += static_cast<char>(message.size() >> 8);
+  frame += static_cast<char>(message.size() & 255);
+  return frame + message;
+}
+
+inline std::string WireBytes(const NetPacket& packet) {
+  uint8_t bytes[kNetPacketSize];
+  const int32_t size = EncodeNetPacket(packet, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+}
+
+inline NetPacket MakePacket(uint8_t type, int32_t recipient, int32_t sender,
+                            const std::string& payload = "") {
+  NetPacket packet;
+  packet.type = type;
+  packet.recipient = recipient;
+  packet.sender = sender;
+  packet.length = static_cast<int32_t>(payload.size());
+  std::memcpy(packet.payload, payload.data(), payload.size());
+  return packet;
+}
+
+inline NetPacket JoinPacket(const char* name, uint8_t hidden = 0) {
+  PlayerRecord record;
+  record.hidden = hidden;
+  CopyPlayerName(record.name, name);
+  NetPacket packet = MakePacket(MsgJoin, kServerId, 0);
+  packet.length = kPlayerRecordSize;
+  EncodePlayerRecord(record, packet.payload);
+  return packet;
+}
+
+inline std::string PayloadText(const NetPacket& packet) {
+  return std::string(reinterpret_cast<const char*>(packet.payload),
+                     static_cast<size_t>(packet.length));
+}
+
+// A peer that speaks the protocol itself over a framed connection.
+class ScriptedPeer {
+ public:
+  ScriptedPeer() = default;
+  ScriptedPeer(const ScriptedPeer&) = delete;
+  ScriptedPeer& operator=(const ScriptedPeer&) = delete;
+  ~ScriptedPeer() { Close(); }
+
+  bool Connect(uint16_t port) {
+    socket_ = ConnectFramed(port);
+    return socket_ != kNlInvalid;
+  }
+  // Takes over a connection, such as one a test accepted as a server.
+  void Adopt(NlSocket socket) {
+    Close();
+    socket_ = socket;
+  }
+  void Close() {
+    if (socket_ != kNlInvalid) nlClose(socket_);
+    socket_ = kNlInvalid;
+  }
+  NlSocket Socket() const { return socket_; }
+
+  bool Send(const NetPacket& packet) { return SendPacket(socket_, packet); }
+
+  // The next packet, waiting up to limitMs; false when none came.
+  bool Receive(NetPacket* packet, int limitMs = 5000) {
+    return WaitUntil([&] { return ReadPacket(socket_, packet, nullptr) == PacketRead::kPacket; },
+                     limitMs);
+  }
+  // The next packet of a type, skipping others.
+  bool ReceiveType(uint8_t type, NetPacket* packet, int limitMs = 5000) {
+    return WaitUntil(
+        [&] {
+          return ReadPacket(socket_, packet, nullptr) == PacketRead::kPacket &&
+                 packet->type == type;
+        },
+        limitMs);
+  }
+
+  // Joins a player; its id, or -1.
+  int32_t Join(const char* name, uint8_t hidden = 0) {
+    NetPacket reply;
+    if (!Send(JoinPacket(name, hidden)) || !ReceiveType(MsgJoinReply, &reply)) return -1;
+    return reply.recipient;
+  }
+
+ private:
+  NlSocket socket_ = kNlInvalid;
+};
+
+// A listener on a port the system picked, for tests that play the server.
+inline NlSocket ListenFramed(uint16_t* port) {
+  const NlSocket listener = nlOpen(0, NL_RELIABLE_PACKETS);
+  if (listener == kNlInvalid || !nlListen(listener)) return kNlInvalid;
+  NlAddress address;
+  nlGetLocalAddr(listener, &address);
+  *port = address.port;
+  return listener;
+}
+
+inline NlSocket AcceptFramed(NlSocket listener) {
+  NlSocket accepted = kNlInvalid;
+  WaitUntil([&] { return (accepted = nlAcceptConnection(listener)) != kNlInvalid; });
+  return accepted;
+}
+
+// An answer of the server to a request.
+inline NetPacket ServerAnswer(const NetPacket& request, int32_t value) {
+  NetPacket answer = MakePacket(request.type, request.sender, kServerId);
+  SetPacketInteger(answer, value);
+  return answer;
+}
+
+// A hosted session on a port the system picked.
+class HostedSession {
+ public:
+  HostedSession() : session_(NewSession()) {}
+  ~HostedSession() { FreeSession(session_); }
+  HostedSession(const HostedSession&) = delete;
+  HostedSession& operator=(const HostedSession&) = delete;
+
+  bool Host() {
+    if (!HostSession(*session_, 0)) return false;
+    port_ = HostedPort(*session_);
+    return port_ != 0;
+  }
+  NetSession& operator*() { return *session_; }
+  NetSession* operator->() { return session_; }
+  uint16_t Port() const { return port_; }
+  uint64_t Passes() const { return session_->passes.load(); }
+  // Waits until the worker has finished count more passes.
+  bool WaitPasses(uint64_t count) {
+    const uint64_t target = Passes() + count;
+    return WaitUntil([&] { return Passes() >= target; });
+  }
+  int32_t RemoteCount() {
+    // The remote list is the worker's: read it between passes.
+    SessionLock hold(*session_);
+    return session_->remotePlayers.count;
+  }
+
+ private:
+  NetSession* session_;
+  uint16_t port_ = 0;
+};
+
+}  // namespace net_test

@@ -1,0 +1,248 @@
+// The worker over real loopback connections, with peers scripted by the
+// test: clients of a hosted session, or the server of a joined one.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "net/nl/nl_back_end.h"
+#include "net/nl/testing/scripted_nl_back_end.h"
+#include "net/query_server.h"
+#include "net/session_server.h"
+#include "net/session_control.h"
+#include "tests/net/net_test_support.h"
+
+namespace {
+
+using namespace net_test;
+
+class SessionLoopback : public LoopbackLayer {};
+
+// The message nodes queued for a local player, copied under the mutex.
+std::vector<PacketNode> Queued(NetSession& session, int32_t id) {
+  std::vector<PacketNode> nodes;
+  SessionLock hold(session);
+  NetPlayer* player = FindPlayer(session.localPlayers, id);
+  for (PacketNode* node = player ? player->queue.first : nullptr; node; node = node->next) {
+    nodes.push_back(*node);
+  }
+  return nodes;
+}
+
+// Joins a session served by the test itself: the join of the query player
+// and the hello are answered here. Answers the accepted connection.
+NlSocket JoinScriptedServer(NetSession& session, ScriptedPeer& server, int32_t queryId) {
+  uint16_t port = 0;
+  const NlSocket listener = ListenFramed(&port);
+  auto joined = std::async(std::launch::async, [&] { return JoinSession(session, "", port); });
+  server.Adopt(AcceptFramed(listener));
+  nlClose(listener);
+  NetPacket packet;
+  EXPECT_TRUE(server.ReceiveType(MsgJoin, &packet));
+  EXPECT_TRUE(server.Send(MakePacket(MsgJoinReply, queryId, kServerId)));
+  EXPECT_TRUE(server.ReceiveType(MsgHello, &packet));
+  EXPECT_EQ(packet.sender, queryId);
+  EXPECT_TRUE(server.Send(ServerAnswer(packet, 1)));
+  EXPECT_TRUE(joined.get());
+  return server.Socket();
+}
+
+TEST_F(SessionLoopback, PlayersGetIdsInTheOrderTheyJoinedOnAnyConnection) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  ScriptedPeer a, b;
+  ASSERT_TRUE(a.Connect(host.Port()));
+  ASSERT_TRUE(b.Connect(host.Port()));
+  // A client posing as the server hands out nothing: its replies never
+  // reach the host's waiting players.
+  a.Send(MakePacket(MsgJoinReply, 999, kServerId));
+  a.Send(ServerAnswer(MakePacket(MsgHello, 0, 999), 1));
+  EXPECT_EQ(a.Join("a1"), 101);
+  EXPECT_EQ(b.Join("b1"), 102);
+  EXPECT_EQ(AddLocalPlayer(*host, "h1"), 103);
+  EXPECT_EQ(AddLocalPlayer(*host, "h2"), 104);
+  EXPECT_EQ(a.Join("a2"), 105);
+  // Two local players added at once join in the order they were added.
+  auto first = std::async(std::launch::async, [&] { return AddLocalPlayer(*host, "h3"); });
+  WaitUntil([&] {
+    SessionLock hold(*host);
+    return host->localPlayers.count == 3;
+  });
+  auto second = std::async(std::launch::async, [&] { return AddLocalPlayer(*host, "h4"); });
+  EXPECT_EQ(first.get(), 106);
+  EXPECT_EQ(second.get(), 107);
+}
+
+TEST_F(SessionLoopback, TheHostHandsAClientsMessageToItsOwnPlayerInThePassThatReadsIt) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  const int32_t mine = AddLocalPlayer(*host, "Host");
+  ScriptedPeer a;
+  ASSERT_TRUE(a.Connect(host.Port()));
+  const int32_t theirs = a.Join("A");
+  const uint64_t before = host.Passes();
+  ASSERT_TRUE(a.Send(MakePacket(MsgData, mine, theirs, "over here")));
+  ASSERT_TRUE(WaitUntil([&] { return !Queued(*host, mine).empty(); }));
+  const PacketNode node = Queued(*host, mine)[0];
+  EXPECT_EQ(PayloadText(node.packet), "over here");
+  EXPECT_EQ(node.packet.sender, theirs);
+  EXPECT_LE(node.pass - before, 2u);
+  // Taken straight from the client's connection, not routed back to the
+  // host through its own.
+  EXPECT_NE(node.connection, host->ownSocket.load());
+
+  NetPacket message;
+  ASSERT_TRUE(TakeMessage(*host, mine, &message));
+  EXPECT_EQ(PayloadText(message), "over here");
+  EXPECT_FALSE(TakeMessage(*host, mine, &message));
+}
+
+TEST_F(SessionLoopback, AClientWorkerDeliversWithinTwoPassesAndKeepsOnlyTheServersWord) {
+  NetSession* client = NewSession();
+  ScriptedPeer server;
+  JoinScriptedServer(*client, server, 201);
+  auto added = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "C"); });
+  NetPacket join;
+  ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
+  EXPECT_EQ(join.length, kPlayerRecordSize);
+  EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "C");
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
+  ASSERT_EQ(added.get(), 202);
+
+  const uint64_t before = client->passes.load();
+  ASSERT_TRUE(server.Send(MakePacket(MsgData, 202, 300, "from afar")));
+  ASSERT_TRUE(WaitUntil([&] { return !Queued(*client, 202).empty(); }));
+  EXPECT_LE(Queued(*client, 202)[0].pass - before, 2u);
+
+  // A join or leave from the server is neither delivered nor an answer,
+  // and a late answer of another type does not answer a query.
+  server.Send(MakePacket(MsgJoin, 202, kServerId));
+  server.Send(MakePacket(MsgLeave, 202, kServerId));
+  auto counted = std::async(std::launch::async, [&] {
+    NetPacket request = MakePacket(MsgCountPlayers, 0, 0);
+    return QueryServer(*client, request) ? PacketInteger(request) : -1;
+  });
+  NetPacket request;
+  ASSERT_TRUE(server.ReceiveType(MsgCountPlayers, &request));
+  EXPECT_EQ(request.sender, 201);  // the hidden query player asks
+  server.Send(ServerAnswer(MakePacket(MsgHello, 0, 201), 1));
+  server.Send(ServerAnswer(request, 7));
+  EXPECT_EQ(counted.get(), 7);
+  EXPECT_EQ(Queued(*client, 202).size(), 1u);
+  FreeSession(client);
+}
+
+TEST_F(SessionLoopback, AClosedClientAndAllItsPlayersAreGoneAtTheNextPass) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  AddLocalPlayer(*host, "Host");
+  ScriptedPeer a, b;
+  ASSERT_TRUE(a.Connect(host.Port()));
+  ASSERT_TRUE(b.Connect(host.Port()));
+  a.Join("a1");
+  const int32_t b1 = b.Join("b1");
+  a.Join("a2");
+  a.Join("", 1);
+  ASSERT_EQ(host.RemoteCount(), 5);
+  a.Close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the end reaches the host
+  ASSERT_TRUE(host.WaitPasses(2));  // a whole pass began after it
+  EXPECT_EQ(host.RemoteCount(), 2);
+  // The other client is still served.
+  NetPacket answer;
+  ASSERT_TRUE(b.Send(MakePacket(MsgCountPlayers, 0, b1)));
+  ASSERT_TRUE(b.ReceiveType(MsgCountPlayers, &answer));
+  EXPECT_EQ(PacketInteger(answer), 2);
+}
+
+TEST_F(SessionLoopback, ANewcomerBeyondAHundredConnectionsIsClosed) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  std::vector<std::unique_ptr<ScriptedPeer>> peers;
+  // The host's own connection is one of the hundred.
+  for (int i = 0; i < kMaxConnections; ++i) {
+    peers.push_back(std::make_unique<ScriptedPeer>());
+    ASSERT_TRUE(peers.back()->Connect(host.Port()));
+  }
+  NetPacket packet;
+  int32_t error = 0;
+  PacketRead read = PacketRead::kNothing;
+  ASSERT_TRUE(WaitUntil([&] {
+    read = ReadPacket(peers.back()->Socket(), &packet, &error);
+    return read != PacketRead::kNothing;
+  }));
+  EXPECT_EQ(read, PacketRead::kFailed);
+  EXPECT_EQ(error, kNlConnectionClosed);
+  EXPECT_GT(peers[kMaxConnections - 2]->Join("99th"), 100);
+}
+
+TEST_F(SessionLoopback, AStopRightAfterTheStartFindsTheWorkerAndEndsIt) {
+  HostedSession host;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(host.Host());
+    StopSession(*host);
+    SessionLock hold(*host);
+    ASSERT_EQ(host->threadRunning, 0);
+    ASSERT_EQ(host->stopRequested, 1);
+  }
+  const uint64_t passes = host.Passes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(host.Passes(), passes);  // no worker runs on
+}
+
+TEST_F(SessionLoopback, APlayerGivenUpWhileItsJoinIsBeingSentIsDropped) {
+  ScriptedNlBackEnd backEnd;
+  UseNlBackEnd(&backEnd);
+  HostedSession host;
+  host->timings.checkCount = 5;
+  host->timings.sendBusyWaitMs = 200;
+  ASSERT_TRUE(host.Host());
+  // The join's send finds the connection busy far longer than the player
+  // is waited for.
+  backEnd.ScriptWrites(host->ownSocket, std::vector<int32_t>(1000000, 0));
+  EXPECT_EQ(AddLocalPlayer(*host, "late"), -1);
+  ASSERT_TRUE(WaitUntil([&] {
+    SessionLock hold(*host);
+    return host->localPlayers.count == 0;
+  }));
+  UseNlBackEnd(nullptr);
+  host->timings.checkCount = 2000;
+  EXPECT_EQ(AddLocalPlayer(*host, "on time"), 101);
+}
+
+TEST_F(SessionLoopback, AListenerThatFailsEndsTheSessionFromInsideTheWorker) {
+  for (int32_t error : {kNlSystemError, kNlNotListening}) {
+    ScriptedNlBackEnd backEnd;
+    HostedSession host;
+    ASSERT_TRUE(host.Host());
+    backEnd.FailAccepts(kNlNothingWaiting, 3);  // ignored
+    UseNlBackEnd(&backEnd);
+    ASSERT_TRUE(host.WaitPasses(5));
+    backEnd.FailAccepts(error, 1);
+    ASSERT_TRUE(WaitUntil([&] {
+      SessionLock hold(*host);
+      return host->threadRunning == 0;
+    }));
+    EXPECT_EQ(host->listenSocket.load(), kNlInvalid);
+    EXPECT_EQ(host->ownSocket.load(), kNlInvalid);
+    UseNlBackEnd(nullptr);
+  }
+}
+
+TEST_F(SessionLoopback, AWorkerThatCannotStartLeavesNoSessionBehind) {
+  ScriptedNlBackEnd backEnd;
+  backEnd.SetThreadStartFails(true);
+  UseNlBackEnd(&backEnd);
+  HostedSession host;
+  EXPECT_FALSE(host.Host());
+  UseNlBackEnd(nullptr);
+  SessionLock hold(*host);
+  EXPECT_EQ(host->threadRunning, 0);
+  EXPECT_EQ(host->stopRequested, 1);
+  EXPECT_EQ(host->ownSocket.load(), kNlInvalid);
+  EXPECT_EQ(host->listenSocket.load(), kNlInvalid);
+}
+
+}  // namespace

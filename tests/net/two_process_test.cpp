@@ -1,0 +1,103 @@
+// Two programs in a session: this test program hosts, a second run of it
+// joins as a client, both through the network commands.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/engine_settings.h"
+#include "net/net_commands.h"
+#include "tests/net/child_process.h"
+#include "tests/net/net_test_support.h"
+
+namespace {
+
+using namespace net_test;
+
+// The client program: joins, adds two players, greets the host's player;
+// then ends cleanly when the host says goodbye, or waits to be killed.
+TEST(NetChild, DISABLED_Client) {
+  NlLayerSettings settings;
+  settings.loopbackOnly = true;
+  SetNlLayerSettings(settings);
+  NetSession* session = CreateNetSession();
+  session->timings.checkSleepMs = 5;
+  session->timings.checkCount = 2000;
+  engineSettings.netSession = session;
+  ASSERT_EQ(NETJOINSESSION("127.0.0.1", ChildSetting("QUORRAL_NET_PORT").c_str()), 1);
+  const BasicString first = NETADDPLAYER("child one");
+  ASSERT_STRNE(first.GetText(), "-1");
+  ASSERT_STRNE(NETADDPLAYER("child two").GetText(), "-1");
+  ASSERT_EQ(NETSENDMESSAGE(first, "101", "hello from the child"), 1);
+  if (ChildSetting("QUORRAL_NET_END") == "clean") {
+    ASSERT_TRUE(WaitUntil([&] { return NETRECEIVEMESSAGE(first).CompareText("bye") == 0; }, 15000));
+    engineSettings.netSession = nullptr;
+    DestroyNetSession(session);  // what the engine's shutdown does
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(30));  // until killed
+}
+
+class TwoPrograms : public LoopbackLayer {
+ protected:
+  void SetUp() override {
+    LoopbackLayer::SetUp();
+    session_ = NewSession();
+    engineSettings.netSession = session_;
+    uint16_t port = 0;
+    close(RawListener(&port));
+    port_ = std::to_string(port);
+    ASSERT_EQ(NETHOSTSESSION(port_.c_str()), 1);
+    ASSERT_STREQ(NETADDPLAYER("Host").GetText(), "101");
+  }
+  void TearDown() override {
+    engineSettings.netSession = nullptr;
+    DestroyNetSession(session_);
+    LoopbackLayer::TearDown();
+  }
+  pid_t StartClient(const char* end) {
+    return StartChildTest("NetChild.DISABLED_Client",
+                          {{"QUORRAL_NET_PORT", port_}, {"QUORRAL_NET_END", end}});
+  }
+  // Waits for the child's greeting; the sender's id as text.
+  std::string Greeting() {
+    BasicString text;
+    EXPECT_TRUE(WaitUntil([&] { return (text = NETRECEIVEMESSAGE("101")).Length() > 0; }, 15000));
+    EXPECT_STREQ(text.GetText(), "hello from the child");
+    return NETLASTSENDER().GetText();
+  }
+  int32_t RemotePlayers() {
+    SessionLock hold(*session_);
+    return session_->remotePlayers.count;
+  }
+
+  NetSession* session_ = nullptr;
+  std::string port_;
+};
+
+TEST_F(TwoPrograms, AClientThatEndsCleanlyTakesItsPlayersAlong) {
+  const pid_t child = StartClient("clean");
+  const std::string sender = Greeting();
+  EXPECT_EQ(NETPLAYERCOUNT(), 3);
+  EXPECT_STREQ(NETPLAYERNAME(sender.c_str()).GetText(), "child one");
+  ASSERT_EQ(NETSENDMESSAGE("101", sender.c_str(), "bye"), 1);
+  EXPECT_EQ(WaitChild(child), 0);
+  EXPECT_TRUE(WaitUntil([&] { return RemotePlayers() == 2; }));  // the host's two
+  EXPECT_EQ(NETPLAYERCOUNT(), 1);
+}
+
+TEST_F(TwoPrograms, AKilledClientsPlayersAreAllGoneAtTheNextPass) {
+  const pid_t child = StartClient("killed");
+  Greeting();
+  const int32_t before = RemotePlayers();
+  kill(child, SIGKILL);
+  EXPECT_EQ(before, 4);  // the host's, the child's two and its query player
+  EXPECT_EQ(WaitChild(child), -1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the end reaches the host
+  const uint64_t passes = session_->passes.load();
+  ASSERT_TRUE(WaitUntil([&] { return session_->passes.load() >= passes + 2; }));
+  EXPECT_EQ(RemotePlayers(), 1);
+  EXPECT_EQ(NETPLAYERCOUNT(), 1);
+}
+
+}  // namespace
