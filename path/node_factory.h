@@ -25,8 +25,11 @@ class NodeFactory {
   // The next free node, or null when every node is out.
   Node* Take() {
     if (used >= capacity) return nullptr;
-    if (used == filled_) nodes[filled_++] = block_ + used;
-    return nodes[used++];
+    // nodes[used] is that node; taking it from the block spares a load.
+    Node* node = block_ + used;
+    if (used == filled_) nodes[filled_++] = node;
+    ++used;
+    return node;
   }
 
   // Counts one node (or count nodes) back in. The nodes are not recorded:

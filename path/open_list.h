@@ -43,6 +43,10 @@ inline int32_t PlaceInStretch(Node* const* nodes, int32_t size, float key) {
 // The first index whose node has an f not greater than key: in front of
 // every equal key.
 [[gnu::always_inline]] inline int32_t OpenPlaceOf(const FixedDeque<Node*>& open, float key) {
+  // The usual state: from slot 0 to the tail.
+  if (open.head == 0 && open.tail > 0) {
+    return open_list_detail::PlaceInStretch(open.items, open.tail, key);
+  }
   const int32_t size = open.Size();
   if (static_cast<int64_t>(open.head) + size <= open.capacity) {
     return open_list_detail::PlaceInStretch(open.items + open.head, size, key);
