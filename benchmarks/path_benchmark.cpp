@@ -277,11 +277,6 @@ void LibraryBuildAndSearch(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(PlannerSearch)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibrarySearch)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PlanGridRoute)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
-BENCHMARK(LibraryBuildAndSearch)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
-
 int main(int argc, char** argv) {
   // Freed memory stays with the process, so every call of either side
   // works on memory it had before: the figures are the work of each, not
@@ -289,6 +284,17 @@ int main(int argc, char** argv) {
   // the runs.
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, -1);
+  // Each size's runs side by side, the planner's and the library's, so a
+  // change in the machine's load falls on both alike.
+  for (const int64_t n : {64, 256, 1024}) {
+    const auto add = [n](const char* name, void (*run)(benchmark::State&)) {
+      benchmark::RegisterBenchmark(name, run)->Arg(n)->Unit(benchmark::kMicrosecond);
+    };
+    add("PlannerSearch", PlannerSearch);
+    add("LibrarySearch", LibrarySearch);
+    add("PlanGridRoute", PlanGridRoute);
+    add("LibraryBuildAndSearch", LibraryBuildAndSearch);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

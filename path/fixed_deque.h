@@ -105,7 +105,9 @@ class FixedDeque {
       // The usual case once any middle insertion has happened: the ring
       // starts at slot 0 with room behind its back, so only the elements
       // from i on move.
+      const T back = items[tail - 1];
       Move(i + 1, i, tail - i);
+      RestoreBack(tail, back);
       items[i] = value;
       tail = tail + 1 == static_cast<int32_t>(capacity) ? 0 : tail + 1;
       return true;
@@ -117,7 +119,9 @@ class FixedDeque {
   bool EraseAt(int32_t i) {
     if (head == 0 && i > 0 && i < tail - 1) {
       // As for insertions: a ring from slot 0, an element inside it.
+      const T back = items[tail - 1];
       Move(i, i + 1, tail - 1 - i);
+      RestoreBack(tail - 2, back);
       --tail;
       return true;
     }
@@ -167,6 +171,11 @@ class FixedDeque {
     empty = 0;
     return true;
   }
+
+  // Writes the back element once more on its own after a block move: the
+  // back is read next, and a read of part of a wide store that has not
+  // reached the cache yet waits for it.
+  void RestoreBack(int32_t slot, const T& back) { items[slot] = back; }
 
   // Physical slot of element i; head + i stays below 2^32.
   uint32_t Slot(int32_t i) const {
