@@ -131,6 +131,7 @@ class FixedDeque {
     const int32_t p = static_cast<int32_t>(Slot(i));
     if (p == BackSlot()) return PopBack();
     if (p == head) return PopFront();
+    const T back = Back();
     if (Contiguous(size)) {
       Move(0, head, i);
       Move(i, head + i + 1, size - i - 1);
@@ -139,6 +140,7 @@ class FixedDeque {
       CopyOut(i + 1, size - i - 1, scratch + i);
       std::swap(items, scratch);
     }
+    RestoreBack(size - 2, back);
     head = 0;
     tail = size - 1;
     empty = size - 1 == 0;
@@ -155,6 +157,7 @@ class FixedDeque {
     if (p == tail) return PushBack(value);
     if (p == head) return PushFront(value);
     if (IsFull()) return false;
+    const T back = Back();
     if (Contiguous(size)) {
       // Same final state as rebuilding in order from slot 0: the front
       // stretch slides down to 0, the rest lands one further on.
@@ -165,6 +168,7 @@ class FixedDeque {
       CopyOut(i, size - i, scratch + i + 1);
       std::swap(items, scratch);
     }
+    RestoreBack(size, back);
     items[i] = value;
     head = 0;
     tail = size + 1 == static_cast<int32_t>(capacity) ? 0 : size + 1;
