@@ -56,6 +56,7 @@ bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./drawing_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && ./net_benchmark
+	cmake --build $(BUILD) -j $(JOBS) --target path_benchmark
 	cd $(BUILD)/bin && ./path_benchmark --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 clean:

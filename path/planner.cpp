@@ -38,12 +38,7 @@ void Planner::Release() {
   // Every node out of the pool sits in open or in closed, so counting them
   // all back needs no walk along closed's chains.
   assert(pool.used == open.Size() + closed.Count());
-  if (cellRecords_) {
-    for (int32_t i = 0; i < pool.used; ++i) {
-      const Node* node = pool.NodeAt(i);
-      ForgetRecord(node->x, node->y);
-    }
-  }
+  if (cellRecords_) ForgetNodes();
   pool.GiveBack(pool.used);
   open.Clear();
   closed.ClearBuckets();
@@ -129,10 +124,25 @@ bool Planner::MakeRecords(int32_t width, int32_t height) {
   return true;
 }
 
-void Planner::ForgetRecord(int32_t x, int32_t y) {
-  CellRecord& record = cellRecords_[RecordOf(x, y)];
-  record.node = kNoNode;
-  record.g = record.cost == kWall ? -kInfinity : kInfinity;
+void Planner::ForgetNodes() {
+  const auto forget = [](CellRecord& record) {
+    record.node = kNoNode;
+    record.g = record.cost == kWall ? -kInfinity : kInfinity;
+  };
+  // A search that reached much of the map is forgotten faster row by row
+  // than node by node.
+  const int64_t cells = int64_t{params.width} * params.height;
+  if (pool.used < cells / 4) {
+    for (int32_t i = 0; i < pool.used; ++i) {
+      const Node* node = pool.NodeAt(i);
+      forget(cellRecords_[RecordOf(node->x, node->y)]);
+    }
+    return;
+  }
+  for (int32_t y = 0; y < params.height; ++y) {
+    CellRecord* row = cellRecords_ + RecordOf(0, y);
+    for (int32_t x = 0; x < params.width; ++x) forget(row[x]);
+  }
 }
 
 void Planner::FreeMap() {

@@ -82,7 +82,8 @@ class Planner {
 
   int32_t RecordOf(int32_t x, int32_t y) const { return x + 1 + (y + 1) * recordStride_; }
   bool HasMap() const { return cellRecords_ != nullptr && params.width > 0; }
-  void ForgetRecord(int32_t x, int32_t y);
+  // Every record back to no node, after a search.
+  void ForgetNodes();
 
   CellRecord* cellRecords_ = nullptr;
   int32_t recordStride_ = 0;  // width + 2
