@@ -208,6 +208,18 @@ TEST(Planner, RepeatedSearchesGiveTheSameRouteAndEveryNodeBack) {
   planner.Release();
   EXPECT_EQ(planner.pool.used, 0);
 
+  // A search that reaches a few cells of a large map is forgotten node by
+  // node, one that reaches most of it row by row: a record left behind
+  // would change the next search.
+  const Grid wide = MakeGrid(60, 60, 2, 0.1, {CostKind::kReals, 1, 3});
+  for (const Settings& s : {Settings{{30, 30}, {33, 31}, 1.0f}, Settings{{0, 0}, {59, 59}, 0.0f}}) {
+    AStarPlanner other;
+    ASSERT_TRUE(other.SetMap(MakeParams(wide, s)));
+    const Outcome once = SearchOnce(other);
+    other.Release();
+    EXPECT_EQ(SearchOnce(other), once);
+  }
+
   // Start again without Release: the old search is given back first.
   SearchOnce(planner);
   EXPECT_EQ(SearchOnce(planner), first);
