@@ -103,7 +103,7 @@ inline bool AStarPlanner::Enter(Node* p, CellRecord& record, int32_t x, int32_t 
   Node* node = pool.Take();
   if (!node) return false;
   *node = Node{p, x, y, f, g, nullptr};
-  if (!open.InsertAt(OpenPlaceOf(open, f), node)) {
+  if (!open.InsertAt(OpenPlaceOf(open, f, openTail_), node)) {
     pool.GiveBack();
     return false;
   }
@@ -122,11 +122,11 @@ bool AStarPlanner::Improve(Node* p, CellRecord& record, int32_t x, int32_t y, fl
     chain.Find(x, y);
     chain.Erase();
   } else {
-    const int32_t from = OpenIndexOf(open, node);
+    const int32_t from = OpenIndexOf(open, node, openTail_);
     assert(from >= 0 && "a cell's open node is missing from open");
     // Its place once it is out of the list: it is in front of the place
     // when its old key is the greater.
-    const int32_t to = OpenPlaceOf(open, f) - (node->f > f ? 1 : 0);
+    const int32_t to = OpenPlaceOf(open, f, openTail_) - (node->f > f ? 1 : 0);
     node->parent = p;
     node->g = g;
     node->f = f;
@@ -139,7 +139,7 @@ bool AStarPlanner::Improve(Node* p, CellRecord& record, int32_t x, int32_t y, fl
   node->parent = p;
   node->g = g;
   node->f = f;
-  open.InsertAt(OpenPlaceOf(open, f), node);
+  open.InsertAt(OpenPlaceOf(open, f, openTail_), node);
   record.node = OpenRecord(index);
   record.g = g;
   return true;

@@ -21,6 +21,10 @@ bool Inside(int32_t v, int32_t size) { return v >= 0 && v < size; }
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
+// Maps up to this many cells keep their nodes in the nearest caches (half
+// a megabyte of nodes).
+constexpr int32_t kSmallMapCells = 128 * 128;
+
 }  // namespace
 
 Planner::~Planner() {
@@ -98,6 +102,7 @@ bool Planner::Allocate(const PlannerParams& settings, int32_t cells) {
   const int32_t slots = settings.openCapacity != 0 ? settings.openCapacity : cells;
   if (!open.Reserve(static_cast<uint32_t>(slots))) return false;
   if (!closed.Resize(settings.hashBits)) return false;
+  openTail_ = cells <= kSmallMapCells ? OpenTail::kHalve : OpenTail::kCount;
   return MakeRecords(settings.width, settings.height);
 }
 

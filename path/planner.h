@@ -10,6 +10,7 @@
 #include "path/node.h"
 #include "path/node_factory.h"
 #include "path/node_hash_table.h"
+#include "path/open_list.h"
 
 struct PlannerParams {
   int32_t startX;
@@ -87,6 +88,7 @@ class Planner {
 
   CellRecord* cellRecords_ = nullptr;
   int32_t recordStride_ = 0;  // width + 2
+  OpenTail openTail_ = OpenTail::kCount;
 
  private:
   bool Normalise(const PlannerParams& settings, int32_t cells);

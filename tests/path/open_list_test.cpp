@@ -24,7 +24,8 @@ int32_t PlainPlace(const std::vector<Node>& nodes, float key) {
   return low;
 }
 
-// Keys with many ties, on rings whose front sits at every slot.
+// Keys with many ties, on rings whose front sits at several slots, with
+// either way of reading the last few nodes.
 TEST(OpenList, PlaceAndIndexAgreeWithAPlainBinarySearch) {
   TestRandom random(3);
   for (int32_t size = 0; size <= 40; ++size) {
@@ -35,12 +36,14 @@ TEST(OpenList, PlaceAndIndexAgreeWithAPlainBinarySearch) {
       FixedDeque<Node*> open(static_cast<uint32_t>(size + 5));
       for (int32_t k = 0; k < shift; ++k) open.PushBack(nullptr), open.PopFront();
       for (Node& n : nodes) open.PushBack(&n);
-      for (float key = -0.5f; key <= 6.5f; key += 0.25f) {
-        ASSERT_EQ(OpenPlaceOf(open, key), PlainPlace(nodes, key)) << size << " " << key;
+      for (OpenTail tail : {OpenTail::kCount, OpenTail::kHalve}) {
+        for (float key = -0.5f; key <= 6.5f; key += 0.25f) {
+          ASSERT_EQ(OpenPlaceOf(open, key, tail), PlainPlace(nodes, key)) << size << " " << key;
+        }
+        for (int32_t i = 0; i < size; ++i) ASSERT_EQ(OpenIndexOf(open, &nodes[i], tail), i);
+        Node stranger{};
+        EXPECT_EQ(OpenIndexOf(open, &stranger, tail), -1);
       }
-      for (int32_t i = 0; i < size; ++i) ASSERT_EQ(OpenIndexOf(open, &nodes[i]), i);
-      Node stranger{};
-      EXPECT_EQ(OpenIndexOf(open, &stranger), -1);
     }
   }
 }
