@@ -110,18 +110,21 @@ void IniDocument::ParseLine(const char* line, BasicString& pendingName,
 }
 
 void IniDocument::Load(const char* fileName) {
+  char path[kPathSize];
+  if (ResolvePaketteFile(engineSettings.mediaArchive, fileName, path, sizeof path)) {
+    LoadFromPath(path);
+  } else {
+    LoadFromPath(fileName);
+  }
+}
+
+void IniDocument::LoadFromPath(const char* path) {
   dirty = 0;
-  name = "";
+  name = path;  // first: path may be the name's own text
   Clear();
   sections.step = 16;
   sections.initial = 8;
 
-  char path[kPathSize];
-  if (ResolvePaketteFile(engineSettings.mediaArchive, fileName, path, sizeof path)) {
-    name = path;
-  } else {
-    name = fileName;
-  }
   SystemFile* file = OpenFileForReading(name.GetText());
   if (!file) return;
   BasicString pendingName;

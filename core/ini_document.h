@@ -33,6 +33,9 @@ class IniDocument {
   // Replaces the contents with the file's (resolved through the media
   // archive); an unreadable file leaves the document empty.
   void Load(const char* fileName);
+  // The same for a path that is already openable as it stands (no look-up
+  // in the archive, which would delete a member extracted before).
+  void LoadFromPath(const char* path);
   // Writes the document to its file when it is dirty and named.
   void Save();
   BasicString GetValue(const char* section, const char* key) const;

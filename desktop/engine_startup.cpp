@@ -27,6 +27,7 @@
 #include "desktop/sound_device.h"
 #include "desktop/sound_slot.h"
 #include "net/net_session.h"
+#include "scene3d/opengl/gl_zuvazede3z.h"
 #include "scene3d/zuvazede3z.h"
 
 namespace {
@@ -134,7 +135,7 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
   s.soundDevice = new SoundDevice;
   s.soundSlots = new SoundSlotTable;
   s.netSession = CreateNetSession();
-  s.scene3d = new Zuvazede3Z(renderer);
+  s.scene3d = CreateGlZuvazede3Z(renderer);
   IsaacSeed(ClockSeed(NowMilliseconds()));
   if (s.fullScreen != 0) {
     renderer->SwitchToFullscreen();

@@ -4,4 +4,6 @@
 
 Scene3dCommandState scene3dCommandState;
 
+void Init3DCommandState() { scene3dCommandState = Scene3dCommandState{}; }
+
 void USEBUMPTEXTURE(double flag) { scene3dCommandState.secondTexture = ToInt32(flag); }

@@ -12,5 +12,8 @@ struct Scene3dCommandState {
 
 extern Scene3dCommandState scene3dCommandState;
 
+// The start-up state: no textures, no second texture, cull mode 0.
+void Init3DCommandState();
+
 // USEBUMPTEXTURE(flag): the second-texture flag for 3D drawing.
 void USEBUMPTEXTURE(double flag);

@@ -1,38 +1,98 @@
 #include "scene3d/zuvazede3z.h"
 
-#include <new>
+#include <cstring>
 
-#include "desktop/opengl/gl_entry_points.h"
+#include "desktop/renderer/zeza_ro_zaderozi.h"
+#include "scene3d/mesh_packing.h"
+#include "scene3d/model_file_record.h"
+#include "scene3d/packed_model_file.h"
 
 namespace {
+
 // Storage for the slots the way the growable array would grow to 4096.
 constexpr int32_t kSlotStorage = 128 * (kObjectSlotCount / 128 + 1);
+
+void LoadIdentity(float* m) {
+  for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
+}
+
+// The first four bytes of the file; false when it does not open.
+bool ReadFileHead(const char* path, uint8_t (&head)[4]) {
+  ModelFileRecord file;
+  if (!file.Open(path)) return false;
+  std::memset(head, 0, sizeof head);
+  file.Read(head, 4);
+  return true;
+}
+
 }  // namespace
 
 Zuvazede3Z::Zuvazede3Z(ZezaROZaderozi* renderer3d) : renderer(renderer3d) {
   slots.items = new ObjectSlot[kSlotStorage];
   slots.capacity = kSlotStorage;
   slots.count = kObjectSlotCount;
+  LoadIdentity(viewMatrix);
+  // Hit tests before the first scene place objects at the origin.
+  for (TransformLevel& level : levels) {
+    level.userMatrixCount = 0;
+    level.rotationCount = 0;
+    level.scale[0] = level.scale[1] = level.scale[2] = 1.0f;
+    level.translation[0] = level.translation[1] = level.translation[2] = 0.0f;
+    LoadIdentity(level.matrix);
+    level.composed = 1;
+  }
 }
 
-// Nothing frees the engine while the program runs; the slot storage goes
-// here. Meshes and shader objects arrive with the mesh and shader services.
-Zuvazede3Z::~Zuvazede3Z() {
-  delete[] slots.items;
-  slots.items = nullptr;
-  slots.count = 0;
-  slots.capacity = 0;
-}
+// The meshes go with the slot storage; a back end deletes what it made
+// (world textures) in its own destructor, while it still can.
+Zuvazede3Z::~Zuvazede3Z() = default;
 
-// The GL state of an open pass comes with the shadow volumes; no pass can
-// be opened before them, so closing has nothing to undo yet.
 void Zuvazede3Z::SetShadowPass(bool on) {
   if ((shadowPass != 0) == on) return;
   shadowPass = on ? 1 : 0;
 }
 
-void Zuvazede3Z::UseShader(uint32_t n) {
-  if (!glEntryPoints.glUseProgramObjectARB) return;
-  currentShader = n;
-  glEntryPoints.glUseProgramObjectARB(n < kShaderSlotCount ? shaders[n].program : 0);
+void Zuvazede3Z::EmptySlot(ObjectSlot& slot, bool release) {
+  for (MeshObjectX& mesh : slot.meshes) mesh.Clear(release);
+  slot.meshes.count = 0;
+  if (slot.textures.count > 0) DeleteWorldTextures(slot.textures.items, slot.textures.count);
+  slot.textures.count = 0;
+  if (release) {
+    slot.meshes.Release();
+    slot.textures.Release();
+  }
+  slot.loaded = 0;
+  slot.isWorld = 0;
+}
+
+// The rebuild sets the bounds too, so they need no pass of their own.
+void Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) { mesh.BuildFrameTriangles(); }
+
+bool Zuvazede3Z::LoadObject(const char* path, int32_t n) {
+  if (!IsObjectNumber(n)) return false;
+  ObjectSlot& slot = slots[n];
+  EmptySlot(slot, true);
+  if (n == ObjectUnderConstruction) ObjectUnderConstruction = -1;
+  uint8_t head[4];
+  if (!ReadFileHead(path, head)) return false;
+  if (std::memcmp(head, ";DDW", 4) == 0) {
+    const int32_t key = renderer ? renderer->spriteKeyColor : kDefaultSpriteKeyColor;
+    return LoadWorldFile(path, slot, key);
+  }
+  if (!ResizeMeshArray(slot.meshes, 1)) return false;
+  slot.meshes.count = 1;
+  MeshObjectX& mesh = slot.meshes[0];
+  if (!ReadDddFile(mesh, path, false) || mesh.frames.count == 0 || mesh.frames[0].packed.count == 0) {
+    mesh.Clear(true);
+    return false;
+  }
+  slot.loaded = 1;
+  slot.isWorld = 0;
+  PrepareMesh(mesh);
+  return true;
+}
+
+int32_t Zuvazede3Z::SaveObject(const char* path, int32_t n) {
+  if (!IsObjectNumber(n) || slots[n].meshes.count == 0) return 0;
+  return WriteDddFile(slots[n].meshes[0], path) ? 1 : 0;
 }

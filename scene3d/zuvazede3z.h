@@ -1,43 +1,52 @@
 #pragma once
-// Zuvazede3Z: the 3D engine. It owns the 3D object slots, the shader slots
-// and the transform stack, and draws through the renderer. Constructing it
-// makes no OpenGL call.
+// Zuvazede3Z: the 3D engine, shared by both programs. It owns the object
+// slots and the transform stack, and loads, builds, saves and hit-tests
+// objects. What touches the screen is a back end's: this class declares
+// those operations virtual, as the renderer does, and each program derives
+// its back end (the desktop's is GlZuvazede3Z in scene3d/opengl/).
+// Constructing it draws nothing.
 
 #include <cstdint>
 
 #include "core/grow_array.h"
 #include "scene3d/mesh_object_x.h"
+#include "scene3d/vec3.h"
 
 class ZezaROZaderozi;
+struct RgbaImage;
 
 inline constexpr int32_t kObjectSlotCount = 4096;
 inline constexpr int32_t kShaderSlotCount = 255;
 inline constexpr int32_t kTransformLevelCount = 16;
+inline constexpr int32_t kLevelEntryCount = 16;  // rotations or user matrices a level holds
 inline constexpr uint32_t kNoShader = 0xFFFFFFFFu;  // any value above 254
+
+// Objects 0..4095; the operations do nothing for other numbers.
+constexpr bool IsObjectNumber(int32_t n) { return n >= 0 && n < kObjectSlotCount; }
 
 struct ObjectSlot {
   uint8_t loaded = 0;
   uint8_t isWorld = 0;
   GrowArray<MeshObjectX> meshes{128, 512};
-  GrowArray<uint32_t> textures{128, 512};  // GL texture names of a world
+  GrowArray<uint32_t> textures{128, 512};  // a world's textures, back-end names
 };
 
+// One level of the object transform stack. Its matrix (16 floats, column
+// order) is the parent's until the level is composed:
+//   Parent x U0 x ... x Uk x T x Rn x ... x R0 x S.
 struct TransformLevel {
   int32_t userMatrixCount;
   int32_t rotationCount;
-  float rotations[16][4];  // angle in degrees, axis x, y, z
+  float rotations[kLevelEntryCount][4];  // angle in degrees, axis x, y, z
   float scale[3];
   float translation[3];
-  float userMatrices[16][16];
+  float userMatrices[kLevelEntryCount][16];
   float matrix[16];
   int32_t composed;
 };
 
-struct ShaderSlot {
-  uint32_t program;
-  uint32_t vertexShader;
-  uint32_t fragmentShader;
-};
+// How a primitive type of the builder codes: 0 list, 2 fan, any other strip.
+int32_t MarkerForPrimitiveType(int32_t type);
 
 class Zuvazede3Z {
  public:
@@ -46,35 +55,102 @@ class Zuvazede3Z {
   Zuvazede3Z(const Zuvazede3Z&) = delete;
   Zuvazede3Z& operator=(const Zuvazede3Z&) = delete;
 
+  // --- The back end's operations ---
+  // Makes shader slot n current; above 254 back to the fixed pipeline.
+  virtual void UseShader(uint32_t n) = 0;
   // Opens or closes the stencil shadow pass; nothing when already so.
-  void SetShadowPass(bool on);
-  // Makes shader slot n current; n above 254 returns to the fixed pipeline.
-  // Without shader support nothing changes.
-  void UseShader(uint32_t n);
+  virtual void SetShadowPass(bool on);
+  // A texture of the whole decoded image (linear filtering, no second
+  // texture, no normal map) for a world's list; 0 when none could be made.
+  virtual uint32_t MakeWorldTexture(const RgbaImage& image) = 0;
+  // Deletes textures MakeWorldTexture made; 0 entries are skipped.
+  virtual void DeleteWorldTextures(const uint32_t* names, int32_t count) = 0;
+  // Multiplies the back end's current matrix by m (column order).
+  virtual void MultiplyCurrentMatrix(const float* m) = 0;
+  // The hit commands' drawings in debug mode (colours 0x00BBGGRR).
+  virtual void DrawDebugSphere(Vec3 centre, float radius, int32_t colour, int16_t width) = 0;
+  virtual void DrawDebugBox(Vec3 centre, Vec3 a, Vec3 b, Vec3 c, int32_t colour, int16_t width) = 0;
+  virtual void DrawLine3D(Vec3 from, Vec3 to, int32_t colour, float width) = 0;
+
+  // --- Objects ---
+  // Fills slot n from a model or world file (";DDW" at its start); the slot
+  // is emptied first. True when it now holds a loaded object.
+  bool LoadObject(const char* path, int32_t n);
+  // Reads a world file into the slot (emptied by the caller): always true.
+  bool LoadWorldFile(const char* path, ObjectSlot& slot, int32_t keyColour);
+  // Writes slot n's first mesh as a packed model file: 1 when written, 0
+  // for a slot without a mesh or a failed write.
+  int32_t SaveObject(const char* path, int32_t n);
+  // Builds slot n vertex by vertex; the first primitive is of the given type.
+  void BeginObject(int32_t n, int32_t type);
+  void AddPrimitiveMarker(int32_t type);
+  void AddObjectVertex(float x, float y, float z, float u, float v, uint32_t colour);
+  // Packs, computes normals by normalMode, builds triangles and bounds; too
+  // few records or too many colours leave the slot loaded with an empty mesh.
+  void EndObject();
+  // Meshes cleared (storage released with release) and the count 0, world
+  // textures deleted, flags 0.
+  void EmptySlot(ObjectSlot& slot, bool release);
+  // Prepares a loaded mesh: its triangles and their bounds.
+  static void PrepareMesh(MeshObjectX& mesh);
+
+  // --- Transforms ---
+  void ComposeObjectMatrix();
+  // ComposeObjectMatrix, then the back end's current matrix times it.
+  void ApplyObjectMatrix();
+  // Opens the next level from the current one; nothing on the last level.
+  void PushTransformLevel();
+  // Back one level (true); at level 0 resets level 0 (false).
+  bool PopTransformLevel();
+  // The current level starts again from its parent: no rotations, no user
+  // matrices, scale and translation kept for the caller to overwrite.
+  void ResetLevelToParent();
+  void SetTextureOffset(float u, float v);
+  // Appends to the current level (the 17th and later are ignored).
+  void AddRotation(float angle, float x, float y, float z);
+  // False, with nothing changed, when the level holds 16 already.
+  bool AddUserMatrix(const float* m);
+
+  // --- Hit tests: the current level places the object ---
+  bool MeshHitsBox(const MeshObjectX& mesh, int32_t frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3);
+  bool ObjectHitsBox(int32_t n, int32_t frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3);
+  bool MeshHitsSphere(const MeshObjectX& mesh, int32_t frame, float radius, Vec3 centre);
+  bool ObjectHitsSphere(int32_t n, int32_t frame, float radius, Vec3 centre);
+  // The signed distance to the nearest hit along the unit direction: the
+  // smallest positive, else the negative nearest 0, else 0 (no hit).
+  float MeshRayDistance(const MeshObjectX& mesh, int32_t frame, Vec3 start, Vec3 direction);
+  float ObjectRayDistance(int32_t n, int32_t frame, Vec3 start, Vec3 direction);
+  // 1.0 when a triangle reaches into the cone (half-angle in degrees), else 0.0.
+  float MeshHitsCone(const MeshObjectX& mesh, int32_t frame, Vec3 apex, Vec3 direction, float halfAngle);
+  float ObjectHitsCone(int32_t n, int32_t frame, Vec3 apex, Vec3 direction, float halfAngle);
 
   GrowArray<ObjectSlot> slots{128, 512};
   float frustumPlanes[6][4] = {};
-  uint32_t currentShader = kNoShader;
-  ShaderSlot shaders[kShaderSlotCount] = {};
   uint8_t shadowPass = 0;
   int8_t cullMode = 0;
   TransformLevel levels[kTransformLevelCount];
   int32_t currentLevel = 0;
-  float viewMatrix[16];
-  float textureOffsetU;
-  float textureOffsetV;
+  float viewMatrix[16] = {};
+  float textureOffsetU = 0.0f;
+  float textureOffsetV = 0.0f;
   uint8_t lightMask = 0;
-  uint8_t sphereMapping;
+  uint8_t sphereMapping = 0;
   ZezaROZaderozi* renderer;
-  uint8_t effectOn;
-  uint8_t effectMode;
-  float effectLightPosition[3];
-  float effectLightColour[3];
-  float cameraUp[3];
-  float cameraPosition[3];
-  float cameraTarget[3];
-  float outlineTan;
-  float nearPlane;
-  float farPlane;
-  int32_t normalMode = 2;
+  uint8_t effectOn = 0;
+  uint8_t effectMode = 0;
+  float effectLightPosition[3] = {};
+  float effectLightColour[3] = {};
+  float cameraUp[3] = {0.0f, 1.0f, 0.0f};
+  float cameraPosition[3] = {};
+  float cameraTarget[3] = {};
+  float outlineTan = 0.0f;
+  float nearPlane = 0.0f;
+  float farPlane = 0.0f;
+  int32_t normalMode = 2;  // EndObject's normals: 0 none, 1 flat, 2 smooth
+  // The slot being built, -1 when none.
+  int32_t ObjectUnderConstruction = -1;
+
+ private:
+  // Frame 0's raw list of the object being built; null when none is.
+  GrowArray<MeshVertex>* BuildingList();
 };

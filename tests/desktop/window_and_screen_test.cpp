@@ -17,6 +17,7 @@
 #include "desktop/screen_commands.h"
 #include "desktop/audio/audio_device.h"
 #include "desktop/sound_device.h"
+#include "scene3d/opengl/gl_zuvazede3z.h"
 #include "scene3d/zuvazede3z.h"
 #include "tests/desktop/engine_fixture.h"
 #include "tests/desktop/stub_media_window.h"
@@ -143,7 +144,7 @@ TEST_F(RunningEngineTest, ViewportWithoutASizeTakesTheWholeScreenAndKeepsItsCorn
 }
 
 TEST_F(RunningEngineTest, TheThreeDimensionalEngineStartsEmptyAndLeavesShadersOnFrames) {
-  Zuvazede3Z& scene = *engineSettings.scene3d;
+  GlZuvazede3Z& scene = static_cast<GlZuvazede3Z&>(*engineSettings.scene3d);
   EXPECT_EQ(scene.slots.count, 4096);
   EXPECT_EQ(scene.slots.capacity, 4224);
   EXPECT_EQ(scene.slots[4095].loaded, 0);
@@ -182,7 +183,7 @@ TEST_F(DeniedEntryPointTest, DeniedEntryPointsStayNullAndTheirUsersDegrade) {
   EXPECT_NE(glEntryPoints.glMultiTexCoord2fARB, nullptr);
   EXPECT_NE(glEntryPoints.glBindFramebufferEXT, nullptr);
 
-  Zuvazede3Z& scene = *engineSettings.scene3d;
+  GlZuvazede3Z& scene = static_cast<GlZuvazede3Z&>(*engineSettings.scene3d);
   scene.UseShader(3);  // no shader support: nothing changes
   EXPECT_GT(scene.currentShader, 254u);
   // Without multitexture, unbinding the sprite turns on colour material.

@@ -1,0 +1,109 @@
+// The world file: an INI text (";DDW" at its start) naming images and
+// models, which become one object slot of many meshes with its own textures.
+//   [textures] count=N, 1=... N=...      [objects] count=M, 1=... M=...,
+//   and per model i the texture numbers "<i>ta" and "<i>tb", counted from 1.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/ascii_case.h"
+#include "core/basic_number.h"
+#include "core/engine_settings.h"
+#include "core/ini_document.h"
+#include "core/pakette_archive.h"
+#include "desktop/image/read_image_file.h"
+#include "scene3d/model_file_record.h"
+#include "scene3d/packed_model_file.h"
+#include "scene3d/zuvazede3z.h"
+
+namespace {
+
+// A number of the document: its value's leading decimal number truncated
+// toward zero, 0 when missing.
+int32_t NumberOf(const IniDocument& document, const char* section, const char* key) {
+  return ToInt32(document.GetValue(section, key).ToNumber());
+}
+
+// A count, cut to the lines its section has: no count can ask for more
+// entries than the file names.
+int32_t CountOf(const IniDocument& document, const char* section) {
+  int32_t count = NumberOf(document, section, "count");
+  if (count <= 0) return 0;
+  for (const IniSection* s : document.sections) {
+    if (!EqualIgnoringAsciiCase(s->name.GetText(), section)) continue;
+    return count < s->pairs.count ? count : s->pairs.count;
+  }
+  return 0;
+}
+
+// The world's folder: its path up to and including the last '/' or '\'.
+size_t FolderLength(const char* path) {
+  for (size_t i = std::strlen(path); i > 0; --i) {
+    if (path[i - 1] == '/' || path[i - 1] == '\\') return i;
+  }
+  return 0;
+}
+
+// Entry i of the section, joined to the folder and resolved through the
+// media archive into out; false when it names nothing that opens.
+bool ResolveEntry(const IniDocument& document, const char* section, int32_t i, const char* path,
+                  size_t folderLength, char (&out)[kModelPathLimit]) {
+  const BasicString name = document.GetValue(section, BasicString(i).GetText());
+  const size_t nameLength = std::strlen(name.GetText());
+  out[0] = '\0';
+  if (folderLength + nameLength >= kModelPathLimit) return false;
+  char joined[kModelPathLimit];
+  std::memcpy(joined, path, folderLength);
+  std::memcpy(joined + folderLength, name.GetText(), nameLength + 1);
+  return ResolvePaketteFile(engineSettings.mediaArchive, joined, out, sizeof out) != 0;
+}
+
+// A texture number of the file, counted from 1, as an index into the
+// world's N textures; -1 (no texture) for one that names none.
+int32_t TextureIndex(const IniDocument& document, int32_t model, const char* suffix, int32_t textures) {
+  char key[32];
+  std::snprintf(key, sizeof key, "%d%s", model, suffix);
+  int32_t index = NumberOf(document, "objects", key);
+  if (index >= 1) --index;
+  return index < textures ? index : -1;
+}
+
+}  // namespace
+
+bool Zuvazede3Z::LoadWorldFile(const char* path, ObjectSlot& slot, int32_t keyColour) {
+  slot.loaded = 1;
+  slot.isWorld = 1;
+  IniDocument* document = new (std::nothrow) IniDocument;
+  if (!document) return true;
+  // The path is the one LOADOBJECT resolved: read as it is, for a second
+  // look-up in the archive would delete an extracted world first.
+  if (FitsModelPath(path)) document->LoadFromPath(path);
+  const size_t folderLength = FitsModelPath(path) ? FolderLength(path) : 0;
+  char resolved[kModelPathLimit];
+
+  const int32_t textureCount = CountOf(*document, "textures");
+  if (textureCount > 0 && GrowPlainArray(slot.textures, textureCount)) {
+    for (int32_t i = 0; i < textureCount; ++i) slot.textures.items[i] = 0;
+    slot.textures.count = textureCount;
+  }
+  for (int32_t i = 1; i <= slot.textures.count; ++i) {
+    if (!ResolveEntry(*document, "textures", i, path, folderLength, resolved)) continue;
+    RgbaImage image;
+    if (ReadImageFile(image, resolved, keyColour)) slot.textures[i - 1] = MakeWorldTexture(image);
+  }
+
+  const int32_t modelCount = CountOf(*document, "objects");
+  if (modelCount > 0 && ResizeMeshArray(slot.meshes, modelCount)) slot.meshes.count = modelCount;
+  for (int32_t i = 1; i <= slot.meshes.count; ++i) {
+    MeshObjectX& mesh = slot.meshes[i - 1];
+    mesh.Clear(true);
+    if (ResolveEntry(*document, "objects", i, path, folderLength, resolved)) {
+      ReadDddFile(mesh, resolved, false);
+    }
+    mesh.textureA = TextureIndex(*document, i, "ta", slot.textures.count);
+    mesh.textureB = TextureIndex(*document, i, "tb", slot.textures.count);
+    PrepareMesh(mesh);
+  }
+  delete document;
+  return true;
+}
