@@ -13,6 +13,8 @@ namespace {
 constexpr int32_t kLightDotColour = 0x80C8FF;
 constexpr int32_t kSpotLineColour = 0x6CAAE1;
 constexpr float kSpotLineLength = 500.0f;
+// The alpha test's reference of every scene: fragments pass above it.
+constexpr float kAlphaTestReference = 0.05f;
 
 void SetLightVector(GLenum light, GLenum parameter, float x, float y, float z, float w) {
   const GLfloat v[4] = {x, y, z, w};
@@ -198,9 +200,14 @@ void GlZuvazede3Z::DrawShadowVolume(MeshObjectX& mesh, const MeshVertex* triangl
     }
   }
 
-  glDisable(GL_CULL_FACE);
+  // Culling is switched on again at once for the passes, so it is not
+  // switched off in between. The volume's fragments all have the current
+  // alpha: when that passes the alpha test the test is left out (a test
+  // per fragment keeps the rasterizer from skipping hidden ones early).
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
+  const bool alphaTestOff = glIsEnabled(GL_ALPHA_TEST) && renderer->currentAlpha > kAlphaTestReference;
+  if (alphaTestOff) glDisable(GL_ALPHA_TEST);
   glStencilFunc(GL_ALWAYS, 0, ~0u);
   const bool buffers = glEntryPoints.glBindBufferARB != nullptr;
   const float* source = volume_.items;
@@ -225,4 +232,5 @@ void GlZuvazede3Z::DrawShadowVolume(MeshObjectX& mesh, const MeshVertex* triangl
   }
   glDisableClientState(GL_VERTEX_ARRAY);
   if (buffers) glEntryPoints.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+  if (alphaTestOff) glEnable(GL_ALPHA_TEST);
 }

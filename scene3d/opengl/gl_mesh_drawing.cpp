@@ -96,12 +96,14 @@ void GlZuvazede3Z::DrawMesh(MeshObjectX& mesh, int32_t frameA, int32_t frameB, f
   }
   ReleaseMeshArrays(draw);
   if (draw.effect && effectMode == kEffectCel && cullMode != 0) DrawCelOutline(draw);
-  if (glEntryPoints.glActiveTextureARB) {
-    glEntryPoints.glActiveTextureARB(GL_TEXTURE1_ARB);
+  if (draw.secondUnitUsed) {
+    if (glEntryPoints.glActiveTextureARB) {
+      glEntryPoints.glActiveTextureARB(GL_TEXTURE1_ARB);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      glEntryPoints.glActiveTextureARB(GL_TEXTURE0_ARB);
+    }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEntryPoints.glActiveTextureARB(GL_TEXTURE0_ARB);
   }
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   if (draw.secondUnitUsed && glRenderer_) glRenderer_->ForgetTextureUnits();
   glPopMatrix();
   glColor4f(1, 1, 1, renderer->currentAlpha);
