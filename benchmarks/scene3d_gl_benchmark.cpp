@@ -15,6 +15,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -376,6 +377,12 @@ int main(int argc, char** argv) {
   char folder[] = "/tmp/quorral-bench-XXXXXX";
   if (!mkdtemp(folder)) return 1;
   setenv("TMPDIR", folder, 1);  // the run's error log goes here
+  // Freed memory stays in the process: on a virtual machine the first touch
+  // of a fresh page costs microseconds, and the driver's buffers would
+  // measure the allocator rather than the drawing. Engine and yardstick
+  // alike.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
   benchmark::Initialize(&argc, argv);
 
   OffscreenPlatform* platform = new OffscreenPlatform;
