@@ -1,7 +1,10 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
-# make bench - build, then run the drawing, game and network benchmarks (software GL on one thread)
-#              and the 3D engine's loading and hit-test benchmark
+# make bench - build, then run the drawing, game, desktop cost, network and rasterizer
+#              benchmarks and the 3D engine's loading and hit-test benchmark; the drawing
+#              ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default
+#              threads; then the handheld front end's triangle rate and the 3D engine's
+#              lit meshes and shadows against plain GL
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 
@@ -54,9 +57,18 @@ test-tsan: deps $(TSANBUILD)/CMakeCache.txt
 
 bench: build
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./drawing_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./drawing_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 xvfb-run -a ./drawing_benchmark --window --benchmark_filter='^(Game|Fight)Scene|Keyed|Empty' --benchmark_repetitions=5
+	cd $(BUILD)/bin && xvfb-run -a ./drawing_benchmark --window --benchmark_filter='^(Game|Fight)Scene|Keyed|Empty' --benchmark_repetitions=5
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./game_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./game_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./desktop_cost_benchmark
+	cd $(BUILD)/bin && ./desktop_cost_benchmark
 	cd $(BUILD)/bin && ./net_benchmark
 	cd $(BUILD)/bin && ./scene3d_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && ./swr_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./fixed_gl_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./scene3d_gl_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD)

@@ -16,6 +16,6 @@ class EngineClock {
   virtual uint32_t ReadMilliseconds() = 0;
   virtual void Sleep(uint32_t milliseconds) = 0;
   // One pass of a busy wait that still has remainingMs to go. The real clock
-  // simply returns; a virtual clock jumps ahead so waits end at once.
+  // returns at once; a virtual clock jumps ahead so waits end at once.
   virtual void Spin(double remainingMs) = 0;
 };

@@ -7,6 +7,13 @@
 RgbaImage::~RgbaImage() { EmptyImage(*this); }
 
 bool SizeImage(RgbaImage& image, int32_t width, int32_t height) {
+  if (!SizeImageUncleared(image, width, height)) return false;
+  const int64_t bytes = int64_t{width} * height * 4;
+  if (bytes > 0) std::memset(image.pixels, 0, static_cast<size_t>(bytes));
+  return true;
+}
+
+bool SizeImageUncleared(RgbaImage& image, int32_t width, int32_t height) {
   if (width < 0 || height < 0) {
     EmptyImage(image);
     return false;
@@ -20,7 +27,6 @@ bool SizeImage(RgbaImage& image, int32_t width, int32_t height) {
   }
   image.width = width;
   image.height = height;
-  if (bytes > 0) std::memset(image.pixels, 0, static_cast<size_t>(bytes));
   return true;
 }
 

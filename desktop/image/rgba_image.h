@@ -27,6 +27,10 @@ struct RgbaImage {
 // for a negative size or when the memory cannot be had.
 bool SizeImage(RgbaImage& image, int32_t width, int32_t height);
 
+// The same, but the bytes are left as they are: for a caller that writes
+// every one of them.
+bool SizeImageUncleared(RgbaImage& image, int32_t width, int32_t height);
+
 // Frees the buffer; all four fields become 0.
 void EmptyImage(RgbaImage& image);
 

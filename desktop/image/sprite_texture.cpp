@@ -13,17 +13,27 @@ struct SourceRect {
   int64_t x, y, w, h;
 };
 
+// Fills every texel: the rectangle's pixels where they land, 0 elsewhere.
 void CopyRectFlipped(const RgbaImage& image, const SourceRect& r, RgbaImage& texture) {
   const int64_t right = std::min<int64_t>(image.width, std::min(r.x + texture.width, r.x + r.w));
   const int64_t bottom =
       std::min<int64_t>(image.height, std::min(r.y + texture.height, r.y + r.h));
   const int64_t left = std::max<int64_t>(r.x, 0);
-  if (left >= right) return;
-  const size_t bytes = static_cast<size_t>(right - left) * 4;
-  for (int64_t sy = std::max<int64_t>(r.y, 0); sy < bottom; ++sy) {
-    const int32_t row = static_cast<int32_t>(r.h - 1 - (sy - r.y));
-    std::memcpy(texture.PixelAt(static_cast<int32_t>(left - r.x), row),
-                image.PixelAt(static_cast<int32_t>(left), static_cast<int32_t>(sy)), bytes);
+  const int64_t top = std::max<int64_t>(r.y, 0);
+  const size_t rowBytes = static_cast<size_t>(texture.width) * 4;
+  const size_t before = left < right ? static_cast<size_t>(left - r.x) * 4 : rowBytes;
+  const size_t bytes = left < right ? static_cast<size_t>(right - left) * 4 : 0;
+  for (int32_t row = 0; row < texture.height; ++row) {
+    uint8_t* out = texture.PixelAt(0, row);
+    const int64_t sy = r.y + r.h - 1 - row;
+    if (bytes == 0 || sy < top || sy >= bottom) {
+      std::memset(out, 0, rowBytes);
+      continue;
+    }
+    std::memset(out, 0, before);
+    std::memcpy(out + before, image.PixelAt(static_cast<int32_t>(left), static_cast<int32_t>(sy)),
+                bytes);
+    std::memset(out + before + bytes, 0, rowBytes - before - bytes);
   }
 }
 
@@ -165,7 +175,7 @@ bool BuildSpriteTexture(const RgbaImage& image, int32_t x, int32_t y, int32_t w,
   rect.h = std::min(rect.h, limit);
   const int32_t side[2] = {TextureSideFor(static_cast<int32_t>(rect.w)),
                            TextureSideFor(static_cast<int32_t>(rect.h))};
-  if (!SizeImage(texture, side[0], side[1])) return false;
+  if (!SizeImageUncleared(texture, side[0], side[1])) return false;
   CopyRectFlipped(image, rect, texture);
   if (!options.nearest) BleedTransparentTexels(texture);
   if (options.normalMap && !HeightMapToNormalMap(texture)) {

@@ -1,20 +1,15 @@
 #include "desktop/media/movie_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "desktop/media/ffmpeg_calls.h"
+
 namespace {
+
+// Only a decoder that opened uses the calls, and it opened through them.
+const FfmpegCalls& Ff() { return *LoadFfmpeg(); }
 
 // Pictures decoded ahead while sound is wanted: containers store sound
 // behind the pictures of the same moment (an MPEG program stream up to 0.7 s
@@ -27,13 +22,13 @@ constexpr size_t kMostWaitingPictureBytes = size_t{128} << 20;
 constexpr size_t kMostWaitingSoundSeconds = 2;
 
 AVCodecContext* OpenCodec(const AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  const AVCodec* codec = Ff().avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec) return nullptr;
-  AVCodecContext* context = avcodec_alloc_context3(codec);
+  AVCodecContext* context = Ff().avcodec_alloc_context3(codec);
   if (!context) return nullptr;
-  if (avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
-      avcodec_open2(context, codec, nullptr) < 0) {
-    avcodec_free_context(&context);
+  if (Ff().avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+      Ff().avcodec_open2(context, codec, nullptr) < 0) {
+    Ff().avcodec_free_context(&context);
     return nullptr;
   }
   context->pkt_timebase = stream->time_base;
@@ -52,31 +47,31 @@ size_t BytesOf(const AVFrame* frame) {
 }  // namespace
 
 std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName) {
-  if (!fileName) return nullptr;
+  if (!fileName || !LoadFfmpeg()) return nullptr;
   // A movie that cannot be played plays nothing; it is not reported.
-  av_log_set_level(AV_LOG_QUIET);
+  Ff().av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MovieDecoder> decoder(new (std::nothrow) MovieDecoder);
   if (!decoder) return nullptr;
-  if (avformat_open_input(&decoder->format_, fileName, nullptr, nullptr) < 0) return nullptr;
+  if (Ff().avformat_open_input(&decoder->format_, fileName, nullptr, nullptr) < 0) return nullptr;
   if (!decoder->OpenStreams()) return nullptr;
   return decoder;
 }
 
 bool MovieDecoder::OpenStreams() {
-  if (avformat_find_stream_info(format_, nullptr) < 0) return false;
-  videoStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (Ff().avformat_find_stream_info(format_, nullptr) < 0) return false;
+  videoStream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  audioStream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (videoStream_ >= 0) video_ = OpenCodec(format_->streams[videoStream_]);
   if (audioStream_ >= 0) audio_ = OpenCodec(format_->streams[audioStream_]);
   if (!video_) videoStream_ = -1;
   if (!audio_) audioStream_ = -1;
   if (!video_ && !audio_) return false;
-  packet_ = av_packet_alloc();
-  received_ = av_frame_alloc();
+  packet_ = Ff().av_packet_alloc();
+  received_ = Ff().av_frame_alloc();
   if (!packet_ || !received_) return false;
 
   if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
-    const int64_t ms = av_rescale(format_->duration, 1000, AV_TIME_BASE);
+    const int64_t ms = Ff().av_rescale(format_->duration, 1000, AV_TIME_BASE);
     lengthMs_ = static_cast<int32_t>(std::min<int64_t>(ms, INT32_MAX));
   }
   if (video_) {
@@ -87,15 +82,15 @@ bool MovieDecoder::OpenStreams() {
 }
 
 MovieDecoder::~MovieDecoder() {
-  for (WaitingPicture& picture : waiting_) av_frame_free(&picture.frame);
-  av_frame_free(&current_);
-  av_frame_free(&received_);
-  av_packet_free(&packet_);
-  sws_freeContext(scaler_);
-  swr_free(&resampler_);
-  avcodec_free_context(&video_);
-  avcodec_free_context(&audio_);
-  avformat_close_input(&format_);
+  for (WaitingPicture& picture : waiting_) Ff().av_frame_free(&picture.frame);
+  Ff().av_frame_free(&current_);
+  Ff().av_frame_free(&received_);
+  Ff().av_packet_free(&packet_);
+  Ff().sws_freeContext(scaler_);
+  Ff().swr_free(&resampler_);
+  Ff().avcodec_free_context(&video_);
+  Ff().avcodec_free_context(&audio_);
+  Ff().avformat_close_input(&format_);
 }
 
 int32_t MovieDecoder::Width() const { return video_ ? video_->width : 0; }
@@ -105,21 +100,21 @@ bool MovieDecoder::EnableSound(uint32_t rate) {
   if (!audio_ || rate == 0) return false;
   AVChannelLayout in{};
   if (audio_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-    av_channel_layout_default(&in, audio_->ch_layout.nb_channels);
-  } else if (av_channel_layout_copy(&in, &audio_->ch_layout) < 0) {
+    Ff().av_channel_layout_default(&in, audio_->ch_layout.nb_channels);
+  } else if (Ff().av_channel_layout_copy(&in, &audio_->ch_layout) < 0) {
     return false;
   }
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  swr_free(&resampler_);
-  const int made = swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16,
+  Ff().swr_free(&resampler_);
+  const int made = Ff().swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16,
                                        static_cast<int>(rate), &in, audio_->sample_fmt,
                                        audio_->sample_rate, 0, nullptr);
   // Mono plays at its full level on both sides, as mono effects do.
   static constexpr double kMonoOnBothSides[2] = {1.0, 1.0};
-  if (made >= 0 && in.nb_channels == 1) swr_set_matrix(resampler_, kMonoOnBothSides, 1);
-  av_channel_layout_uninit(&in);
-  if (made < 0 || swr_init(resampler_) < 0) {
-    swr_free(&resampler_);
+  if (made >= 0 && in.nb_channels == 1) Ff().swr_set_matrix(resampler_, kMonoOnBothSides, 1);
+  Ff().av_channel_layout_uninit(&in);
+  if (made < 0 || Ff().swr_init(resampler_) < 0) {
+    Ff().swr_free(&resampler_);
     return false;
   }
   soundRate_ = rate;
@@ -139,55 +134,55 @@ double MovieDecoder::TimeOf(const AVFrame* frame) {
 }
 
 void MovieDecoder::ReceivePictures() {
-  while (avcodec_receive_frame(video_, received_) == 0) {
-    AVFrame* picture = av_frame_alloc();
+  while (Ff().avcodec_receive_frame(video_, received_) == 0) {
+    AVFrame* picture = Ff().av_frame_alloc();
     if (!picture) {
-      av_frame_unref(received_);
+      Ff().av_frame_unref(received_);
       continue;
     }
-    av_frame_move_ref(picture, received_);
+    Ff().av_frame_move_ref(picture, received_);
     waitingBytes_ += BytesOf(picture);
     waiting_.push_back({picture, TimeOf(picture)});
   }
 }
 
 void MovieDecoder::KeepSound(const AVFrame* frame) {
-  const int room = swr_get_out_samples(resampler_, frame->nb_samples);
+  const int room = Ff().swr_get_out_samples(resampler_, frame->nb_samples);
   if (room <= 0) return;
   const size_t used = sound_.size();
   sound_.resize(used + static_cast<size_t>(room) * 2);
   uint8_t* out = reinterpret_cast<uint8_t*>(sound_.data() + used);
-  const int made = swr_convert(resampler_, &out, room,
+  const int made = Ff().swr_convert(resampler_, &out, room,
                                const_cast<const uint8_t**>(frame->extended_data),
                                frame->nb_samples);
   sound_.resize(used + static_cast<size_t>(std::max(made, 0)) * 2);
 }
 
 void MovieDecoder::ReceiveSound() {
-  while (avcodec_receive_frame(audio_, received_) == 0) {
+  while (Ff().avcodec_receive_frame(audio_, received_) == 0) {
     if (resampler_) KeepSound(received_);
-    av_frame_unref(received_);
+    Ff().av_frame_unref(received_);
   }
 }
 
 bool MovieDecoder::DecodeMore() {
   if (drained_) return false;
   if (!endOfFile_) {
-    if (av_read_frame(format_, packet_) >= 0) {
-      if (packet_->stream_index == videoStream_ && avcodec_send_packet(video_, packet_) >= 0) {
+    if (Ff().av_read_frame(format_, packet_) >= 0) {
+      if (packet_->stream_index == videoStream_ && Ff().avcodec_send_packet(video_, packet_) >= 0) {
         ReceivePictures();
       } else if (packet_->stream_index == audioStream_ && resampler_ &&
-                 avcodec_send_packet(audio_, packet_) >= 0) {
+                 Ff().avcodec_send_packet(audio_, packet_) >= 0) {
         ReceiveSound();
       }
-      av_packet_unref(packet_);
+      Ff().av_packet_unref(packet_);
       return true;
     }
     endOfFile_ = true;
   }
   // The end: what the decoders still hold comes out.
-  if (video_ && avcodec_send_packet(video_, nullptr) >= 0) ReceivePictures();
-  if (audio_ && resampler_ && avcodec_send_packet(audio_, nullptr) >= 0) ReceiveSound();
+  if (video_ && Ff().avcodec_send_packet(video_, nullptr) >= 0) ReceivePictures();
+  if (audio_ && resampler_ && Ff().avcodec_send_packet(audio_, nullptr) >= 0) ReceiveSound();
   drained_ = true;
   return true;
 }
@@ -204,7 +199,7 @@ bool MovieDecoder::DecodeUntilPictureWaits() {
 bool MovieDecoder::AdvancePictureTo(double ms) {
   bool changed = false;
   while (DecodeUntilPictureWaits() && waiting_.front().ms <= ms) {
-    av_frame_free(&current_);
+    Ff().av_frame_free(&current_);
     current_ = waiting_.front().frame;
     waitingBytes_ -= std::min(waitingBytes_, BytesOf(current_));
     waiting_.pop_front();
@@ -215,13 +210,13 @@ bool MovieDecoder::AdvancePictureTo(double ms) {
 
 bool MovieDecoder::ConvertPicture(int32_t width, int32_t height, uint8_t* rgba) {
   if (!current_ || width <= 0 || height <= 0) return false;
-  scaler_ = sws_getCachedContext(scaler_, current_->width, current_->height,
+  scaler_ = Ff().sws_getCachedContext(scaler_, current_->width, current_->height,
                                  static_cast<AVPixelFormat>(current_->format), width, height,
                                  AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler_) return false;
   uint8_t* planes[4] = {rgba, nullptr, nullptr, nullptr};
   int strides[4] = {width * 4, 0, 0, 0};
-  return sws_scale(scaler_, current_->data, current_->linesize, 0, current_->height, planes,
+  return Ff().sws_scale(scaler_, current_->data, current_->linesize, 0, current_->height, planes,
                    strides) == height;
 }
 

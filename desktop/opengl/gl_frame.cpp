@@ -22,6 +22,8 @@ bool GlRenderer::PumpMessages() {
 
 bool GlRenderer::DispatchOneMessage() { return instance->DispatchNextMessage(); }
 
+bool GlRenderer::WaitForMessage(int32_t timeoutMs) { return instance->WaitForMessage(timeoutMs); }
+
 void GlRenderer::ClearColourBuffer() { glClear(GL_COLOR_BUFFER_BIT); }
 
 void GlRenderer::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {

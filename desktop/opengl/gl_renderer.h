@@ -23,12 +23,19 @@ struct AlphaMaskSize {
 // GL texture names of one sprite slot; 0 = none.
 struct GlSpriteTextures {
   uint32_t texture = 0;
+  // The mipmapped copy of a loaded sprite is made from texture the first
+  // time it is bound mipmapped, or just before texture is first written
+  // other than by a load; until then it is 0 and mipPending is set. Most
+  // sprites are only ever drawn in 2D, which never reads it.
   uint32_t mipTexture = 0;
+  bool mipPending = false;
   // The cells of the picture LoadSprite put into drawnTexture, with the
   // slot's sizes then; blits of that texture at those sizes draw only them.
   DrawnArea drawn;
   uint32_t drawnTexture = 0;
   SpriteRecord drawnSizes;
+  // Every pixel of that picture has alpha 255.
+  bool opaque = false;
 };
 
 struct RenderTarget {
@@ -67,6 +74,7 @@ class GlRenderer : public ZezaROZaderozi {
   double ShowFrame() override;
   bool PumpMessages() override;
   bool DispatchOneMessage() override;
+  bool WaitForMessage(int32_t timeoutMs) override;
   void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) override;
   void ClearColourBuffer() override;
 
@@ -111,6 +119,9 @@ class GlRenderer : public ZezaROZaderozi {
   // drawing into it as a render target) calls this: the texture's picture
   // is no longer the one its drawn area and its collision mask were found in.
   void ForgetSpriteContents(int32_t n);
+  // Makes sprite n's pending mipmapped texture from its first texture,
+  // leaving the texture binding as it was.
+  void MakePendingMipTexture(int32_t n);
   // A slot with a texture to draw; a free slot draws nothing (texture 0
   // would draw as a box of the current colour).
   bool HasSpriteTexture(int32_t n) const {

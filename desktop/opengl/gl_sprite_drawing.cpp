@@ -43,6 +43,10 @@ void GlRenderer::EnterBlitState() {
     glEntryPoints.glGenSamplers(1, &blitSampler_);
     glEntryPoints.glSamplerParameteri(blitSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glEntryPoints.glSamplerParameteri(blitSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    // Blits sample texel centres inside the picture, where clamping and
+    // repeating agree; a software rasterizer copies clamped texels faster.
+    glEntryPoints.glSamplerParameteri(blitSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glEntryPoints.glSamplerParameteri(blitSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
   if (blitSampler_ && !blitSamplerBound_) {
     glEntryPoints.glBindSampler(0, blitSampler_);
@@ -94,12 +98,17 @@ void GlRenderer::BlitImageRegion(int32_t n, const ImageRect& region, float x, fl
     DrawTexturedQuad(ImageRectQuad(sprite, region, x, y));
     return;
   }
+  // An opaque picture taken as it is passes the alpha test everywhere: the
+  // test is left out, so a software rasterizer can copy the texels.
+  const bool testOff = names.opaque && textureReplace_ && glIsEnabled(GL_ALPHA_TEST);
+  if (testOff) glDisable(GL_ALPHA_TEST);
   glBegin(GL_QUADS);
   ForEachDrawnRect(names.drawn, region, [&](const ImageRect& r) {
     PutQuadCorners(ImageRectQuad(sprite, r, x + static_cast<float>(r.x - region.x),
                                  y + static_cast<float>(r.y - region.y)));
   });
   glEnd();
+  if (testOff) glEnable(GL_ALPHA_TEST);
 }
 
 void GlRenderer::DrawSprite(int32_t n, float x, float y) {

@@ -34,6 +34,25 @@ void UploadLevel(GLint level, const RgbaImage& buffer) {
                GL_UNSIGNED_BYTE, buffer.pixels);
 }
 
+// Every pixel of the top-left w x h part has alpha 255.
+bool IsOpaque(const RgbaImage& image, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* alpha = image.PixelAt(0, y) + 3;
+    for (int32_t x = 0; x < w; ++x, alpha += 4)
+      if (*alpha != 255) return false;
+  }
+  return true;
+}
+
+// The chain of the bound texture, made in place in buffer.
+void UploadMipChain(RgbaImage& buffer) {
+  SquareMipBase(buffer);
+  GLint level = 0;
+  do {
+    UploadLevel(level++, buffer);
+  } while (NextMipLevel(buffer));
+}
+
 }  // namespace
 
 int32_t GlRenderer::MaxTextureSide() {
@@ -49,10 +68,10 @@ bool GlRenderer::LoadSprite(int32_t n, const char* path, int32_t key, bool norma
   if (!path || !ReadImageFile(image, path, key)) return false;
   GlSpriteTextures& names = spriteTextures[n];
   const bool font = n >= FirstFontSprite;
-  if (!UploadSpriteTexture(image, 0, 0, 0, 0, &names.texture, font ? nullptr : &names.mipTexture,
-                           normalMap && !font, font)) {
+  if (!UploadSpriteTexture(image, 0, 0, 0, 0, &names.texture, nullptr, normalMap && !font, font)) {
     return false;
   }
+  names.mipPending = !font;
   // A picture larger than the GL allows keeps its top-left part, and the
   // sizes say so: drawing and collisions then stay inside the texture.
   const int32_t largest = MaxTextureSide();
@@ -66,14 +85,18 @@ bool GlRenderer::LoadSprite(int32_t n, const char* path, int32_t key, bool norma
   if (FindDrawnArea(image, w, h, names.drawn)) {
     names.drawnTexture = names.texture;
     names.drawnSizes = sprite;
+    names.opaque = IsOpaque(image, w, h);
   }
   return true;
 }
 
 void GlRenderer::ForgetSpriteContents(int32_t n) {
   if (!IsSpriteNumber(n)) return;
+  // The mipmapped copy keeps the loaded picture.
+  MakePendingMipTexture(n);
   EmptyDrawnArea(spriteTextures[n].drawn);
   spriteTextures[n].drawnTexture = 0;
+  spriteTextures[n].opaque = false;
   delete[] alphaCache[n];
   alphaCache[n] = nullptr;
 }
@@ -87,6 +110,7 @@ void GlRenderer::FreeSprite(int32_t n) {
   }
   t.texture = 0;
   t.mipTexture = 0;
+  t.mipPending = false;
   ForgetSpriteContents(n);
   MarkSpriteFree(n);
 }
@@ -100,6 +124,10 @@ void GlRenderer::BindTextureUnits(int32_t n, int32_t m, bool mipmapped, const ui
   boundSprite = n;
   boundSecondSprite = m;
   boundMipmapped = mipmapped ? 1 : 0;
+  if (mipmapped && !nameTable) {
+    if (n >= 0) MakePendingMipTexture(n);
+    if (m >= 0) MakePendingMipTexture(m);
+  }
   auto textureOf = [&](int32_t k) -> GLuint {
     if (nameTable) return nameTable[k];
     if (!IsSpriteNumber(k)) return GLuint{0};  // no such sprite: no texture
@@ -146,6 +174,34 @@ void GlRenderer::ApplyTextureFilter() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
+// The first texture holds the buffer the load built, bled and normal-mapped,
+// so its level 0 read back is where the mip chain starts.
+void GlRenderer::MakePendingMipTexture(int32_t n) {
+  GlSpriteTextures& t = spriteTextures[n];
+  if (!t.mipPending) return;
+  t.mipPending = false;
+  if (!glReady || !t.texture) return;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, t.texture);
+  GLint w = 0;
+  GLint h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  RgbaImage buffer;
+  if (SizeImage(buffer, w, h) && w > 0 && h > 0) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.pixels);
+    SetUnpackState();
+    MakeBoundTexture(&t.mipTexture, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
+    UploadMipChain(buffer);
+  }
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+}
+
 // The bleeding, the normal map and every mip level are made on the CPU in
 // the one buffer that is uploaded, so a load allocates one texel buffer.
 bool GlRenderer::UploadSpriteTexture(const RgbaImage& image, int32_t x, int32_t y, int32_t w,
@@ -163,10 +219,6 @@ bool GlRenderer::UploadSpriteTexture(const RgbaImage& image, int32_t x, int32_t 
   UploadLevel(0, buffer);
   if (!second) return true;
   MakeBoundTexture(second, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
-  SquareMipBase(buffer);
-  GLint level = 0;
-  do {
-    UploadLevel(level++, buffer);
-  } while (NextMipLevel(buffer));
+  UploadMipChain(buffer);
   return true;
 }

@@ -39,6 +39,10 @@ class DesktopPlatform {
   virtual void SetWindowProcedure(WindowProcedure procedure) = 0;
   // Hands one pending message to the procedure; false when none was pending.
   virtual bool DispatchNextMessage() = 0;
+  // Waits up to timeoutMs for a message, asleep in the system's event wait,
+  // and hands it to the procedure the moment it comes; false when none came
+  // in time. A message already pending goes at once.
+  virtual bool WaitForMessage(int32_t timeoutMs) = 0;
 
   // --- Input ---
   // False when the platform has no input-device layer: keys are then only

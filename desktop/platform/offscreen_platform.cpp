@@ -83,7 +83,10 @@ bool OffscreenWindow::MakeCurrent() {
   return eglMakeCurrent(platform_.Display(), surface_, surface_, platform_.Context()) == EGL_TRUE;
 }
 
+// A window's present hands over a finished picture; so does this one, and
+// the clear that follows begins the next frame's drawing, as on a window.
 void OffscreenWindow::SwapBuffers() {
+  glFinish();
   ++presentCount;
   if (platform_.presentHook) platform_.presentHook(*this);
   eglSwapBuffers(platform_.Display(), surface_);
@@ -195,6 +198,14 @@ bool OffscreenPlatform::DispatchNextMessage() {
   messages_.pop_front();
   if (procedure_) procedure_(window_, next.message, next.param);
   return true;
+}
+
+bool OffscreenPlatform::WaitForMessage(int32_t timeoutMs) {
+  if (DispatchNextMessage()) return true;
+  const double end = clock.NowMilliseconds() + (timeoutMs > 0 ? timeoutMs : 0);
+  const bool comes = !messages_.empty() && messages_.front().atMs <= end;
+  clock.WaitUntil(comes ? messages_.front().atMs : end);
+  return comes && DispatchNextMessage();
 }
 
 void OffscreenPlatform::QueueMessage(WindowMessage message, int32_t param, double atMs) {

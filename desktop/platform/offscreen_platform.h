@@ -83,6 +83,9 @@ class OffscreenPlatform : public DesktopPlatform {
   bool IsWindow(const PlatformWindow* window) override { return window && window == window_; }
   void SetWindowProcedure(WindowProcedure procedure) override { procedure_ = procedure; }
   bool DispatchNextMessage() override;
+  // The virtual clock moves on to the next scripted message or to the end
+  // of the timeout, whichever comes first.
+  bool WaitForMessage(int32_t timeoutMs) override;
   bool InputLayerReady() override { return inputLayerReady; }
   bool ReadKeyboard(uint8_t keys[256]) override;
   bool AsyncKeyDown(int32_t virtualKey) override;

@@ -167,8 +167,30 @@ SdlPlatform::Window* SdlPlatform::FindWindow(uint32_t windowId) {
 bool SdlPlatform::DispatchNextMessage() {
   if (!videoReady_) return false;
   SDL_Event event;
+  NotePumped();
   if (!SDL_PollEvent(&event)) return false;
-  if (!procedure_) return true;
+  Dispatch(event);
+  return true;
+}
+
+// SDL sleeps in poll() on the display connection until an event or the
+// timeout; with a joystick open it polls every millisecond instead.
+bool SdlPlatform::WaitForMessage(int32_t timeoutMs) {
+  if (timeoutMs < 0) timeoutMs = 0;
+  if (!videoReady_) {
+    clock_.Sleep(static_cast<uint32_t>(timeoutMs));
+    return false;
+  }
+  SDL_Event event;
+  const bool came = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
+  NotePumped();
+  if (!came) return false;
+  Dispatch(event);
+  return true;
+}
+
+void SdlPlatform::Dispatch(const SDL_Event& event) {
+  if (!procedure_) return;
   if (event.type == SDL_QUIT) {
     procedure_(FindWindow(0), WindowMessage::kClose, 0);
   } else if (event.type == SDL_WINDOWEVENT) {
@@ -190,12 +212,24 @@ bool SdlPlatform::DispatchNextMessage() {
         break;
     }
   }
-  return true;
 }
+
+// Every pump reads the display connection, a few system calls, and a game
+// asks for key after key within a frame: the keys read in the same
+// millisecond come from one pump.
+void SdlPlatform::PumpUnlessFresh() {
+  constexpr uint64_t kFreshTicks = 1000000;  // 1 ms of the nanosecond counter
+  const uint64_t now = clock_.ReadCounter();
+  if (lastPump_ != 0 && now - lastPump_ < kFreshTicks) return;
+  SDL_PumpEvents();
+  lastPump_ = now;
+}
+
+void SdlPlatform::NotePumped() { lastPump_ = clock_.ReadCounter(); }
 
 bool SdlPlatform::ReadKeyboard(uint8_t keys[256]) {
   if (!videoReady_) return false;
-  SDL_PumpEvents();
+  PumpUnlessFresh();
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   std::memset(keys, 0, 256);

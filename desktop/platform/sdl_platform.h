@@ -6,6 +6,7 @@
 #include "desktop/platform/steady_clock.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 class SdlPlatform : public DesktopPlatform {
  public:
@@ -20,6 +21,7 @@ class SdlPlatform : public DesktopPlatform {
   bool IsWindow(const PlatformWindow* window) override;
   void SetWindowProcedure(WindowProcedure procedure) override { procedure_ = procedure; }
   bool DispatchNextMessage() override;
+  bool WaitForMessage(int32_t timeoutMs) override;
   bool InputLayerReady() override { return videoReady_; }
   bool ReadKeyboard(uint8_t keys[256]) override;
   // Without video SDL knows no key at all, by virtual key or otherwise; with
@@ -45,9 +47,13 @@ class SdlPlatform : public DesktopPlatform {
   class Window;
   SDL_Window* CreateWithContext(const ScreenWindowRequest& request, int32_t samples);
   Window* FindWindow(uint32_t windowId);
+  void Dispatch(const SDL_Event& event);
   // The SDL window of one of our windows; null for any other pointer.
   SDL_Window* HandleOf(PlatformWindow* window) const;
   bool JoysticksReady();
+  // SDL_PumpEvents, unless the queue was read less than a millisecond ago.
+  void PumpUnlessFresh();
+  void NotePumped();
 
   bool videoReady_ = false;
   int32_t joystickState_ = 0;  // 0 not tried, 1 ready, -1 unavailable
@@ -56,4 +62,5 @@ class SdlPlatform : public DesktopPlatform {
   Window* windows_[4] = {};
   WindowProcedure procedure_ = nullptr;
   SteadyClock clock_;
+  uint64_t lastPump_ = 0;  // clock counter of the last pump; 0 = never
 };

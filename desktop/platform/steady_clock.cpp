@@ -28,6 +28,10 @@ void SteadyClock::Sleep(uint32_t milliseconds) {
   }
 }
 
-// The frame wait stays a busy wait: it releases the frame within the clock's
-// resolution, which a sleep would not.
-void SteadyClock::Spin(double) {}
+// The last stretch of the frame wait reads the clock (no system call) in a
+// loop; the pause lets the core's other hardware thread get on meanwhile.
+void SteadyClock::Spin(double) {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}

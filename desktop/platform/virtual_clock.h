@@ -1,7 +1,7 @@
 #pragma once
 // VirtualClock: a clock for tests that moves only when told to, when the
-// program sleeps, or when a busy wait spins (it then jumps to the wait's
-// end), so frame pacing is exact and takes no real time.
+// program sleeps or waits for a message, or when a busy wait spins (it then
+// jumps to the wait's end), so frame pacing is exact and takes no real time.
 
 #include <functional>
 
@@ -18,11 +18,15 @@ class VirtualClock : public EngineClock {
   void Spin(double remainingMs) override;
 
   void AdvanceMilliseconds(double ms);
+  // A wait for messages that ends at atMs (no move when that has passed).
+  void WaitUntil(double atMs);
   double NowMilliseconds() const { return static_cast<double>(ticks) / 1000.0; }
 
   uint64_t ticks = 0;
   bool hasCounter = true;
-  double sleptMilliseconds = 0;  // total of every Sleep
+  double sleptMilliseconds = 0;   // total of every Sleep
+  double waitedMilliseconds = 0;  // total of every wait for messages
+  double spunMilliseconds = 0;    // total of every busy wait's jump
   // Runs after every Sleep, the clock moved on: scripts input that comes
   // while the program waits.
   std::function<void()> afterSleep;

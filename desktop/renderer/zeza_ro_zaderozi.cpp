@@ -156,14 +156,34 @@ double ZezaROZaderozi::NextFrameDue(double due, double interval, double now) {
   return skipped < now ? now : skipped;
 }
 
+int32_t ZezaROZaderozi::MessageWaitFor(double msLeft) {
+  const double sleep = std::floor(msLeft - kFrameSpinMs + 0.5);
+  if (!(sleep >= 1.0)) return 0;
+  return sleep < 1000.0 ? static_cast<int32_t>(sleep) : 1000;
+}
+
+bool ZezaROZaderozi::WaitForMessage(int32_t timeoutMs) {
+  if (DispatchOneMessage()) return true;
+  if (timeoutMs > 0) clock_.Sleep(static_cast<uint32_t>(timeoutMs));
+  return false;
+}
+
+// Asleep in the message wait, every message is handled as it comes; the
+// last stretch before the due time only reads the clock, which costs no
+// system call, so the frame is released within the clock's resolution.
 double ZezaROZaderozi::WaitForNextFrame() {
   const double start = NowMilliseconds();
   double now = start;
   for (;;) {
     if (DispatchOneMessage()) continue;
     now = NowMilliseconds();
-    if (now > nextFrameDue) break;
+    const int32_t sleep = MessageWaitFor(nextFrameDue - now);
+    if (sleep == 0) break;
+    WaitForMessage(sleep);
+  }
+  while (!(now > nextFrameDue)) {
     clock_.Spin(nextFrameDue - now);
+    now = NowMilliseconds();
   }
   nextFrameDue = NextFrameDue(nextFrameDue, frameInterval, now);
   return now - start + 1.0;

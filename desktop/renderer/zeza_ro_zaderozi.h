@@ -69,6 +69,9 @@ class ZezaROZaderozi {
   virtual bool PumpMessages() = 0;
   // Dispatches one pending window message; false when none was pending.
   virtual bool DispatchOneMessage() = 0;
+  // Waits up to timeoutMs for a window message and dispatches it; false
+  // when none came. Without a message wait of its own a renderer sleeps.
+  virtual bool WaitForMessage(int32_t timeoutMs);
   // Viewport from the top-left of the screen with the 2D drawing state;
   // width or height <= 0 selects the whole screen (x and y kept).
   virtual void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
@@ -218,6 +221,12 @@ class ZezaROZaderozi {
   // The first due time after now on the grid due + k * interval (k >= 1):
   // missed periods are skipped whole, in one step.
   static double NextFrameDue(double due, double interval, double now);
+  // How long the frame wait may sleep in the message wait with msLeft to
+  // the due time: whole milliseconds, ending about kFrameSpinMs before it.
+  static int32_t MessageWaitFor(double msLeft);
+  // The last stretch of the frame wait, spent reading the clock: a wake-up
+  // from the message wait comes a little late, the frame must not.
+  static constexpr double kFrameSpinMs = 1.0;
 
   GrowArray<TextVertex> textVertices{128, 512};
   int32_t boundSprite = -1;
@@ -245,8 +254,8 @@ class ZezaROZaderozi {
   int32_t hasCounter = 0;
 
  protected:
-  // Steps 4 to 7 of presenting a frame: the busy wait for the due time,
-  // dispatching messages meanwhile. Returns the milliseconds waited plus 1.
+  // Waits for the frame's due time, dispatching messages meanwhile, and
+  // moves the due time on. Returns the milliseconds waited plus 1.
   double WaitForNextFrame();
   // Marks sprite n free in the size table.
   void MarkSpriteFree(int32_t n);

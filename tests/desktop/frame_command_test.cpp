@@ -12,6 +12,7 @@
 #include "core/runtime_error.h"
 #include "desktop/engine_startup.h"
 #include "desktop/frame_commands.h"
+#include "desktop/main_window_proc.h"
 #include "desktop/media/media_window.h"
 #include "desktop/music_commands.h"
 #include "desktop/platform/window_message.h"
@@ -64,6 +65,44 @@ TEST_F(FrameCommandTest, PacingOnTimeAndAfterAnOverrun) {
   // The due times one and two intervals on are skipped: the next is the
   // first after now.
   EXPECT_NEAR(r.nextFrameDue, due + 3 * kSixtyHz, 1e-6);
+}
+
+std::vector<double>* messageTimes = nullptr;
+OffscreenPlatform* timedPlatform = nullptr;
+
+int32_t NoteMessageTime(PlatformWindow*, WindowMessage, int32_t) {
+  messageTimes->push_back(timedPlatform->clock.NowMilliseconds());
+  return 0;
+}
+
+TEST_F(FrameCommandTest, TheWaitSleepsHandlingEachMessageAsItComesAndShowsTheFrameOnTime) {
+  ZezaROZaderozi& r = *engineSettings.renderer;
+  std::vector<double> times;
+  messageTimes = &times;
+  timedPlatform = platform;
+  platform->SetWindowProcedure(NoteMessageTime);
+  VirtualClock& clock = platform->clock;
+  const double due = r.nextFrameDue;
+  clock.AdvanceMilliseconds(2);
+  const double start = clock.NowMilliseconds();
+  platform->QueueMessage(WindowMessage::kOther, 0, start + 6.25);
+  platform->QueueMessage(WindowMessage::kOther, 0, start + 9.5);
+  platform->QueueMessage(WindowMessage::kOther, 0, due + kSixtyHz / 2);  // next frame's
+  const double spunBefore = clock.spunMilliseconds;
+  const double waitedBefore = clock.waitedMilliseconds;
+  SHOWFRAME();
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_NEAR(times[0], start + 6.25, 0.002);
+  EXPECT_NEAR(times[1], start + 9.5, 0.002);
+  EXPECT_NEAR(clock.NowMilliseconds(), due, 0.002);
+  EXPECT_LE(clock.spunMilliseconds - spunBefore, 1.5);
+  EXPECT_GE(clock.waitedMilliseconds - waitedBefore, due - start - 1.5);
+
+  SHOWFRAME();
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_NEAR(times[2], due + kSixtyHz / 2, 0.002);
+  EXPECT_NEAR(clock.NowMilliseconds(), due + kSixtyHz, 0.002);
+  platform->SetWindowProcedure(MainWindowProc);
 }
 
 TEST_F(FrameCommandTest, ResetsTheDrawingStateForTheNextFrame) {

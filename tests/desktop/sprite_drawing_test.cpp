@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -250,13 +251,22 @@ TEST_F(SpriteDrawingTest, BlitsDrawThePixelsOfThePlainPath) {
   Load(20, picture, "busy.bmp");
   ASSERT_EQ(LOADFRAMESTRIP(WritePicture("busy.bmp", picture).c_str(), 21, 7, 10), 1.0);
   ASSERT_NE(renderer->spriteTextures[20].drawn.cells, nullptr);
+  // Opaque throughout: its blits leave out the alpha test.
+  Rows solid = picture;
+  for (std::string& row : solid) std::replace(row.begin(), row.end(), '.', 'K');
+  Load(24, solid, "solid.bmp");
+  ASSERT_EQ(LOADFRAMESTRIP(WritePicture("solid.bmp", solid).c_str(), 25, 7, 10), 1.0);
+  ASSERT_TRUE(renderer->spriteTextures[24].opaque);
+  ASSERT_FALSE(renderer->spriteTextures[20].opaque);
   LOADGLYPHSHEET("", 0);
   auto scene = [&] {
     ClearScreen();
     BLITSPRITESTRETCHED(20, 0, 0, 320, 240);  // a backdrop, filtered
-    for (double mode : {0.0, 0.5, -0.7, -1.0, 0.0}) {
+    for (double mode : {0.0, 0.5, -0.7, -1.0, -0.03, 0.0}) {
       SETBLENDMODE(mode);
       const double at = 30 + 40 * (mode + 1);
+      BLITSPRITE(24, at - 20, 200);
+      BLITFRAME(25, 9, at + 25, 17);
       BLITSPRITE(20, at + 0.3, 17.9);
       BLITFRAME(21, 4, at, 60.01);
       BLITFRAME(21, 12, at + 10, 60);
@@ -273,8 +283,7 @@ TEST_F(SpriteDrawingTest, BlitsDrawThePixelsOfThePlainPath) {
   DenyGlEntryPoint("glBindSampler");
   LoadGlEntryPoints(*platform);
   ASSERT_EQ(glEntryPoints.glBindSampler, nullptr);
-  renderer->ForgetSpriteContents(20);
-  renderer->ForgetSpriteContents(21);
+  for (int32_t n : {20, 21, 24, 25}) renderer->ForgetSpriteContents(n);
   const Picture plain = scene();
   int32_t differ = 0;
   for (size_t i = 0; i < fast.rgba.size(); ++i) differ += fast.rgba[i] != plain.rgba[i];

@@ -14,6 +14,7 @@
 #include "desktop/image/mip_chain.h"
 #include "desktop/image/read_image_file.h"
 #include "desktop/image/sprite_texture.h"
+#include "desktop/grab_commands.h"
 #include "desktop/sprite_commands.h"
 #include "tests/desktop/drawing_fixture.h"
 #include "tests/support/pakette_builder.h"
@@ -65,43 +66,56 @@ TEST_F(SpriteLoadingTest, ImageLiesBottomLeftWithTheKeyTransparentAndEdgesBled) 
 }
 
 // Both textures of a sprite hold exactly what the CPU texture builder makes:
-// level 0 of the first, and the whole mip chain of the second.
+// level 0 of the first, and the whole mip chain of the second, which is
+// made when the sprite is first bound mipmapped, or kept as loaded when the
+// first texture is written over before that.
 TEST_F(SpriteLoadingTest, TexturesAndMipChainMatchTheTextureBuilder) {
   std::vector<std::string> rows;
   const std::string shades = "RGBWKYC.123456789";
-  for (int y = 0; y < 16; ++y) {
+  for (int y = 0; y < 32; ++y) {
     std::string row;
     for (int x = 0; x < 64; ++x) row += shades[(x * 7 + y * 3 + x * y) % shades.size()];
     rows.push_back(row);
   }
   const std::string path = WritePicture("chain.bmp", rows);
-  for (const bool normalMap : {false, true}) {
-    SCOPED_TRACE(normalMap ? "normal map" : "sprite");
-    ASSERT_EQ(normalMap ? LOADNORMALMAP(path.c_str(), 3) : LOADSPRITE(path.c_str(), 3), 1.0);
-    RgbaImage image;
-    RgbaImage expected;
-    ASSERT_TRUE(ReadImageFile(image, path.c_str(), kDefaultSpriteKey));
-    SpriteTextureOptions options;
-    options.normalMap = normalMap;
-    ASSERT_TRUE(BuildSpriteTexture(image, 0, 0, 0, 0, options, expected));
-    auto equal = [](const Picture& got, const RgbaImage& want) {
-      return got.width == want.width && got.height == want.height &&
-             std::equal(got.rgba.begin(), got.rgba.end(), want.pixels);
-    };
-    EXPECT_TRUE(equal(TextureLevel(TextureOf(3), 0), expected));
-    ASSERT_NE(MipTextureOf(3), 0u);
-    SquareMipBase(expected);
-    int32_t level = 0;
-    int32_t sides = 0;
-    do {
-      const Picture got = TextureLevel(MipTextureOf(3), level);
-      EXPECT_TRUE(equal(got, expected)) << "level " << level << " " << got.width;
-      sides = sides * 100 + got.width;
-      ++level;
-    } while (NextMipLevel(expected));
-    EXPECT_EQ(sides, 1608040201);  // 16, 8, 4, 2, 1
-    EXPECT_EQ(TextureLevel(MipTextureOf(3), level).width, 0);
-  }
+  auto equal = [](const Picture& got, const RgbaImage& want) {
+    return got.width == want.width && got.height == want.height &&
+           std::equal(got.rgba.begin(), got.rgba.end(), want.pixels);
+  };
+  enum class Then { kBind, kGrabOver };
+  for (const bool normalMap : {false, true})
+    for (const Then then : {Then::kBind, Then::kGrabOver}) {
+      SCOPED_TRACE(normalMap ? "normal map" : "sprite");
+      SCOPED_TRACE(then == Then::kBind ? "bound" : "grabbed over");
+      ASSERT_EQ(normalMap ? LOADNORMALMAP(path.c_str(), 3) : LOADSPRITE(path.c_str(), 3), 1.0);
+      RgbaImage image;
+      RgbaImage expected;
+      ASSERT_TRUE(ReadImageFile(image, path.c_str(), kDefaultSpriteKey));
+      SpriteTextureOptions options;
+      options.normalMap = normalMap;
+      ASSERT_TRUE(BuildSpriteTexture(image, 0, 0, 0, 0, options, expected));
+      EXPECT_TRUE(equal(TextureLevel(TextureOf(3), 0), expected));
+      EXPECT_EQ(MipTextureOf(3), 0u);  // 2D drawing never needs it
+      if (then == Then::kGrabOver) {
+        ClearScreen();
+        ASSERT_EQ(GRABSCREENTOSPRITE(3, 0, 0, 64, 32), 1.0);  // into the same texture
+        EXPECT_FALSE(equal(TextureLevel(TextureOf(3), 0), expected));
+      }
+      renderer->BindSpriteTexture(3, -1, true, nullptr);
+      ASSERT_NE(MipTextureOf(3), 0u);
+      SquareMipBase(expected);
+      int32_t level = 0;
+      std::vector<int32_t> sides;
+      do {
+        const Picture got = TextureLevel(MipTextureOf(3), level);
+        EXPECT_TRUE(equal(got, expected)) << "level " << level << " " << got.width;
+        sides.push_back(got.width);
+        ++level;
+      } while (NextMipLevel(expected));
+      EXPECT_EQ(sides, (std::vector<int32_t>{32, 16, 8, 4, 2, 1}));
+      EXPECT_EQ(TextureLevel(MipTextureOf(3), level).width, 0);
+      renderer->BindSpriteTexture(-1, -1, false, nullptr);
+    }
 }
 
 TEST_F(SpriteLoadingTest, AFlatHeightMapBecomesTheUpNormal) {

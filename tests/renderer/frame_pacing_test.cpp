@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "desktop/platform/virtual_clock.h"
@@ -38,6 +39,24 @@ TEST(NextFrameDue, EndsWhenTheIntervalIsBelowTheResolutionOfTheTimes) {
   EXPECT_LE(next - now, 0.01);
 }
 
+TEST(MessageWaitFor, SleepsWholeMillisecondsEndingAboutTheSpinBeforeTheDueTime) {
+  struct Case {
+    double left;
+    int32_t sleep;
+  };
+  const Case cases[] = {
+      {kSixtyHz, 16},  // wakes 0.67 ms before the due time
+      {15.4, 14},      // 1.4 ms before
+      {1.6, 1},        // the shortest sleep
+      {1.4, 0},        // the rest is spun
+      {0.2, 0},
+      {-3, 0},         // late
+      {1e12, 1000},    // a long wait wakes every second to look again
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZezaROZaderozi::MessageWaitFor(c.left), c.sleep) << c.left;
+  EXPECT_EQ(ZezaROZaderozi::MessageWaitFor(std::nan("")), 0);
+}
+
 TEST(FrameInterval, NonPositiveRatesGiveTwoMilliseconds) {
   EXPECT_DOUBLE_EQ(ZezaROZaderozi::FrameIntervalOf(0), 2.0);
   EXPECT_DOUBLE_EQ(ZezaROZaderozi::FrameIntervalOf(-5), 2.0);
@@ -67,6 +86,9 @@ TEST_F(PacingTest, WaitsForTheDueTimeAndReturnsTheWaitPlusOne) {
   EXPECT_NEAR(waited, kSixtyHz - 5 + 1, 0.002);
   EXPECT_NEAR(clock.NowMilliseconds(), kSixtyHz, 0.002);
   EXPECT_DOUBLE_EQ(renderer.nextFrameDue, 2 * kSixtyHz);
+  // Asleep but for the last stretch.
+  EXPECT_GE(clock.sleptMilliseconds, kSixtyHz - 5 - 1.5);
+  EXPECT_LE(clock.spunMilliseconds, 1.5);
 }
 
 TEST_F(PacingTest, ALateFrameIsShownAtOnceAndTheNextDueIsTheFirstAfterNow) {

@@ -1,0 +1,100 @@
+#include "handheld/graphics/fixed_gl/draw_lists.h"
+
+#include "handheld/graphics/fixed_gl/render_draw_list.h"
+
+namespace swr {
+namespace {
+
+DrawList* ListOf(GLContext& context, int64_t list) {
+  if (list < 0 || list >= context.drawLists.count) return nullptr;
+  return &context.drawLists[static_cast<int32_t>(list)];
+}
+
+void AppendTriangle(GrowBuffer<int32_t>& indices, int32_t a, int32_t b, int32_t c) {
+  int32_t* entry = indices.items + indices.count;
+  entry[0] = a;
+  entry[1] = b;
+  entry[2] = c;
+  indices.count += 3;
+}
+
+}  // namespace
+
+int32_t GenLists(int32_t n) {
+  GLContext& context = Context();
+  GrowBuffer<DrawList>& lists = context.drawLists;
+  const int32_t first = lists.count;
+  if (n <= 0) return first;
+  const int64_t total = int64_t{first} + n;
+  if (total > INT32_MAX || !lists.Reserve(static_cast<int32_t>(total))) return -1;
+  lists.count = static_cast<int32_t>(total);
+  return first;
+}
+
+void NewList(int32_t list) {
+  GLContext& context = Context();
+  if (DrawList* target = ListOf(context, list)) {
+    target->vertices.count = 0;
+    target->indices.count = 0;
+  }
+  context.recordingList = list;
+}
+
+void EndList() { Context().recordingList = -1; }
+
+void CallLists(int32_t first, int32_t count) {
+  GLContext& context = Context();
+  for (int32_t i = 0; i < count; ++i)
+    if (const DrawList* list = ListOf(context, int64_t{first} + i)) RenderDrawList(list);
+}
+
+void FreeDrawArraysScratch() {
+  DrawList& scratch = Context().scratchList;
+  scratch.vertices.Release();
+  scratch.indices.Release();
+}
+
+bool PrepareScratch(DrawList& scratch, int32_t count) {
+  // Room for every index any mode makes, so the loop never reallocates.
+  if (count < 0 || count > INT32_MAX / 3) return false;
+  if (!scratch.indices.Reserve(3 * count) || !scratch.vertices.Reserve(count)) return false;
+  scratch.indices.count = 0;
+  scratch.vertices.count = count;
+  return true;
+}
+
+void AppendCompletedTriangles(GrowBuffer<int32_t>& indices, int32_t mode, int32_t i) {
+  switch (mode) {
+    case kTriangles:
+      if (i % 3 == 2) AppendTriangle(indices, i - 2, i - 1, i);
+      break;
+    case kTriangleStrip:
+      // Every other triangle swaps its first two vertices to keep the winding.
+      if (i >= 2 && i % 2 == 0) AppendTriangle(indices, i - 2, i - 1, i);
+      if (i >= 2 && i % 2 == 1) AppendTriangle(indices, i - 1, i - 2, i);
+      break;
+    case kTriangleFan:
+      if (i >= 2) AppendTriangle(indices, 0, i - 1, i);
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawOrRecordScratch(GLContext& context) {
+  const DrawList& scratch = context.scratchList;
+  if (context.recordingList < 0) {
+    RenderDrawList(&scratch);
+    return;
+  }
+  DrawList* list = ListOf(context, context.recordingList);
+  if (list == nullptr) return;
+  // The list keeps only the last geometry recorded into it.
+  if (!list->vertices.AssignFrom(scratch.vertices) || !list->indices.AssignFrom(scratch.indices))
+    list->indices.count = 0;
+  list->hasTexCoord = scratch.hasTexCoord;
+  list->hasColor = scratch.hasColor;
+  list->hasNormal = scratch.hasNormal;
+}
+
+}  // namespace swr

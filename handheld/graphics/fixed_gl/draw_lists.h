@@ -1,0 +1,50 @@
+#pragma once
+// Draw lists and vertex arrays. Geometry reaches the front end as an array
+// of floats given to DrawArrays, which converts it to 16.16 vertices once,
+// builds triangles from the primitive mode and draws them at once, or,
+// between NewList and EndList, stores them in that list to be drawn again
+// with CallLists.
+
+#include <cstdint>
+
+#include "handheld/graphics/fixed_gl/draw_list.h"
+#include "handheld/graphics/fixed_gl/gl_context.h"
+
+namespace swr {
+
+// Primitive modes of DrawArrays (the numbers of a fixed-function GL).
+inline constexpr int32_t kTriangles = 4;
+inline constexpr int32_t kTriangleStrip = 5;
+inline constexpr int32_t kTriangleFan = 6;
+
+// Appends n empty lists and returns the identifier of the first; identifiers
+// count up from 0 and are never reused. -1, with nothing appended, when the
+// memory cannot be had.
+int32_t GenLists(int32_t n);
+// Empties the list and records into it; every DrawArrays until EndList
+// replaces its whole content.
+void NewList(int32_t list);
+void EndList();
+// Draws lists first to first + count - 1 in order; identifiers that name no
+// list are passed over.
+void CallLists(int32_t first, int32_t count);
+
+// Converts `count` vertices of consecutive floats: x, y, then z when hasZ,
+// nx, ny (and nz with hasZ) when hasNormal, u, v always (ignored without
+// hasTexCoord), and r, g, b, a when hasColor or colorSlot (white is stored
+// without hasColor). Each float becomes 16.16 as FixedFromFloat does. Mode 4
+// makes a triangle of every three vertices, 5 a strip, 6 a fan, any other
+// none. Drawn at once, or stored in the list being recorded.
+void DrawArrays(int32_t mode, int32_t count, const float* data, int32_t hasZ, int32_t hasNormal,
+                int32_t hasTexCoord, int32_t hasColor, int32_t colorSlot);
+// Frees the storage DrawArrays keeps between calls (run at exit).
+void FreeDrawArraysScratch();
+
+// The steps of DrawArrays on either side of the conversion, for its float
+// source: room for the vertices and the triangles (false when the memory
+// cannot be had), the triangles vertex i completes, and the hand-off.
+bool PrepareScratch(DrawList& scratch, int32_t count);
+void AppendCompletedTriangles(GrowBuffer<int32_t>& indices, int32_t mode, int32_t i);
+void DrawOrRecordScratch(GLContext& context);
+
+}  // namespace swr

@@ -1,0 +1,138 @@
+// The pixel step of every kind, seen through points, which shade with the
+// vertex's own values.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "tests/swr/raster_canvas.h"
+
+namespace {
+
+using swr::ShaderKind;
+using swr_test::kOne;
+using swr_test::MakeVertex;
+using swr_test::RasterRig;
+
+struct ColorCase {
+  const char* what;
+  ShaderKind kind;
+  uint16_t texel;
+  std::initializer_list<int32_t> varyings;  // after u and v for the textured kinds
+  uint16_t expected;
+};
+
+TEST(PixelShading, ColourFormulasOfEveryKind) {
+  const ColorCase cases[] = {
+      {"plain", ShaderKind::Plain, 0, {}, 0xFFFF},
+      {"colour 1.0", ShaderKind::Color, 0, {kOne, kOne, kOne}, 0xFFFF},
+      {"light 255", ShaderKind::Lit, 0, {255 * kOne}, 0xFFFF},
+      {"light 300 held to 255", ShaderKind::Lit, 0, {300 * kOne}, 0xFFFF},
+      {"light 1", ShaderKind::Lit, 0, {kOne}, 0x0000},
+      {"negative light", ShaderKind::Lit, 0, {-5 * kOne}, 0x0000},
+      {"colour and light full", ShaderKind::ColorLit, 0, {kOne, kOne, kOne, 255 * kOne}, 0xFFFF},
+      {"texel", ShaderKind::Tex, 0x1234, {}, 0x1234},
+      {"texel whatever the light", ShaderKind::TexLit, 0x1234, {-7 * kOne}, 0x1234},
+      {"white texel by 1.0", ShaderKind::TexColor, 0xFFFF, {kOne, kOne, kOne}, 0xFFFF},
+      {"white texel lit 300",
+       ShaderKind::TexColorLit,
+       0xFFFF,
+       {kOne, kOne, kOne, 300 * kOne},
+       0xF7DE},
+      {"white texel, negative light",
+       ShaderKind::TexColorLit,
+       0xFFFF,
+       {kOne, kOne, kOne, -kOne},
+       0x0000},
+      // A channel just below 0 reads as 0 instead of wrapping to a bright field.
+      {"red just below 0", ShaderKind::Color, 0, {-1, 0, 0}, 0x0000},
+      {"green just below 0", ShaderKind::Color, 0, {0, -1, 0}, 0x0000},
+      {"blue far below 0", ShaderKind::ColorLit, 0, {0, 0, -kOne, 255 * kOne}, 0x0000},
+      {"texel green below 0", ShaderKind::TexColor, 0xFFFF, {kOne, -3, kOne}, 0xF81F},
+      {"texel blue below 0, lit",
+       ShaderKind::TexColorLit,
+       0xFFFF,
+       {0, 0, -0x100, 255 * kOne},
+       0x0000},
+  };
+  for (const ColorCase& c : cases) {
+    for (bool depthTest : {false, true}) {
+      RasterRig rig(4, 4);
+      const std::vector<uint16_t> texture(4, c.texel);
+      rig.canvas.BindTexture(texture, 2, 2);
+      rig.rasterizer.Configure(c.kind, depthTest);
+      swr::Vertex v = MakeVertex(16, 32, 0x12345678);
+      int slot = swr::HasTexture(c.kind) ? 2 : 0;
+      for (int32_t value : c.varyings) v.varying[slot++] = value;
+      rig.rasterizer.DrawPoint(v);
+      EXPECT_EQ(rig.canvas.Color(1, 2), c.expected) << c.what << (depthTest ? " Z" : "");
+      EXPECT_EQ(rig.canvas.Depth(1, 2), depthTest ? 0x1234 : 0xFFFF) << c.what;
+    }
+  }
+}
+
+TEST(PixelShading, ColourKeySkipsTheColourButADepthTestedPixelKeepsItsDepth) {
+  for (ShaderKind kind :
+       {ShaderKind::Tex, ShaderKind::TexLit, ShaderKind::TexColor, ShaderKind::TexColorLit}) {
+    for (bool depthTest : {false, true}) {
+      for (uint8_t enabled : {0, 1}) {
+        RasterRig rig(2, 2);
+        const std::vector<uint16_t> texture(1, 0xF810);
+        rig.canvas.BindTexture(texture, 1, 1);
+        rig.canvas.state.colorKey = 0xF810;
+        rig.canvas.state.colorKeyEnabled = enabled;
+        rig.canvas.Clear(0x0421, 0xFFFF);
+        rig.rasterizer.Configure(kind, depthTest);
+        rig.rasterizer.DrawPoint(
+            MakeVertex(0, 0, 0x00070000, {0, 0, kOne, kOne, kOne, 255 * kOne}));
+        const bool colourWritten = rig.canvas.Color(0, 0) != 0x0421;
+        EXPECT_EQ(colourWritten, enabled == 0) << static_cast<int>(kind) << depthTest;
+        EXPECT_EQ(rig.canvas.Depth(0, 0), depthTest ? 7 : 0xFFFF) << static_cast<int>(kind);
+      }
+    }
+  }
+}
+
+TEST(PixelShading, DepthTestPassesOnEqualAndFailsOneAboveForEveryKind) {
+  for (int kind = 0; kind < 8; ++kind) {
+    RasterRig rig(2, 1);
+    const std::vector<uint16_t> texture(1, 0x1111);
+    rig.canvas.BindTexture(texture, 1, 1);
+    rig.canvas.Clear(0x0001, 0x4000);
+    rig.rasterizer.Configure(static_cast<ShaderKind>(kind), true);
+    rig.rasterizer.DrawPoint(MakeVertex(0, 0, 0x4000FFFF, {kOne, kOne, kOne, kOne, kOne, kOne}));
+    rig.rasterizer.DrawPoint(MakeVertex(16, 0, 0x40010000, {kOne, kOne, kOne, kOne, kOne, kOne}));
+    EXPECT_NE(rig.canvas.Color(0, 0), 0x0001) << kind;
+    EXPECT_EQ(rig.canvas.Depth(0, 0), 0x4000) << kind;
+    EXPECT_EQ(rig.canvas.Color(1, 0), 0x0001) << kind;
+    EXPECT_EQ(rig.canvas.Depth(1, 0), 0x4000) << kind;
+  }
+}
+
+TEST(PixelShading, StoredDepthIsTheTopHalfOfZReadUnsigned) {
+  RasterRig rig(3, 1);
+  rig.rasterizer.ConfigurePlainZ();
+  rig.rasterizer.DrawPoint(MakeVertex(0, 0, 0x7FFFFFFF));
+  rig.rasterizer.DrawPoint(MakeVertex(16, 0, 0x80000000));
+  rig.rasterizer.DrawPoint(MakeVertex(32, 0, 0xFFFFFFFF));
+  EXPECT_EQ(rig.canvas.Depth(0, 0), 0x7FFF);
+  EXPECT_EQ(rig.canvas.Depth(1, 0), 0x8000);
+  EXPECT_EQ(rig.canvas.Depth(2, 0), 0xFFFF);
+}
+
+TEST(PixelShading, VariantsWithoutDepthTestNeitherReadNorWriteDepth) {
+  for (int kind = 0; kind < 8; ++kind) {
+    RasterRig rig(1, 1);
+    const std::vector<uint16_t> texture(1, 0x2222);
+    rig.canvas.BindTexture(texture, 1, 1);
+    rig.canvas.Clear(0x0001, 0);  // a depth every tested pixel would fail
+    rig.rasterizer.Configure(static_cast<ShaderKind>(kind), false);
+    rig.rasterizer.DrawPoint(MakeVertex(0, 0, 0xFFFFFFFF, {0, 0, kOne, kOne, kOne, 200 * kOne}));
+    EXPECT_NE(rig.canvas.Color(0, 0), 0x0001) << kind;
+    EXPECT_EQ(rig.canvas.Depth(0, 0), 0) << kind;
+  }
+}
+
+}  // namespace
