@@ -110,11 +110,13 @@ TEST_F(ShadowTest, TheShadowedFloorBecomesHalfItsValueAndNothingElseChanges) {
   EXPECT_EQ(front, GL_CW);
 }
 
-TEST_F(ShadowTest, WithCullModeZeroTheVolumesCountNothing) {
-  DrawScene(0);
-  const RgbaPicture before = Screen();
-  CastShadow();
-  EXPECT_EQ(Screen().rgba, before.rgba);
+TEST_F(ShadowTest, WithCullModeZeroOrMinusOneTheVolumesCountNothing) {
+  for (double mode : {0.0, -1.0}) {
+    DrawScene(mode);
+    const RgbaPicture before = Screen();
+    CastShadow();
+    EXPECT_TRUE(Screen().rgba == before.rgba) << mode;
+  }
 }
 
 TEST_F(ShadowTest, TheDarkeningIgnoresTheKeyColourAndCoversWideScreens) {
