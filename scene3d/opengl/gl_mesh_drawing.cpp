@@ -96,6 +96,9 @@ void GlZuvazede3Z::DrawMesh(MeshObjectX& mesh, int32_t frameA, int32_t frameB, f
   }
   ReleaseMeshArrays(draw);
   if (draw.effect && effectMode == kEffectCel && cullMode != 0) DrawCelOutline(draw);
+  // Only a draw that set up unit 1 or the effects' combiners changed the
+  // units' modes; visiting unit 1 after every mesh would end the driver's
+  // batch each time.
   if (draw.secondUnitUsed) {
     if (glEntryPoints.glActiveTextureARB) {
       glEntryPoints.glActiveTextureARB(GL_TEXTURE1_ARB);
@@ -103,8 +106,8 @@ void GlZuvazede3Z::DrawMesh(MeshObjectX& mesh, int32_t frameA, int32_t frameB, f
       glEntryPoints.glActiveTextureARB(GL_TEXTURE0_ARB);
     }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (glRenderer_) glRenderer_->ForgetTextureUnits();
   }
-  if (draw.secondUnitUsed && glRenderer_) glRenderer_->ForgetTextureUnits();
   glPopMatrix();
   glColor4f(1, 1, 1, renderer->currentAlpha);
 }
