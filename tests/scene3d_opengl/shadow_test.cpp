@@ -2,8 +2,12 @@
 // open and the shadowed floor darkened to half when it closes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "desktop/screen_commands.h"
 #include "desktop/sprite_commands.h"
+#include "scene3d/object_commands.h"
 #include "scene3d/scene3d_commands.h"
 #include "scene3d/transform_commands.h"
 #include "tests/scene3d_opengl/scene_fixture.h"
@@ -59,6 +63,30 @@ class ShadowTest : public SceneFixture {
     }
     Scene().EndObject();
   }
+  // A model of the box of half size 2 in two frames, the second moved 6
+  // units along x, as a file loaded into object n.
+  void LoadMovingBox(int32_t n) {
+    BuildBox(n, 2, kRed);
+    const MeshObjectX& built = Scene().slots[n].meshes[0];
+    PackedModelBytes model;
+    for (int32_t c : built.colours) model.colours.push_back(c);
+    for (int32_t f = 0; f < 2; ++f) {
+      PackedFrameBytes frame;
+      const MeshFrame& source = built.frames[0];
+      for (int a = 0; a < 3; ++a) {
+        frame.offset[a] = source.offset[a];
+        frame.scale[a] = source.scale[a];
+      }
+      frame.offset[0] -= 6.0f * static_cast<float>(f) / source.scale[0];
+      for (const PackedVertex& r : source.packed) frame.records.push_back({r.x, r.y, r.z, r.normalIndex, r.colourIndex});
+      model.frames.push_back(frame);
+    }
+    for (int32_t k = 0; k < built.frames[0].packed.count; ++k) model.pairs.push_back({0, 0});
+    const std::string path = Path("box.ddd");
+    const std::string bytes = model.Bytes();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(LOADOBJECT(path.c_str(), n), 1.0);
+  }
   // The floor at z -10 over the whole view, the box at (16, 12, 0) above it.
   void DrawScene(double cullMode) {
     ClearScene();
@@ -108,6 +136,26 @@ TEST_F(ShadowTest, TheShadowedFloorBecomesHalfItsValueAndNothingElseChanges) {
   GLint front = 0;
   glGetIntegerv(GL_FRONT_FACE, &front);
   EXPECT_EQ(front, GL_CW);
+}
+
+TEST_F(ShadowTest, TheVolumeIsThatOfTheFrameDrawn) {
+  LoadMovingBox(3);
+  auto shadowOf = [&](const std::function<void()>& draw) {
+    ClearScene();
+    FlatView();
+    SETCULLMODE(1);
+    DRAWOBJECT(kFloor, 0);
+    SETPOSITION(10, 12, 0);
+    SETLIGHT(-3, 0xFFFFFF, 20, 16, 40, 0, 0, 0, 1);
+    draw();
+    SETLIGHT(-3, 0xFFFFFF, 20, 16, 40, 0, 0, 0, 0);
+    return Screen();
+  };
+  const RgbaPicture frame0 = shadowOf([] { DRAWOBJECT(3, 0); });
+  const RgbaPicture frame1 = shadowOf([] { DRAWOBJECT(3, 1); });
+  ASSERT_FALSE(frame0.rgba == frame1.rgba);
+  // Not interpolating with weight 0 draws frame A: its shadow, not B's.
+  EXPECT_TRUE(shadowOf([] { DRAWOBJECTANIMATED(3, 0, 1, 0, 0); }).rgba == frame0.rgba);
 }
 
 TEST_F(ShadowTest, WithCullModeZeroOrMinusOneTheVolumesCountNothing) {
