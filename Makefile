@@ -3,8 +3,10 @@
 # make bench - build, then run the drawing, game, desktop cost, network and rasterizer
 #              benchmarks and the 3D engine's loading and hit-test benchmark; the drawing
 #              ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default
-#              threads; then the handheld front end's triangle rate and the handheld's frame
-#              and blitter on the model of its machine
+#              threads; then the handheld front end's triangle rate and the 3D engine's
+#              lit meshes and shadows against plain GL
+#              and the grid route benchmark, and the handheld's frame and blitter on the
+#              model of its machine
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 # make run-handheld - build the handheld program, lay out its SD card, run it on the model
@@ -78,6 +80,9 @@ bench: build
 	cd $(BUILD)/bin && ./scene3d_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && ./swr_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./fixed_gl_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./scene3d_gl_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cmake --build $(BUILD) -j $(JOBS) --target path_benchmark
+	cd $(BUILD)/bin && ./path_benchmark --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 	cd $(BUILD)/bin && ./handheld_benchmark --benchmark_repetitions=5
 
 clean:

@@ -134,6 +134,11 @@ bool Zuvazede3Z::PopTransformLevel() {
   return false;
 }
 
+void Zuvazede3Z::PopAllTransformLevels() {
+  while (PopTransformLevel()) {
+  }
+}
+
 void Zuvazede3Z::ResetLevelToParent() {
   TransformLevel& level = levels[currentLevel];
   if (currentLevel > 0) {

@@ -21,6 +21,14 @@ inline constexpr int32_t kTransformLevelCount = 16;
 inline constexpr int32_t kLevelEntryCount = 16;  // rotations or user matrices a level holds
 inline constexpr uint32_t kNoShader = 0xFFFFFFFFu;  // any value above 254
 
+// Takes the shader compiler's messages (a 0-terminated text).
+using ShaderLogSink = void (*)(const char* text);
+
+// What the effect light does to the meshes drawn (effectMode).
+inline constexpr uint8_t kEffectBump = 1;    // dot-3 bump mapping
+inline constexpr uint8_t kEffectCel = 2;     // cel shading with an outline
+inline constexpr uint8_t kEffectShadow = 3;  // stencil shadow volumes
+
 // Objects 0..4095; the operations do nothing for other numbers.
 constexpr bool IsObjectNumber(int32_t n) { return n >= 0 && n < kObjectSlotCount; }
 
@@ -56,10 +64,73 @@ class Zuvazede3Z {
   Zuvazede3Z& operator=(const Zuvazede3Z&) = delete;
 
   // --- The back end's operations ---
-  // Makes shader slot n current; above 254 back to the fixed pipeline.
-  virtual void UseShader(uint32_t n) = 0;
+  // Modes and camera. Begin3DMode turns the 2D state into a scene's:
+  // viewport, projection (fov <= 0 orthographic), depth test, the camera at
+  // the origin looking down -z, level 0 with the identity, no culling, no
+  // effect, no texture offset, no texture.
+  virtual void Begin3DMode(float nearPlane, float farPlane, float fov) = 0;
+  // What BEGIN3DMODE asks of the back end before its own resets: the
+  // desktop clears the depth buffer first, the handheld does not.
+  virtual void StartScene(float nearPlane, float farPlane, float fov) { Begin3DMode(nearPlane, farPlane, fov); }
+  // The camera at p looking at t with the stored up vector; level 0 again.
+  virtual void SetCamera(float px, float py, float pz, float tx, float ty, float tz) = 0;
+  // Replaces the current matrix by the look-at matrix.
+  virtual void ApplyLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
+                           float targetZ, float upX, float upY, float upZ) = 0;
+  virtual void ExtractFrustumPlanes() = 0;
+  // False when the sphere lies wholly outside one frustum plane.
+  virtual bool IsSphereInFrustum(float x, float y, float z, float radius) = 0;
+  // colour -1: no fog; linear from a to b (both 0: the scene's near and
+  // far), or exponential of density a.
+  virtual void SetFog(int32_t colour, bool exponential, float a, float b) = 0;
+  // 0 no culling, 1 drops faces counter-clockwise on the screen, -1
+  // clockwise ones; any other value is stored only.
+  virtual void SetCullMode(int32_t mode) = 0;
+  virtual void ClearDepthBuffer() = 0;
+
+  // Lights: n 0..7 (wrapping) a light of the back end, cutoff 0 off; a
+  // negative n the effect light (SetEffectLight).
+  virtual void SetLight(int32_t n, int32_t colour, float x, float y, float z, float dx, float dy,
+                        float dz, float cutoff, bool drawDebug) = 0;
   // Opens or closes the stencil shadow pass; nothing when already so.
   virtual void SetShadowPass(bool on);
+
+  // Debug drawing (colours 0x00BBGGRR): axes of length 20 in world
+  // coordinates, a dot, a line, a wire sphere, the edges of a box.
+  virtual void DrawAxes(float x, float y, float z) = 0;
+  virtual void DrawDot3D(Vec3 point, int32_t colour, float size) = 0;
+  virtual void DrawLine3D(Vec3 from, Vec3 to, int32_t colour, float width) = 0;
+  virtual void DrawDebugSphere(Vec3 centre, float radius, int32_t colour, int16_t width) = 0;
+  virtual void DrawDebugBox(Vec3 centre, Vec3 a, Vec3 b, Vec3 c, int32_t colour, int16_t width) = 0;
+
+  // Points between the scene and the window through the back end's
+  // current matrices and viewport; false, outputs untouched, when the
+  // point cannot be carried (or the back end cannot say).
+  virtual bool ProjectPoint(float x, float y, float z, float* windowX, float* windowY, float* windowZ) = 0;
+  virtual bool UnprojectPoint(float windowX, float windowY, float windowZ, float* x, float* y, float* z) = 0;
+
+  // Shaders: slots 0..254 built from a vertex and a fragment source file;
+  // the sink takes the compiler's messages. Without support LoadShader
+  // answers false and the others do nothing.
+  virtual bool LoadShader(uint32_t n, const char* vertexFile, const char* fragmentFile, ShaderLogSink sink) = 0;
+  // Makes shader slot n current; above 254 back to the fixed pipeline.
+  virtual void UseShader(uint32_t n) = 0;
+  virtual void SetShaderFloat(const char* name, float value) = 0;
+
+  // Replaces the cel-shading steps (count <= 0: one full step) and, for a
+  // real list, drops every cel texture made with the old ones.
+  virtual void SetCelShades(const uint8_t* steps, int32_t count) = 0;
+
+  // Draws one mesh placed by the current level: the frames a and b blended
+  // by the weight (ChooseDrawnFrames), culled by the frustum, textured by
+  // the bound sprites, or by the given list of world textures when there
+  // is one (numbers outside it bind none).
+  virtual void DrawMesh(MeshObjectX& mesh, int32_t frameA, int32_t frameB, float weight, bool interpolate,
+                        const uint32_t* textures, int32_t textureCount) = 0;
+  // Draws object n: a model's first mesh, or every mesh of a world with its
+  // own textures. Objects outside 0..4095 draw nothing.
+  virtual void DrawObject(int32_t n, int32_t frameA, int32_t frameB, float weight, bool interpolate);
+
   // A texture of the whole decoded image (linear filtering, no second
   // texture, no normal map) for a world's list; 0 when none could be made.
   virtual uint32_t MakeWorldTexture(const RgbaImage& image) = 0;
@@ -67,10 +138,17 @@ class Zuvazede3Z {
   virtual void DeleteWorldTextures(const uint32_t* names, int32_t count) = 0;
   // Multiplies the back end's current matrix by m (column order).
   virtual void MultiplyCurrentMatrix(const float* m) = 0;
-  // The hit commands' drawings in debug mode (colours 0x00BBGGRR).
-  virtual void DrawDebugSphere(Vec3 centre, float radius, int32_t colour, int16_t width) = 0;
-  virtual void DrawDebugBox(Vec3 centre, Vec3 a, Vec3 b, Vec3 c, int32_t colour, int16_t width) = 0;
-  virtual void DrawLine3D(Vec3 from, Vec3 to, int32_t colour, float width) = 0;
+
+  // --- Scene state both back ends share ---
+  // The up vector of the next SetCamera.
+  void SetCameraUp(float x, float y, float z);
+  // A directional light from the camera's position towards the world's
+  // origin (for a negative n the effect light at the camera).
+  void SetHeadLight(int32_t n, int32_t colour);
+  // The effect light (n < 0): on unless the cutoff is 0; -1 dot-3 bump
+  // mapping, -3 stencil shadows (opening or closing the pass), any other
+  // cel shading.
+  void SetEffectLight(int32_t n, int32_t colour, float x, float y, float z, float cutoff);
 
   // --- Objects ---
   // Fills slot n from a model or world file (";DDW" at its start); the slot
@@ -102,6 +180,8 @@ class Zuvazede3Z {
   void PushTransformLevel();
   // Back one level (true); at level 0 resets level 0 (false).
   bool PopTransformLevel();
+  // Pops until level 0 holds the identity, as every scene and camera starts.
+  void PopAllTransformLevels();
   // The current level starts again from its parent: no rotations, no user
   // matrices, scale and translation kept for the caller to overwrite.
   void ResetLevelToParent();

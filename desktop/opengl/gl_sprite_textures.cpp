@@ -130,6 +130,7 @@ void GlRenderer::BindTextureUnits(int32_t n, int32_t m, bool mipmapped, const ui
   }
   auto textureOf = [&](int32_t k) -> GLuint {
     if (nameTable) return nameTable[k];
+    if (!IsSpriteNumber(k)) return GLuint{0};  // no such sprite: no texture
     return mipmapped ? spriteTextures[k].mipTexture : spriteTextures[k].texture;
   };
   if (!glEntryPoints.glActiveTextureARB) {

@@ -6,17 +6,14 @@
 
 GlZuvazede3Z::GlZuvazede3Z(GlRenderer* renderer) : Zuvazede3Z(renderer), glRenderer_(renderer) {}
 
+// The meshes' GL objects go with the slots (their draw data deletes them).
 GlZuvazede3Z::~GlZuvazede3Z() {
+  for (uint32_t n = 0; n < kShaderSlotCount; ++n) DeleteShader(n);
+  if (volumeBuffer_ != 0 && glEntryPoints.glDeleteBuffersARB) glEntryPoints.glDeleteBuffersARB(1, &volumeBuffer_);
   for (ObjectSlot& slot : slots) {
     DeleteWorldTextures(slot.textures.items, slot.textures.count);
     slot.textures.count = 0;
   }
-}
-
-void GlZuvazede3Z::UseShader(uint32_t n) {
-  if (!glEntryPoints.glUseProgramObjectARB) return;
-  currentShader = n;
-  glEntryPoints.glUseProgramObjectARB(n < kShaderSlotCount ? shaders[n].program : 0);
 }
 
 uint32_t GlZuvazede3Z::MakeWorldTexture(const RgbaImage& image) {
@@ -35,13 +32,12 @@ void GlZuvazede3Z::DeleteWorldTextures(const uint32_t* names, int32_t count) {
 
 void GlZuvazede3Z::MultiplyCurrentMatrix(const float* m) { glMultMatrixf(m); }
 
-// The debug drawings come with the rest of the 3D drawing; until then the
-// hit commands answer without them.
-void GlZuvazede3Z::DrawDebugSphere(Vec3, float, int32_t, int16_t) {}
-
-void GlZuvazede3Z::DrawDebugBox(Vec3, Vec3, Vec3, Vec3, int32_t, int16_t) {}
-
-void GlZuvazede3Z::DrawLine3D(Vec3, Vec3, int32_t, float) {}
+uint32_t GlZuvazede3Z::TextureOf(int32_t k, const uint32_t* textures, int32_t textureCount) const {
+  if (textures) return k >= 0 && k < textureCount ? textures[k] : 0;
+  if (!glRenderer_ || !IsSpriteNumber(k) || !glRenderer_->spriteTextures) return 0;
+  const GlSpriteTextures& sprite = glRenderer_->spriteTextures[k];
+  return glRenderer_->boundMipmapped ? sprite.mipTexture : sprite.texture;
+}
 
 Zuvazede3Z* CreateGlZuvazede3Z(ZezaROZaderozi* renderer) {
   return new GlZuvazede3Z(static_cast<GlRenderer*>(renderer));

@@ -1,0 +1,115 @@
+#include "scene3d/drawn_frames.h"
+
+#include <cmath>
+
+namespace {
+
+int32_t HeldToFrames(int64_t frame, int32_t frameCount) {
+  if (frame < 0) return 0;
+  if (frame > frameCount - 1) return frameCount - 1;
+  return static_cast<int32_t>(frame);
+}
+
+bool IsIdentityBlock(const float* m) {
+  return m[0] == 1.0f && m[1] == 0.0f && m[2] == 0.0f && m[4] == 0.0f && m[5] == 1.0f &&
+         m[6] == 0.0f && m[8] == 0.0f && m[9] == 0.0f && m[10] == 1.0f;
+}
+
+float ColumnLength(const float* m, int c) {
+  return std::sqrt(m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
+}
+
+// The frame's sphere carried by m, as a centre and a radius.
+struct Sphere {
+  Vec3 centre;
+  float radius;
+};
+
+Sphere PlacedSphere(const MeshFrame& frame, const float* m, float scale) {
+  const float* c = frame.centre;
+  return {{m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12], m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
+           m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14]},
+          frame.radius * scale};
+}
+
+bool Outside(const float* plane, const Sphere& s) {
+  return plane[0] * s.centre.x + plane[1] * s.centre.y + plane[2] * s.centre.z + plane[3] <= -s.radius;
+}
+
+}  // namespace
+
+DrawnFrames ChooseDrawnFrames(int32_t frameCount, int32_t a, int32_t b, float weight, bool interpolate) {
+  int64_t from = a;
+  int64_t to = b;
+  if (interpolate) {
+    if (std::isnan(weight)) weight = 0.0f;
+    if (weight > 1.0f || weight < 0.0f) weight = std::fabs(std::fmod(weight, 1.0f));
+    if (a == b) {
+      weight = 0.0f;
+    } else {
+      // Between a and b, so within 32 bits; taken in double so b - a cannot wrap.
+      const double p = a + double{weight} * (static_cast<double>(b) - static_cast<double>(a));
+      const double whole = std::trunc(p);
+      const int64_t m = static_cast<int64_t>(whole);
+      const float f = static_cast<float>(p - whole);
+      from = a < b ? m + 1 : m;
+      to = a < b ? m : m + 1;
+      weight = a < b ? 1.0f - f : f;
+    }
+  }
+  return {HeldToFrames(from, frameCount), HeldToFrames(to, frameCount), weight};
+}
+
+float LargestAxisScale(const float* m) {
+  if (IsIdentityBlock(m)) return 1.0f;
+  return std::fmax(ColumnLength(m, 0), std::fmax(ColumnLength(m, 1), ColumnLength(m, 2)));
+}
+
+float MeanAxisScale(const float* m) {
+  if (IsIdentityBlock(m)) return 1.0f;
+  return (ColumnLength(m, 0) + ColumnLength(m, 1) + ColumnLength(m, 2)) / 3.0f;
+}
+
+bool DrawIsCulled(const MeshObjectX& mesh, const DrawnFrames& frames, const float* m,
+                  const float planes[kFrustumPlaneCount][4]) {
+  const float w = frames.weight;
+  const bool single = w == 0.0f;
+  if (!single && !(w > 0.0f && w <= 1.0f)) return false;
+  const float scale = LargestAxisScale(m);
+  const Sphere from = PlacedSphere(mesh.frames[frames.from], m, scale);
+  const Sphere to = PlacedSphere(mesh.frames[frames.to], m, scale);
+  for (int p = 0; p < kFrustumPlaneCount; ++p) {
+    if (Outside(planes[p], from) && (single || Outside(planes[p], to))) return true;
+  }
+  return false;
+}
+
+void RefreshWorkVertices(MeshObjectX& mesh, const DrawnFrames& frames, float offsetU, float offsetV) {
+  const GrowArray<MeshVertex>& from = mesh.frames[frames.from].triangles;
+  const GrowArray<MeshVertex>& to = mesh.frames[frames.to].triangles;
+  MeshVertex* work = mesh.workVertices.items;
+  int32_t count = mesh.workVertices.count < from.count ? mesh.workVertices.count : from.count;
+  const float w = frames.weight;
+  if (w == 0.0f) {
+    for (int32_t i = 0; i < count; ++i) {
+      work[i] = from.items[i];
+      work[i].u += offsetU;
+      work[i].v += offsetV;
+    }
+    return;
+  }
+  if (to.count < count) count = to.count;
+  for (int32_t i = 0; i < count; ++i) {
+    const MeshVertex& f = from.items[i];
+    const MeshVertex& t = to.items[i];
+    MeshVertex& v = work[i];
+    v.x = f.x + w * (t.x - f.x);
+    v.y = f.y + w * (t.y - f.y);
+    v.z = f.z + w * (t.z - f.z);
+    v.nx = f.nx + w * (t.nx - f.nx);
+    v.ny = f.ny + w * (t.ny - f.ny);
+    v.nz = f.nz + w * (t.nz - f.nz);
+    v.u = f.u + offsetU;
+    v.v = f.v + offsetV;
+  }
+}
