@@ -245,7 +245,9 @@ bool DesktopSystemServices::MachineSerial(uint32_t* serial) {
   }
   struct statvfs info;
   if (statvfs("/", &info) != 0 || info.f_fsid == 0) return false;
-  *serial = static_cast<uint32_t>(info.f_fsid ^ (info.f_fsid >> 32));
+  // f_fsid is an unsigned long: 32 bits on some machines, 64 on others.
+  const uint64_t fsid = info.f_fsid;
+  *serial = static_cast<uint32_t>(fsid ^ (fsid >> 32));
   return true;
 }
 

@@ -102,7 +102,7 @@ TEST_F(ProgramRunTest, StartsShowsFramesAndEndsThroughTheLauncher) {
   const std::string command =
       "cd '" + Card("/mnt/sd/quorral") + "' && QUORRAL_HANDHELD_ROOT='" + Card("") +
       "' QUORRAL_HANDHELD_FRAME_LIMIT=8 QUORRAL_HANDHELD_FRAMES='" + Card("/frames") +
-      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quorral_handheld a b > '" +
+      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " QUORRAL_PROGRAM_EMULATOR " ./quorral_handheld a b > '" +
       Card("/output.txt") + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadCardFile("/output.txt");
   const std::string output = ReadCardFile("/output.txt");
