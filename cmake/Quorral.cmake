@@ -33,6 +33,10 @@ function(quorral_test_folder name)
   endif()
   set(labels "${name};${ARG_LABELS}")
   set(environment "SDL_AUDIODRIVER=dummy")
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # An emulated program cannot start itself again: death tests fork.
+    list(APPEND environment "GTEST_DEATH_TEST_STYLE=fast")
+  endif()
   if(QUORRAL_SANITIZE)
     # Under the sanitizers a process start costs more than most tests, so
     # each program runs whole, as one test; one that ends before its last

@@ -65,7 +65,7 @@ DeviceModel::~DeviceModel() {
   if (memory_) munmap(memory_, kUpperMemoryBytes);
 }
 
-std::unique_ptr<DeviceModel> DeviceModel::FromEnvironment() {
+std::unique_ptr<DeviceModel> DeviceModel::FromEnvironment(DeviceClock* clock) {
   const std::string own = OwnProgramFile();
   std::string root;
   if (const char* named = std::getenv(kDeviceRootVariable); named && *named) {
@@ -75,7 +75,7 @@ std::unique_ptr<DeviceModel> DeviceModel::FromEnvironment() {
   } else {
     root = FallbackRoot();
   }
-  auto model = std::make_unique<DeviceModel>(root);
+  auto model = std::make_unique<DeviceModel>(root, clock);
   model->programPath = model->DevicePath(own);
   return model;
 }

@@ -53,7 +53,8 @@ class DeviceModel : public HandheldDevice {
   // The model of the environment: the root $QUORRAL_HANDHELD_ROOT, else the
   // folder above "/mnt/sd/" in the program's own path, else a folder under
   // the host's temporary folder; programPath from the program's own path.
-  static std::unique_ptr<DeviceModel> FromEnvironment();
+  // clock as in the constructor.
+  static std::unique_ptr<DeviceModel> FromEnvironment(DeviceClock* clock = nullptr);
 
   // --- What the machine has (set before the program uses it) ---
   std::string programPath;     // what /proc/<pid>/exe reads; "" = unreadable

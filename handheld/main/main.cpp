@@ -1,17 +1,24 @@
 // The handheld program on the model of the machine: the model described by
 // the environment ($QUORRAL_HANDHELD_ROOT holds the SD card), its screen on
 // a window when there is a display, its frames written as PNG files into
-// $QUORRAL_HANDHELD_FRAMES when that is set, and the program ended as the
-// window's closing would after $QUORRAL_HANDHELD_FRAME_LIMIT frames. Every
-// argument, the program's own path first, goes to the game's entry, each
-// followed by a blank.
+// $QUORRAL_HANDHELD_FRAMES when that is set, a line of each frame's sum
+// (frame_sums.h) in the file $QUORRAL_HANDHELD_FRAME_SUMS, and the program ended as the
+// window's closing would after $QUORRAL_HANDHELD_FRAME_LIMIT frames. With
+// $QUORRAL_HANDHELD_BUTTONS naming a button script (button_script.h) the
+// pad follows the script, no window opens and the clock is virtual, so the
+// run shows the same frames on every machine. Every argument, the
+// program's own path first, goes to the game's entry, each followed by a
+// blank.
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/engine_lifetime.h"
 #include "game/game_entry.h"
 #include "handheld/device/device_model.h"
+#include "handheld/display/button_script.h"
+#include "handheld/display/frame_sums.h"
 #include "handheld/display/png_frame_dump.h"
 #include "handheld/display/sdl_display.h"
 #include "handheld/handheld_startup.h"
@@ -35,17 +42,37 @@ class FrameLimit : public FrameSink {
 int main(int argc, char** argv) {
   // The machine and its windows live until the process ends: the program
   // ends in EndProgram, never by returning here.
-  DeviceModel* model = DeviceModel::FromEnvironment().release();
+  const char* script = std::getenv("QUORRAL_HANDHELD_BUTTONS");
+  const bool scripted = script && *script;
+  DeviceModel* model = DeviceModel::FromEnvironment(scripted ? new VirtualDeviceClock : nullptr).release();
   UseDevice(model);
   FrameSinkList* sinks = new FrameSinkList;
   model->SetFrameSink(sinks);
-  SdlDisplay* display = new SdlDisplay(*model);
-  if (display->Open()) {
-    display->onQuit = [] { ENDPROGRAM(); };
-    sinks->sinks.push_back(display);
+  if (scripted) {
+    ButtonScript* buttons = new ButtonScript(*model);
+    std::string error;
+    if (!buttons->Load(script, &error)) {
+      std::fprintf(stderr, "QUORRAL_HANDHELD_BUTTONS: %s\n", error.c_str());
+      return 2;
+    }
+    sinks->sinks.push_back(buttons);
+  } else {
+    SdlDisplay* display = new SdlDisplay(*model);
+    if (display->Open()) {
+      display->onQuit = [] { ENDPROGRAM(); };
+      sinks->sinks.push_back(display);
+    }
   }
   if (const char* folder = std::getenv("QUORRAL_HANDHELD_FRAMES"); folder && *folder) {
     sinks->sinks.push_back(new PngFrameDump(folder));
+  }
+  if (const char* sums = std::getenv("QUORRAL_HANDHELD_FRAME_SUMS"); sums && *sums) {
+    std::FILE* out = std::fopen(sums, "w");
+    if (!out) {
+      std::fprintf(stderr, "QUORRAL_HANDHELD_FRAME_SUMS: cannot write %s\n", sums);
+      return 2;
+    }
+    sinks->sinks.push_back(new FrameSums(out));
   }
   if (const char* limit = std::getenv("QUORRAL_HANDHELD_FRAME_LIMIT"); limit && *limit) {
     sinks->sinks.push_back(new FrameLimit(std::strtol(limit, nullptr, 10)));
