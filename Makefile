@@ -10,15 +10,18 @@
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 # make run-handheld - build the handheld program, lay out its SD card, run it on the model
+# make test-arm - the handheld program and its tests built for 32-bit ARM and run under
+#                 qemu-arm, its files and frames compared with this machine's build
 
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
 SANBUILD  ?= build-san
 TSANBUILD ?= build-tsan
+ARMBUILD  ?= build-arm
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all deps configure build run test test-plain test-san bench clean run-handheld
-.PHONY: test-tsan
+.PHONY: test-tsan test-arm
 
 all: build
 
@@ -87,3 +90,23 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD)
+
+# The handheld targets for 32-bit ARM (armel) in $(ARMBUILD)/build, their
+# libraries in $(ARMBUILD)/sysroot, run under qemu-arm. This machine's
+# build gives the media generator and the other side of the file and frame
+# comparisons. Left out under the emulator: tests that start the test
+# program again (the emulator cannot exec an ARM program) and the one that
+# sees a program that cannot start (the emulator forks where posix_spawn
+# shares memory, so the failure shows as exit code 127).
+ARM_EXCLUDED := -DataListDeath.ReadingPastTheEndOrWithoutAListEndsWithError20:RandomInt.DrawsFromTheGenerator:SystemCommandsTest.RunProgramWithRealChildren
+test-arm: deps $(BUILD)/CMakeCache.txt
+	@sh scripts/install-deps arm
+	cmake --build $(BUILD) -j $(JOBS) --target mediagen quorral_handheld quorral_media cross_machine_files
+	sh scripts/arm-sysroot $(abspath $(ARMBUILD))/sysroot
+	cmake -S . -B $(ARMBUILD)/build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/ArmToolchain.cmake -DQUORRAL_HANDHELD_ONLY=ON \
+	  -DQUORRAL_ARM_SYSROOT=$(abspath $(ARMBUILD))/sysroot \
+	  -DQUORRAL_HOST_MEDIAGEN=$(abspath $(BUILD))/tools/bin/mediagen \
+	  -DQUORRAL_HOST_BUILD=$(abspath $(BUILD))
+	cmake --build $(ARMBUILD)/build -j $(JOBS)
+	cd $(ARMBUILD)/build && GTEST_FILTER='$(ARM_EXCLUDED)' ctest --output-on-failure -j $(JOBS)

@@ -27,6 +27,10 @@ set(ENV{PKG_CONFIG_LIBDIR}
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${QUORRAL_ARM_SYSROOT}")
 set(ENV{PKG_CONFIG_PATH} "")
 
+# Notes on the ABI change of GCC 7.1 concern mixing with code built before
+# it; nothing here is.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")
+
 # The libraries' own dependencies are found in the folder at link time.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-Wl,-rpath-link,${QUORRAL_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi:${QUORRAL_ARM_SYSROOT}/lib/arm-linux-gnueabi:${QUORRAL_ARM_SYSROOT}/usr/lib/arm-linux-gnueabi/pulseaudio")

@@ -37,12 +37,13 @@ function(quorral_test_folder name)
     # An emulated program cannot start itself again: death tests fork.
     list(APPEND environment "GTEST_DEATH_TEST_STYLE=fast")
   endif()
-  if(QUORRAL_SANITIZE)
-    # Under the sanitizers a process start costs more than most tests, so
-    # each program runs whole, as one test; one that ends before its last
-    # test fails even with exit code 0.
+  if(QUORRAL_SANITIZE OR CMAKE_CROSSCOMPILING_EMULATOR)
+    # Under the sanitizers or an emulator a process start costs more than
+    # most tests, so each program runs whole, as one test; one that ends
+    # before its last test fails even with exit code 0.
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "|" emulator)
     add_test(NAME ${target}
-      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> "-DEMULATOR=${emulator}"
               -P ${PROJECT_SOURCE_DIR}/cmake/RunWholeTestProgram.cmake
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${target} PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}")
