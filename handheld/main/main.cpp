@@ -2,13 +2,13 @@
 // the environment ($QUORRAL_HANDHELD_ROOT holds the SD card), its screen on
 // a window when there is a display, its frames written as PNG files into
 // $QUORRAL_HANDHELD_FRAMES when that is set, a line of each frame's sum
-// (frame_sums.h) in the file $QUORRAL_HANDHELD_FRAME_SUMS, and the program ended as the
-// window's closing would after $QUORRAL_HANDHELD_FRAME_LIMIT frames. With
-// $QUORRAL_HANDHELD_BUTTONS naming a button script (button_script.h) the
-// pad follows the script, no window opens and the clock is virtual, so the
-// run shows the same frames on every machine. Every argument, the
-// program's own path first, goes to the game's entry, each followed by a
-// blank.
+// (frame_sums.h) into the file $QUORRAL_HANDHELD_FRAME_SUMS, and the
+// program ended as the window's closing would after
+// $QUORRAL_HANDHELD_FRAME_LIMIT frames. With $QUORRAL_HANDHELD_BUTTONS
+// naming a button script (button_script.h) the pad follows the script, no
+// window opens and the clock is virtual, so the run shows the same frames
+// on every machine. Every argument, the program's own path first, goes to
+// the game's entry, each followed by a blank.
 
 #include <cstdio>
 #include <cstdlib>
