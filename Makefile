@@ -12,7 +12,7 @@
 # make run-handheld - build the handheld program, lay out its SD card, run it on the model
 # make test-arm - the handheld program and its tests built for 32-bit ARM and run under
 #                 qemu-arm, its files and frames compared with this machine's build
-# make test-arm-ci - what CI runs of it: the rasterizer, core, file and scenario tests
+#                 (ARM_LABELS=<ctest label regex> ARM_TARGETS=<targets> for a part of it)
 
 JOBS      ?= $(shell nproc)
 BUILD     ?= build
@@ -24,7 +24,7 @@ ARM_TARGETS ?=
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
 .PHONY: all deps configure build run test test-plain test-san bench clean run-handheld
-.PHONY: test-tsan test-arm test-arm-ci
+.PHONY: test-tsan test-arm
 
 all: build
 
@@ -113,8 +113,3 @@ test-arm: deps $(BUILD)/CMakeCache.txt
 	  -DQUORRAL_HOST_BUILD=$(abspath $(BUILD))
 	cmake --build $(ARMBUILD)/build -j $(JOBS) $(if $(ARM_TARGETS),--target $(ARM_TARGETS))
 	cd $(ARMBUILD)/build && GTEST_FILTER='$(ARM_EXCLUDED)' ctest --output-on-failure -j $(JOBS) -L '$(ARM_LABELS)'
-
-# The whole of test-arm takes more than 8 minutes on two cores; CI runs this part.
-test-arm-ci:
-	$(MAKE) test-arm ARM_LABELS='^(swr|core|core_handheld|scenario|cross_machine)$$' \
-	  ARM_TARGETS='swr_tests core_tests core_handheld_tests quorral_handheld quorral_media cross_machine_files'
