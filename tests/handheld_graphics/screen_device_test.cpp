@@ -198,6 +198,35 @@ TEST_F(ScreenDeviceTest, CloseRestoresTheDisplayAndTheClock) {
   EXPECT_EQ(D().backBuffer, nullptr);
 }
 
+// Without the depth buffer the open fails with a line; start-up stops there.
+TEST_F(ScreenDeviceTest, AnOpenWithoutDepthBufferMemoryFails) {
+  std::vector<void*> blocks;
+  StartCapture();
+  for (uint32_t size : {1u << 20, 1u << 14, 1024u})
+    while (void* block = UpperMalloc(size)) blocks.push_back(block);
+  ScreenDevice other;
+  EXPECT_FALSE(OpenScreenDevice(other, 320, 240, 0));
+  EXPECT_NE(EndCapture().find("No memory for the depth buffer\n"), std::string::npos);
+  for (void* block : blocks) UpperFree(block);
+}
+
+using ScreenlessTest = HandheldTest;
+
+TEST_F(ScreenlessTest, WithoutDevMemTheScreenDoesNotOpen) {
+  Model().hasMemory = false;
+  SoftRenderer renderer;
+  StartCapture();
+  EXPECT_FALSE(renderer.OpenScreen(320, 240, 0, 60, 0));
+  EndCapture();
+  EXPECT_EQ(renderer.screenOpen, 0);
+  EXPECT_EQ(TheScreenDevice().backBuffer, nullptr);
+  // Drawing before the open draws nothing.
+  renderer.FillRect(0, 0, 10, 10, 0xFFFFFF);
+  renderer.DrawDot(1, 1, 0xFFFFFF);
+  renderer.DrawLine(0, 0, 5, 5, 0xFFFFFF);
+  EXPECT_EQ(renderer.ReadPixel(1, 1), 0u);
+}
+
 TEST(ProcessorClockTest, SettingsForTheDevicesRates) {
   EXPECT_EQ(ProcessorClockSetting(200), 0x4904);
   EXPECT_EQ(ProcessorClockSetting(240), 0x5904);
