@@ -50,7 +50,9 @@ TEST_F(ModesAndCamera, BeginningASceneSetsProjectionDepthCameraAndResets) {
     const swr::FixedMatrix projection = context.projection;
     swr::Perspective(c.fov, 320.0f / 240.0f, 1.0f, 100.0f);
     EXPECT_TRUE(SameMatrix(projection, context.projection));
-    if (c.fov == 0) EXPECT_TRUE(SameMatrix(projection, swr::IdentityMatrix()));
+    if (c.fov == 0) {
+      EXPECT_TRUE(SameMatrix(projection, swr::IdentityMatrix()));
+    }
   }
 }
 
