@@ -110,6 +110,15 @@ void FixedGlZuvazede3Z::DrawMesh(MeshObjectX& mesh, int32_t frameA, int32_t, flo
   swr::PopMatrix();
 }
 
+void FixedGlZuvazede3Z::DrawObject(int32_t n, int32_t frameA, int32_t frameB, float weight, bool interpolate) {
+  const swr::RenderState& state = swr::Context().state;
+  const uint16_t* pixels = state.texturePixels;
+  const int32_t width = state.textureWidth;
+  const int32_t height = state.textureHeight;
+  Zuvazede3Z::DrawObject(n, frameA, frameB, weight, interpolate);
+  if (IsObjectNumber(n) && slots[n].isWorld) swr::BindTexture(pixels, width, height);
+}
+
 void FixedGlZuvazede3Z::BindWorldTexture(int32_t index, const uint32_t* textures, int32_t textureCount) {
   const WorldTexture565* texture =
       index >= 0 && index < textureCount ? WorldTextureOf(textures[index]) : nullptr;

@@ -43,6 +43,9 @@ class FixedGlZuvazede3Z : public Zuvazede3Z {
   // with a world's list, texture a of the mesh bound first.
   void DrawMesh(MeshObjectX& mesh, int32_t frameA, int32_t frameB, float weight, bool interpolate,
                 const uint32_t* textures, int32_t textureCount) override;
+  // A world binds its own textures mesh by mesh; the texture bound before
+  // is bound again after it.
+  void DrawObject(int32_t n, int32_t frameA, int32_t frameB, float weight, bool interpolate) override;
   // Compiles the frames' draw lists.
   void MeshBuilt(MeshObjectX& mesh) override;
 
