@@ -79,10 +79,22 @@ TEST_F(HandheldWorld, ModelsAndTexturesComeFromTheWorldsFolderCutAtEitherSeparat
   EXPECT_EQ(LOADOBJECT(longPath.c_str(), 8), 0.0);
 }
 
-TEST_F(HandheldWorld, ReplacingAWorldUnbindsItsFreedTextures) {
+TEST_F(HandheldWorld, AWorldBindsItsTexturesAndLeavesTheOneBoundBefore) {
   WriteWorld("", "level.ddw", "1", "2", 2);
-  DrawWorld(Path("level.ddw"));
-  ASSERT_NE(swr::Context().state.texturePixels, nullptr);
+  const std::vector<uint16_t> sprite(4, kWhite565);
+  swr::BindTexture(sprite.data(), 2, 2);
+  ASSERT_EQ(LOADOBJECT(Path("level.ddw").c_str(), 7), 1.0);
+  scene.Begin3DMode(1, 100, 60);
+  swr::BindTexture(sprite.data(), 2, 2);
+  scene.DrawObject(7, 0, 0, 0, false);
+  EXPECT_EQ(canvas.Color(160 - 69, 120), kRed565);
+  EXPECT_EQ(swr::Context().state.texturePixels, sprite.data());
+
+  // A mesh drawn with the world's list keeps its texture bound; emptying
+  // the slot frees the texels and must not leave them bound.
+  ObjectSlot& slot = scene.slots[7];
+  scene.DrawMesh(slot.meshes[1], 0, 0, 0, false, slot.textures.items, slot.textures.count);
+  ASSERT_EQ(swr::Context().state.texturePixels, scene.WorldTextureOf(slot.textures[1])->pixels);
   BuildQuad(7, -1, -1, 1, 1, -3, 0x0000FF);  // the slot is emptied first
   EXPECT_EQ(swr::Context().state.texturePixels, nullptr);
   canvas.Clear(kBlack, 0xFFFF);

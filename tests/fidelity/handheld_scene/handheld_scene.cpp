@@ -2,7 +2,8 @@
 // a process of its own. $QUORRAL_FIDELITY_OUT names the file that takes the
 // last frame's back buffer (320 x 240 RGB565, little-endian, rows from the
 // top) before it is shown; $QUORRAL_FIDELITY_FRAMES frames are drawn (1
-// when unset), each a call of DrawFidelityFrame, for a profiler to count.
+// when unset), all but the last a call of DrawFidelityFrame, for a profiler
+// to count (the last is read back between drawing and showing).
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,8 @@
 
 // What one frame of the scene costs: the drawing and the frame command
 // (flip, clears, the 2D state put back).
-extern "C" __attribute__((noinline)) void DrawFidelityFrame(bool last, std::vector<uint16_t>* pixels) {
+extern "C" __attribute__((noinline)) void DrawFidelityFrame() {
   fidelity::DrawFidelityScene();
-  if (last && pixels) {
-    auto& renderer = static_cast<SoftRenderer&>(*engineSettings.renderer);
-    for (int32_t y = 0; y < fidelity::kHeight; ++y) {
-      for (int32_t x = 0; x < fidelity::kWidth; ++x) pixels->push_back(renderer.ReadBufferPixel(x, y));
-    }
-  }
   SHOWFRAME();
 }
 
@@ -53,8 +48,14 @@ TEST_F(HandheldFidelity, DrawsTheScene) {
   fidelity::BuildFidelityObjects();
   const char* frameText = std::getenv("QUORRAL_FIDELITY_FRAMES");
   const int32_t frames = frameText ? std::atoi(frameText) : 1;
+  for (int32_t i = 1; i < frames; ++i) DrawFidelityFrame();
+  fidelity::DrawFidelityScene();
+  auto& renderer = static_cast<SoftRenderer&>(*engineSettings.renderer);
   std::vector<uint16_t> pixels;
-  for (int32_t i = 0; i < frames; ++i) DrawFidelityFrame(i == frames - 1, &pixels);
+  for (int32_t y = 0; y < fidelity::kHeight; ++y) {
+    for (int32_t x = 0; x < fidelity::kWidth; ++x) pixels.push_back(renderer.ReadBufferPixel(x, y));
+  }
+  SHOWFRAME();
   ASSERT_EQ(pixels.size(), size_t{fidelity::kWidth * fidelity::kHeight});
   const char* out = std::getenv("QUORRAL_FIDELITY_OUT");
   if (!out) return;
