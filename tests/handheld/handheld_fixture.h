@@ -22,6 +22,7 @@
 #include "handheld/graphics/screen_device.h"
 #include "handheld/handheld_renderer.h"
 #include "handheld/upper_memory.h"
+#include "scene3d/zuvazede3z.h"
 #include "tests/support/test_folder.h"
 
 // Standard output between StartCapture and the returned text.
@@ -54,6 +55,9 @@ class HandheldTest : public ::testing::Test {
   void TearDown() override {
     delete engineSettings.renderer;
     engineSettings.renderer = nullptr;
+    // The program never frees its 3D engine; each test's goes here.
+    delete engineSettings.scene3d;
+    engineSettings.scene3d = nullptr;
     EngineUnitInit::SetUp();
     ReleaseUpperMemory();
     // The screen was opened on this test's machine, which goes now.
