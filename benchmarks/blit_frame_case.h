@@ -11,5 +11,6 @@ inline constexpr int32_t kBlitFrameSize = 48;
 inline constexpr int32_t kBlitFrame = 8;  // column 2 of row 1
 inline constexpr int32_t kBlitFrameX = 137;
 inline constexpr int32_t kBlitFrameY = 96;
-// The game's key 0x8000FF as RGB565.
-inline constexpr uint16_t kBlitFrameKey565 = 0xF810;
+// The game's transparent colour (0x009C20) and its RGB565 form.
+inline constexpr int32_t kBlitFrameKey = 39968;
+inline constexpr uint16_t kBlitFrameKey565 = 4 << 11 | 39 << 5;

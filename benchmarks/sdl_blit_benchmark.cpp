@@ -18,7 +18,7 @@ namespace {
 SDL_Surface* LoadStrip565() {
   RgbaImage image;
   const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/" + kBlitFrameStrip;
-  if (!ReadImageFile(image, path.c_str(), kDefaultSpriteKey)) return nullptr;
+  if (!ReadImageFile(image, path.c_str(), kBlitFrameKey)) return nullptr;
   SDL_Surface* strip =
       SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 16, SDL_PIXELFORMAT_RGB565);
   if (!strip) return nullptr;
