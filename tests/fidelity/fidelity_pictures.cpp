@@ -1,0 +1,155 @@
+#include "tests/fidelity/fidelity_pictures.h"
+
+#include <fstream>
+
+#include "core/basic_string.h"
+#include "desktop/background_commands.h"
+#include "desktop/blit_commands.h"
+#include "desktop/font_commands.h"
+#include "desktop/primitive_commands.h"
+#include "desktop/render_target_commands.h"
+#include "desktop/screen_commands.h"
+#include "desktop/sprite_commands.h"
+
+namespace {
+
+constexpr double kGameKey = 39968;
+constexpr double kStrip = 1000;
+constexpr double kShadow = 1001;
+constexpr double kStage = 1002;
+constexpr double kTargetSprite = 1003;
+constexpr double kGrey = 0x404040;
+
+void Backdrop() { FILLRECTANGLE(0, 0, 320, 240, kGrey); }
+
+// Frames and sprites at whole positions: the two programs agree.
+void WholePositions() {
+  Backdrop();
+  BLITFRAME(kStrip, 8, 137, 96);
+  BLITFRAME(kStrip, 0, 10, 10);
+  BLITFRAME(kStrip, 83, 270, 190);
+  BLITSPRITE(kShadow, 40, 150);
+  // Clipped at each edge.
+  BLITFRAME(kStrip, 3, -20, 100);
+  BLITFRAME(kStrip, 4, 300, -10);
+}
+
+// Fractional positions: the handheld truncates, the desktop rounds up.
+void FractionalPositions() {
+  Backdrop();
+  BLITFRAME(kStrip, 8, 149.3, 96);
+  BLITSPRITE(kShadow, 40.5, 150.25);
+}
+
+void Primitives() {
+  Backdrop();
+  for (int i = 0; i < 10; ++i) DRAWDOT(10 + 3 * i, 10, 0x00FF00 + 20 * i);
+  PLOTLINE(10, 30, 300, 30, 0xFFFFFF);
+  PLOTLINE(20, 40, 20, 200, 0x0000FF);
+  PLOTLINE(30, 40, 130, 77, 0x00FFFF);
+  PLOTLINE(200, 200, 40, 60, 0xFF00FF);
+  FILLRECTANGLE(160, 60, 50, 40, 0xFF8000);
+  FILLRECTANGLE(220, 60, 30, 30, kGameKey);
+  FILLRECTANGLE(260, 140, -20, -30, 0x808000);
+}
+
+void Blends() {
+  Backdrop();
+  FILLRECTANGLE(20, 20, 120, 80, 0x2050A0);
+  SETBLENDMODE(0.5);
+  FILLRECTANGLE(60, 40, 120, 80, 0x80C040);
+  SETBLENDMODE(-0.5);
+  FILLRECTANGLE(100, 120, 120, 80, 0x80C040);
+  BLITFRAME(kStrip, 8, 200, 40);
+  SETBLENDMODE(0);
+}
+
+void Stretches() {
+  Backdrop();
+  SETSMOOTHING(1);
+  BLITSPRITESTRETCHED(kStage, 81, 48, 200, 150);
+  BLITSPRITESTRETCHED(kShadow, 10, 200, -56, 28);
+  BLITFRAMESTRETCHED(kStrip, 8, 10, 10, 96, 96);
+  SETSMOOTHING(0);
+}
+
+void Polygons() {
+  Backdrop();
+  BEGINPOLYGON(-1);
+  ADDPOLYVERTEX(20, 20, 0, 0, 0x0000FF);
+  ADDPOLYVERTEX(20, 120, 0, 0, 0x00FF00);
+  ADDPOLYVERTEX(140, 120, 0, 0, 0xFF0000);
+  ADDPOLYVERTEX(140, 20, 0, 0, 0xFFFFFF);
+  FINISHPOLYGON();
+  BEGINPOLYGON(kStrip);
+  ADDPOLYVERTEX(170, 20, 96, 48, 0xFFFFFF);
+  ADDPOLYVERTEX(170, 116, 96, 96, 0xFFFFFF);
+  ADDPOLYVERTEX(266, 116, 144, 96, 0xFFFFFF);
+  ADDPOLYVERTEX(266, 20, 144, 48, 0xFFFFFF);
+  FINISHPOLYGON();
+  BLITFRAMEROTOZOOM(kStrip, 8, 60, 150, 30, 1.5);
+  BLITSPRITEROTOZOOM(kShadow, 220, 180, 45, 2);
+}
+
+void Text() {
+  Backdrop();
+  SELECTFONT(1);
+  DRAWTEXTAT(BasicString("QUORRAL 0123"), 8, 8);
+  DRAWNUMBERAT(-42.5, 8, 100);
+}
+
+void RenderTargets() {
+  Backdrop();
+  FILLRECTANGLE(0, 0, 64, 64, 0xFF0000);
+  CREATERENDERTARGET(3, kTargetSprite, 64, 64);
+  SELECTRENDERTARGET(3);
+  FILLRECTANGLE(4, 4, 20, 20, 0x00FF00);
+  DRAWDOT(5, 40, 0xFFFFFF);
+  SELECTRENDERTARGET(-1);
+  BLITSPRITE(kTargetSprite, 100, 100);
+}
+
+}  // namespace
+
+std::string GameDumpName(int32_t frame, bool inFight, int32_t fightFrame) {
+  if (!inFight) return frame == kSelectionFrame ? "selection" : "";
+  if (fightFrame >= kFightFramesDumped) return "";
+  return "fight-" + std::to_string(fightFrame + 1);
+}
+
+bool LoadDrawingMedia() {
+  SETKEYCOLOR(kGameKey);
+  bool all = LOADFRAMESTRIP(BasicString("chars/1.png"), kStrip, 48, 48) != 0;
+  all = LOADSPRITE(BasicString("misc/shadow.png"), kShadow) != 0 && all;
+  all = LOADSPRITE(BasicString("stages/bg1.png"), kStage) != 0 && all;
+  LOADGLYPHSHEET(BasicString("misc/smalfont.png"), 1);
+  return all;
+}
+
+const std::vector<DrawingCase>& DrawingTable() {
+  static const std::vector<DrawingCase> table = {
+      {"whole-positions", WholePositions}, {"fractional-positions", FractionalPositions},
+      {"primitives", Primitives},          {"blends", Blends},
+      {"stretches", Stretches},            {"polygons", Polygons},
+      {"text", Text},                      {"render-targets", RenderTargets},
+  };
+  return table;
+}
+
+uint16_t ToRgb565(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
+bool WriteDump(const std::string& folder, const std::string& name, const uint16_t* pixels) {
+  std::ofstream out(folder + "/" + name + ".rgb565", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(pixels), 2 * kDumpWidth * kDumpHeight);
+  return static_cast<bool>(out);
+}
+
+std::vector<uint16_t> ReadDump(const std::string& folder, const std::string& name) {
+  std::ifstream in(folder + "/" + name + ".rgb565", std::ios::binary);
+  std::vector<uint16_t> pixels(size_t{kDumpWidth} * kDumpHeight);
+  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(2 * pixels.size()));
+  if (!in || in.peek() != std::char_traits<char>::eof()) return {};
+  return pixels;
+}
