@@ -36,7 +36,9 @@ int RunGame(ScriptedGame& game, const std::string& folder) {
     const bool inFight = gameVariables.screenState == StateFight;
     const std::string name = GameDumpName(frame.number, inFight, fightFrames);
     if (inFight) ++fightFrames;
-    if (!name.empty()) written = Dump(folder, name, frame.Capture()) && written;
+    if (!name.empty()) {
+      written = Dump(folder, name, frame.Capture()) && WriteFighters(folder, name) && written;
+    }
     if (frame.number == kFightKeyFrame) frame.Hold({kKeyD});
     if (frame.number == kFightKeyFrame + 1) frame.Hold({});
     if (fightFrames >= kFightFramesDumped || frame.number >= kGiveUpFrame) frame.EndGame();

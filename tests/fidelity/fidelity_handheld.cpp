@@ -43,7 +43,9 @@ class GameDumps : public FrameSink {
     const bool inFight = gameVariables.screenState == StateFight;
     const std::string name = GameDumpName(frame_, inFight, fightFrames_);
     if (inFight) ++fightFrames_;
-    if (!name.empty() && !WriteDump(folder_, name, pixels)) Finish(1);
+    if (!name.empty() && !(WriteDump(folder_, name, pixels) && WriteFighters(folder_, name))) {
+      Finish(1);
+    }
     if (frame_ == kFightKeyFrame) model_.SetButtons(kButtonD);
     if (frame_ == kFightKeyFrame + 1) model_.SetButtons(0);
     if (fightFrames_ >= kFightFramesDumped) Finish(0);

@@ -10,6 +10,7 @@
 #include "desktop/render_target_commands.h"
 #include "desktop/screen_commands.h"
 #include "desktop/sprite_commands.h"
+#include "game/game_variables.h"
 
 namespace {
 
@@ -117,6 +118,15 @@ std::string GameDumpName(int32_t frame, bool inFight, int32_t fightFrame) {
   return "fight-" + std::to_string(fightFrame + 1);
 }
 
+bool WriteFighters(const std::string& folder, const std::string& name) {
+  std::ofstream out(folder + "/" + name + ".fighters", std::ios::trunc);
+  out.precision(17);
+  const FighterRecord& one = gameVariables.fighter1;
+  const FighterRecord& two = gameVariables.fighter2;
+  out << one.x << ' ' << one.y << ' ' << two.x << ' ' << two.y << '\n';
+  return static_cast<bool>(out);
+}
+
 bool LoadDrawingMedia() {
   SETKEYCOLOR(kGameKey);
   bool all = LOADFRAMESTRIP(BasicString("chars/1.png"), kStrip, 48, 48) != 0;
@@ -134,22 +144,4 @@ const std::vector<DrawingCase>& DrawingTable() {
       {"text", Text},                      {"render-targets", RenderTargets},
   };
   return table;
-}
-
-uint16_t ToRgb565(uint8_t r, uint8_t g, uint8_t b) {
-  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
-}
-
-bool WriteDump(const std::string& folder, const std::string& name, const uint16_t* pixels) {
-  std::ofstream out(folder + "/" + name + ".rgb565", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(pixels), 2 * kDumpWidth * kDumpHeight);
-  return static_cast<bool>(out);
-}
-
-std::vector<uint16_t> ReadDump(const std::string& folder, const std::string& name) {
-  std::ifstream in(folder + "/" + name + ".rgb565", std::ios::binary);
-  std::vector<uint16_t> pixels(size_t{kDumpWidth} * kDumpHeight);
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(2 * pixels.size()));
-  if (!in || in.peek() != std::char_traits<char>::eof()) return {};
-  return pixels;
 }

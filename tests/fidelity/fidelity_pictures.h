@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr int32_t kDumpWidth = 320;
-inline constexpr int32_t kDumpHeight = 240;
+#include "tests/fidelity/dump_files.h"
 
 // Game frames by the number the frame pass presents them (1 is the splash).
 inline constexpr int32_t kSelectionFrame = 2;
@@ -26,6 +25,10 @@ inline constexpr int32_t kFightFramesDumped = 3;
 // selection).
 std::string GameDumpName(int32_t frame, bool inFight, int32_t fightFrame);
 
+// Where the game drew its fighters in the frame (x1 y1 x2 y2 as the game
+// holds them), beside the frame's dump; both programs write it.
+bool WriteFighters(const std::string& folder, const std::string& name);
+
 struct DrawingCase {
   const char* name;
   void (*draw)();
@@ -35,7 +38,3 @@ struct DrawingCase {
 bool LoadDrawingMedia();
 const std::vector<DrawingCase>& DrawingTable();
 
-uint16_t ToRgb565(uint8_t r, uint8_t g, uint8_t b);
-bool WriteDump(const std::string& folder, const std::string& name, const uint16_t* pixels);
-// Empty when the dump is missing or of the wrong size.
-std::vector<uint16_t> ReadDump(const std::string& folder, const std::string& name);

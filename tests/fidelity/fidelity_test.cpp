@@ -1,0 +1,180 @@
+// The two programs' pictures compared: equal, except where the handheld
+// draws differently on purpose; there each side is held to its own rule.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/fidelity/dump_files.h"
+
+namespace {
+
+const std::string kDesktop = std::string(QUORRAL_FIDELITY_DUMPS) + "/desktop";
+const std::string kHandheld = std::string(QUORRAL_FIDELITY_DUMPS) + "/handheld";
+
+struct Area {
+  int32_t x, y, w, h;
+  bool Has(int32_t px, int32_t py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+enum class Rule {
+  // Sampling differs (stretches, polygon edges, lines): any pixel.
+  kAnything,
+  // The handheld truncates positions the desktop rounds up: the handheld's
+  // pixel is the desktop's at (x + dx, y + dy).
+  kShifted,
+  // Blending arithmetic: each channel within one step.
+  kNear,
+};
+
+struct Allowance {
+  Area area;
+  Rule rule;
+  int32_t dx = 0;
+  int32_t dy = 0;
+};
+
+uint16_t At(const std::vector<uint16_t>& p, int32_t x, int32_t y) {
+  return p[static_cast<size_t>(y) * kDumpWidth + x];
+}
+
+bool Near(uint16_t a, uint16_t b) {
+  auto close = [](int32_t u, int32_t v) { return std::abs(u - v) <= 1; };
+  return close(a >> 11, b >> 11) && close(a >> 5 & 63, b >> 5 & 63) && close(a & 31, b & 31);
+}
+
+// Pixels that break the rules, with the first of them described.
+struct Differences {
+  int32_t count = 0;
+  std::string first;
+};
+
+Differences Compare(const std::vector<uint16_t>& desktop, const std::vector<uint16_t>& handheld,
+                    const std::vector<Allowance>& allowed) {
+  Differences d;
+  for (int32_t y = 0; y < kDumpHeight; ++y) {
+    for (int32_t x = 0; x < kDumpWidth; ++x) {
+      const uint16_t h = At(handheld, x, y);
+      const uint16_t want = At(desktop, x, y);
+      bool fine = h == want;
+      for (const Allowance& a : allowed) {
+        if (fine || !a.area.Has(x, y)) continue;
+        const int32_t sx = x + a.dx, sy = y + a.dy;
+        const bool inside = sx >= 0 && sy >= 0 && sx < kDumpWidth && sy < kDumpHeight;
+        fine = a.rule == Rule::kAnything || (a.rule == Rule::kNear && Near(h, want)) ||
+               (a.rule == Rule::kShifted && inside && h == At(desktop, sx, sy));
+      }
+      if (fine) continue;
+      if (d.count++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d): handheld %04X, desktop %04X", x, y, h, want);
+        d.first = text;
+      }
+    }
+  }
+  return d;
+}
+
+struct Pair {
+  std::vector<uint16_t> desktop;
+  std::vector<uint16_t> handheld;
+};
+
+Pair Load(const std::string& name) {
+  Pair p{ReadDump(kDesktop, name), ReadDump(kHandheld, name)};
+  EXPECT_FALSE(p.desktop.empty()) << "no desktop dump of " << name;
+  EXPECT_FALSE(p.handheld.empty()) << "no handheld dump of " << name;
+  return p;
+}
+
+constexpr uint16_t kGrey565 = 0x4208;     // 0x404040
+constexpr uint16_t kGameKey565 = 0x24E0;  // 0x009C20
+
+struct TableCase {
+  const char* name;
+  std::vector<Allowance> allowed;
+};
+
+TEST(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
+  const std::vector<TableCase> cases = {
+      {"whole-positions", {}},
+      // Frame at 149.3 and shadow at (40.5, 150.25): 149 and (40, 150) here.
+      {"fractional-positions",
+       {{{148, 95, 51, 50}, Rule::kShifted, 1, 0}, {{39, 149, 31, 17}, Rule::kShifted, 1, 1}}},
+      // Lines that are not straight along an axis step where Bresenham does.
+      {"primitives",
+       {{{29, 39, 103, 40}, Rule::kAnything}, {{39, 59, 163, 143}, Rule::kAnything},
+        {{220, 60, 30, 30}, Rule::kAnything}}},
+      {"blends", {{{60, 40, 160, 160}, Rule::kNear}, {{200, 40, 48, 48}, Rule::kNear}}},
+      // Nearest stretches whatever the smoothing; mirrors drawn unmirrored.
+      {"stretches",
+       {{{81, 48, 200, 150}, Rule::kAnything}, {{0, 190, 70, 40}, Rule::kAnything},
+        {{9, 9, 98, 98}, Rule::kAnything}}},
+      // Colours interpolated at other points, edges at pixel corners.
+      {"polygons",
+       {{{18, 18, 125, 105}, Rule::kAnything}, {{168, 18, 101, 101}, Rule::kAnything},
+        {{20, 110, 140, 130}, Rule::kAnything}, {{180, 130, 140, 110}, Rule::kAnything}}},
+      {"text", {}},
+      {"render-targets", {}},
+  };
+  for (const TableCase& c : cases) {
+    const Pair p = Load(c.name);
+    if (p.desktop.empty() || p.handheld.empty()) continue;
+    const Differences d = Compare(p.desktop, p.handheld, c.allowed);
+    EXPECT_EQ(d.count, 0) << c.name << ", first at " << d.first;
+  }
+}
+
+// Where the two differ, each shows what its own rules draw.
+TEST(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
+  const Pair primitives = Load("primitives");
+  if (!primitives.desktop.empty() && !primitives.handheld.empty()) {
+    // A rectangle in the key colour: drawn here, left out on the desktop.
+    EXPECT_EQ(At(primitives.handheld, 230, 70), kGameKey565);
+    EXPECT_EQ(At(primitives.desktop, 230, 70), kGrey565);
+  }
+  const Pair fractional = Load("fractional-positions");
+  if (!fractional.desktop.empty() && !fractional.handheld.empty()) {
+    // The frame's leftmost drawn column lies one pixel further left here.
+    auto leftmost = [](const std::vector<uint16_t>& p) {
+      for (int32_t x = 140; x < 210; ++x)
+        for (int32_t y = 96; y < 144; ++y)
+          if (At(p, x, y) != kGrey565) return x;
+      return -1;
+    };
+    EXPECT_GT(leftmost(fractional.desktop), 150);
+    EXPECT_EQ(leftmost(fractional.handheld), leftmost(fractional.desktop) - 1);
+  }
+}
+
+TEST(Fidelity, GameFramesMatchButForFractionalPositionsAndThePreview) {
+  const Pair selection = Load("selection");
+  if (!selection.desktop.empty() && !selection.handheld.empty()) {
+    const Differences d =
+        Compare(selection.desktop, selection.handheld, {{{81, 48, 200, 150}, Rule::kAnything}});
+    EXPECT_EQ(d.count, 0) << "selection, first at " << d.first;
+  }
+  for (int32_t k = 1; k <= 3; ++k) {
+    const std::string name = "fight-" + std::to_string(k);
+    const Pair p = Load(name);
+    const std::vector<double> desktopFighters = ReadFighters(kDesktop, name);
+    const std::vector<double> handheldFighters = ReadFighters(kHandheld, name);
+    // Both programs run the same game.
+    EXPECT_EQ(desktopFighters, handheldFighters) << name;
+    if (p.desktop.empty() || p.handheld.empty() || desktopFighters.size() != 4) continue;
+    std::vector<Allowance> allowed;
+    for (int32_t f = 0; f < 2; ++f) {
+      const double x = desktopFighters[2 * f], y = desktopFighters[2 * f + 1];
+      if (x == std::floor(x) && y == std::floor(y)) continue;
+      // The frame and the shadow under it, a pixel either way.
+      allowed.push_back({{static_cast<int32_t>(x) - 1, static_cast<int32_t>(y) - 1, 52, 66},
+                         Rule::kAnything});
+    }
+    const Differences d = Compare(p.desktop, p.handheld, allowed);
+    EXPECT_EQ(d.count, 0) << name << ", first at " << d.first;
+  }
+}
+
+}  // namespace
