@@ -17,7 +17,7 @@
 #include "handheld/device/device_model.h"
 #include "handheld/handheld_renderer.h"
 #include "handheld/input_devices.h"
-#include "handheld/placeholder_renderer.h"
+#include "handheld/graphics/screen_device.h"
 #include "handheld/upper_memory.h"
 
 namespace {

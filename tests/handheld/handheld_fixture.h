@@ -19,6 +19,7 @@
 #include "core/engine_settings.h"
 #include "core/engine_unit.h"
 #include "handheld/device/device_model.h"
+#include "handheld/graphics/screen_device.h"
 #include "handheld/handheld_renderer.h"
 #include "handheld/upper_memory.h"
 #include "tests/support/test_folder.h"
@@ -46,6 +47,7 @@ class HandheldTest : public ::testing::Test {
     MakeFolder("/mnt/sd/game");
     std::filesystem::current_path(root_ + "/mnt/sd/game");
     ReleaseUpperMemory();
+    DetachScreenDevice(TheScreenDevice());
     EngineUnitInit::SetUp();
   }
 
@@ -54,6 +56,8 @@ class HandheldTest : public ::testing::Test {
     engineSettings.renderer = nullptr;
     EngineUnitInit::SetUp();
     ReleaseUpperMemory();
+    // The screen was opened on this test's machine, which goes now.
+    DetachScreenDevice(TheScreenDevice());
     engineSettings = EngineSettings();
     UseDevice(nullptr);
     model_.reset();
