@@ -50,7 +50,10 @@ void Primitives() {
   PLOTLINE(30, 40, 130, 77, 0x00FFFF);
   PLOTLINE(200, 200, 40, 60, 0xFF00FF);
   FILLRECTANGLE(160, 60, 50, 40, 0xFF8000);
+  // The key colour under alpha blending: the desktop draws it clear.
+  SETBLENDMODE(-1);
   FILLRECTANGLE(220, 60, 30, 30, kGameKey);
+  SETBLENDMODE(0);
   FILLRECTANGLE(260, 140, -20, -30, 0x808000);
 }
 

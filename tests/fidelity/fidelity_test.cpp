@@ -131,8 +131,9 @@ TEST(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
 TEST(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
   const Pair primitives = Load("primitives");
   if (!primitives.desktop.empty() && !primitives.handheld.empty()) {
-    // A rectangle in the key colour: drawn here, left out on the desktop.
-    EXPECT_EQ(At(primitives.handheld, 230, 70), kGameKey565);
+    // A rectangle in the key colour under alpha blending: drawn here (the
+    // blend writer's full level keeps 255/256 of it), clear on the desktop.
+    EXPECT_TRUE(Near(At(primitives.handheld, 230, 70), kGameKey565));
     EXPECT_EQ(At(primitives.desktop, 230, 70), kGrey565);
   }
   const Pair fractional = Load("fractional-positions");
