@@ -1,5 +1,6 @@
 #include "handheld/graphics/pixel_writers.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -15,7 +16,38 @@ void Plot(ScreenDevice& d, int32_t x, int32_t y, uint16_t colour) {
 
 int32_t Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
+// Walks one line along its major axis from step k0 to k1 (inclusive),
+// entering Bresenham's walk at k0 in closed form: after k steps the minor
+// axis has moved floor((2 minor k + major - 1) / (2 major)) times.
+void WalkLine(ScreenDevice& d, int64_t majorStart, int64_t minorStart, int64_t major,
+              int64_t minor, int32_t majorStep, int32_t minorStep, bool xMajor, int64_t k0,
+              int64_t k1, uint16_t colour) {
+  using Wide = __int128;
+  const Wide moved = (Wide{2} * minor * k0 + major - 1) / (Wide{2} * major);
+  int64_t e = static_cast<int64_t>(Wide{2} * minor - major + Wide{2} * k0 * minor -
+                                   Wide{2} * major * moved);
+  int64_t a = majorStart + majorStep * k0;
+  int64_t b = minorStart + minorStep * static_cast<int64_t>(moved);
+  for (int64_t k = k0; k <= k1; ++k) {
+    const int64_t x = xMajor ? a : b;
+    const int64_t y = xMajor ? b : a;
+    const int64_t X = x + d.viewX;
+    const int64_t Y = y + d.viewY;
+    if (X >= 0 && X < d.width && Y >= 0 && Y < d.height) {
+      d.pixelWriter(d.backBuffer + Y * d.width + X, colour);
+    }
+    if (e > 0) {
+      b += minorStep;
+      e += 2 * minor - 2 * major;
+    } else {
+      e += 2 * minor;
+    }
+    a += majorStep;
+  }
+}
+
 }  // namespace
+
 
 void SetBlendLevel(ScreenDevice& d, int16_t level) {
   d.blendLevel = level <= -256 ? -255 : (level >= 255 ? 255 : level);
@@ -54,46 +86,32 @@ void AddPixel(uint16_t* destination, uint16_t colour) {
 void DrawLineRgb565(ScreenDevice& d, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                     uint16_t colour) {
   if (!d.backBuffer) return;
-  // 64-bit steps: far-off end points must not overflow the error terms.
   const int64_t dx = std::llabs(int64_t{x2} - x1);
   const int64_t dy = std::llabs(int64_t{y2} - y1);
-  const int32_t sx = Sign(int64_t{x2} - x1);
-  const int32_t sy = Sign(int64_t{y2} - y1);
-  int64_t x = x1;
-  int64_t y = y1;
-  auto plot = [&] {
-    if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
-      Plot(d, static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
-  };
   if (dx == 0 && dy == 0) {
-    plot();
+    Plot(d, x1, y1, colour);
     return;
   }
-  if (dx <= dy) {
-    int64_t e = 2 * dx - dy;
-    for (int64_t i = 0; i <= dy; ++i) {
-      plot();
-      if (e > 0) {
-        x += sx;
-        e += 2 * dx - 2 * dy;
-      } else {
-        e += 2 * dx;
-      }
-      y += sy;
-    }
-    return;
+  const bool xMajor = dx > dy;
+  const int64_t major = xMajor ? dx : dy;
+  const int64_t minor = xMajor ? dy : dx;
+  const int64_t start = xMajor ? x1 : y1;
+  const int32_t step = Sign(xMajor ? int64_t{x2} - x1 : int64_t{y2} - y1);
+  // Only the steps whose major coordinate lies on the screen are walked.
+  const int64_t origin = xMajor ? d.viewX : d.viewY;
+  const int64_t limit = xMajor ? d.width : d.height;
+  int64_t k0 = 0;
+  int64_t k1 = major;
+  if (step > 0) {
+    k0 = std::max<int64_t>(k0, -origin - start);
+    k1 = std::min<int64_t>(k1, limit - 1 - origin - start);
+  } else {
+    k0 = std::max<int64_t>(k0, start + origin - (limit - 1));
+    k1 = std::min<int64_t>(k1, start + origin);
   }
-  int64_t e = 2 * dy - dx;
-  for (int64_t i = 0; i <= dx; ++i) {
-    plot();
-    if (e > 0) {
-      y += sy;
-      e += 2 * dy - 2 * dx;
-    } else {
-      e += 2 * dy;
-    }
-    x += sx;
-  }
+  if (k0 > k1) return;
+  WalkLine(d, start, xMajor ? y1 : x1, major, minor, step,
+           Sign(xMajor ? int64_t{y2} - y1 : int64_t{x2} - x1), xMajor, k0, k1, colour);
 }
 
 void FillRectRgb565(ScreenDevice& d, int32_t x, int32_t y, int32_t w, int32_t h,

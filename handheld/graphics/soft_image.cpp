@@ -1,5 +1,6 @@
 #include "handheld/graphics/soft_image.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,4 +214,52 @@ bool BuildMarkerImage(SoftImage& image) {
     }
   }
   return ConvertToSoftImage(image, picture, 0xFFFFFFFF, nullptr);
+}
+
+namespace {
+
+// The program's sine of degrees as 16.16: the parabola approximation with
+// its correction, in single precision.
+int32_t ApproximateSine(float a) {
+  while (a > 360.0f) a -= 360.0f;
+  while (a < 0.0f) a += 360.0f;
+  if (a > 180.0f) a = 180.0f - a;
+  const float r = a / 57.296f;
+  float y = 1.2732446f * r - 0.40528795f * r * std::fabs(r);
+  y = y + 0.225f * (y * std::fabs(y) - y);
+  return static_cast<int32_t>(y * 65536.0f);
+}
+
+}  // namespace
+
+void RotateSoftImage(const SoftImage& source, float angle, SoftImage& target) {
+  FreeSoftImage(target);
+  const int64_t longer = source.width > source.height ? source.width : source.height;
+  const int64_t s = 142 * longer / 100;
+  if (s <= 0 || !source.pixels || !std::isfinite(angle) || s > kLargestSide) return;
+  const int32_t side = static_cast<int32_t>(s);
+  if (!Allocate(target, side, side)) return;
+  std::memset(target.rowFlags, 0, static_cast<size_t>(side));
+  target.keyColor = source.keyColor;
+  // Far-off angles come back into range a turn at a time: bring them near first.
+  angle = std::fmod(angle, 360.0f);
+  const int64_t S = ApproximateSine(angle);
+  const int64_t C = ApproximateSine(angle + 90.0f);
+  const int64_t half = side >> 1;
+  for (int32_t i = 0; i < side; ++i) {
+    uint16_t* row = target.pixels + int64_t{i} * side;
+    for (int32_t j = 0; j < side; ++j) {
+      const int64_t dx = j - half;
+      const int64_t dy = i - half;
+      const int64_t sx = ((dx * C) >> 16) - ((dy * S) >> 16) + source.width / 2;
+      const int64_t sy = ((dx * S) >> 16) + ((dy * C) >> 16) + source.height / 2;
+      const bool inside = sx >= 0 && sx < source.width && sy >= 0 && sy < source.height;
+      const uint16_t p = inside ? source.pixels[sy * source.width + sx] : source.keyColor;
+      row[j] = p;
+      if (p == source.keyColor) {
+        target.rowFlags[i] = 1;
+        target.hasKeyPixels = 1;
+      }
+    }
+  }
 }
