@@ -48,7 +48,7 @@ int RunGame(ScriptedGame& game, const std::string& folder) {
 }
 
 int RunTable(ScriptedGame& game, const std::string& folder) {
-  if (!LoadDrawingMedia()) {
+  if (!LoadDrawingMedia(folder + "/odd.png")) {
     std::fprintf(stderr, "the table's media are missing\n");
     return 1;
   }

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
   model.SetFrameSink(&dumps);
   StoreProjectSettings();
   StartEngine(nullptr, nullptr, "", 0, "Quorral");
-  if (!LoadDrawingMedia()) {
+  // The program's own folder on the card.
+  if (!LoadDrawingMedia("odd.png")) {
     std::fprintf(stderr, "the table's media are missing\n");
     Finish(1);
   }

@@ -1,11 +1,13 @@
 #include "tests/fidelity/fidelity_pictures.h"
 
+#include <cstring>
 #include <fstream>
 
 #include "core/basic_string.h"
 #include "desktop/background_commands.h"
 #include "desktop/blit_commands.h"
 #include "desktop/font_commands.h"
+#include "desktop/image/png_writer.h"
 #include "desktop/primitive_commands.h"
 #include "desktop/render_target_commands.h"
 #include "desktop/screen_commands.h"
@@ -19,6 +21,7 @@ constexpr double kStrip = 1000;
 constexpr double kShadow = 1001;
 constexpr double kStage = 1002;
 constexpr double kTargetSprite = 1003;
+constexpr double kOddSprite = 1004;
 constexpr double kGrey = 0x404040;
 
 void Backdrop() { FILLRECTANGLE(0, 0, 320, 240, kGrey); }
@@ -113,6 +116,24 @@ void RenderTargets() {
   BLITSPRITE(kTargetSprite, 100, 100);
 }
 
+void OddPixels() {
+  Backdrop();
+  BLITSPRITE(kOddSprite, 100, 100);
+}
+
+// 48 x 16 in three blocks: red at alpha 128; opaque (0x21, 0x9D, 0x03),
+// which RGB565 makes the game's key; clear.
+bool WriteOddPicture(const std::string& path) {
+  constexpr int32_t kWidth = 48;
+  std::vector<uint8_t> pixels(kWidth * 16 * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    const int32_t block = static_cast<int32_t>(i / 4 % kWidth) / 16;
+    const uint8_t bgra[3][4] = {{40, 40, 200, 128}, {0x03, 0x9D, 0x21, 255}, {0, 0, 0, 0}};
+    std::memcpy(&pixels[i], bgra[block], 4);
+  }
+  return WritePngFile(path.c_str(), pixels.data(), kWidth, 16);
+}
+
 }  // namespace
 
 std::string GameDumpName(int32_t frame, bool inFight, int32_t fightFrame) {
@@ -130,12 +151,14 @@ bool WriteFighters(const std::string& folder, const std::string& name) {
   return static_cast<bool>(out);
 }
 
-bool LoadDrawingMedia() {
+bool LoadDrawingMedia(const std::string& oddPicture) {
   SETKEYCOLOR(kGameKey);
   bool all = LOADFRAMESTRIP(BasicString("chars/1.png"), kStrip, 48, 48) != 0;
   all = LOADSPRITE(BasicString("misc/shadow.png"), kShadow) != 0 && all;
   all = LOADSPRITE(BasicString("stages/bg1.png"), kStage) != 0 && all;
   LOADGLYPHSHEET(BasicString("misc/smalfont.png"), 1);
+  all = WriteOddPicture(oddPicture) && all;
+  all = LOADSPRITE(BasicString(oddPicture.c_str()), kOddSprite) != 0 && all;
   return all;
 }
 
@@ -145,6 +168,7 @@ const std::vector<DrawingCase>& DrawingTable() {
       {"primitives", Primitives},          {"blends", Blends},
       {"stretches", Stretches},            {"polygons", Polygons},
       {"text", Text},                      {"render-targets", RenderTargets},
+      {"odd-pixels", OddPixels},
   };
   return table;
 }

@@ -33,8 +33,10 @@ struct DrawingCase {
   const char* name;
   void (*draw)();
 };
-// Loads what the table draws (sprites 1000 up, the game's key, font 1).
-// False when a file is missing.
-bool LoadDrawingMedia();
+// Loads what the table draws (sprites 1000 up, the game's key, font 1),
+// and writes to oddPicture and loads a picture the game's media never hold
+// (their own test keeps such pixels out): a half-transparent block, and an
+// opaque block in the key's RGB565 form. False when a file is missing.
+bool LoadDrawingMedia(const std::string& oddPicture);
 const std::vector<DrawingCase>& DrawingTable();
 

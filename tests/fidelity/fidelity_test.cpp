@@ -118,6 +118,8 @@ TEST(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
         {{20, 110, 140, 130}, Rule::kAnything}, {{180, 130, 140, 110}, Rule::kAnything}}},
       {"text", {}},
       {"render-targets", {}},
+      // Half alpha drawn opaque here; the key's RGB565 form transparent.
+      {"odd-pixels", {{{100, 100, 48, 16}, Rule::kAnything}}},
   };
   for (const TableCase& c : cases) {
     const Pair p = Load(c.name);
@@ -148,6 +150,16 @@ TEST(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
     EXPECT_GT(leftmost(fractional.desktop), 150);
     EXPECT_EQ(leftmost(fractional.handheld), leftmost(fractional.desktop) - 1);
   }
+}
+
+TEST(Fidelity, HalfAlphaIsOpaqueAndTheKeysRgb565FormTransparentHere) {
+  const Pair odd = Load("odd-pixels");
+  if (odd.desktop.empty() || odd.handheld.empty()) return;
+  EXPECT_EQ(At(odd.handheld, 105, 105), 0xC945);  // (200, 40, 40)
+  EXPECT_EQ(At(odd.handheld, 120, 105), kGrey565);
+  EXPECT_EQ(At(odd.desktop, 120, 105), kGameKey565);
+  EXPECT_EQ(At(odd.handheld, 140, 105), kGrey565);
+  EXPECT_EQ(At(odd.desktop, 140, 105), kGrey565);
 }
 
 TEST(Fidelity, GameFramesMatchButForFractionalPositionsAndThePreview) {
