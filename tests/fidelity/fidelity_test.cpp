@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/image/read_image_file.h"
 #include "tests/fidelity/dump_files.h"
 
 namespace {
@@ -89,6 +90,36 @@ Pair Load(const std::string& name) {
   return p;
 }
 
+// Pixels of the area that are not a pixel of the picture near the
+// proportional place: a nearest stretch, never a blend of neighbours.
+// Pixels equal in `same` are passed over (what both drew on top).
+int32_t NotNearestPixels(const std::vector<uint16_t>& shot, const std::string& file, Area area,
+                         const std::vector<uint16_t>* same = nullptr) {
+  RgbaImage picture;
+  const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/" + file;
+  EXPECT_TRUE(ReadImageFile(picture, path.c_str(), kNoColorKey)) << path;
+  if (!picture.pixels) return -1;
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < area.h; ++y) {
+    for (int32_t x = 0; x < area.w; ++x) {
+      const int64_t sx = int64_t{x} * picture.width / area.w;
+      const int64_t sy = int64_t{y} * picture.height / area.h;
+      bool found = false;
+      for (int64_t j = sy - 1; j <= sy + 1 && !found; ++j) {
+        for (int64_t i = sx - 1; i <= sx + 1 && !found; ++i) {
+          if (i < 0 || j < 0 || i >= picture.width || j >= picture.height) continue;
+          const uint8_t* p = picture.PixelAt(static_cast<int32_t>(i), static_cast<int32_t>(j));
+          found = ToRgb565(p[0], p[1], p[2]) == At(shot, area.x + x, area.y + y);
+        }
+      }
+      const uint16_t here = At(shot, area.x + x, area.y + y);
+      const bool drawnOnTop = same && At(*same, area.x + x, area.y + y) == here;
+      wrong += found || drawnOnTop ? 0 : 1;
+    }
+  }
+  return wrong;
+}
+
 constexpr uint16_t kGrey565 = 0x4208;     // 0x404040
 constexpr uint16_t kGameKey565 = 0x24E0;  // 0x009C20
 
@@ -149,6 +180,19 @@ TEST(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
     };
     EXPECT_GT(leftmost(fractional.desktop), 150);
     EXPECT_EQ(leftmost(fractional.handheld), leftmost(fractional.desktop) - 1);
+  }
+}
+
+// The stage stretched with smoothing asked for, and the selection's stage
+// preview (under the overlay both draw alike): nearest pixels here,
+// smoothed on the desktop.
+TEST(Fidelity, StretchesAreNearestHereWhateverTheSmoothing) {
+  const Area preview{81, 48, 200, 150};
+  for (const char* name : {"stretches", "selection"}) {
+    const Pair p = Load(name);
+    if (p.desktop.empty() || p.handheld.empty()) continue;
+    EXPECT_EQ(NotNearestPixels(p.handheld, "stages/bg1.png", preview, &p.desktop), 0) << name;
+    EXPECT_GT(NotNearestPixels(p.desktop, "stages/bg1.png", preview), 1000) << name;
   }
 }
 
