@@ -23,7 +23,8 @@ SDL_Surface* LoadStrip565() {
       SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 16, SDL_PIXELFORMAT_RGB565);
   if (!strip) return nullptr;
   for (int32_t y = 0; y < image.height; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(strip->pixels) + y * strip->pitch);
+    auto* row =
+        reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(strip->pixels) + y * strip->pitch);
     for (int32_t x = 0; x < image.width; ++x) {
       const uint8_t* p = image.PixelAt(x, y);
       row[x] = p[3] == 0 ? kBlitFrameKey565

@@ -26,7 +26,9 @@ class DrawingTest : public HandheldTest {
 
   uint16_t* Buffer() { return renderer->screen.backBuffer; }
   uint16_t Pixel(int32_t x, int32_t y) { return Buffer()[y * kScreenWidth + x]; }
-  void Fill(uint16_t colour) { std::fill(Buffer(), Buffer() + kScreenWidth * kScreenHeight, colour); }
+  void Fill(uint16_t colour) {
+    std::fill(Buffer(), Buffer() + kScreenWidth * kScreenHeight, colour);
+  }
   std::vector<uint16_t> Screen() { return {Buffer(), Buffer() + kScreenWidth * kScreenHeight}; }
   // Pixels that are no longer the backdrop.
   int32_t Drawn() {
