@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kKeyRgba = 0xFF8000FF;  // the default key colour, opaque
 
 // A picture whose pixel (x, y) is RGB565 x + 32 * y + 1 (x, y < 32).
 uint32_t Numbered(int32_t x, int32_t y) {
