@@ -36,6 +36,8 @@ struct FrameTexels {
 void SoftRenderer::BindSpriteTexture(int32_t n, int32_t m, bool, const uint32_t*) {
   boundSprite = n;
   boundSecondSprite = m;
+  // At exit the front end may end before the renderer frees its sprites.
+  if (!swr::ContextStarted()) return;
   // Numbers past the table, and free slots, bind no texture as -1 does.
   if (!IsSpriteNumber(n) || !spriteImages[n].pixels) {
     swr::BindTexture(nullptr, 0, 0);

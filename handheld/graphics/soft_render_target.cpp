@@ -2,7 +2,7 @@
 // a selected target draws into its top-left corner, whose previous content
 // waits in the scratch sprite and comes back when the target is left; the
 // drawn area is then grabbed into the target's sprite.
-#include "core/basic_number.h"
+#include "handheld/graphics/fixed_gl/gl_context.h"
 #include "handheld/graphics/soft_renderer.h"
 #include "handheld/upper_memory.h"
 
@@ -69,6 +69,12 @@ void SoftRenderer::SelectRenderTarget(int32_t s) {
 }
 
 void SoftRenderer::EndRenderTarget() {
+  // At exit the front end may have ended before the renderer: nothing is
+  // drawn any more, the screen need not come back.
+  if (!swr::ContextStarted()) {
+    currentTarget = -1;
+    return;
+  }
   if (IsTargetNumber(currentTarget)) {
     const int32_t n = renderTargets[currentTarget].sprite;
     GrabScreenToSprite(n, 0, 0, sprites[n].imageWidth, sprites[n].imageHeight);
