@@ -64,6 +64,17 @@ TEST_F(PolygonTest, TexturedPolygonLeavesTheKeyedTexelsOut) {
   EXPECT_EQ(Pixel(66, 56), kBackdrop);
 }
 
+// The front end must never read a freed sprite's pixels.
+TEST_F(PolygonTest, FreeingTheBoundSpriteUnbindsIt) {
+  MakeSprite(7, 16, 16, [](int32_t, int32_t) { return 0xFF0000u; });
+  renderer->BeginPolygon(7);
+  renderer->FreeSprite(7);
+  EXPECT_EQ(renderer->boundSprite, -1);
+  Quad(*renderer, 10, 10, 60, 50, kRedColour);
+  renderer->DrawPolygon();
+  EXPECT_EQ(Pixel(30, 30), kRed);
+}
+
 // A 96 x 96 strip of four 48 x 48 frames: red, green, blue, white; frame 0
 // has a blue bottom half.
 class FrameTest : public DrawingTest {
