@@ -5,16 +5,10 @@
 #include "core/basic_number.h"
 #include "core/engine_settings.h"
 #include "desktop/input_devices.h"
+#include "desktop/joystick_reading.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
 namespace {
-
-constexpr double kAxisScale = 32767.0;
-constexpr int32_t kReadJoyStateScale = 30000;
-constexpr uint32_t kHatRight = 9000;
-constexpr uint32_t kHatLeft = 27000;
-constexpr uint32_t kHatUp = 0;
-constexpr uint32_t kHatDown = 18000;
 
 // A key code as the key command takes it: truncated to 16 bits (out of
 // range gives -32768), then its low 8 bits.
@@ -34,11 +28,6 @@ JoystickState ReadStick(double n) {
   return state;
 }
 
-double Axis(int32_t value) {
-  const double a = value / kAxisScale;
-  return a < -1.0 ? -1.0 : (a > 1.0 ? 1.0 : a);
-}
-
 }  // namespace
 
 double GETKEYSTATE(double k) {
@@ -56,35 +45,23 @@ BasicString GETTYPEDCHAR() {
   return BasicString(text);
 }
 
-double JOYAXISX(double n) { return Axis(ReadStick(n).lX); }
-double JOYAXISY(double n) { return Axis(ReadStick(n).lY); }
-double JOYAXISZ(double n) { return Axis(ReadStick(n).lZ); }
-double JOYAXISRX(double n) { return Axis(ReadStick(n).lRx); }
-double JOYAXISRY(double n) { return Axis(ReadStick(n).lRy); }
-double JOYAXISRZ(double n) { return Axis(ReadStick(n).lRz); }
+double JOYAXISX(double n) { return JoystickAxis(ReadStick(n).lX); }
+double JOYAXISY(double n) { return JoystickAxis(ReadStick(n).lY); }
+double JOYAXISZ(double n) { return JoystickAxis(ReadStick(n).lZ); }
+double JOYAXISRX(double n) { return JoystickAxis(ReadStick(n).lRx); }
+double JOYAXISRY(double n) { return JoystickAxis(ReadStick(n).lRy); }
+double JOYAXISRZ(double n) { return JoystickAxis(ReadStick(n).lRz); }
 
-double JOYHATX(double n) {
-  const uint32_t hat = ReadStick(n).rgdwPOV[0];
-  return hat == kHatRight ? 1.0 : (hat == kHatLeft ? -1.0 : 0.0);
-}
+double JOYHATX(double n) { return JoystickHatX(ReadStick(n)); }
 
-double JOYHATY(double n) {
-  const uint32_t hat = ReadStick(n).rgdwPOV[0];
-  return hat == kHatUp ? -1.0 : (hat == kHatDown ? 1.0 : 0.0);
-}
+double JOYHATY(double n) { return JoystickHatY(ReadStick(n)); }
 
 double JOYBUTTON(double n, double k) {
-  // Tested before truncation, so -0.5 reads nothing; NaN is no button either.
-  if (!(k >= 0.0 && k < 32.0)) return 0.0;
-  return ReadStick(n).rgbButtons[ToInt32(k)];
+  return IsJoystickButton(k) ? ReadStick(n).rgbButtons[static_cast<int32_t>(k)] : 0.0;
 }
 
 void READJOYSTATE(double* x, double* y, double* button1, double* button2) {
-  const JoystickState state = ReadStick(0);
-  *x = state.lX / kReadJoyStateScale;
-  *y = state.lY / kReadJoyStateScale;
-  *button1 = state.rgbButtons[0];
-  *button2 = state.rgbButtons[1];
+  ReadJoyState(ReadStick(0), x, y, button1, button2);
 }
 
 BasicString JOYSTICKNAME(double n) {

@@ -1,12 +1,11 @@
 #include "desktop/wait_commands.h"
 
-#include <cmath>
-
 #include "core/basic_number.h"
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
 #include "desktop/font_commands.h"
 #include "desktop/frame_commands.h"
+#include "desktop/joystick_reading.h"
 #include "desktop/music_commands.h"
 #include "desktop/input_devices.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
@@ -33,22 +32,11 @@ MouseReference ReadClampedMouse(InputDevices& input) {
   return {input.mouseX, input.mouseY, state.left != 0, state.right != 0};
 }
 
-bool AxisMoved(int32_t value) {
-  double a = value / 32767.0;
-  a = a < -1 ? -1 : (a > 1 ? 1 : a);
-  return std::fabs(a) > 0.1;
-}
-
 bool JoystickActive(InputDevices& input) {
   for (int32_t j = input.GetJoystickCount() - 1; j >= 0; --j) {
     JoystickState state{};
     input.ReadJoystick(j, &state);
-    for (uint8_t button : state.rgbButtons) {
-      if (button != 0) return true;
-    }
-    if (AxisMoved(state.lX) || AxisMoved(state.lY) || AxisMoved(state.lZ)) return true;
-    const uint32_t hat = state.rgdwPOV[0];
-    if (hat == 9000 || hat == 27000 || hat == 0 || hat == 18000) return true;
+    if (JoystickSampleActive(state)) return true;
   }
   return false;
 }

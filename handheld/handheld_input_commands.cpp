@@ -5,17 +5,11 @@
 #include "core/basic_number.h"
 #include "core/engine_settings.h"
 #include "desktop/input_commands.h"
+#include "desktop/joystick_reading.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 #include "handheld/input_devices.h"
 
 namespace {
-
-constexpr double kAxisScale = 32767.0;
-constexpr int32_t kReadJoyStateScale = 30000;
-constexpr uint32_t kHatRight = 9000;
-constexpr uint32_t kHatLeft = 27000;
-constexpr uint32_t kHatUp = 0;
-constexpr uint32_t kHatDown = 18000;
 
 // The key code as an unsigned number's low 8 bits; negative codes are 0.
 int32_t KeyCode(double k) {
@@ -31,11 +25,6 @@ JoystickState ReadPad(double n) {
   std::memset(&sample, 0, sizeof sample);
   if (InputDevices* input = engineSettings.inputDevices) input->ReadJoystick(&sample, PadNumber(n));
   return sample;
-}
-
-double Axis(int32_t value) {
-  const double a = value / kAxisScale;
-  return a < -1.0 ? -1.0 : (a > 1.0 ? 1.0 : a);
 }
 
 }  // namespace
@@ -55,34 +44,23 @@ BasicString GETTYPEDCHAR() {
   return BasicString(text);
 }
 
-double JOYAXISX(double n) { return Axis(ReadPad(n).lX); }
-double JOYAXISY(double n) { return Axis(ReadPad(n).lY); }
-double JOYAXISZ(double n) { return Axis(ReadPad(n).lZ); }
-double JOYAXISRX(double n) { return Axis(ReadPad(n).lRx); }
-double JOYAXISRY(double n) { return Axis(ReadPad(n).lRy); }
-double JOYAXISRZ(double n) { return Axis(ReadPad(n).lRz); }
+double JOYAXISX(double n) { return JoystickAxis(ReadPad(n).lX); }
+double JOYAXISY(double n) { return JoystickAxis(ReadPad(n).lY); }
+double JOYAXISZ(double n) { return JoystickAxis(ReadPad(n).lZ); }
+double JOYAXISRX(double n) { return JoystickAxis(ReadPad(n).lRx); }
+double JOYAXISRY(double n) { return JoystickAxis(ReadPad(n).lRy); }
+double JOYAXISRZ(double n) { return JoystickAxis(ReadPad(n).lRz); }
 
-double JOYHATX(double n) {
-  const uint32_t hat = ReadPad(n).rgdwPOV[0];
-  return hat == kHatRight ? 1.0 : (hat == kHatLeft ? -1.0 : 0.0);
-}
+double JOYHATX(double n) { return JoystickHatX(ReadPad(n)); }
 
-double JOYHATY(double n) {
-  const uint32_t hat = ReadPad(n).rgdwPOV[0];
-  return hat == kHatUp ? -1.0 : (hat == kHatDown ? 1.0 : 0.0);
-}
+double JOYHATY(double n) { return JoystickHatY(ReadPad(n)); }
 
 double JOYBUTTON(double n, double k) {
-  if (!(k >= 0.0 && k < 32.0)) return 0.0;
-  return ReadPad(n).rgbButtons[static_cast<int32_t>(k)];
+  return IsJoystickButton(k) ? ReadPad(n).rgbButtons[static_cast<int32_t>(k)] : 0.0;
 }
 
 void READJOYSTATE(double* x, double* y, double* button1, double* button2) {
-  const JoystickState sample = ReadPad(0);
-  *x = sample.lX / kReadJoyStateScale;
-  *y = sample.lY / kReadJoyStateScale;
-  *button1 = sample.rgbButtons[0];
-  *button2 = sample.rgbButtons[1];
+  ReadJoyState(ReadPad(0), x, y, button1, button2);
 }
 
 BasicString JOYSTICKNAME(double n) {

@@ -1,12 +1,11 @@
 // The handheld's waiting commands: short idle waits on the pad and the
 // touchscreen, and line input from the buttons.
 
-#include <cmath>
-
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
 #include "desktop/font_commands.h"
 #include "desktop/frame_commands.h"
+#include "desktop/joystick_reading.h"
 #include "desktop/wait_commands.h"
 #include "handheld/handheld_frame.h"
 #include "handheld/handheld_renderer.h"
@@ -32,22 +31,11 @@ TouchReference ReadClampedTouch(InputDevices& input) {
   return {input.pointerX, input.pointerY, sample.left != 0, sample.right != 0};
 }
 
-bool AxisMoved(int32_t value) {
-  double a = value / 32767.0;
-  a = a < -1 ? -1 : (a > 1 ? 1 : a);
-  return std::fabs(a) > 0.1;
-}
-
 bool PadActive(InputDevices& input) {
   for (int32_t pad = input.GetJoystickCount() - 1; pad >= 0; --pad) {
     JoystickState sample;
     input.ReadJoystick(&sample, pad);
-    for (uint8_t button : sample.rgbButtons) {
-      if (button != 0) return true;
-    }
-    if (AxisMoved(sample.lX) || AxisMoved(sample.lY) || AxisMoved(sample.lZ)) return true;
-    const uint32_t hat = sample.rgdwPOV[0];
-    if (hat == 9000 || hat == 27000 || hat == 0 || hat == 18000) return true;
+    if (JoystickSampleActive(sample)) return true;
   }
   return false;
 }

@@ -137,10 +137,12 @@ TEST(GameProgram, PlayedFromOutsideToTheFightAndQuit) {
     KeepScreenshot(selection, "selection.png");
     ASSERT_TRUE(IsSelectionScreen(selection)) << "no selection screen; see selection.png";
 
-    // F starts the fight on stage 200; the fight ignores it.
+    // F starts the fight on stage 200; the fight ignores it. Held until the
+    // fight shows, so a loaded machine's slow frames cannot miss the press.
     Keys("keydown", "f");
-    std::this_thread::sleep_for(100ms);
+    const Screenshot started = WaitForScreen(screen, window, IsFightOnStage200, 20s);
     Keys("keyup", "f");
+    ASSERT_TRUE(IsFightOnStage200(started)) << "F started no fight";
     // Fighter 2 walks in from the right; a few seconds of fight.
     Keys("keydown", "Right");
     std::this_thread::sleep_for(1500ms);
