@@ -31,6 +31,25 @@ struct FrameTexels {
   float uLeft, uRight, vBottom, vTop;
 };
 
+// Frames outside the strip, and strips without pixels, have no texels.
+bool FindFrameTexels(const SoftImage& image, const SpriteRecord& record, int32_t k,
+                     FrameTexels& t) {
+  StripFrame frame;
+  if (!image.pixels || record.textureWidth <= 0 || record.textureHeight <= 0 ||
+      !FindStripFrame(record.imageWidth, record.imageHeight, record.frameWidth,
+                      record.frameHeight, k, frame)) {
+    return false;
+  }
+  const float tw = static_cast<float>(record.textureWidth);
+  const float th = static_cast<float>(record.textureHeight);
+  const float du = static_cast<float>(record.frameWidth) / tw;
+  t.uLeft = static_cast<float>(frame.column) * du;
+  t.uRight = t.uLeft + du;
+  t.vBottom = static_cast<float>(record.imageHeight - (frame.row + 1) * record.frameHeight) / th;
+  t.vTop = t.vBottom + static_cast<float>(record.frameHeight) / th;
+  return true;
+}
+
 }  // namespace
 
 void SoftRenderer::BindSpriteTexture(int32_t n, int32_t m, bool, const uint32_t*) {
@@ -75,25 +94,6 @@ void SoftRenderer::DrawSpriteRotoZoom(int32_t n, float x, float y, float angle, 
     DrawSoftImageStretched(copy, x0, y0, ClampedSum(x0, ToInt32(zw)), ClampedSum(y0, ToInt32(zh)));
   }
   FreeSoftImage(copy);
-}
-
-// Frames outside the strip, and strips without pixels, have no texels.
-static bool FindFrameTexels(const SoftImage& image, const SpriteRecord& record, int32_t k,
-                            FrameTexels& t) {
-  StripFrame frame;
-  if (!image.pixels || record.textureWidth <= 0 || record.textureHeight <= 0 ||
-      !FindStripFrame(record.imageWidth, record.imageHeight, record.frameWidth,
-                      record.frameHeight, k, frame)) {
-    return false;
-  }
-  const float tw = static_cast<float>(record.textureWidth);
-  const float th = static_cast<float>(record.textureHeight);
-  const float du = static_cast<float>(record.frameWidth) / tw;
-  t.uLeft = static_cast<float>(frame.column) * du;
-  t.uRight = t.uLeft + du;
-  t.vBottom = static_cast<float>(record.imageHeight - (frame.row + 1) * record.frameHeight) / th;
-  t.vTop = t.vBottom + static_cast<float>(record.frameHeight) / th;
-  return true;
 }
 
 void SoftRenderer::DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, float angle,
