@@ -20,10 +20,16 @@ std::vector<uint16_t> ReadDump(const std::string& folder, const std::string& nam
   return pixels;
 }
 
-std::vector<double> ReadFighters(const std::string& folder, const std::string& name) {
+bool ReadFighters(const std::string& folder, const std::string& name, FightDrawing& drawing) {
   std::ifstream in(folder + "/" + name + ".fighters");
-  std::vector<double> values(4);
+  double values[kFightDrawingValues];
   for (double& v : values) in >> v;
-  if (!in) return {};
-  return values;
+  if (!in) return false;
+  drawing.stage = values[0];
+  drawing.fighter1OnTop = values[1];
+  for (int32_t f = 0; f < 2; ++f) {
+    const double* v = values + 2 + 6 * f;
+    drawing.fighters[f] = {v[0], v[1], v[2], v[3], v[4], v[5]};
+  }
+  return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The dumps of the fidelity comparison: a frame as 320 x 240 RGB565 pixels,
-// rows from the top, in NAME.rgb565; the fighters' positions beside it in
-// NAME.fighters.
+// rows from the top, in NAME.rgb565; how the game drew its fighters beside
+// it in NAME.fighters.
 
 #include <cstdint>
 #include <string>
@@ -14,5 +14,18 @@ uint16_t ToRgb565(uint8_t r, uint8_t g, uint8_t b);
 bool WriteDump(const std::string& folder, const std::string& name, const uint16_t* pixels);
 // Empty when the dump is missing or of the wrong size.
 std::vector<uint16_t> ReadDump(const std::string& folder, const std::string& name);
-// x1 y1 x2 y2; empty when missing.
-std::vector<double> ReadFighters(const std::string& folder, const std::string& name);
+// A fight frame as the game drew it: the stage sprite, whether fighter 1 is
+// drawn on top, and for each fighter its frame's position, character
+// sprite, frame, blocking flag and the y its shadow hangs from.
+struct FighterDrawing {
+  double x, y, character, frame, blocking, shadowY;
+};
+struct FightDrawing {
+  double stage;
+  double fighter1OnTop;
+  FighterDrawing fighters[2];
+};
+inline constexpr int32_t kFightDrawingValues = 14;
+
+// False when missing or short.
+bool ReadFighters(const std::string& folder, const std::string& name, FightDrawing& drawing);

@@ -147,7 +147,19 @@ bool WriteFighters(const std::string& folder, const std::string& name) {
   out.precision(17);
   const FighterRecord& one = gameVariables.fighter1;
   const FighterRecord& two = gameVariables.fighter2;
-  out << one.x << ' ' << one.y << ' ' << two.x << ' ' << two.y << '\n';
+  // The fight scene's order: outside a jump jumpBase is 0, so at an equal
+  // non-zero y fighter 2 is on top.
+  const bool oneOnTop =
+      one.y > two.y || one.jumpBase > two.y || (one.y == two.y && two.y == one.jumpBase);
+  out << gameVariables.stage << ' ' << (oneOnTop ? 1 : 0) << '\n';
+  // Fighter 1's shadow stays where it took off during a jump.
+  const double shadows[2] = {one.jumping != 0 ? one.jumpBase : one.y, two.y};
+  const FighterRecord* fighters[2] = {&one, &two};
+  for (int32_t f = 0; f < 2; ++f) {
+    const FighterRecord& r = *fighters[f];
+    out << r.x << ' ' << r.y << ' ' << r.character << ' ' << r.baseFrame + r.frameOffset << ' '
+        << r.blocking << ' ' << shadows[f] << '\n';
+  }
   return static_cast<bool>(out);
 }
 

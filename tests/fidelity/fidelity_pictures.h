@@ -25,8 +25,8 @@ inline constexpr int32_t kFightFramesDumped = 3;
 // selection).
 std::string GameDumpName(int32_t frame, bool inFight, int32_t fightFrame);
 
-// Where the game drew its fighters in the frame (x1 y1 x2 y2 as the game
-// holds them), beside the frame's dump; both programs write it.
+// How the game drew its fighters in the frame (see FightDrawing), beside
+// the frame's dump; both programs write it.
 bool WriteFighters(const std::string& folder, const std::string& name);
 
 struct DrawingCase {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,7 @@ struct Differences {
   std::string first;
 };
 
+// desktop: the desktop's picture, or a program's expected one.
 Differences Compare(const std::vector<uint16_t>& desktop, const std::vector<uint16_t>& handheld,
                     const std::vector<Allowance>& allowed) {
   Differences d;
@@ -70,7 +73,7 @@ Differences Compare(const std::vector<uint16_t>& desktop, const std::vector<uint
       if (fine) continue;
       if (d.count++ == 0) {
         char text[96];
-        std::snprintf(text, sizeof text, "(%d, %d): handheld %04X, desktop %04X", x, y, h, want);
+        std::snprintf(text, sizeof text, "(%d, %d): %04X where %04X was expected", x, y, h, want);
         d.first = text;
       }
     }
@@ -122,6 +125,7 @@ int32_t NotNearestPixels(const std::vector<uint16_t>& shot, const std::string& f
 
 constexpr uint16_t kGrey565 = 0x4208;     // 0x404040
 constexpr uint16_t kGameKey565 = 0x24E0;  // 0x009C20
+constexpr int32_t kGameKey = 39968;
 
 struct TableCase {
   const char* name;
@@ -206,31 +210,78 @@ TEST(Fidelity, HalfAlphaIsOpaqueAndTheKeysRgb565FormTransparentHere) {
   EXPECT_EQ(At(odd.desktop, 140, 105), kGrey565);
 }
 
-TEST(Fidelity, GameFramesMatchButForFractionalPositionsAndThePreview) {
+// A fight frame composed from the media files as the fight scene draws it:
+// the stage, then each fighter's shadow, frame and block effect, with
+// positions made whole by `whole`.
+std::vector<uint16_t> ComposeFight(const FightDrawing& drawing, double (*whole)(double)) {
+  std::vector<uint16_t> shot(size_t{kDumpWidth} * kDumpHeight);
+  auto draw = [&](const std::string& file, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                  double x, double y) {
+    static std::map<std::string, RgbaImage> pictures;
+    RgbaImage& picture = pictures[file];
+    if (!picture.pixels) {
+      const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/" + file;
+      EXPECT_TRUE(ReadImageFile(picture, path.c_str(), kGameKey)) << path;
+      if (!picture.pixels) return;
+    }
+    const int32_t left = static_cast<int32_t>(whole(x)), top = static_cast<int32_t>(whole(y));
+    for (int32_t j = 0; j < h; ++j) {
+      for (int32_t i = 0; i < w; ++i) {
+        const int32_t dx = left + i, dy = top + j;
+        if (dx < 0 || dy < 0 || dx >= kDumpWidth || dy >= kDumpHeight) continue;
+        const uint8_t* p = picture.PixelAt(sx + i, sy + j);
+        if (p[3] != 0) shot[static_cast<size_t>(dy) * kDumpWidth + dx] = ToRgb565(p[0], p[1], p[2]);
+      }
+    }
+  };
+  draw("stages/bg" + std::to_string(static_cast<int32_t>(drawing.stage) - 199) + ".png", 0, 0,
+       kDumpWidth, kDumpHeight, 0, 0);
+  auto fighter = [&](const FighterDrawing& f) {
+    const int32_t k = static_cast<int32_t>(f.frame);
+    const int32_t sx = 48 * (k % 6), sy = 48 * (k / 6);
+    draw("misc/shadow.png", 0, 0, 28, 14, f.x + 10, f.shadowY + 35);
+    draw("chars/" + std::to_string(static_cast<int32_t>(f.character) - 3) + ".png", sx, sy, 48,
+         48, f.x, f.y);
+    if (f.blocking == 1) draw("misc/defend.png", sx, sy, 48, 48, f.x, f.y);
+  };
+  const int32_t top = drawing.fighter1OnTop != 0 ? 0 : 1;
+  fighter(drawing.fighters[1 - top]);
+  fighter(drawing.fighters[top]);
+  return shot;
+}
+
+double Truncated(double v) { return std::trunc(v); }
+double RoundedUp(double v) { return std::ceil(v); }
+
+// Each program draws the fight at its own rounding of the positions (the
+// handheld truncates fighter 2's 149.3 to 149, the desktop makes it 150),
+// and nothing else differs.
+TEST(Fidelity, FightFramesAreTheSceneAtEachProgramsRoundingOfThePositions) {
+  for (int32_t k = 1; k <= 3; ++k) {
+    const std::string name = "fight-" + std::to_string(k);
+    const Pair p = Load(name);
+    FightDrawing desktop{}, handheld{};
+    ASSERT_TRUE(ReadFighters(kDesktop, name, desktop)) << name;
+    ASSERT_TRUE(ReadFighters(kHandheld, name, handheld)) << name;
+    // Both programs run the same game.
+    EXPECT_EQ(std::memcmp(&desktop, &handheld, sizeof desktop), 0) << name;
+    if (p.desktop.empty() || p.handheld.empty()) continue;
+    const Differences here = Compare(ComposeFight(handheld, Truncated), p.handheld, {});
+    EXPECT_EQ(here.count, 0) << name << " here, first at " << here.first;
+    const Differences there = Compare(ComposeFight(desktop, RoundedUp), p.desktop, {});
+    EXPECT_EQ(there.count, 0) << name << " on the desktop, first at " << there.first;
+  }
+  FightDrawing first{};
+  ASSERT_TRUE(ReadFighters(kHandheld, "fight-1", first));
+  EXPECT_NE(first.fighters[1].x, std::trunc(first.fighters[1].x)) << "no fractional position";
+}
+
+TEST(Fidelity, TheSelectionMatchesButForThePreview) {
   const Pair selection = Load("selection");
   if (!selection.desktop.empty() && !selection.handheld.empty()) {
     const Differences d =
         Compare(selection.desktop, selection.handheld, {{{81, 48, 200, 150}, Rule::kAnything}});
     EXPECT_EQ(d.count, 0) << "selection, first at " << d.first;
-  }
-  for (int32_t k = 1; k <= 3; ++k) {
-    const std::string name = "fight-" + std::to_string(k);
-    const Pair p = Load(name);
-    const std::vector<double> desktopFighters = ReadFighters(kDesktop, name);
-    const std::vector<double> handheldFighters = ReadFighters(kHandheld, name);
-    // Both programs run the same game.
-    EXPECT_EQ(desktopFighters, handheldFighters) << name;
-    if (p.desktop.empty() || p.handheld.empty() || desktopFighters.size() != 4) continue;
-    std::vector<Allowance> allowed;
-    for (int32_t f = 0; f < 2; ++f) {
-      const double x = desktopFighters[2 * f], y = desktopFighters[2 * f + 1];
-      if (x == std::floor(x) && y == std::floor(y)) continue;
-      // The frame and the shadow under it, a pixel either way.
-      allowed.push_back({{static_cast<int32_t>(x) - 1, static_cast<int32_t>(y) - 1, 52, 66},
-                         Rule::kAnything});
-    }
-    const Differences d = Compare(p.desktop, p.handheld, allowed);
-    EXPECT_EQ(d.count, 0) << name << ", first at " << d.first;
   }
 }
 
