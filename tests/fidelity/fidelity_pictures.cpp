@@ -68,6 +68,13 @@ void Blends() {
   SETBLENDMODE(-0.5);
   FILLRECTANGLE(100, 120, 120, 80, 0x80C040);
   BLITFRAME(kStrip, 8, 200, 40);
+  // The handheld stores polygons unblended.
+  BEGINPOLYGON(-1);
+  ADDPOLYVERTEX(10, 150, 0, 0, 0x0000FF);
+  ADDPOLYVERTEX(10, 230, 0, 0, 0x0000FF);
+  ADDPOLYVERTEX(90, 230, 0, 0, 0x0000FF);
+  ADDPOLYVERTEX(90, 150, 0, 0, 0x0000FF);
+  FINISHPOLYGON();
   SETBLENDMODE(0);
 }
 
@@ -77,6 +84,8 @@ void Stretches() {
   BLITSPRITESTRETCHED(kStage, 81, 48, 200, 150);
   BLITSPRITESTRETCHED(kShadow, 10, 200, -56, 28);
   BLITFRAMESTRETCHED(kStrip, 8, 10, 10, 96, 96);
+  // Mirrored: the handheld culls it.
+  BLITFRAMESTRETCHED(kStrip, 8, 300, 10, -48, 48);
   SETSMOOTHING(0);
 }
 

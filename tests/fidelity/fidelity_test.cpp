@@ -142,11 +142,13 @@ TEST(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
       {"primitives",
        {{{29, 39, 103, 40}, Rule::kAnything}, {{39, 59, 163, 143}, Rule::kAnything},
         {{220, 60, 30, 30}, Rule::kAnything}}},
-      {"blends", {{{60, 40, 160, 160}, Rule::kNear}, {{200, 40, 48, 48}, Rule::kNear}}},
+      {"blends",
+       {{{60, 40, 160, 160}, Rule::kNear}, {{200, 40, 48, 48}, Rule::kNear},
+        {{8, 148, 85, 85}, Rule::kAnything}}},
       // Nearest stretches whatever the smoothing; mirrors drawn unmirrored.
       {"stretches",
        {{{81, 48, 200, 150}, Rule::kAnything}, {{0, 190, 70, 40}, Rule::kAnything},
-        {{9, 9, 98, 98}, Rule::kAnything}}},
+        {{9, 9, 98, 98}, Rule::kAnything}, {{250, 8, 52, 52}, Rule::kAnything}}},
       // Colours interpolated at other points, edges at pixel corners.
       {"polygons",
        {{{18, 18, 125, 105}, Rule::kAnything}, {{168, 18, 101, 101}, Rule::kAnything},
@@ -172,6 +174,26 @@ TEST(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
     // blend writer's full level keeps 255/256 of it), clear on the desktop.
     EXPECT_TRUE(Near(At(primitives.handheld, 230, 70), kGameKey565));
     EXPECT_EQ(At(primitives.desktop, 230, 70), kGrey565);
+  }
+  const Pair blends = Load("blends");
+  if (!blends.desktop.empty() && !blends.handheld.empty()) {
+    // A polygon under additive blending: stored as it is here.
+    EXPECT_EQ(At(blends.handheld, 50, 190), 0xF800);
+    EXPECT_NE(At(blends.desktop, 50, 190), 0xF800);
+  }
+  const Pair stretches = Load("stretches");
+  if (!stretches.desktop.empty() && !stretches.handheld.empty()) {
+    // A mirrored stretched frame: culled here, drawn on the desktop (the
+    // rows above the stage).
+    int32_t here = 0, there = 0;
+    for (int32_t y = 10; y < 48; ++y) {
+      for (int32_t x = 252; x < 300; ++x) {
+        here += At(stretches.handheld, x, y) != kGrey565;
+        there += At(stretches.desktop, x, y) != kGrey565;
+      }
+    }
+    EXPECT_EQ(here, 0);
+    EXPECT_GT(there, 200);
   }
   const Pair fractional = Load("fractional-positions");
   if (!fractional.desktop.empty() && !fractional.handheld.empty()) {
