@@ -59,6 +59,8 @@ struct Machine {
     engineSettings.renderer = nullptr;
     delete renderer;
     ReleaseUpperMemory();
+    // The screen was opened on this model, which goes now.
+    DetachScreenDevice(TheScreenDevice());
     UseDevice(nullptr);
     std::filesystem::remove_all(root);
   }

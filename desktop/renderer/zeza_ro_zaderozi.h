@@ -244,7 +244,6 @@ class ZezaROZaderozi {
   float currentAlpha = 0.0f;
   int32_t currentTarget = -1;
   uint8_t smoothing = 1;
-  PlatformWindow* window = nullptr;
   int32_t width = 0;
   int32_t height = 0;
   int32_t bitsPerPixel = 0;

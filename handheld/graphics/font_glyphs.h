@@ -21,6 +21,9 @@ void FreeFontGlyphs(FontGlyphs& font);
 void ClearFontGlyphs(FontGlyphs& font);
 
 struct RgbaImage;
+// Empties the font, reads the file (BMP, else PNG) with the key and cuts it;
+// false, the font empty, when neither reader can.
+bool LoadFontFile(FontGlyphs& font, const char* path, int32_t key);
 // Cuts the picture into glyphs, keyed on black: 8 rows of 16 cells (128
 // glyphs), or 16 rows (256) when it is taller than wide.
 bool BuildFontFromImage(FontGlyphs& font, const RgbaImage& image);

@@ -29,14 +29,15 @@ constexpr uint32_t kDestination = 0x20;
 constexpr uint32_t kSourceCopy = 0x1A0;
 constexpr uint32_t kClearSize = 320 | 240u << 16;
 
-struct ScreenDeviceHolder {
+// The device's static set-up and its close at process exit.
+struct ScreenDeviceStaticInit {
   ScreenDevice device;
-  ~ScreenDeviceHolder() {
+  ~ScreenDeviceStaticInit() {
     if (device.display) CloseScreenDevice(device);
   }
 };
 
-ScreenDeviceHolder holder;
+ScreenDeviceStaticInit holder;
 
 void WaitForBlitter(ScreenDevice& d) {
   for (int32_t i = 0; i < kPollLimit && (d.blitter->Read32(kBlitRun) & kBusy) != 0; ++i) {
@@ -212,7 +213,9 @@ void CloseScreenDevice(ScreenDevice& d) {
   d.blitter = nullptr;
 }
 
-void DetachScreenDevice(ScreenDevice& d) { d = ScreenDevice(); }
+void InitScreenDevice(ScreenDevice& d) { d = ScreenDevice(); }
+
+void DetachScreenDevice(ScreenDevice& d) { InitScreenDevice(d); }
 
 void FlipScreenBuffers(ScreenDevice& d) {
   if (!d.display || !d.blitter) return;

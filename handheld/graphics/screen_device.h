@@ -61,6 +61,8 @@ bool OpenScreenDevice(ScreenDevice& device, int32_t width, int32_t height, uint8
 void CloseScreenDevice(ScreenDevice& device);
 // Frees the depth buffer; the back buffer becomes null.
 void ReleaseScreenBuffers(ScreenDevice& device);
+// The record as constructed: nothing mapped, StorePixel, rotated set.
+void InitScreenDevice(ScreenDevice& device);
 // Forgets the hardware without touching it (its machine has gone): the
 // record is as constructed. For tests that replace the machine.
 void DetachScreenDevice(ScreenDevice& device);

@@ -34,12 +34,15 @@ bool BuildFontFromImage(FontGlyphs& font, const RgbaImage& image) {
   return true;
 }
 
-bool SoftRenderer::LoadFont(int32_t n, const char* path) {
-  if (!IsFontNumber(n)) return false;
-  EmptyFont(fonts[n]);
+bool LoadFontFile(FontGlyphs& font, const char* path, int32_t key) {
+  EmptyFont(font);
   RgbaImage image;
-  if (!path || !ReadImageFile(image, path, fontKeyColor)) return false;
-  return BuildFontFromImage(fonts[n], image);
+  if (!path || !ReadImageFile(image, path, key)) return false;
+  return BuildFontFromImage(font, image);
+}
+
+bool SoftRenderer::LoadFont(int32_t n, const char* path) {
+  return IsFontNumber(n) && LoadFontFile(fonts[n], path, fontKeyColor);
 }
 
 void SoftRenderer::LoadDefaultFont(int32_t n) {
@@ -53,17 +56,19 @@ void SoftRenderer::LoadDefaultFont(int32_t n) {
 }
 
 int32_t SoftRenderer::DrawText(int32_t n, const char* text, float x, float y, float) {
-  if (!IsFontNumber(n) || !text) return 0;
-  const FontGlyphs& font = fonts[n];
-  int64_t left = ToInt32(x);
-  const int32_t top = ToInt32(y);
+  if (IsFontNumber(n)) DrawFontText(fonts[n], text, ToInt32(x), ToInt32(y));
+  return 0;
+}
+
+void SoftRenderer::DrawFontText(const FontGlyphs& font, const char* text, int32_t x, int32_t top) {
+  if (!text) return;
+  int64_t left = x;
   for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
     if (left > INT32_MAX) break;
     const SoftImage& glyph = font.glyphs[*c % font.glyphCount];
     DrawSoftImage(glyph, static_cast<int32_t>(left), top, 0, 0, glyph.width, glyph.height);
     left += font.glyphWidth;
   }
-  return 0;
 }
 
 void SoftRenderer::GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const {

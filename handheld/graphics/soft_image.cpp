@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "desktop/image/read_image_file.h"
 #include "handheld/graphics/pixel_writers.h"
 #include "handheld/graphics/screen_device.h"
 #include "handheld/upper_memory.h"
@@ -144,6 +145,13 @@ bool GrabScreenToSoftImage(SoftImage& image, const ScreenDevice& d) {
   std::memcpy(image.pixels, d.backBuffer,
               static_cast<size_t>(d.width) * static_cast<size_t>(d.height) * 2);
   return true;
+}
+
+bool LoadSoftImageFile(SoftImage& image, const char* path, uint32_t key, ImageRect* rect) {
+  FreeSoftImage(image);
+  RgbaImage picture;
+  if (!path || !ReadImageFile(picture, path, static_cast<int32_t>(key))) return false;
+  return ConvertToSoftImage(image, picture, key, rect);
 }
 
 bool CopySoftImage(SoftImage& image, const SoftImage& other) {

@@ -60,6 +60,9 @@ bool GrabScreenRectToSoftImage(SoftImage& image, const ScreenDevice& device, int
 bool GrabScreenToSoftImage(SoftImage& image, const ScreenDevice& device);
 // A rotated copy in a square of 142% of the longer side (rotation's own file).
 void RotateSoftImage(const SoftImage& source, float angle, SoftImage& target);
+// Reads a BMP, else PNG, file with the key into the image (the rectangle
+// as the conversion takes it); false, empty, when neither reader can.
+bool LoadSoftImageFile(SoftImage& image, const char* path, uint32_t key, ImageRect* rect);
 bool CopySoftImage(SoftImage& image, const SoftImage& other);
 // Rows and columns exchanged in place; the row flags rebuilt for the new rows.
 bool TransposeSoftImage(SoftImage& image);

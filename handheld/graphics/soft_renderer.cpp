@@ -54,6 +54,12 @@ bool SoftRenderer::SwitchToWindowed() {
   return true;
 }
 
+void SoftRenderer::ResetFrameClock() {
+  const timeval now = DeviceTimeOfDay();
+  clockOrigin.seconds = static_cast<int64_t>(now.tv_sec);
+  clockOrigin.microseconds = static_cast<int32_t>(now.tv_usec);
+}
+
 void SoftRenderer::SetFrameRate(int32_t framesPerSecond) {
   frameInterval = FrameIntervalOf(framesPerSecond);
 }

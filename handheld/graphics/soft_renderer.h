@@ -47,6 +47,8 @@ class SoftRenderer : public HandheldRenderer {
   // 0 blending off; beyond +-1 the level is +-255; alpha the magnitude up to 1.
   void SetBlendMode(float b) override;
   void SetFrameRate(int32_t framesPerSecond);
+  // The frame clock counts from now.
+  void ResetFrameClock();
 
   // --- Sprites, frames, grabs and collisions (soft_sprites.cpp) ---
   bool LoadSprite(int32_t n, const char* path, int32_t key, bool normalMap) override;
@@ -71,6 +73,8 @@ class SoftRenderer : public HandheldRenderer {
   void LoadDefaultFont(int32_t n) override;
   int32_t DrawText(int32_t n, const char* text, float x, float y, float z) override;
   void GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const override;
+  // The text's glyphs one advance apart, the first's top-left at (x, y).
+  void DrawFontText(const FontGlyphs& font, const char* text, int32_t x, int32_t y);
   void DrawTextVertices(PrimitiveMode) override {}
 
   // --- Backgrounds (soft_backgrounds.cpp) ---

@@ -8,6 +8,7 @@
 #include "desktop/image/anim_strip.h"
 #include "desktop/image/read_image_file.h"
 #include "handheld/graphics/pixel_writers.h"
+#include "handheld/graphics/soft_image_collisions.h"
 #include "handheld/graphics/soft_renderer.h"
 #include "handheld/upper_memory.h"
 
@@ -189,12 +190,6 @@ const uint8_t* SoftRenderer::CacheSpriteAlpha(int32_t, int32_t* w, int32_t* h) {
 }
 
 bool SoftRenderer::CollisionMaskOf(int32_t n, AlphaMaskView* mask) {
-  const SoftImage& image = spriteImages[n];
-  if (!image.pixels) return false;
-  mask->rgb565 = image.pixels;
-  mask->imageWidth = image.width;
-  mask->imageHeight = image.height;
-  mask->key = image.keyColor;
-  mask->keyed = image.hasKeyPixels != 0;
-  return true;
+  *mask = SoftImageMask(spriteImages[n]);
+  return mask->rgb565 != nullptr;
 }

@@ -1,5 +1,6 @@
 // Pixel collisions of the handheld's sprites: the engine's one collision
 // rule over the RGB565 pixels and key, read in place.
+#include "handheld/graphics/soft_image_collisions.h"
 #include "tests/handheld_graphics/graphics_fixture.h"
 
 namespace {
@@ -62,6 +63,23 @@ TEST_F(CollisionsTest, FramesCollideByTheirOwnPixelsOnly) {
   for (int32_t k : {-1, 2, 100}) EXPECT_FALSE(R().AnimFramesCollide(4, k, 0, 0, 1, 0, 0, 0)) << k;
   R().SetAnimFrameSize(4, 30, 10);
   EXPECT_FALSE(R().AnimFramesCollide(4, 0, 0, 0, 1, 0, 0, 0));
+}
+
+// The image forms: explicit frame rectangles, and the pixel test, which
+// finds nothing in an empty rectangle even for two solid pictures.
+TEST_F(CollisionsTest, TheImageFormsFollowTheSameRule) {
+  const SoftImage& solid = R().SpriteImage(1);
+  const SoftImage& white = R().SpriteImage(2);
+  const SoftImage& half = R().SpriteImage(3);
+  EXPECT_FALSE(TestPixelOverlap(solid, 0, 0, white, 10, 0, 10, 10, 0, 10));
+  EXPECT_TRUE(TestPixelOverlap(solid, 0, 0, white, 9, 0, 9, 10, 0, 10));
+  EXPECT_TRUE(SoftImagesCollide(half, 0, 0, white, 5, 5));
+  // Half's right half as a 5 x 10 frame at (0, 0) against solid at (4, 0).
+  EXPECT_TRUE(SoftFramesCollide(half, 0, 0, 5, 0, 5, 10, solid, 4, 0, 0, 0, 10, 10));
+  // Its left (transparent) half: nothing, though the rest of half overlaps.
+  EXPECT_FALSE(SoftFramesCollide(half, 0, 0, 0, 0, 5, 10, solid, 0, 0, 0, 0, 10, 10));
+  // Frames reaching past their picture read nothing outside it.
+  EXPECT_FALSE(SoftFramesCollide(half, 0, 0, 8, 8, 50, 50, solid, 2, 2, 0, 0, 10, 10));
 }
 
 TEST_F(CollisionsTest, AGrabOutsideTheAreaIsAllTransparent) {

@@ -6,6 +6,8 @@
 #include "desktop/blit_commands.h"
 #include "desktop/image/image_saving.h"
 #include "desktop/image/read_image_file.h"
+#include "desktop/screen_commands.h"
+#include "handheld/graphics/fixed_gl/draw_lists.h"
 #include "handheld/graphics/fixed_gl/gl_context.h"
 #include "tests/handheld_graphics/graphics_fixture.h"
 
@@ -40,6 +42,33 @@ TEST_F(RendererStateTest, TheViewportSetsTheDrawingAreaAndTheFrontEnd) {
   R().FillRect(0, 0, 5, 5, 0xFFFFFF);
   R().DrawDot(0, 0, 0xFFFFFF);
   for (int32_t i = 0; i < 320 * 240; ++i) ASSERT_EQ(Back()[i], 0);
+}
+
+// A polygon through the front end after the viewport: the clip stays
+// inside the buffer, and an area too wide for the projection draws nothing
+// rather than dividing by zero.
+TEST_F(RendererStateTest, PolygonsStayInsideTheBufferAfterOddViewports) {
+  const float cover[] = {-100, -100, 0, 0, -100, 600, 0, 0, 800, -100, 0, 0};
+  FillBack(0);
+  R().SetViewport(10, 20, 0, 0);
+  swr::DrawArrays(4, 3, cover, 0, 0, 0, 0, 0);
+  int32_t outside = 0, inside = 0;
+  for (int32_t y = 0; y < 240; ++y)
+    for (int32_t x = 0; x < 320; ++x) {
+      const bool lit = Pixel(x, y) != 0;
+      if (x >= 10 && y >= 20) inside += lit ? 1 : 0;
+      else outside += lit ? 1 : 0;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(inside, 310 * 220);
+  EXPECT_LE(swr::Context().rasterizer.clipX1, 320);
+  EXPECT_LE(swr::Context().rasterizer.clipY1, 240);
+
+  FillBack(0);
+  SETDRAWAREA(0, 0, 65536, 1);
+  swr::DrawArrays(4, 3, cover, 0, 0, 0, 0, 0);
+  for (int32_t y = 1; y < 240; ++y)
+    for (int32_t x = 0; x < 320; ++x) ASSERT_EQ(Pixel(x, y), 0) << x << "," << y;
 }
 
 TEST_F(RendererStateTest, TheBlendModeMapsOntoLevelsAndAlpha) {
