@@ -9,6 +9,8 @@
 
 inline constexpr int32_t kDumpWidth = 320;
 inline constexpr int32_t kDumpHeight = 240;
+// Left in the desktop's folder when it had no OpenGL context to draw with.
+inline constexpr const char* kNoOpenGlMarker = "no-opengl";
 
 uint16_t ToRgb565(uint8_t r, uint8_t g, uint8_t b);
 bool WriteDump(const std::string& folder, const std::string& name, const uint16_t* pixels);

@@ -75,11 +75,14 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   const std::string folder = argv[2];
   if (chdir(QUORRAL_MEDIA_DIR) != 0) return 1;
+  const std::string marker = folder + "/" + kNoOpenGlMarker;
   ScriptedGame game;
   if (!game.Ready()) {
     std::fprintf(stderr, "no offscreen OpenGL context on this machine\n");
+    std::fclose(std::fopen(marker.c_str(), "w"));
     return 77;
   }
+  std::remove(marker.c_str());
   game.mixSound = false;
   game.StartEngineForGame();
   const int status = mode == "game" ? RunGame(game, folder) : RunTable(game, folder);

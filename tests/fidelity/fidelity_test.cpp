@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,6 +87,16 @@ struct Pair {
   std::vector<uint16_t> handheld;
 };
 
+// Without an OpenGL context the desktop drew nothing to compare with.
+class Fidelity : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::filesystem::exists(kDesktop + "/" + kNoOpenGlMarker)) {
+      GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+    }
+  }
+};
+
 Pair Load(const std::string& name) {
   Pair p{ReadDump(kDesktop, name), ReadDump(kHandheld, name)};
   EXPECT_FALSE(p.desktop.empty()) << "no desktop dump of " << name;
@@ -132,7 +143,7 @@ struct TableCase {
   std::vector<Allowance> allowed;
 };
 
-TEST(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
+TEST_F(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
   const std::vector<TableCase> cases = {
       {"whole-positions", {}},
       // Frame at 149.3 and shadow at (40.5, 150.25): 149 and (40, 150) here.
@@ -167,7 +178,7 @@ TEST(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
 }
 
 // Where the two differ, each shows what its own rules draw.
-TEST(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
+TEST_F(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
   const Pair primitives = Load("primitives");
   if (!primitives.desktop.empty() && !primitives.handheld.empty()) {
     // A rectangle in the key colour under alpha blending: drawn here (the
@@ -212,7 +223,7 @@ TEST(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
 // The stage stretched with smoothing asked for, and the selection's stage
 // preview (under the overlay both draw alike): nearest pixels here,
 // smoothed on the desktop.
-TEST(Fidelity, StretchesAreNearestHereWhateverTheSmoothing) {
+TEST_F(Fidelity, StretchesAreNearestHereWhateverTheSmoothing) {
   const Area preview{81, 48, 200, 150};
   for (const char* name : {"stretches", "selection"}) {
     const Pair p = Load(name);
@@ -222,7 +233,7 @@ TEST(Fidelity, StretchesAreNearestHereWhateverTheSmoothing) {
   }
 }
 
-TEST(Fidelity, HalfAlphaIsOpaqueAndTheKeysRgb565FormTransparentHere) {
+TEST_F(Fidelity, HalfAlphaIsOpaqueAndTheKeysRgb565FormTransparentHere) {
   const Pair odd = Load("odd-pixels");
   if (odd.desktop.empty() || odd.handheld.empty()) return;
   EXPECT_EQ(At(odd.handheld, 105, 105), 0xC945);  // (200, 40, 40)
@@ -278,7 +289,7 @@ double RoundedUp(double v) { return std::ceil(v); }
 // Each program draws the fight at its own rounding of the positions (the
 // handheld truncates fighter 2's 149.3 to 149, the desktop makes it 150),
 // and nothing else differs.
-TEST(Fidelity, FightFramesAreTheSceneAtEachProgramsRoundingOfThePositions) {
+TEST_F(Fidelity, FightFramesAreTheSceneAtEachProgramsRoundingOfThePositions) {
   for (int32_t k = 1; k <= 3; ++k) {
     const std::string name = "fight-" + std::to_string(k);
     const Pair p = Load(name);
@@ -298,7 +309,7 @@ TEST(Fidelity, FightFramesAreTheSceneAtEachProgramsRoundingOfThePositions) {
   EXPECT_NE(first.fighters[1].x, std::trunc(first.fighters[1].x)) << "no fractional position";
 }
 
-TEST(Fidelity, TheSelectionMatchesButForThePreview) {
+TEST_F(Fidelity, TheSelectionMatchesButForThePreview) {
   const Pair selection = Load("selection");
   if (!selection.desktop.empty() && !selection.handheld.empty()) {
     const Differences d =
