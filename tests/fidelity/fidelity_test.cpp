@@ -160,9 +160,12 @@ TEST_F(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
       {"stretches",
        {{{81, 48, 200, 150}, Rule::kAnything}, {{0, 190, 70, 40}, Rule::kAnything},
         {{9, 9, 98, 98}, Rule::kAnything}, {{250, 8, 52, 52}, Rule::kAnything}}},
-      // Colours interpolated at other points, edges at pixel corners.
+      // Colours interpolated at other points (a step at most inside the
+      // untextured one), edges and texels sampled at pixel corners.
       {"polygons",
-       {{{18, 18, 125, 105}, Rule::kAnything}, {{168, 18, 101, 101}, Rule::kAnything},
+       {{{22, 22, 116, 96}, Rule::kNear}, {{18, 18, 125, 4}, Rule::kAnything},
+        {{18, 118, 125, 5}, Rule::kAnything}, {{18, 18, 4, 105}, Rule::kAnything},
+        {{138, 18, 5, 105}, Rule::kAnything}, {{168, 18, 101, 101}, Rule::kAnything},
         {{20, 110, 140, 130}, Rule::kAnything}, {{180, 130, 140, 110}, Rule::kAnything}}},
       {"text", {}},
       {"render-targets", {}},
