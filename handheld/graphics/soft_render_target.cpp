@@ -2,6 +2,8 @@
 // a selected target draws into its top-left corner, whose previous content
 // waits in the scratch sprite and comes back when the target is left; the
 // drawn area is then grabbed into the target's sprite.
+#include <utility>
+
 #include "handheld/graphics/fixed_gl/gl_context.h"
 #include "handheld/graphics/soft_renderer.h"
 #include "handheld/upper_memory.h"
