@@ -365,4 +365,14 @@ TEST_F(HandheldScenarioTest, TheQuitCombinationEndsTheLoopAfterOneLastFrame) {
   EXPECT_EQ(FramesShown(), 11);
 }
 
+TEST_F(HandheldScenarioTest, TheQuitCombinationIsIgnoredOnTheSelectionScreen) {
+  Run([&](const Frame& frame) {
+    if (frame.number == kFirstSelectionFrame) frame.Hold({kLeftShift, kRightShift});
+    if (frame.number == 20) {
+      EXPECT_EQ(gameVariables.quit, 0);
+      frame.EndGame();
+    }
+  });
+}
+
 }  // namespace

@@ -200,6 +200,17 @@ TEST_F(SoftSpritesTest, GrabsTakeTheAreaAndAnswerZeroWhenTooLarge) {
   R().GetSpriteSize(9, &w, &h);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(R().SpriteImage(9).pixels, nullptr);
+  // Without upper memory: 0, the sprite empty.
+  std::vector<void*> blocks;
+  StartCapture();
+  for (uint32_t size : {1u << 20, 1u << 14, 1024u})
+    while (void* block = UpperMalloc(size)) blocks.push_back(block);
+  EXPECT_EQ(R().GrabScreenToSprite(9, 0, 0, 10, 10), 0);
+  EndCapture();
+  R().GetSpriteSize(9, &w, &h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(R().SpriteImage(9).pixels, nullptr);
+  for (void* block : blocks) UpperFree(block);
 }
 
 TEST_F(SoftSpritesTest, FreeingTheBoundSpriteUnbindsIt) {
