@@ -100,6 +100,13 @@ class SoftRenderer : public HandheldRenderer {
   void CreateRenderTarget(int32_t s, int32_t n, int32_t w, int32_t h) override;
   void SelectRenderTarget(int32_t s) override;
   void EndRenderTarget() override;
+  // The desktop's framebuffer-object operations: the handheld has no
+  // framebuffer objects, so they do nothing and make nothing.
+  void LoadFramebufferEntryPoints() {}
+  void DestroyFramebuffer(RenderTarget&) {}
+  bool CreateFramebuffer(RenderTarget&, int32_t, int32_t) { return false; }
+  bool AttachFramebufferTexture(RenderTarget&, uint32_t) { return false; }
+  bool UnbindFramebuffer() { return false; }
 
   // --- 3D text and billboards: the 3D back end's ---
   void DrawBillboardSprite(int32_t, float, float, float, float) override {}

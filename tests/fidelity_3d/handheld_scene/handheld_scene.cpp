@@ -16,7 +16,7 @@
 #include "desktop/frame_commands.h"
 #include "game/project_settings.h"
 #include "handheld/graphics/soft_renderer.h"
-#include "tests/fidelity/fidelity_scene.h"
+#include "tests/fidelity_3d/fidelity_scene.h"
 #include "tests/handheld/handheld_fixture.h"
 
 // What one frame of the scene costs: the drawing and the frame command
