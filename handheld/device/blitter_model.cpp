@@ -34,6 +34,14 @@ void KeyedRow(uint16_t* d, const uint16_t* s, uint32_t width, uint16_t key) {
   for (; x < width; ++x) d[x] = s[x] == key ? d[x] : s[x];
 }
 
+// A row of one colour, eight pixels a step.
+void FillRow(uint16_t* d, uint32_t width, uint16_t colour) {
+  const EightPixels colours = {colour, colour, colour, colour, colour, colour, colour, colour};
+  uint32_t x = 0;
+  for (; x + 8 <= width; x += 8) std::memcpy(d + x, &colours, sizeof colours);
+  for (; x < width; ++x) d[x] = colour;
+}
+
 // Overlapping rows: pixel by pixel from the left, as the hardware reads them.
 void KeyedRowInOrder(uint16_t* d, const uint16_t* s, uint32_t width, uint16_t key) {
   for (uint32_t x = 0; x < width; ++x) {
@@ -118,8 +126,7 @@ bool BlitterModel::Perform(const BlitterOperation& op) {
   if (rop == kRopPattern) {
     const uint16_t colour = static_cast<uint16_t>(op.Register(kBlitForeground));
     for (uint32_t y = 0; y < height; ++y, dstRow += dst.stride) {
-      uint16_t* d = reinterpret_cast<uint16_t*>(dstRow);
-      for (uint32_t x = 0; x < width; ++x) d[x] = colour;
+      FillRow(reinterpret_cast<uint16_t*>(dstRow), width, colour);
     }
     return true;
   }

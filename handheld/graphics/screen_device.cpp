@@ -37,7 +37,8 @@ struct ScreenDeviceStaticInit {
   }
 };
 
-ScreenDeviceStaticInit holder;
+// Built at compile time: no other static object can see it unbuilt.
+constinit ScreenDeviceStaticInit holder;
 
 void WaitForBlitter(ScreenDevice& d) {
   for (int32_t i = 0; i < kPollLimit && (d.blitter->Read32(kBlitRun) & kBusy) != 0; ++i) {

@@ -1,5 +1,6 @@
 #include "handheld/graphics/scene3d/graphics_startup.h"
 
+#include "desktop/renderer/polygon_vertex.h"
 #include "handheld/graphics/fixed_gl/fixed_maths.h"
 #include "handheld/graphics/fixed_gl/gl_context.h"
 #include "scene3d/cel_shades.h"
@@ -7,8 +8,8 @@
 void StartHandheldGraphics() {
   swr::InitFixedTrig();
   swr::StartupContext();
-  // The 2D renderer's display record and polygon list are built with the
-  // renderer, which starts after this.
+  // The display record is built at compile time (screen_device.cpp).
+  PolygonListStaticInit();
   // Nothing on the handheld fills the cel steps: they stay empty.
   CelShades.count = 0;
 }
