@@ -16,6 +16,7 @@
 #include "game/game_entry.h"
 #include "game/game_variables.h"
 #include "handheld/device/device_model.h"
+#include "tests/support/handheld_card.h"
 
 namespace {
 
@@ -63,20 +64,6 @@ class FightPasses : public FrameSink {
   int32_t fightFrame_ = 0;
 };
 
-bool LayOutCard(const std::filesystem::path& root) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path game = root / "mnt/sd/quorral";
-  fs::remove_all(game, error);
-  fs::create_directories(game, error);
-  fs::create_directories(root / "usr/gp2x", error);
-  for (const char* media : {"chars", "stages", "misc", "sounds", "smalfont.bmp"}) {
-    fs::create_symlink(fs::path(QUORRAL_MEDIA_DIR) / media, game / media, error);
-    if (error) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,7 +72,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: handheld_fight_instructions PASSES CARD_ROOT\n");
     return 2;
   }
-  if (!LayOutCard(argv[2])) {
+  if (!LayOutGameCard(argv[2], QUORRAL_MEDIA_DIR)) {
     std::fprintf(stderr, "the card could not be laid out\n");
     return 1;
   }

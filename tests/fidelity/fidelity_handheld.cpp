@@ -17,6 +17,7 @@
 #include "game/project_settings.h"
 #include "handheld/device/device_model.h"
 #include "tests/fidelity/fidelity_pictures.h"
+#include "tests/support/handheld_card.h"
 
 namespace {
 
@@ -74,20 +75,6 @@ class TableDumps : public FrameSink {
   std::string folder_;
 };
 
-bool LayOutCard(const std::filesystem::path& root) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path game = root / "mnt/sd/quorral";
-  fs::remove_all(game, error);
-  fs::create_directories(game, error);
-  fs::create_directories(root / "usr/gp2x", error);
-  for (const char* media : {"chars", "stages", "misc", "sounds", "smalfont.bmp"}) {
-    fs::create_symlink(fs::path(QUORRAL_MEDIA_DIR) / media, game / media, error);
-    if (error) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,7 +84,7 @@ int main(int argc, char** argv) {
   }
   const std::string mode = argv[1];
   const std::string folder = argv[2];
-  if (!LayOutCard(argv[3])) {
+  if (!LayOutGameCard(argv[3], QUORRAL_MEDIA_DIR)) {
     std::fprintf(stderr, "the card could not be laid out\n");
     return 1;
   }
