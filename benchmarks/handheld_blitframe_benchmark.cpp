@@ -4,66 +4,31 @@
 // frame with SDL2's software blit as the yardstick.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 
 #include "benchmarks/blit_frame_case.h"
+#include "benchmarks/handheld_machine.h"
 #include "core/basic_string.h"
-#include "core/engine_settings.h"
 #include "desktop/blit_commands.h"
 #include "desktop/sprite_commands.h"
-#include "handheld/device/device_model.h"
-#include "handheld/graphics/screen_device.h"
-#include "handheld/handheld_renderer.h"
-#include "handheld/upper_memory.h"
 
 namespace {
 
 constexpr double kStripSprite = 10;
 
-// The model on a virtual clock, the screen open, the strip loaded from the
-// build's media folder.
+// The screen open, the strip loaded from the build's media folder (relative
+// names are the host's: the media folder becomes the current one).
 struct Machine {
-  Machine() : root(std::filesystem::temp_directory_path() / "quorral-blitframe-benchmark"),
-              model(root.string(), &clock) {
-    std::filesystem::create_directories(root);
-    UseDevice(&model);
-    model.Blitter().keepLog = false;
-    // Relative names are the host's: the media folder is the current one.
-    if (chdir(QUORRAL_MEDIA_DIR) != 0) return;
-    // The set-up's progress lines stay out of the report.
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 1);
-    renderer = CreateHandheldRenderer();
-    engineSettings.renderer = renderer;
-    opened = renderer->OpenScreen(320, 240, 0, 60, 0);
-    SETKEYCOLOR(kBlitFrameKey);
-    loaded = opened && LOADFRAMESTRIP(BasicString(kBlitFrameStrip), kStripSprite, kBlitFrameSize,
-                                      kBlitFrameSize) != 0;
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(quiet);
-  }
-  ~Machine() {
-    engineSettings.renderer = nullptr;
-    delete renderer;
-    ReleaseUpperMemory();
-    DetachScreenDevice(TheScreenDevice());
-    UseDevice(nullptr);
-    std::filesystem::remove_all(root);
+  Machine() {
+    if (!handheld.opened) return;
+    Quietly([&] {
+      SETKEYCOLOR(kBlitFrameKey);
+      loaded = LOADFRAMESTRIP(BasicString(kBlitFrameStrip), kStripSprite, kBlitFrameSize,
+                              kBlitFrameSize) != 0;
+    });
   }
 
-  std::filesystem::path root;
-  VirtualDeviceClock clock{1205046303LL * 1000000};
-  DeviceModel model;
-  HandheldRenderer* renderer = nullptr;
-  bool opened = false;
+  HandheldMachine handheld{"quorral-blitframe-benchmark", nullptr, QUORRAL_MEDIA_DIR};
+  DeviceModel& model = handheld.model;
   bool loaded = false;
 };
 
