@@ -6,7 +6,8 @@
 #              threads; then the handheld front end's triangle rate and the 3D engine's
 #              lit meshes and shadows against plain GL
 #              and the grid route benchmark, and the handheld's frame and blitter on the
-#              model of its machine
+#              model of its machine, its BLITFRAME against SDL2's keyed blit and its
+#              fight frame's instructions under callgrind
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
 #                  minutes of processor time to build)
 # make run-handheld - build the handheld program, lay out its SD card, run it on the model
@@ -90,6 +91,10 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target path_benchmark
 	cd $(BUILD)/bin && ./path_benchmark --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 	cd $(BUILD)/bin && ./handheld_benchmark --benchmark_repetitions=5
+	cmake --build $(BUILD) -j $(JOBS) --target sdl_blit_benchmark handheld_blitframe_benchmark handheld_fight_instructions
+	cd $(BUILD)/bin && ./sdl_blit_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD)/bin && ./handheld_blitframe_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	sh scripts/handheld-fight-instructions $(BUILD)/bin 60
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(TSANBUILD)

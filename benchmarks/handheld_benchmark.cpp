@@ -4,20 +4,14 @@
 // full-screen keyed blitter copy.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
+#include "benchmarks/handheld_machine.h"
 #include "core/engine_settings.h"
 #include "desktop/frame_commands.h"
-#include "handheld/device/device_model.h"
-#include "handheld/handheld_renderer.h"
 #include "handheld/input_devices.h"
-#include "handheld/placeholder_renderer.h"
 #include "handheld/upper_memory.h"
 
 namespace {
@@ -31,43 +25,17 @@ class LastFrame : public FrameSink {
   std::vector<uint16_t> frame_ = std::vector<uint16_t>(kDisplayWidth * kDisplayHeight);
 };
 
-// A model on a virtual clock with the screen open and the buttons ready.
+// The machine with the buttons ready and every frame captured.
 struct Machine {
-  Machine() : root(std::filesystem::temp_directory_path() / "quorral-handheld-benchmark"),
-              model(root.string(), &clock) {
-    std::filesystem::create_directories(root);
-    UseDevice(&model);
-    model.SetFrameSink(&capture);
-    model.Blitter().keepLog = false;
-    // The set-up's progress lines stay out of the report.
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 1);
-    renderer = CreateHandheldRenderer();
-    engineSettings.renderer = renderer;
-    renderer->OpenScreen(320, 240, 0, 60, 0);
-    input.OpenInputDevices(nullptr, nullptr, false);
+  Machine() {
+    Quietly([&] { input.OpenInputDevices(nullptr, nullptr, false); });
     engineSettings.inputDevices = &input;
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(quiet);
   }
-  ~Machine() {
-    engineSettings.inputDevices = nullptr;
-    engineSettings.renderer = nullptr;
-    delete renderer;
-    ReleaseUpperMemory();
-    UseDevice(nullptr);
-    std::filesystem::remove_all(root);
-  }
+  ~Machine() { engineSettings.inputDevices = nullptr; }
 
-  std::filesystem::path root;
-  VirtualDeviceClock clock{1205046303LL * 1000000};
-  DeviceModel model;
   LastFrame capture;
-  HandheldRenderer* renderer = nullptr;
+  HandheldMachine handheld{"quorral-handheld-benchmark", &capture};
+  DeviceModel& model = handheld.model;
   InputDevices input;
 };
 

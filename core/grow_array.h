@@ -16,7 +16,7 @@ struct GrowArray {
   int32_t step;
   int32_t initial;
 
-  GrowArray(int32_t growthStep = 128, int32_t minimumCapacity = 512)
+  constexpr GrowArray(int32_t growthStep = 128, int32_t minimumCapacity = 512)
       : step(growthStep), initial(minimumCapacity) {
     assert(growthStep > 0 && "a growth step of 0 cannot grow");
   }

@@ -4,6 +4,7 @@
 #include "core/screen_hooks.h"
 #include "desktop/input_devices.h"
 #include "desktop/opengl/gl_function_query.h"
+#include "desktop/opengl/gl_renderer.h"
 #include "desktop/platform/platform_window.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 
@@ -35,7 +36,7 @@ void RefreshInput() {
 // The context lives as long as the screen window.
 bool GlFunctionOffered(const char* functionName) {
   const ZezaROZaderozi* renderer = engineSettings.renderer;
-  return renderer && renderer->window && GlFunctionAvailable(functionName);
+  return ScreenWindowOf(renderer) && GlFunctionAvailable(functionName);
 }
 
 }  // namespace

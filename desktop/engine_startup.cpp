@@ -125,7 +125,7 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
     EndProgram();
   }
   instance->HoldOffScreenSaver(true);
-  s.mainWindow = renderer->window;
+  s.mainWindow = ScreenWindowOf(renderer);
   if (!title) title = "";
   s.mainWindow->SetTitle(title);
   s.windowTitle = title;
@@ -144,8 +144,8 @@ int32_t StartEngine(DesktopPlatform* instance, void*, const char*, int32_t showC
   }
   s.inputDevices->OpenInputDevices(s.mainWindow, instance, s.pointerCapture != 0);
   s.soundDevice->OpenSoundDevice(s.mainWindow);
-  s.inputDevices->window = renderer->window;
-  s.soundDevice->SetSoundCooperativeLevel(renderer->window);
+  s.inputDevices->window = ScreenWindowOf(renderer);
+  s.soundDevice->SetSoundCooperativeLevel(ScreenWindowOf(renderer));
   s.currentFont = 0;
 
   const BasicString folder(EnterProgramFolder().c_str());

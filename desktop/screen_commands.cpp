@@ -1,3 +1,4 @@
+#include "desktop/opengl/gl_renderer.h"
 #include "desktop/screen_commands.h"
 
 #include "core/basic_number.h"
@@ -25,9 +26,9 @@ void SCREENMODE(double width, double height, double fullScreen) {
     InputDevices& input = *s.inputDevices;
     input.SetMouseLevel(input.pointerShown ? kMouseShared : kMouseExclusive);
     input.SetPointerShape(input.pointerShown != 0);
-    input.window = renderer->window;
+    input.window = ScreenWindowOf(renderer);
   }
-  if (s.soundDevice) s.soundDevice->SetSoundCooperativeLevel(renderer->window);
+  if (s.soundDevice) s.soundDevice->SetSoundCooperativeLevel(ScreenWindowOf(renderer));
   for (int i = 0; i < kFramesAfterModeChange; ++i) SHOWFRAME();
 }
 

@@ -11,7 +11,8 @@
 #include "handheld/device/handheld_device.h"
 #include "handheld/handheld_renderer.h"
 #include "handheld/input_devices.h"
-#include "handheld/scene3d_steps.h"
+#include "scene3d/scene3d_commands.h"
+#include "scene3d/zuvazede3z.h"
 
 namespace {
 
@@ -48,15 +49,14 @@ void SHOWFRAME() {
     input->inputPolled = 1;
     if (s.escapeQuits != 0 && EscapePairHeld(*input)) EndAsNormal();
   }
-  Scene3dSteps& scene3d = ActiveScene3dSteps();
-  scene3d.CloseShadowPass();
+  if (s.scene3d) s.scene3d->SetShadowPass(false);
   renderer->PumpMessages();
   if (renderer->ShowFrame() == 0.0) EndAsNormal();
   renderer->SetBlendLevel(0);
   renderer->currentAlpha = 1.0f;
   renderer->DrawBackground(0);
   renderer->SetViewport(0, 0, 0, 0);
-  scene3d.ResetTextureState();
+  USEBUMPTEXTURE(0);
 }
 
 void SetFrameRate(ZezaROZaderozi* renderer, int32_t framesPerSecond) {
@@ -109,7 +109,7 @@ void QUERYSCREENSIZE(double* width, double* height) {
 }
 
 void SETDRAWAREA(double x, double y, double w, double h) {
-  ActiveScene3dSteps().CloseShadowPass();
+  if (engineSettings.scene3d) engineSettings.scene3d->SetShadowPass(false);
   if (engineSettings.renderer) {
     engineSettings.renderer->SetViewport(SaturateToInt32(x), SaturateToInt32(y),
                                          SaturateToInt32(w), SaturateToInt32(h));

@@ -23,11 +23,14 @@
 #include "desktop/music_commands.h"
 #include "desktop/screen_commands.h"
 #include "handheld/device/handheld_device.h"
+#include "handheld/graphics/scene3d/fixed_gl_zuvazede3z.h"
+#include "handheld/graphics/scene3d/graphics_startup.h"
 #include "handheld/handheld_renderer.h"
 #include "handheld/input_devices.h"
 #include "handheld/sound_device.h"
 #include "handheld/sound_slot.h"
 #include "net/net_session.h"
+#include "scene3d/zuvazede3z.h"
 
 namespace {
 
@@ -149,6 +152,7 @@ int32_t StartEngine(DesktopPlatform*, void*, const char*, int32_t, const char* t
   (void)endAtExit;
   s.shutdownRoutine = ShutdownHandheldEngine;
   s.leaveRoutine = ReturnToLauncher;
+  StartHandheldGraphics();
 
   HandheldRenderer* renderer = CreateHandheldRenderer();
   s.renderer = renderer;
@@ -164,6 +168,10 @@ int32_t StartEngine(DesktopPlatform*, void*, const char*, int32_t, const char* t
   s.soundDevice->OpenSoundDevice();
   s.soundSlots = new SoundSlotTable;
   s.netSession = CreateNetSession();
+  // Made once and never freed (its draw lists are the front end's until
+  // the program ends); a later start hands it the new renderer.
+  if (!s.scene3d) s.scene3d = CreateFixedGlZuvazede3Z(renderer);
+  s.scene3d->renderer = renderer;
   IsaacSeed(static_cast<uint32_t>(SaturateToInt32(renderer->ReadFrameClock())));
   if (s.fullScreen != 0) {
     renderer->SwitchToFullscreen();

@@ -272,6 +272,7 @@ bool CopyMeshObjectX(MeshObjectX& destination, const MeshObjectX& source) {
   destination.celRowScale = source.celRowScale;
   destination.textureA = source.textureA;
   destination.textureB = source.textureB;
+  destination.drawData = source.drawData ? source.drawData->Clone() : nullptr;
   return true;
 }
 

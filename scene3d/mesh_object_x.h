@@ -2,7 +2,8 @@
 // MeshObjectX: the engine's mesh, a MeshObject with what drawing and the
 // effects keep per mesh. What a back end derives for drawing (buffers,
 // textures, draw lists) it hangs on drawData: the mesh owns it, Clear
-// releases it, a copy does not share it, a move hands it over.
+// releases it, a copy gets its own clone (when the data can be cloned) and
+// never shares it, a move hands it over.
 
 #include <cstdint>
 
@@ -14,6 +15,9 @@ class MeshDrawData {
  public:
   MeshDrawData() = default;
   virtual ~MeshDrawData() = default;
+  // A copy for a copied mesh, or null when the data cannot be shared
+  // out (buffers of a GL context): the copy then makes its own.
+  virtual MeshDrawData* Clone() const { return nullptr; }
   MeshDrawData(const MeshDrawData&) = delete;
   MeshDrawData& operator=(const MeshDrawData&) = delete;
 };
@@ -55,8 +59,8 @@ class MeshObjectX : public MeshObject {
   int32_t textureB = 0;
 };
 
-// destination becomes a deep copy of source, without source's draw data
-// (its own is released). False when memory ran out (destination empty).
+// destination becomes a deep copy of source, with a clone of source's draw
+// data when it has one that clones (its own is released). False when memory ran out (destination empty).
 bool CopyMeshObjectX(MeshObjectX& destination, const MeshObjectX& source);
 
 // Moves everything of source, draw data included, into destination, whose

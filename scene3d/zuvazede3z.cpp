@@ -66,7 +66,10 @@ void Zuvazede3Z::EmptySlot(ObjectSlot& slot, bool release) {
 }
 
 // The rebuild sets the bounds too, so they need no pass of their own.
-void Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) { mesh.BuildFrameTriangles(); }
+void Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) {
+  mesh.BuildFrameTriangles();
+  MeshBuilt(mesh);
+}
 
 bool Zuvazede3Z::LoadObject(const char* path, int32_t n) {
   if (!IsObjectNumber(n)) return false;

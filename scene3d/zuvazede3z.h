@@ -169,8 +169,12 @@ class Zuvazede3Z {
   // Meshes cleared (storage released with release) and the count 0, world
   // textures deleted, flags 0.
   void EmptySlot(ObjectSlot& slot, bool release);
-  // Prepares a loaded mesh: its triangles and their bounds.
-  static void PrepareMesh(MeshObjectX& mesh);
+  // Prepares a loaded mesh: its triangles and their bounds, then what the
+  // back end derives from them (MeshBuilt).
+  void PrepareMesh(MeshObjectX& mesh);
+  // A mesh's triangles were rebuilt: a back end that draws from data made
+  // once per build (the handheld's draw lists) makes it here.
+  virtual void MeshBuilt(MeshObjectX&) {}
 
   // --- Transforms ---
   void ComposeObjectMatrix();

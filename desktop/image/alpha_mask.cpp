@@ -5,7 +5,19 @@ void CopyAlphaMask(const RgbaImage& texture, uint8_t* mask) {
   for (int64_t i = 0; i < texels; ++i) mask[i] = texture.pixels[i * 4 + 3];
 }
 
+namespace {
+
+bool Rgb565SolidAt(const AlphaMaskView& mask, int64_t x, int64_t y, int64_t px, int64_t py) {
+  const int64_t column = px - x;
+  const int64_t row = py - y;
+  if (column < 0 || column >= mask.imageWidth || row < 0 || row >= mask.imageHeight) return false;
+  return !mask.keyed || mask.rgb565[row * mask.imageWidth + column] != mask.key;
+}
+
+}  // namespace
+
 bool MaskSolidAt(const AlphaMaskView& mask, int64_t x, int64_t y, int64_t px, int64_t py) {
+  if (mask.rgb565) return Rgb565SolidAt(mask, x, y, px, py);
   if (!mask.alpha) return false;
   const int64_t column = px - x;
   const int64_t row = y + mask.imageHeight - 1 - py;

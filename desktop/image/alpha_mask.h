@@ -12,13 +12,19 @@
 // uploaded texture.
 void CopyAlphaMask(const RgbaImage& texture, uint8_t* mask);
 
-// A sprite's mask with the sizes needed to place it on the screen.
+// A sprite's mask with the sizes needed to place it on the screen. A
+// software image is read in place instead: rgb565 (rows from the top,
+// imageWidth pixels a row), solid where a pixel differs from key, or
+// everywhere when the image has no transparent pixel (keyed false).
 struct AlphaMaskView {
   const uint8_t* alpha = nullptr;
   int32_t textureWidth = 0;
   int32_t textureHeight = 0;
   int32_t imageWidth = 0;
   int32_t imageHeight = 0;
+  const uint16_t* rgb565 = nullptr;
+  uint16_t key = 0;
+  bool keyed = false;
 };
 
 // Is the screen point (px, py) solid in the sprite drawn with its top-left

@@ -130,3 +130,8 @@ bool GlRenderer::HideScreenWindow() {
   fullscreen = 0;
   return true;
 }
+
+PlatformWindow* ScreenWindowOf(const ZezaROZaderozi* renderer) {
+  // The desktop program makes no other kind of renderer.
+  return renderer ? static_cast<const GlRenderer*>(renderer)->window : nullptr;
+}

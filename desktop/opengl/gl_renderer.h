@@ -169,6 +169,8 @@ class GlRenderer : public ZezaROZaderozi {
   static bool IsSoftwareRenderer(const char* name);
 
   DesktopPlatform* instance;
+  // The screen window; null while the screen is closed.
+  PlatformWindow* window = nullptr;
   // The window whose context draws; the platform owns the context itself,
   // so it outlives mode switches and every texture with it.
   PlatformWindow* glContext = nullptr;
@@ -228,3 +230,5 @@ class GlRenderer : public ZezaROZaderozi {
 
 // The renderer factory the desktop program starts the engine with.
 ZezaROZaderozi* CreateGlRenderer(DesktopPlatform& platform);
+// The desktop program's screen window: its renderer's, null without one.
+PlatformWindow* ScreenWindowOf(const ZezaROZaderozi* renderer);

@@ -8,18 +8,22 @@ namespace {
 CollisionSprite CollisionSpriteOf(ZezaROZaderozi& renderer, int32_t n) {
   CollisionSprite sprite;
   if (!IsSpriteNumber(n)) return sprite;
+  if (!renderer.CollisionMaskOf(n, &sprite.mask)) return sprite;
   const SpriteRecord& record = renderer.sprites[n];
-  AlphaMaskView& mask = sprite.mask;
-  mask.alpha = renderer.CacheSpriteAlpha(n, &mask.textureWidth, &mask.textureHeight);
-  if (!mask.alpha) return sprite;
-  mask.imageWidth = record.imageWidth;
-  mask.imageHeight = record.imageHeight;
   sprite.frameWidth = record.frameWidth;
   sprite.frameHeight = record.frameHeight;
   return sprite;
 }
 
 }  // namespace
+
+bool ZezaROZaderozi::CollisionMaskOf(int32_t n, AlphaMaskView* mask) {
+  mask->alpha = CacheSpriteAlpha(n, &mask->textureWidth, &mask->textureHeight);
+  if (!mask->alpha) return false;
+  mask->imageWidth = sprites[n].imageWidth;
+  mask->imageHeight = sprites[n].imageHeight;
+  return true;
+}
 
 bool ZezaROZaderozi::TestPixelOverlap(int32_t sprite1, int32_t x1, int32_t y1, int32_t sprite2,
                                       int32_t x2, int32_t y2, int32_t left, int32_t top,

@@ -1,4 +1,10 @@
 #include "desktop/renderer/polygon_vertex.h"
 
-// Freed by the static teardown at exit.
-GrowArray<PolygonVertex> PolygonVertexList{128, 512};
+// Built at compile time, freed by the static teardown at exit.
+constinit GrowArray<PolygonVertex> PolygonVertexList{128, 512};
+
+void PolygonListStaticInit() {
+  PolygonVertexList.Release();
+  PolygonVertexList.step = 128;
+  PolygonVertexList.initial = 512;
+}

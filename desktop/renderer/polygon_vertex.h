@@ -11,3 +11,8 @@ struct PolygonVertex {
 };
 
 extern GrowArray<PolygonVertex> PolygonVertexList;
+
+// Empties the list with its growth rule (steps of 128, first 512); its
+// storage is freed at exit. The list is built at compile time, so this is
+// only for a start-up that wants it explicit and in order.
+void PolygonListStaticInit();

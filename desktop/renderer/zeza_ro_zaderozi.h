@@ -12,6 +12,7 @@
 #include "core/grow_array.h"
 
 class PlatformWindow;
+struct AlphaMaskView;
 
 inline constexpr int32_t kSpriteCount = 65536;
 inline constexpr int32_t ScratchSprite = 65503;
@@ -143,6 +144,9 @@ class ZezaROZaderozi {
   // and kept until the slot is emptied or its texture changes size; its
   // size in *maskWidth, *maskHeight. Null when the slot has no texture.
   virtual const uint8_t* CacheSpriteAlpha(int32_t n, int32_t* maskWidth, int32_t* maskHeight) = 0;
+  // What the collision tests read of sprite n (a valid number): by default
+  // its alpha mask with the record's image size. False: nothing is solid.
+  virtual bool CollisionMaskOf(int32_t n, AlphaMaskView* mask);
   // A point of [left, right) x [top, bottom) solid in both sprites, drawn
   // with their top-left corners at (x1, y1) and (x2, y2)?
   bool TestPixelOverlap(int32_t sprite1, int32_t x1, int32_t y1, int32_t sprite2, int32_t x2,
@@ -240,7 +244,6 @@ class ZezaROZaderozi {
   float currentAlpha = 0.0f;
   int32_t currentTarget = -1;
   uint8_t smoothing = 1;
-  PlatformWindow* window = nullptr;
   int32_t width = 0;
   int32_t height = 0;
   int32_t bitsPerPixel = 0;

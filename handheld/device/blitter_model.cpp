@@ -15,6 +15,41 @@ Area AreaOf(uint32_t control, uint32_t address, uint32_t stride) {
   return {word + ((control & kBlitUpperHalf) != 0 ? 2 : 0), stride};
 }
 
+// Eight pixels in one vector register (the compilers' vector extension).
+typedef uint16_t EightPixels __attribute__((vector_size(16)));
+
+// A keyed row whose source and destination do not overlap, eight pixels a
+// step: the destination kept where the source holds the key.
+void KeyedRow(uint16_t* d, const uint16_t* s, uint32_t width, uint16_t key) {
+  const EightPixels keys = {key, key, key, key, key, key, key, key};
+  uint32_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    EightPixels source, destination;
+    std::memcpy(&source, s + x, sizeof source);
+    std::memcpy(&destination, d + x, sizeof destination);
+    const EightPixels keyed = source == keys;
+    destination = (destination & keyed) | (source & ~keyed);
+    std::memcpy(d + x, &destination, sizeof destination);
+  }
+  for (; x < width; ++x) d[x] = s[x] == key ? d[x] : s[x];
+}
+
+// A row of one colour, eight pixels a step.
+void FillRow(uint16_t* d, uint32_t width, uint16_t colour) {
+  const EightPixels colours = {colour, colour, colour, colour, colour, colour, colour, colour};
+  uint32_t x = 0;
+  for (; x + 8 <= width; x += 8) std::memcpy(d + x, &colours, sizeof colours);
+  for (; x < width; ++x) d[x] = colour;
+}
+
+// Overlapping rows: pixel by pixel from the left, as the hardware reads them.
+void KeyedRowInOrder(uint16_t* d, const uint16_t* s, uint32_t width, uint16_t key) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint16_t pixel = s[x];
+    d[x] = pixel == key ? d[x] : pixel;
+  }
+}
+
 }  // namespace
 
 uint16_t BlitterModel::Read16(uint32_t offset) {
@@ -91,8 +126,7 @@ bool BlitterModel::Perform(const BlitterOperation& op) {
   if (rop == kRopPattern) {
     const uint16_t colour = static_cast<uint16_t>(op.Register(kBlitForeground));
     for (uint32_t y = 0; y < height; ++y, dstRow += dst.stride) {
-      uint16_t* d = reinterpret_cast<uint16_t*>(dstRow);
-      for (uint32_t x = 0; x < width; ++x) d[x] = colour;
+      FillRow(reinterpret_cast<uint16_t*>(dstRow), width, colour);
     }
     return true;
   }
@@ -112,9 +146,11 @@ bool BlitterModel::Perform(const BlitterOperation& op) {
   for (uint32_t y = 0; y < height; ++y, dstRow += dst.stride, srcRow += src.stride) {
     uint16_t* d = reinterpret_cast<uint16_t*>(dstRow);
     const uint16_t* s = reinterpret_cast<const uint16_t*>(srcRow);
-    for (uint32_t x = 0; x < width; ++x) {
-      const uint16_t pixel = s[x];
-      d[x] = pixel == key ? d[x] : pixel;
+    const bool apart = dstRow + rowBytes <= srcRow || srcRow + rowBytes <= dstRow;
+    if (apart) {
+      KeyedRow(d, s, width, key);
+    } else {
+      KeyedRowInOrder(d, s, width, key);
     }
   }
   return true;

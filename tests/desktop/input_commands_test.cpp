@@ -9,6 +9,7 @@
 #include "core/engine_settings.h"
 #include "desktop/frame_commands.h"
 #include "desktop/input_devices.h"
+#include "desktop/opengl/gl_renderer.h"
 #include "desktop/scan_codes.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 #include "desktop/screen_commands.h"
@@ -233,7 +234,7 @@ TEST_F(InputCommandsTest, ScreenModeTakesTheMouseAgainAsThePointerStands) {
   EXPECT_EQ(platform->mouse.level, kMouseShared);
   EXPECT_TRUE(platform->mouse.acquired);
   EXPECT_TRUE(platform->pointerVisible);
-  EXPECT_EQ(engineSettings.inputDevices->window, engineSettings.renderer->window);
+  EXPECT_EQ(engineSettings.inputDevices->window, ScreenWindowOf(engineSettings.renderer));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "desktop/input_devices.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_function_query.h"
+#include "desktop/opengl/gl_renderer.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
 #include "desktop/system/testing/scripted_system_services.h"
 #include "tests/desktop/engine_fixture.h"
@@ -26,7 +27,7 @@ class WatchingServices : public ScriptedSystemServices {
   bool AskFileName(bool open, const char* filters, const char* folder, char* out,
                    size_t outSize) override {
     const ZezaROZaderozi* renderer = engineSettings.renderer;
-    shownDuringDialog = renderer->window->IsShown();
+    shownDuringDialog = ScreenWindowOf(renderer)->IsShown();
     fullscreenDuringDialog = renderer->fullscreen != 0;
     return ScriptedSystemServices::AskFileName(open, filters, folder, out, outSize);
   }
@@ -65,9 +66,9 @@ TEST_F(SystemHooksTest, FileDialogHidesTheWindowAndRestoresTheScreenMode) {
     EXPECT_STREQ(FILEDIALOG(1, "All|*.*").GetText(), "saves/one.sav");
     EXPECT_FALSE(system_.shownDuringDialog) << int{fullScreen};
     EXPECT_FALSE(system_.fullscreenDuringDialog) << int{fullScreen};
-    EXPECT_TRUE(renderer->window->IsShown()) << int{fullScreen};
+    EXPECT_TRUE(ScreenWindowOf(renderer)->IsShown()) << int{fullScreen};
     EXPECT_EQ(renderer->fullscreen, fullScreen);
-    EXPECT_EQ(renderer->window->IsFullscreen(), fullScreen != 0);
+    EXPECT_EQ(ScreenWindowOf(renderer)->IsFullscreen(), fullScreen != 0);
   }
 }
 
@@ -81,15 +82,15 @@ TEST_F(SystemHooksTest, BreakpointHidesTheWindowInItsModeAndRearmsTheInput) {
   SendBreakpoint(255);
   ASSERT_EQ(system_.debugMessages.size(), 1u);
   EXPECT_EQ(system_.debugMessages[0], "BPff");
-  EXPECT_FALSE(engineSettings.renderer->window->IsShown());
+  EXPECT_FALSE(ScreenWindowOf(engineSettings.renderer)->IsShown());
   // Only hidden: the next frame shows it again in full screen.
   EXPECT_EQ(engineSettings.renderer->fullscreen, 1);
   EXPECT_EQ(engineSettings.paused, 0);
   EXPECT_EQ(engineSettings.inputDevices->mouseFresh, 1);
   engineSettings.debugMode = 1;
   SHOWFRAME();
-  EXPECT_TRUE(engineSettings.renderer->window->IsShown());
-  EXPECT_TRUE(engineSettings.renderer->window->IsFullscreen());
+  EXPECT_TRUE(ScreenWindowOf(engineSettings.renderer)->IsShown());
+  EXPECT_TRUE(ScreenWindowOf(engineSettings.renderer)->IsFullscreen());
 }
 
 TEST_F(SystemHooksTest, GlextAnswersFromTheContextNotFromTheEntryPointQuery) {

@@ -70,9 +70,9 @@ TEST_F(RunningEngineTest, ScreenModeTruncatesItsFlagAndRebindsInputAndSound) {
   QUERYSCREENSIZE(&w, &h);
   EXPECT_DOUBLE_EQ(w, 640);
   EXPECT_DOUBLE_EQ(h, 480);
-  EXPECT_EQ(engineSettings.inputDevices->window, engineSettings.renderer->window);
+  EXPECT_EQ(engineSettings.inputDevices->window, ScreenWindowOf(engineSettings.renderer));
   ASSERT_NE(engineSettings.soundDevice->device, nullptr);
-  EXPECT_EQ(engineSettings.soundDevice->device->CooperativeWindow(), engineSettings.renderer->window);
+  EXPECT_EQ(engineSettings.soundDevice->device->CooperativeWindow(), ScreenWindowOf(engineSettings.renderer));
 
   SCREENMODE(320, 240, 1);
   EXPECT_DOUBLE_EQ(ISFULLSCREEN(), 1.0);

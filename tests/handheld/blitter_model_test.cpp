@@ -83,6 +83,25 @@ TEST_F(BlitterModelTest, CopiesMatchAPixelByPixelReference) {
   EXPECT_EQ(blitter_.runs, static_cast<uint64_t>(cases));
 }
 
+// Rows that overlap are read pixel by pixel from the left, as the hardware
+// reads them; rows apart go eight pixels a step with the same result.
+TEST_F(BlitterModelTest, KeyedCopiesOfOverlappingRowsGoInPixelOrder) {
+  constexpr uint32_t kRow = kBase + 0x3000;
+  constexpr uint16_t kKey = 0xF810;
+  for (uint32_t shift : {1u, 2u, 9u}) {
+    for (uint32_t x = 0; x < 40; x += 5) SetPixel(kRow + 2 * x, kKey);
+    std::vector<uint8_t> expected = memory_;
+    for (uint32_t x = 0; x < 30; ++x) {
+      uint16_t p;
+      std::memcpy(&p, &expected[kRow + 2 * x - kBase], 2);
+      if (p != kKey) std::memcpy(&expected[kRow + 2 * (x + shift) - kBase], &p, 2);
+    }
+    ProgramCopy(kRow, 640, kRow + 2 * shift, 640, 30, 1, true, kKey);
+    blitter_.Write32(kBlitRun, 1);
+    ASSERT_EQ(memory_, expected) << "shift " << shift;
+  }
+}
+
 TEST_F(BlitterModelTest, FillsWithThePatternColourAndSyncsWithoutTouching) {
   constexpr uint32_t kDst = kBase + 0x100;
   std::vector<uint8_t> expected = memory_;

@@ -19,8 +19,10 @@
 #include "core/engine_settings.h"
 #include "core/engine_unit.h"
 #include "handheld/device/device_model.h"
+#include "handheld/graphics/screen_device.h"
 #include "handheld/handheld_renderer.h"
 #include "handheld/upper_memory.h"
+#include "scene3d/zuvazede3z.h"
 #include "tests/support/test_folder.h"
 
 // Standard output between StartCapture and the returned text.
@@ -46,14 +48,20 @@ class HandheldTest : public ::testing::Test {
     MakeFolder("/mnt/sd/game");
     std::filesystem::current_path(root_ + "/mnt/sd/game");
     ReleaseUpperMemory();
+    DetachScreenDevice(TheScreenDevice());
     EngineUnitInit::SetUp();
   }
 
   void TearDown() override {
     delete engineSettings.renderer;
     engineSettings.renderer = nullptr;
+    // The program never frees its 3D engine; each test's goes here.
+    delete engineSettings.scene3d;
+    engineSettings.scene3d = nullptr;
     EngineUnitInit::SetUp();
     ReleaseUpperMemory();
+    // The screen was opened on this test's machine, which goes now.
+    DetachScreenDevice(TheScreenDevice());
     engineSettings = EngineSettings();
     UseDevice(nullptr);
     model_.reset();

@@ -113,7 +113,7 @@ TEST_F(ProgramRunTest, StartsShowsFramesAndEndsThroughTheLauncher) {
   const std::vector<std::string> record = Record();
   ASSERT_FALSE(record.empty());
   EXPECT_EQ(record.back(), "exec: gp2xmenu gp2xmenu (started)");
-  // Blank frames, each written as a picture.
+  // Every frame written as a picture.
   EXPECT_TRUE(CardHas("/frames/frame-000008.png"));
 }
 

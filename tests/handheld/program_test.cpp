@@ -89,9 +89,20 @@ TEST_F(ProgramTest, StartUpOpensEverythingAndSaysInitOk) {
   // The frame clock counts from the renderer's making: a small number.
   EXPECT_LT(ELAPSEDMS(), 1.0);
   EXPECT_LT(NowMilliseconds(), 100.0);
-  // The open, the first present and "Loading...": blank frames on the model.
-  EXPECT_EQ(frames.frames.size(), 3u);
-  EXPECT_EQ(frames.frames.back(), std::vector<uint16_t>(320 * 240, 0));
+  // The open and the first present are blank; "Loading..." is drawn in the
+  // built-in font (no "smalfont.bmp" on this card) about the middle row.
+  ASSERT_EQ(frames.frames.size(), 3u);
+  EXPECT_EQ(frames.frames[1], std::vector<uint16_t>(320 * 240, 0));
+  const std::vector<uint16_t>& loading = frames.frames.back();
+  int32_t white = 0;
+  for (int32_t y = 0; y < 240; ++y) {
+    for (int32_t x = 0; x < 320; ++x) {
+      if (loading[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] != 0xFFFF) continue;
+      ++white;
+      EXPECT_TRUE(y >= 116 && y < 124 && x >= 120 && x < 200) << x << "," << y;
+    }
+  }
+  EXPECT_GT(white, 40);
   Model().SetFrameSink(nullptr);
 
   StartCapture();

@@ -83,7 +83,9 @@ TEST(Overlays, ShadowIsASolidOval) {
   }
   for (int y = 0; y < 7; ++y) {
     EXPECT_EQ(widths[y], widths[13 - y]) << "row " << y;
-    if (y > 0) EXPECT_GE(widths[y], widths[y - 1]) << "row " << y;
+    if (y > 0) {
+      EXPECT_GE(widths[y], widths[y - 1]) << "row " << y;
+    }
   }
   EXPECT_LE(widths[0], 16);
   EXPECT_LE(widths[1], 22);

@@ -23,6 +23,8 @@ GLContext& Context() {
   return *context;
 }
 
+bool ContextStarted() { return context != nullptr; }
+
 void StartupContext() {
   if (context != nullptr) return;
   context = new (contextStorage) GLContext();

@@ -48,6 +48,9 @@ struct GLContext {
 
 // The one context. StartupContext must have run.
 GLContext& Context();
+// False before StartupContext and after ShutdownContext (at exit, before
+// objects that outlive it let go of what they bound).
+bool ContextStarted();
 
 // Builds the context (rasterizer and pipeline in it) and registers
 // ShutdownContext to run at exit. A second call does nothing.

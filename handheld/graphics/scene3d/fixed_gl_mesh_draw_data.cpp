@@ -1,0 +1,83 @@
+#include "handheld/graphics/scene3d/fixed_gl_mesh_draw_data.h"
+
+#include <memory>
+#include <new>
+
+#include "handheld/graphics/fixed_gl/draw_lists.h"
+
+namespace {
+
+constexpr int32_t kFloatsPerVertex = 12;
+
+// Room for the largest frame: later frames of a built object may have more
+// triangles than frame 0.
+int32_t LargestFrame(const MeshObjectX& mesh) {
+  int32_t largest = 0;
+  for (const MeshFrame& frame : mesh.frames) {
+    if (frame.triangles.count > largest) largest = frame.triangles.count;
+  }
+  return largest;
+}
+
+// x, y, z, normal, u, v, r, g, b, 1; true when a colour is not white (a NaN
+// counts as one).
+bool FillFrameVertices(const MeshFrame& frame, float* out) {
+  bool coloured = false;
+  for (const MeshVertex& v : frame.triangles) {
+    const float values[kFloatsPerVertex] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v, v.r, v.g, v.b, 1.0f};
+    for (float value : values) *out++ = value;
+    coloured = coloured || !(v.r == 1.0f && v.g == 1.0f && v.b == 1.0f);
+  }
+  return coloured;
+}
+
+}  // namespace
+
+MeshDrawData* FixedGlMeshDrawData::Clone() const {
+  auto* copy = new (std::nothrow) FixedGlMeshDrawData;
+  if (!copy) return nullptr;
+  if (frameLists.count > 0 && !copy->frameLists.Ensure(frameLists.count)) {
+    delete copy;
+    return nullptr;
+  }
+  for (int32_t i = 0; i < frameLists.count; ++i) copy->frameLists.items[i] = frameLists.items[i];
+  copy->frameLists.count = frameLists.count;
+  copy->buildCount = buildCount;
+  return copy;
+}
+
+FixedGlMeshDrawData* FixedGlMeshDrawData::Current(MeshObjectX& mesh) {
+  // Only this back end hangs draw data on the meshes of its engine.
+  auto* data = static_cast<FixedGlMeshDrawData*>(mesh.drawData);
+  if (!data || data->buildCount != mesh.buildCount || data->frameLists.count != mesh.frames.count) return nullptr;
+  return data;
+}
+
+FixedGlMeshDrawData* CompileFrameLists(MeshObjectX& mesh) {
+  delete mesh.drawData;
+  mesh.drawData = nullptr;
+  const int32_t frames = mesh.frames.count;
+  if (frames <= 0) return nullptr;
+  std::unique_ptr<FixedGlMeshDrawData> data(new (std::nothrow) FixedGlMeshDrawData);
+  if (!data || !data->frameLists.Ensure(frames)) return nullptr;
+  const int32_t largest = LargestFrame(mesh);
+  std::unique_ptr<float[]> scratch;
+  if (largest > 0) {
+    scratch.reset(new (std::nothrow) float[static_cast<size_t>(largest) * kFloatsPerVertex]);
+    if (!scratch) return nullptr;
+  }
+  const int32_t first = swr::GenLists(frames);
+  if (first < 0) return nullptr;
+  for (int32_t i = 0; i < frames; ++i) {
+    const MeshFrame& frame = mesh.frames[i];
+    data->frameLists.items[i] = first + i;
+    swr::NewList(first + i);
+    const bool coloured = FillFrameVertices(frame, scratch.get());
+    swr::DrawArrays(swr::kTriangles, frame.triangles.count, scratch.get(), 1, 1, 1, coloured ? 1 : 0, 1);
+    swr::EndList();
+  }
+  data->frameLists.count = frames;
+  data->buildCount = mesh.buildCount;
+  mesh.drawData = data.release();
+  return static_cast<FixedGlMeshDrawData*>(mesh.drawData);
+}

@@ -1,0 +1,77 @@
+// Fonts of the handheld renderer: a picture cut into a grid of glyph
+// images, drawn glyph by glyph with the image draw, keyed on black.
+#include "core/basic_number.h"
+#include "desktop/font/default_font_image.h"
+#include "desktop/image/read_image_file.h"
+#include "handheld/graphics/soft_renderer.h"
+
+namespace {
+
+bool IsFontNumber(int32_t n) { return n >= 0 && n < kFontCount; }
+
+void EmptyFont(FontGlyphs& font) { ClearFontGlyphs(font); }
+
+}  // namespace
+
+bool BuildFontFromImage(FontGlyphs& font, const RgbaImage& image) {
+  EmptyFont(font);
+  const int16_t w = static_cast<int16_t>(image.width);
+  const int16_t h = static_cast<int16_t>(image.height);
+  const bool tall = w < h;
+  font.glyphCount = tall ? 256 : 128;
+  const int32_t glyphWidth = w / 16;
+  const int32_t glyphHeight = tall ? h / 16 : h / 8;
+  for (int32_t i = 0; i < font.glyphCount; ++i) {
+    ImageRect rect{(i % 16) * glyphWidth, (i % 16) * glyphWidth + glyphWidth - 1,
+                   (i / 16) * glyphHeight, (i / 16) * glyphHeight + glyphHeight - 1};
+    // Cells of a size 0, or past the picture, stay empty.
+    if (glyphWidth > 0 && glyphHeight > 0 && rect.left < image.width && rect.top < image.height) {
+      ConvertToSoftImage(font.glyphs[i], image, 0, &rect);
+    }
+  }
+  font.glyphWidth = static_cast<int16_t>(glyphWidth);
+  font.glyphHeight = static_cast<int16_t>(glyphHeight);
+  return true;
+}
+
+bool LoadFontFile(FontGlyphs& font, const char* path, int32_t key) {
+  EmptyFont(font);
+  RgbaImage image;
+  if (!path || !ReadImageFile(image, path, key)) return false;
+  return BuildFontFromImage(font, image);
+}
+
+bool SoftRenderer::LoadFont(int32_t n, const char* path) {
+  return IsFontNumber(n) && LoadFontFile(fonts[n], path, fontKeyColor);
+}
+
+void SoftRenderer::LoadDefaultFont(int32_t n) {
+  if (!IsFontNumber(n)) return;
+  RgbaImage image;
+  if (BuildDefaultFontImage(image)) {
+    BuildFontFromImage(fonts[n], image);
+  } else {
+    EmptyFont(fonts[n]);
+  }
+}
+
+int32_t SoftRenderer::DrawText(int32_t n, const char* text, float x, float y, float) {
+  if (IsFontNumber(n)) DrawFontText(fonts[n], text, ToInt32(x), ToInt32(y));
+  return 0;
+}
+
+void SoftRenderer::DrawFontText(const FontGlyphs& font, const char* text, int32_t x, int32_t top) {
+  if (!text) return;
+  int64_t left = x;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+    if (left > INT32_MAX) break;
+    const SoftImage& glyph = font.glyphs[*c % font.glyphCount];
+    DrawSoftImage(glyph, static_cast<int32_t>(left), top, 0, 0, glyph.width, glyph.height);
+    left += font.glyphWidth;
+  }
+}
+
+void SoftRenderer::GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const {
+  *w = IsFontNumber(n) ? fonts[n].glyphWidth : 0;
+  *h = IsFontNumber(n) ? fonts[n].glyphHeight : 0;
+}

@@ -1,0 +1,324 @@
+// The two programs' pictures compared: equal, except where the handheld
+// draws differently on purpose; there each side is held to its own rule.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "desktop/image/read_image_file.h"
+#include "tests/fidelity/dump_files.h"
+
+namespace {
+
+const std::string kDesktop = std::string(QUORRAL_FIDELITY_DUMPS) + "/desktop";
+const std::string kHandheld = std::string(QUORRAL_FIDELITY_DUMPS) + "/handheld";
+
+struct Area {
+  int32_t x, y, w, h;
+  bool Has(int32_t px, int32_t py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+enum class Rule {
+  // Sampling differs (stretches, polygon edges, lines): any pixel.
+  kAnything,
+  // The handheld truncates positions the desktop rounds up: the handheld's
+  // pixel is the desktop's at (x + dx, y + dy).
+  kShifted,
+  // Blending arithmetic: each channel within one step.
+  kNear,
+};
+
+struct Allowance {
+  Area area;
+  Rule rule;
+  int32_t dx = 0;
+  int32_t dy = 0;
+};
+
+uint16_t At(const std::vector<uint16_t>& p, int32_t x, int32_t y) {
+  return p[static_cast<size_t>(y) * kDumpWidth + x];
+}
+
+bool Near(uint16_t a, uint16_t b) {
+  auto close = [](int32_t u, int32_t v) { return std::abs(u - v) <= 1; };
+  return close(a >> 11, b >> 11) && close(a >> 5 & 63, b >> 5 & 63) && close(a & 31, b & 31);
+}
+
+// Pixels that break the rules, with the first of them described.
+struct Differences {
+  int32_t count = 0;
+  std::string first;
+};
+
+// desktop: the desktop's picture, or a program's expected one.
+Differences Compare(const std::vector<uint16_t>& desktop, const std::vector<uint16_t>& handheld,
+                    const std::vector<Allowance>& allowed) {
+  Differences d;
+  for (int32_t y = 0; y < kDumpHeight; ++y) {
+    for (int32_t x = 0; x < kDumpWidth; ++x) {
+      const uint16_t h = At(handheld, x, y);
+      const uint16_t want = At(desktop, x, y);
+      bool fine = h == want;
+      for (const Allowance& a : allowed) {
+        if (fine || !a.area.Has(x, y)) continue;
+        const int32_t sx = x + a.dx, sy = y + a.dy;
+        const bool inside = sx >= 0 && sy >= 0 && sx < kDumpWidth && sy < kDumpHeight;
+        fine = a.rule == Rule::kAnything || (a.rule == Rule::kNear && Near(h, want)) ||
+               (a.rule == Rule::kShifted && inside && h == At(desktop, sx, sy));
+      }
+      if (fine) continue;
+      if (d.count++ == 0) {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%d, %d): %04X where %04X was expected", x, y, h, want);
+        d.first = text;
+      }
+    }
+  }
+  return d;
+}
+
+struct Pair {
+  std::vector<uint16_t> desktop;
+  std::vector<uint16_t> handheld;
+};
+
+// Without an OpenGL context the desktop drew nothing to compare with.
+class Fidelity : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::filesystem::exists(kDesktop + "/" + kNoOpenGlMarker)) {
+      GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+    }
+  }
+};
+
+Pair Load(const std::string& name) {
+  Pair p{ReadDump(kDesktop, name), ReadDump(kHandheld, name)};
+  EXPECT_FALSE(p.desktop.empty()) << "no desktop dump of " << name;
+  EXPECT_FALSE(p.handheld.empty()) << "no handheld dump of " << name;
+  return p;
+}
+
+// Pixels of the area that are not a pixel of the picture near the
+// proportional place: a nearest stretch, never a blend of neighbours.
+// Pixels equal in `same` are passed over (what both drew on top).
+int32_t NotNearestPixels(const std::vector<uint16_t>& shot, const std::string& file, Area area,
+                         const std::vector<uint16_t>* same = nullptr) {
+  RgbaImage picture;
+  const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/" + file;
+  EXPECT_TRUE(ReadImageFile(picture, path.c_str(), kNoColorKey)) << path;
+  if (!picture.pixels) return -1;
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < area.h; ++y) {
+    for (int32_t x = 0; x < area.w; ++x) {
+      const int64_t sx = int64_t{x} * picture.width / area.w;
+      const int64_t sy = int64_t{y} * picture.height / area.h;
+      bool found = false;
+      for (int64_t j = sy - 1; j <= sy + 1 && !found; ++j) {
+        for (int64_t i = sx - 1; i <= sx + 1 && !found; ++i) {
+          if (i < 0 || j < 0 || i >= picture.width || j >= picture.height) continue;
+          const uint8_t* p = picture.PixelAt(static_cast<int32_t>(i), static_cast<int32_t>(j));
+          found = ToRgb565(p[0], p[1], p[2]) == At(shot, area.x + x, area.y + y);
+        }
+      }
+      const uint16_t here = At(shot, area.x + x, area.y + y);
+      const bool drawnOnTop = same && At(*same, area.x + x, area.y + y) == here;
+      wrong += found || drawnOnTop ? 0 : 1;
+    }
+  }
+  return wrong;
+}
+
+constexpr uint16_t kGrey565 = 0x4208;     // 0x404040
+constexpr uint16_t kGameKey565 = 0x24E0;  // 0x009C20
+constexpr int32_t kGameKey = 39968;
+
+struct TableCase {
+  const char* name;
+  std::vector<Allowance> allowed;
+};
+
+TEST_F(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
+  const std::vector<TableCase> cases = {
+      {"whole-positions", {}},
+      // Frame at 149.3 and shadow at (40.5, 150.25): 149 and (40, 150) here.
+      {"fractional-positions",
+       {{{148, 95, 51, 50}, Rule::kShifted, 1, 0}, {{39, 149, 31, 17}, Rule::kShifted, 1, 1}}},
+      // Lines that are not straight along an axis step where Bresenham does.
+      {"primitives",
+       {{{29, 39, 103, 40}, Rule::kAnything}, {{39, 59, 163, 143}, Rule::kAnything},
+        {{220, 60, 30, 30}, Rule::kAnything}}},
+      {"blends",
+       {{{60, 40, 160, 160}, Rule::kNear}, {{200, 40, 48, 48}, Rule::kNear},
+        {{8, 148, 85, 85}, Rule::kAnything}}},
+      // Nearest stretches whatever the smoothing; mirrors drawn unmirrored.
+      {"stretches",
+       {{{81, 48, 200, 150}, Rule::kAnything}, {{0, 190, 70, 40}, Rule::kAnything},
+        {{9, 9, 98, 98}, Rule::kAnything}, {{250, 8, 52, 52}, Rule::kAnything}}},
+      // Colours interpolated at other points (a step at most inside the
+      // untextured one), edges and texels sampled at pixel corners.
+      {"polygons",
+       {{{22, 22, 116, 96}, Rule::kNear}, {{18, 18, 125, 4}, Rule::kAnything},
+        {{18, 118, 125, 5}, Rule::kAnything}, {{18, 18, 4, 105}, Rule::kAnything},
+        {{138, 18, 5, 105}, Rule::kAnything}, {{168, 18, 101, 101}, Rule::kAnything},
+        {{20, 110, 140, 130}, Rule::kAnything}, {{180, 130, 140, 110}, Rule::kAnything}}},
+      {"text", {}},
+      {"render-targets", {}},
+      // Half alpha drawn opaque here; the key's RGB565 form transparent.
+      {"odd-pixels", {{{100, 100, 48, 16}, Rule::kAnything}}},
+  };
+  for (const TableCase& c : cases) {
+    const Pair p = Load(c.name);
+    if (p.desktop.empty() || p.handheld.empty()) continue;
+    const Differences d = Compare(p.desktop, p.handheld, c.allowed);
+    EXPECT_EQ(d.count, 0) << c.name << ", first at " << d.first;
+  }
+}
+
+// Where the two differ, each shows what its own rules draw.
+TEST_F(Fidelity, EachSideDrawsItsOwnRuleWhereTheyDiffer) {
+  const Pair primitives = Load("primitives");
+  if (!primitives.desktop.empty() && !primitives.handheld.empty()) {
+    // A rectangle in the key colour under alpha blending: drawn here (the
+    // blend writer's full level keeps 255/256 of it), clear on the desktop.
+    EXPECT_TRUE(Near(At(primitives.handheld, 230, 70), kGameKey565));
+    EXPECT_EQ(At(primitives.desktop, 230, 70), kGrey565);
+  }
+  const Pair blends = Load("blends");
+  if (!blends.desktop.empty() && !blends.handheld.empty()) {
+    // A polygon under additive blending: stored as it is here.
+    EXPECT_EQ(At(blends.handheld, 50, 190), 0xF800);
+    EXPECT_NE(At(blends.desktop, 50, 190), 0xF800);
+  }
+  const Pair stretches = Load("stretches");
+  if (!stretches.desktop.empty() && !stretches.handheld.empty()) {
+    // A mirrored stretched frame: culled here, drawn on the desktop (the
+    // rows above the stage).
+    int32_t here = 0, there = 0;
+    for (int32_t y = 10; y < 48; ++y) {
+      for (int32_t x = 252; x < 300; ++x) {
+        here += At(stretches.handheld, x, y) != kGrey565;
+        there += At(stretches.desktop, x, y) != kGrey565;
+      }
+    }
+    EXPECT_EQ(here, 0);
+    EXPECT_GT(there, 200);
+  }
+  const Pair fractional = Load("fractional-positions");
+  if (!fractional.desktop.empty() && !fractional.handheld.empty()) {
+    // The frame's leftmost drawn column lies one pixel further left here.
+    auto leftmost = [](const std::vector<uint16_t>& p) {
+      for (int32_t x = 140; x < 210; ++x)
+        for (int32_t y = 96; y < 144; ++y)
+          if (At(p, x, y) != kGrey565) return x;
+      return -1;
+    };
+    EXPECT_GT(leftmost(fractional.desktop), 150);
+    EXPECT_EQ(leftmost(fractional.handheld), leftmost(fractional.desktop) - 1);
+  }
+}
+
+// The stage stretched with smoothing asked for, and the selection's stage
+// preview (under the overlay both draw alike): nearest pixels here,
+// smoothed on the desktop.
+TEST_F(Fidelity, StretchesAreNearestHereWhateverTheSmoothing) {
+  const Area preview{81, 48, 200, 150};
+  for (const char* name : {"stretches", "selection"}) {
+    const Pair p = Load(name);
+    if (p.desktop.empty() || p.handheld.empty()) continue;
+    EXPECT_EQ(NotNearestPixels(p.handheld, "stages/bg1.png", preview, &p.desktop), 0) << name;
+    EXPECT_GT(NotNearestPixels(p.desktop, "stages/bg1.png", preview), 1000) << name;
+  }
+}
+
+TEST_F(Fidelity, HalfAlphaIsOpaqueAndTheKeysRgb565FormTransparentHere) {
+  const Pair odd = Load("odd-pixels");
+  if (odd.desktop.empty() || odd.handheld.empty()) return;
+  EXPECT_EQ(At(odd.handheld, 105, 105), 0xC945);  // (200, 40, 40)
+  EXPECT_EQ(At(odd.handheld, 120, 105), kGrey565);
+  EXPECT_EQ(At(odd.desktop, 120, 105), kGameKey565);
+  EXPECT_EQ(At(odd.handheld, 140, 105), kGrey565);
+  EXPECT_EQ(At(odd.desktop, 140, 105), kGrey565);
+}
+
+// A fight frame composed from the media files as the fight scene draws it:
+// the stage, then each fighter's shadow, frame and block effect, with
+// positions made whole by `whole`.
+std::vector<uint16_t> ComposeFight(const FightDrawing& drawing, double (*whole)(double)) {
+  std::vector<uint16_t> shot(size_t{kDumpWidth} * kDumpHeight);
+  auto draw = [&](const std::string& file, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                  double x, double y) {
+    static std::map<std::string, RgbaImage> pictures;
+    RgbaImage& picture = pictures[file];
+    if (!picture.pixels) {
+      const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/" + file;
+      EXPECT_TRUE(ReadImageFile(picture, path.c_str(), kGameKey)) << path;
+      if (!picture.pixels) return;
+    }
+    const int32_t left = static_cast<int32_t>(whole(x)), top = static_cast<int32_t>(whole(y));
+    for (int32_t j = 0; j < h; ++j) {
+      for (int32_t i = 0; i < w; ++i) {
+        const int32_t dx = left + i, dy = top + j;
+        if (dx < 0 || dy < 0 || dx >= kDumpWidth || dy >= kDumpHeight) continue;
+        const uint8_t* p = picture.PixelAt(sx + i, sy + j);
+        if (p[3] != 0) shot[static_cast<size_t>(dy) * kDumpWidth + dx] = ToRgb565(p[0], p[1], p[2]);
+      }
+    }
+  };
+  draw("stages/bg" + std::to_string(static_cast<int32_t>(drawing.stage) - 199) + ".png", 0, 0,
+       kDumpWidth, kDumpHeight, 0, 0);
+  auto fighter = [&](const FighterDrawing& f) {
+    const int32_t k = static_cast<int32_t>(f.frame);
+    const int32_t sx = 48 * (k % 6), sy = 48 * (k / 6);
+    draw("misc/shadow.png", 0, 0, 28, 14, f.x + 10, f.shadowY + 35);
+    draw("chars/" + std::to_string(static_cast<int32_t>(f.character) - 3) + ".png", sx, sy, 48,
+         48, f.x, f.y);
+    if (f.blocking == 1) draw("misc/defend.png", sx, sy, 48, 48, f.x, f.y);
+  };
+  const int32_t top = drawing.fighter1OnTop != 0 ? 0 : 1;
+  fighter(drawing.fighters[1 - top]);
+  fighter(drawing.fighters[top]);
+  return shot;
+}
+
+double Truncated(double v) { return std::trunc(v); }
+double RoundedUp(double v) { return std::ceil(v); }
+
+// Each program draws the fight at its own rounding of the positions (the
+// handheld truncates fighter 2's 149.3 to 149, the desktop makes it 150),
+// and nothing else differs.
+TEST_F(Fidelity, FightFramesAreTheSceneAtEachProgramsRoundingOfThePositions) {
+  for (int32_t k = 1; k <= 3; ++k) {
+    const std::string name = "fight-" + std::to_string(k);
+    const Pair p = Load(name);
+    FightDrawing desktop{}, handheld{};
+    ASSERT_TRUE(ReadFighters(kDesktop, name, desktop)) << name;
+    ASSERT_TRUE(ReadFighters(kHandheld, name, handheld)) << name;
+    // Both programs run the same game.
+    EXPECT_EQ(std::memcmp(&desktop, &handheld, sizeof desktop), 0) << name;
+    if (p.desktop.empty() || p.handheld.empty()) continue;
+    const Differences here = Compare(ComposeFight(handheld, Truncated), p.handheld, {});
+    EXPECT_EQ(here.count, 0) << name << " here, first at " << here.first;
+    const Differences there = Compare(ComposeFight(desktop, RoundedUp), p.desktop, {});
+    EXPECT_EQ(there.count, 0) << name << " on the desktop, first at " << there.first;
+  }
+  FightDrawing first{};
+  ASSERT_TRUE(ReadFighters(kHandheld, "fight-1", first));
+  EXPECT_NE(first.fighters[1].x, std::trunc(first.fighters[1].x)) << "no fractional position";
+}
+
+TEST_F(Fidelity, TheSelectionMatchesButForThePreview) {
+  const Pair selection = Load("selection");
+  if (!selection.desktop.empty() && !selection.handheld.empty()) {
+    const Differences d =
+        Compare(selection.desktop, selection.handheld, {{{81, 48, 200, 150}, Rule::kAnything}});
+    EXPECT_EQ(d.count, 0) << "selection, first at " << d.first;
+  }
+}
+
+}  // namespace

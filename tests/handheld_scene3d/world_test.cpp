@@ -1,0 +1,113 @@
+#include <filesystem>
+#include <string>
+
+#include "tests/handheld_scene3d/scene_rig.h"
+#include "tests/image/support/bmp_builder.h"
+
+namespace handheld_scene3d_test {
+namespace {
+
+std::string Bmp(Rgb colour) {
+  BmpPicture picture;
+  picture.width = 4;
+  picture.height = 4;
+  picture.colours.assign(16, colour);
+  const std::vector<uint8_t> bytes = BuildBmp(picture);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class HandheldWorld : public SceneRig {
+ protected:
+  // A world in `folder` (ending in a separator, or empty) of two white
+  // quads, left and right of the centre at depth -3, from the models'
+  // subfolder, with texture numbers ta.
+  void WriteWorld(const std::string& folder, const std::string& name, const char* ta1, const char* ta2,
+                  int32_t textureCount) {
+    BuildQuad(20, -1.5f, -0.5f, -0.5f, 0.5f, -3, 0xFFFFFF);
+    BuildQuad(21, 0.5f, -0.5f, 1.5f, 0.5f, -3, 0xFFFFFF);
+    std::filesystem::create_directories(Path(folder + "models"));
+    ASSERT_EQ(SAVEOBJECT((Path(folder) + "models/left.ddd").c_str(), 20), 1.0);
+    ASSERT_EQ(SAVEOBJECT((Path(folder) + "models/right.ddd").c_str(), 21), 1.0);
+    WriteFile(Path(folder + "red.bmp"), Bmp({255, 0, 0}));
+    WriteFile(Path(folder + "green.bmp"), Bmp({0, 255, 0}));
+    std::string text = ";DDW\n[textures]\ncount=" + std::to_string(textureCount) +
+                       "\n1=red.bmp\n2=green.bmp\n[objects]\ncount=2\n1=models/left.ddd\n2=models/right.ddd\n";
+    if (ta1) text += std::string("1ta=") + ta1 + "\n";
+    if (ta2) text += std::string("2ta=") + ta2 + "\n";
+    WriteFile(Path(folder + name), text);
+  }
+
+  // The pixels at the centres of the left and right quads.
+  std::pair<uint16_t, uint16_t> DrawWorld(const std::string& path) {
+    EXPECT_EQ(LOADOBJECT(path.c_str(), 7), 1.0);
+    canvas.Clear(kBlack, 0xFFFF);
+    BEGIN3DMODE(1, 100, 60);
+    DRAWOBJECT(7, 0);
+    return {canvas.Color(160 - 69, 120), canvas.Color(160 + 69, 120)};
+  }
+};
+
+TEST_F(HandheldWorld, EachMeshDrawsWithItsOwnWorldTexture) {
+  struct Case {
+    const char* ta1;
+    const char* ta2;
+    int32_t textures;
+    uint16_t left, right;
+  };
+  const Case cases[] = {
+      {"1", "2", 2, kRed565, kGreen565},
+      {"2", "1", 2, kGreen565, kRed565},
+      {nullptr, "2", 2, kRed565, kGreen565},  // missing: 0, the first texture
+      {"3", "-2", 2, kWhite565, kWhite565},   // naming none: untextured
+      {"1", "2", 0, kWhite565, kWhite565},    // a world without textures
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.textures) + (c.ta1 ? c.ta1 : "-") + "/" + c.ta2);
+    WriteWorld("", "level.ddw", c.ta1, c.ta2, c.textures);
+    const auto [left, right] = DrawWorld(Path("level.ddw"));
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+  }
+}
+
+TEST_F(HandheldWorld, ModelsAndTexturesComeFromTheWorldsFolderCutAtEitherSeparator) {
+  WriteWorld("worlds/", "level.ddw", "1", "2", 2);
+  EXPECT_EQ(DrawWorld(Path("worlds/level.ddw")), std::make_pair(kRed565, kGreen565));
+  EXPECT_EQ(DrawWorld(Path("worlds") + "\\level.ddw"), std::make_pair(kRed565, kGreen565));
+  // A path too long for the loader's buffers fails rather than overruns.
+  const std::string longPath = Path(std::string(1100, 'a') + ".ddw");
+  EXPECT_EQ(LOADOBJECT(longPath.c_str(), 8), 0.0);
+}
+
+TEST_F(HandheldWorld, AWorldBindsItsTexturesAndLeavesTheOneBoundBefore) {
+  WriteWorld("", "level.ddw", "1", "2", 2);
+  const std::vector<uint16_t> sprite(4, kWhite565);
+  swr::BindTexture(sprite.data(), 2, 2);
+  ASSERT_EQ(LOADOBJECT(Path("level.ddw").c_str(), 7), 1.0);
+  scene.Begin3DMode(1, 100, 60);
+  swr::BindTexture(sprite.data(), 2, 2);
+  scene.DrawObject(7, 0, 0, 0, false);
+  EXPECT_EQ(canvas.Color(160 - 69, 120), kRed565);
+  EXPECT_EQ(swr::Context().state.texturePixels, sprite.data());
+
+  // A mesh drawn with the world's list keeps its texture bound; emptying
+  // the slot frees the texels and must not leave them bound.
+  ObjectSlot& slot = scene.slots[7];
+  scene.DrawMesh(slot.meshes[1], 0, 0, 0, false, slot.textures.items, slot.textures.count);
+  ASSERT_EQ(swr::Context().state.texturePixels, scene.WorldTextureOf(slot.textures[1])->pixels);
+  BuildQuad(7, -1, -1, 1, 1, -3, 0x0000FF);  // the slot is emptied first
+  EXPECT_EQ(swr::Context().state.texturePixels, nullptr);
+  canvas.Clear(kBlack, 0xFFFF);
+  DRAWOBJECT(7, 0);
+  EXPECT_EQ(canvas.Color(160, 120), kRed565);
+}
+
+TEST_F(HandheldWorld, SavingASlotWithoutAMeshAnswersZero) {
+  EXPECT_EQ(SAVEOBJECT(Path("none.ddd").c_str(), 30), 0.0);
+  BuildQuad(31, -1, -1, 1, 1, -3, 0x0000FF);
+  EXPECT_EQ(SAVEOBJECT(Path("one.ddd").c_str(), 31), 1.0);
+  EXPECT_EQ(SAVEOBJECT(Path("no/such/folder/one.ddd").c_str(), 31), 0.0);
+}
+
+}  // namespace
+}  // namespace handheld_scene3d_test
