@@ -22,10 +22,15 @@ int32_t Sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 void WalkLine(ScreenDevice& d, int64_t majorStart, int64_t minorStart, int64_t major,
               int64_t minor, int32_t majorStep, int32_t minorStep, bool xMajor, int64_t k0,
               int64_t k1, uint16_t colour) {
-  using Wide = __int128;
-  const Wide moved = (Wide{2} * minor * k0 + major - 1) / (Wide{2} * major);
-  int64_t e = static_cast<int64_t>(Wide{2} * minor - major + Wide{2} * k0 * minor -
-                                   Wide{2} * major * moved);
+  // 2 minor k0 passes 64 bits; minor k0 (both below 2^32) does not, so the
+  // quotient is taken in two steps, on 32-bit machines too.
+  const uint64_t product = static_cast<uint64_t>(minor) * static_cast<uint64_t>(k0);
+  const uint64_t m = static_cast<uint64_t>(major);
+  const uint64_t rest = 2 * (product % m) + m - 1;  // below 3 major
+  const uint64_t moved = product / m + rest / (2 * m);
+  // e = 2 minor - major + 2 k0 minor - 2 major moved, where the last two
+  // terms are the remainder less major - 1.
+  int64_t e = 2 * minor - 2 * major + 1 + static_cast<int64_t>(rest % (2 * m));
   int64_t a = majorStart + majorStep * k0;
   int64_t b = minorStart + minorStep * static_cast<int64_t>(moved);
   for (int64_t k = k0; k <= k1; ++k) {
