@@ -12,6 +12,7 @@
 
 #include "desktop/image/read_image_file.h"
 #include "tests/fidelity/dump_files.h"
+#include "tests/fidelity/reference_pictures.h"
 
 namespace {
 
@@ -244,6 +245,97 @@ TEST_F(Fidelity, HalfAlphaIsOpaqueAndTheKeysRgb565FormTransparentHere) {
   EXPECT_EQ(At(odd.desktop, 120, 105), kGameKey565);
   EXPECT_EQ(At(odd.handheld, 140, 105), kGrey565);
   EXPECT_EQ(At(odd.desktop, 140, 105), kGrey565);
+}
+
+// The primitives case from the rules alone; the key-coloured rectangle
+// under blending is the handheld's mix (the desktop leaves it clear), and
+// the two lines off the axes are left to the caller.
+Picture PrimitivesWithoutDiagonals(bool handheld) {
+  Picture p = FilledPicture(kGrey565);
+  for (int32_t i = 0; i < 10; ++i) {
+    FillRectangle(p, 10 + 3 * i, 10, 1, 1, Rgb565Of(0x00FF00 + 20 * static_cast<uint32_t>(i)));
+  }
+  DrawBresenhamLine(p, 10, 30, 300, 30, Rgb565Of(0xFFFFFF));
+  DrawBresenhamLine(p, 20, 40, 20, 200, Rgb565Of(0x0000FF));
+  FillRectangle(p, 160, 60, 50, 40, Rgb565Of(0xFF8000));
+  if (handheld) FillRectangle(p, 220, 60, 30, 30, MixRgb565(kGameKey565, kGrey565, 255));
+  FillRectangle(p, 260, 140, -20, -30, Rgb565Of(0x808000));
+  return p;
+}
+
+struct Segment {
+  int32_t x1, y1, x2, y2;
+  uint32_t colour;
+};
+const Segment kDiagonals[] = {{30, 40, 130, 77, 0x00FFFF}, {200, 200, 40, 60, 0xFF00FF}};
+
+TEST_F(Fidelity, HandheldLinesAreBresenhamPixelForPixel) {
+  const Picture drawn = ReadDump(kHandheld, "primitives");
+  ASSERT_FALSE(drawn.empty());
+  Picture expected = PrimitivesWithoutDiagonals(true);
+  for (const Segment& s : kDiagonals) {
+    DrawBresenhamLine(expected, s.x1, s.y1, s.x2, s.y2, Rgb565Of(s.colour));
+  }
+  const Differences d = Compare(expected, drawn, {});
+  EXPECT_EQ(d.count, 0) << "first at " << d.first;
+}
+
+// GL's line rule as the desktop submits lines (positions moved 0.375 into
+// their pixel, the end pixel set by a dot): one pixel per step of the major
+// axis, its centre within half a pixel of the segment across it.
+TEST_F(Fidelity, DesktopLinesStayWithinHalfAPixelOfTheSegment) {
+  const Picture drawn = ReadDump(kDesktop, "primitives");
+  ASSERT_FALSE(drawn.empty());
+  const Picture base = PrimitivesWithoutDiagonals(false);
+  for (const Segment& s : kDiagonals) {
+    const uint16_t colour = Rgb565Of(s.colour);
+    // Both lines run mostly along x.
+    const double slope = double(s.y2 - s.y1) / double(s.x2 - s.x1);
+    auto across = [&](int32_t x) { return s.y1 + 0.375 + slope * (x + 0.5 - (s.x1 + 0.375)); };
+    for (int32_t x = std::min(s.x1, s.x2); x <= std::max(s.x1, s.x2); ++x) {
+      int32_t onLine = 0;
+      for (int32_t y = 0; y < kDumpHeight; ++y) {
+        if (At(drawn, x, y) != colour || At(base, x, y) == colour) continue;
+        const bool end = x == s.x2 && y == s.y2;
+        EXPECT_TRUE(end || std::abs(y + 0.5 - across(x)) <= 0.5 + 1e-6)
+            << "(" << x << ", " << y << ") off the line from " << s.x1 << ", " << s.y1;
+        ++onLine;
+      }
+      EXPECT_EQ(onLine, 1) << "column " << x << " of the line from " << s.x1 << ", " << s.y1;
+    }
+  }
+  // Nothing else differs from the rules.
+  int32_t stray = 0;
+  for (int32_t y = 0; y < kDumpHeight; ++y) {
+    for (int32_t x = 0; x < kDumpWidth; ++x) {
+      const uint16_t c = At(drawn, x, y);
+      const bool line = c == Rgb565Of(kDiagonals[0].colour) || c == Rgb565Of(kDiagonals[1].colour);
+      stray += c != At(base, x, y) && !line;
+    }
+  }
+  EXPECT_EQ(stray, 0);
+}
+
+// The shadow turned 45 degrees at zoom 2 is the software copy's rule.
+TEST_F(Fidelity, HandheldRotatedSpritesAreTheSoftwareCopyPixelForPixel) {
+  const Picture drawn = ReadDump(kHandheld, "polygons");
+  ASSERT_FALSE(drawn.empty());
+  const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/misc/shadow.png";
+  const KeyedImage shadow = ReadKeyedImage(path.c_str(), kGameKey);
+  ASSERT_GT(shadow.width, 0) << path;
+  Picture expected = FilledPicture(kGrey565);
+  DrawRotoZoomedSprite(expected, shadow, 220, 180, 45, 2);
+  // The sprite's square and its surroundings hold nothing else.
+  const Area around{180, 130, 140, 110};
+  int32_t wrong = 0, drawnPixels = 0;
+  for (int32_t y = around.y; y < around.y + around.h; ++y) {
+    for (int32_t x = around.x; x < around.x + around.w; ++x) {
+      wrong += At(drawn, x, y) != At(expected, x, y);
+      drawnPixels += At(expected, x, y) != kGrey565;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(drawnPixels, 300);
 }
 
 // A fight frame composed from the media files as the fight scene draws it:
