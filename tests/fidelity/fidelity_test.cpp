@@ -338,6 +338,78 @@ TEST_F(Fidelity, HandheldRotatedSpritesAreTheSoftwareCopyPixelForPixel) {
   EXPECT_GT(drawnPixels, 300);
 }
 
+// The rotated frame's corners as the handheld places them: about the
+// frame's centre, single precision, each rounded up.
+std::vector<TexturedVertex> RotatedFrameCorners(float x, float y, float degrees, float zoom,
+                                                double tx, double ty) {
+  const float hw = 48 * (zoom * 0.5f), hh = hw;
+  const float cx = 24 + x, cy = 24 + y;
+  const float theta = degrees * 0.017453292f;
+  const float s = std::sin(theta), c = std::cos(theta);
+  auto corner = [&](float dx, float dy, double u, double v) {
+    return TexturedVertex{std::ceil(cx + dx * c + dy * s), std::ceil(cy - dx * s + dy * c), u, v};
+  };
+  return {corner(-hw, -hh, tx, ty), corner(-hw, hh, tx, ty + 48), corner(hw, hh, tx + 48, ty + 48),
+          corner(hw, -hh, tx + 48, ty)};
+}
+
+KeyedImage MediaImage(const char* file) {
+  const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/" + file;
+  KeyedImage image = ReadKeyedImage(path.c_str(), kGameKey);
+  EXPECT_GT(image.width, 0) << path;
+  return image;
+}
+
+// The table's polygons: the gradient, the frame-8 texture quad doubled, the
+// rotated frame, and the red square drawn under a blend.
+const std::vector<TexturedVertex> kGradient = {
+    {20, 20, 0, 0}, {20, 120, 0, 0}, {140, 120, 0, 0}, {140, 20, 0, 0}};
+const std::vector<TexturedVertex> kTexturedQuad = {
+    {170, 20, 96, 48}, {170, 116, 96, 96}, {266, 116, 144, 96}, {266, 20, 144, 48}};
+const std::vector<TexturedVertex> kBlendedSquare = {
+    {10, 150, 0, 0}, {10, 230, 0, 0}, {90, 230, 0, 0}, {90, 150, 0, 0}};
+
+void ExpectNoFaults(const PolygonFaults& f, const char* what) {
+  EXPECT_EQ(f.missing, 0) << what;
+  EXPECT_EQ(f.outside, 0) << what;
+  EXPECT_EQ(f.wrong, 0) << what;
+  EXPECT_GT(f.covered, 1000) << what;
+}
+
+// The handheld's front end covers the pixels whose top-left corners lie in
+// the polygon (ties on an edge either way) and stores them unblended; its
+// texels follow the affine map at that corner, within a texel for the
+// doubled quad and two for the rotated, zoomed frame (its steps are fixed
+// point, its corners rounded up to whole pixels).
+TEST_F(Fidelity, HandheldPolygonsAreSampledAtPixelCorners) {
+  const Picture polygons = ReadDump(kHandheld, "polygons");
+  const Picture blends = ReadDump(kHandheld, "blends");
+  ASSERT_FALSE(polygons.empty() || blends.empty());
+  const KeyedImage strip = MediaImage("chars/1.png");
+  const Picture grey = FilledPicture(kGrey565);
+  const Sampling corners{0, 0};
+  ExpectNoFaults(CheckPolygonCoverage(polygons, kGradient, corners, grey), "gradient");
+  ExpectNoFaults(CheckSolidPolygon(blends, kBlendedSquare, corners, 0xF800, grey), "square");
+  ExpectNoFaults(CheckTexturedPolygon(polygons, kTexturedQuad, strip, corners, 1, grey), "quad");
+  ExpectNoFaults(CheckTexturedPolygon(polygons, RotatedFrameCorners(60, 150, 30, 1.5f, 96, 48),
+                                      strip, corners, 2, grey),
+                 "rotated frame");
+}
+
+// GL's rule on the desktop: the pixels whose centres lie in the polygon.
+// Its texels are filtered, so only their coverage is held to a rule here.
+TEST_F(Fidelity, DesktopPolygonsCoverThePixelsWhoseCentresAreInside) {
+  const Picture polygons = ReadDump(kDesktop, "polygons");
+  const Picture blends = ReadDump(kDesktop, "blends");
+  ASSERT_FALSE(polygons.empty() || blends.empty());
+  const KeyedImage strip = MediaImage("chars/1.png");
+  const Picture grey = FilledPicture(kGrey565);
+  const Sampling centres{0.5, 0};
+  ExpectNoFaults(CheckPolygonCoverage(polygons, kGradient, centres, grey), "gradient");
+  ExpectNoFaults(CheckPolygonCoverage(blends, kBlendedSquare, centres, grey), "square");
+  EXPECT_EQ(CheckTexturedPolygon(polygons, kTexturedQuad, strip, centres, 1, grey).outside, 0);
+}
+
 // A fight frame composed from the media files as the fight scene draws it:
 // the stage, then each fighter's shadow, frame and block effect, with
 // positions made whole by `whole`.

@@ -1,7 +1,9 @@
 #include "tests/fidelity/reference_pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "desktop/image/read_image_file.h"
 
@@ -133,4 +135,132 @@ void DrawRotoZoomedSprite(Picture& p, const KeyedImage& sprite, float x, float y
   const int32_t x0 = static_cast<int32_t>(x + (zw - static_cast<float>(sprite.width)) * -0.5f);
   const int32_t y0 = static_cast<int32_t>(y + (zh - static_cast<float>(sprite.height)) * -0.5f);
   DrawStretched(p, copy, x0, y0, x0 + static_cast<int32_t>(zw), y0 + static_cast<int32_t>(zh));
+}
+
+namespace {
+
+// Signed distance of (x, y) from the polygon's border, positive inside.
+double InsideBy(const std::vector<TexturedVertex>& fan, double x, double y) {
+  double area = 0;
+  for (size_t i = 0; i < fan.size(); ++i) {
+    const TexturedVertex& a = fan[i];
+    const TexturedVertex& b = fan[(i + 1) % fan.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  double nearest = 1e9;
+  for (size_t i = 0; i < fan.size(); ++i) {
+    const TexturedVertex& a = fan[i];
+    const TexturedVertex& b = fan[(i + 1) % fan.size()];
+    const double ex = b.x - a.x, ey = b.y - a.y;
+    const double cross = ex * (y - a.y) - ey * (x - a.x);
+    nearest = std::min(nearest, (area > 0 ? cross : -cross) / std::hypot(ex, ey));
+  }
+  return nearest;
+}
+
+// The texel position at (x, y) by the affine map of the fan's triangle
+// holding it.
+bool TexelAt(const std::vector<TexturedVertex>& fan, double x, double y, double& u, double& v) {
+  for (size_t i = 2; i < fan.size(); ++i) {
+    const TexturedVertex& a = fan[0];
+    const TexturedVertex& b = fan[i - 1];
+    const TexturedVertex& c = fan[i];
+    const double d = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (d == 0) continue;
+    const double wb = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / d;
+    const double wc = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / d;
+    if (wb < -1e-9 || wc < -1e-9 || wb + wc > 1 + 1e-9) continue;
+    u = a.tx + wb * (b.tx - a.tx) + wc * (c.tx - a.tx);
+    v = a.ty + wb * (b.ty - a.ty) + wc * (c.ty - a.ty);
+    return true;
+  }
+  return false;
+}
+
+// Visits each pixel of the polygon's box and three pixels around it with
+// its sample's signed distance from the border.
+template <typename Visit>
+void ForPolygonBox(const std::vector<TexturedVertex>& fan, Sampling sampling, Visit visit) {
+  double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+  for (const TexturedVertex& v : fan) {
+    left = std::min(left, v.x), right = std::max(right, v.x);
+    top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+  }
+  const int32_t x0 = std::max(0, static_cast<int32_t>(left) - 3);
+  const int32_t y0 = std::max(0, static_cast<int32_t>(top) - 3);
+  const int32_t x1 = std::min(kDumpWidth, static_cast<int32_t>(right) + 4);
+  const int32_t y1 = std::min(kDumpHeight, static_cast<int32_t>(bottom) + 4);
+  for (int32_t y = y0; y < y1; ++y) {
+    for (int32_t x = x0; x < x1; ++x) {
+      const double sx = x + sampling.offset, sy = y + sampling.offset;
+      visit(x, y, sx, sy, InsideBy(fan, sx, sy));
+    }
+  }
+}
+
+uint16_t PixelOf(const Picture& p, int32_t x, int32_t y) {
+  return p[static_cast<size_t>(y) * kDumpWidth + x];
+}
+
+}  // namespace
+
+PolygonFaults CheckSolidPolygon(const Picture& p, const std::vector<TexturedVertex>& fan,
+                                Sampling sampling, uint16_t colour, const Picture& beneath) {
+  PolygonFaults faults;
+  ForPolygonBox(fan, sampling, [&](int32_t x, int32_t y, double, double, double inside) {
+    const uint16_t here = PixelOf(p, x, y);
+    const uint16_t backdrop = PixelOf(beneath, x, y);
+    faults.wrong += here != backdrop && here != colour;
+    if (inside > sampling.band) faults.missing += here != colour;
+    if (inside < -sampling.band) faults.outside += here != backdrop;
+    faults.covered += here == colour;
+  });
+  return faults;
+}
+
+PolygonFaults CheckPolygonCoverage(const Picture& p, const std::vector<TexturedVertex>& fan,
+                                   Sampling sampling, const Picture& beneath) {
+  PolygonFaults faults;
+  ForPolygonBox(fan, sampling, [&](int32_t x, int32_t y, double, double, double inside) {
+    const uint16_t here = PixelOf(p, x, y);
+    const uint16_t backdrop = PixelOf(beneath, x, y);
+    if (inside > sampling.band) faults.missing += here == backdrop;
+    if (inside < -sampling.band) faults.outside += here != backdrop;
+    faults.covered += here != backdrop;
+  });
+  return faults;
+}
+
+PolygonFaults CheckTexturedPolygon(const Picture& p, const std::vector<TexturedVertex>& fan,
+                                   const KeyedImage& texture, Sampling sampling,
+                                   int32_t texelSlack, const Picture& beneath) {
+  PolygonFaults faults;
+  std::set<uint16_t> colours(texture.pixels.begin(), texture.pixels.end());
+  colours.erase(texture.key);
+  auto shown = [&](double u, double v, uint16_t backdrop) {
+    const int32_t tx = std::clamp(static_cast<int32_t>(std::floor(u)), 0, texture.width - 1);
+    const int32_t ty = std::clamp(static_cast<int32_t>(std::floor(v)), 0, texture.height - 1);
+    const uint16_t c = texture.At(tx, ty);
+    return c == texture.key ? backdrop : c;
+  };
+  ForPolygonBox(fan, sampling, [&](int32_t x, int32_t y, double sx, double sy, double inside) {
+    const uint16_t here = PixelOf(p, x, y);
+    const uint16_t backdrop = PixelOf(beneath, x, y);
+    double u = 0, v = 0;
+    if (inside < -sampling.band) {
+      faults.outside += here != backdrop;
+    } else if (inside > sampling.band && TexelAt(fan, sx, sy, u, v)) {
+      ++faults.covered;
+      bool found = false;
+      for (int32_t dv = -texelSlack; dv <= texelSlack; ++dv) {
+        for (int32_t du = -texelSlack; du <= texelSlack; ++du) {
+          found = found || here == shown(std::floor(u) + du, std::floor(v) + dv, backdrop);
+        }
+      }
+      faults.wrong += !found;
+    } else {
+      faults.wrong += here != backdrop && colours.count(here) == 0;
+    }
+  });
+  return faults;
 }

@@ -43,3 +43,37 @@ void DrawStretched(Picture& p, const KeyedImage& image, int32_t x0, int32_t y0, 
 // (x, y), zoom other than 1.
 void DrawRotoZoomedSprite(Picture& p, const KeyedImage& sprite, float x, float y, float degrees,
                           float zoom);
+
+// A convex polygon drawn as a triangle fan: screen position and texel
+// position (from the image's top-left) of each vertex.
+struct TexturedVertex {
+  double x, y, tx, ty;
+};
+// Where each pixel of a polygon is sampled (its corner: 0, its centre: 0.5),
+// and how far from the ideal border its coverage may stray.
+struct Sampling {
+  double offset;
+  double band;
+};
+// How a picture holds a polygon drawn over `beneath`, in the polygon's box
+// and three pixels around it: pixels sampled more than `band` inside must
+// be drawn, more than `band` outside must be what lies beneath.
+struct PolygonFaults {
+  int32_t missing = 0;    // not drawn inside
+  int32_t outside = 0;    // drawn outside
+  int32_t wrong = 0;      // a colour the polygon cannot have there
+  int32_t covered = 0;    // pixels found inside
+};
+// A polygon of one colour.
+PolygonFaults CheckSolidPolygon(const Picture& p, const std::vector<TexturedVertex>& fan,
+                                Sampling sampling, uint16_t colour, const Picture& beneath);
+// A polygon of colours none of which lies beneath (a gradient on grey).
+PolygonFaults CheckPolygonCoverage(const Picture& p, const std::vector<TexturedVertex>& fan,
+                                   Sampling sampling, const Picture& beneath);
+// A textured polygon: inside, each pixel is a texel within `texelSlack`
+// texels of where the affine mapping of its fan triangle puts the sample
+// (the key's texels leaving what lies beneath); near the border, what
+// lies beneath or one of the image's colours.
+PolygonFaults CheckTexturedPolygon(const Picture& p, const std::vector<TexturedVertex>& fan,
+                                   const KeyedImage& texture, Sampling sampling,
+                                   int32_t texelSlack, const Picture& beneath);
