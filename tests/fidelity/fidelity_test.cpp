@@ -410,6 +410,33 @@ TEST_F(Fidelity, DesktopPolygonsCoverThePixelsWhoseCentresAreInside) {
   EXPECT_EQ(CheckTexturedPolygon(polygons, kTexturedQuad, strip, centres, 1, grey).outside, 0);
 }
 
+// The stretches case on the handheld: the stage and the flipped shadow by
+// the nearest-stretch rule pixel for pixel (smoothing asked for or not),
+// the stretched frame through the front end over them, the mirrored frame
+// culled.
+TEST_F(Fidelity, HandheldStretchesAreTheNearestRule) {
+  const Picture drawn = ReadDump(kHandheld, "stretches");
+  ASSERT_FALSE(drawn.empty());
+  Picture expected = FilledPicture(kGrey565);
+  DrawStretched(expected, MediaImage("stages/bg1.png"), 81, 48, 281, 198);
+  DrawStretched(expected, MediaImage("misc/shadow.png"), 10, 200, -46, 228);
+  // Its right and bottom edges lie a tenth past the whole pixel; texels
+  // within two of the map (a 48-texel side over 96.1 pixels in fixed point).
+  const std::vector<TexturedVertex> frame = {
+      {10, 10, 96, 48}, {10, 106.1, 96, 96}, {106.1, 106.1, 144, 96}, {106.1, 10, 144, 48}};
+  ExpectNoFaults(
+      CheckTexturedPolygon(drawn, frame, MediaImage("chars/1.png"), {0, 0}, 2, expected),
+      "stretched frame");
+  const Area aroundFrame{7, 7, 103, 103};
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < kDumpHeight; ++y) {
+    for (int32_t x = 0; x < kDumpWidth; ++x) {
+      wrong += !aroundFrame.Has(x, y) && At(drawn, x, y) != At(expected, x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 // A fight frame composed from the media files as the fight scene draws it:
 // the stage, then each fighter's shadow, frame and block effect, with
 // positions made whole by `whole`.
