@@ -144,13 +144,16 @@ struct TableCase {
   std::vector<Allowance> allowed;
 };
 
+// Where the areas below let the two differ, the tests after this one hold
+// each program's picture to its own rule.
 TEST_F(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
   const std::vector<TableCase> cases = {
       {"whole-positions", {}},
       // Frame at 149.3 and shadow at (40.5, 150.25): 149 and (40, 150) here.
       {"fractional-positions",
        {{{148, 95, 51, 50}, Rule::kShifted, 1, 0}, {{39, 149, 31, 17}, Rule::kShifted, 1, 1}}},
-      // Lines that are not straight along an axis step where Bresenham does.
+      // Lines that are not straight along an axis step where Bresenham does
+      // here, by GL's rule on the desktop.
       {"primitives",
        {{{29, 39, 103, 40}, Rule::kAnything}, {{39, 59, 163, 143}, Rule::kAnything},
         {{220, 60, 30, 30}, Rule::kAnything}}},
@@ -162,12 +165,13 @@ TEST_F(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
        {{{81, 48, 200, 150}, Rule::kAnything}, {{0, 190, 70, 40}, Rule::kAnything},
         {{9, 9, 98, 98}, Rule::kAnything}, {{250, 8, 52, 52}, Rule::kAnything}}},
       // Colours interpolated at other points (a step at most inside the
-      // untextured one), edges and texels sampled at pixel corners.
+      // untextured one), edges and texels sampled at pixel corners here and
+      // filtered on the desktop; the rotated frame and the rotated shadow.
       {"polygons",
        {{{22, 22, 116, 96}, Rule::kNear}, {{18, 18, 125, 4}, Rule::kAnything},
         {{18, 118, 125, 5}, Rule::kAnything}, {{18, 18, 4, 105}, Rule::kAnything},
         {{138, 18, 5, 105}, Rule::kAnything}, {{168, 18, 101, 101}, Rule::kAnything},
-        {{20, 110, 140, 130}, Rule::kAnything}, {{180, 130, 140, 110}, Rule::kAnything}}},
+        {{33, 123, 104, 104}, Rule::kAnything}, {{194, 147, 81, 81}, Rule::kAnything}}},
       {"text", {}},
       {"render-targets", {}},
       // Half alpha drawn opaque here; the key's RGB565 form transparent.
