@@ -249,6 +249,11 @@ TEST_F(Fidelity, HalfAlphaIsOpaqueAndTheKeysRgb565FormTransparentHere) {
   EXPECT_EQ(At(odd.desktop, 120, 105), kGameKey565);
   EXPECT_EQ(At(odd.handheld, 140, 105), kGrey565);
   EXPECT_EQ(At(odd.desktop, 140, 105), kGrey565);
+  // The whole frame: only the half-transparent block, drawn opaque.
+  Picture expected = FilledPicture(kGrey565);
+  FillRectangle(expected, 100, 100, 16, 16, 0xC945);
+  const Differences d = Compare(expected, odd.handheld, {});
+  EXPECT_EQ(d.count, 0) << "first at " << d.first;
 }
 
 // The primitives case from the rules alone; the key-coloured rectangle
@@ -439,6 +444,36 @@ TEST_F(Fidelity, HandheldStretchesAreTheNearestRule) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// The blends case on the handheld by the writers' arithmetic: 0.5 is level
+// 127 (added), -0.5 level -127 (mixed), the frame mixed but for its key
+// pixels, the polygon stored unblended.
+TEST_F(Fidelity, HandheldBlendsAreTheWritersArithmetic) {
+  const Picture drawn = ReadDump(kHandheld, "blends");
+  ASSERT_FALSE(drawn.empty());
+  Picture expected = FilledPicture(kGrey565);
+  FillRectangle(expected, 20, 20, 120, 80, Rgb565Of(0x2050A0));
+  const uint16_t green = Rgb565Of(0x80C040);
+  auto blend = [&](int32_t x, int32_t y, uint16_t c, bool add) {
+    uint16_t& d = expected[static_cast<size_t>(y) * kDumpWidth + x];
+    d = add ? AddRgb565(c, d, 127) : MixRgb565(c, d, 127);
+  };
+  for (int32_t y = 40; y < 120; ++y)
+    for (int32_t x = 60; x < 180; ++x) blend(x, y, green, true);
+  for (int32_t y = 120; y < 200; ++y)
+    for (int32_t x = 100; x < 220; ++x) blend(x, y, green, false);
+  const KeyedImage strip = MediaImage("chars/1.png");
+  ASSERT_TRUE(strip.hasKey);
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 48; ++x) {
+      const uint16_t c = strip.At(96 + x, 48 + y);
+      if (c != strip.key) blend(200 + x, 40 + y, c, false);
+    }
+  }
+  FillRectangle(expected, 10, 150, 80, 80, 0xF800);
+  const Differences d = Compare(expected, drawn, {});
+  EXPECT_EQ(d.count, 0) << "first at " << d.first;
 }
 
 // A fight frame composed from the media files as the fight scene draws it:

@@ -73,6 +73,15 @@ uint16_t MixRgb565(uint16_t source, uint16_t destination, uint32_t a) {
   return static_cast<uint16_t>(out);
 }
 
+uint16_t AddRgb565(uint16_t source, uint16_t destination, uint32_t a) {
+  uint32_t out = 0;
+  for (uint32_t f : {0xF800u, 0x07E0u, 0x001Fu}) {
+    const uint32_t t = (destination & f) + (((source & f) * a) >> 8);
+    out |= t <= f ? t & f : f;
+  }
+  return static_cast<uint16_t>(out);
+}
+
 KeyedImage ReadKeyedImage(const char* path, int32_t keyBgr) {
   KeyedImage image;
   RgbaImage picture;

@@ -21,6 +21,8 @@ void DrawBresenhamLine(Picture& p, int32_t x1, int32_t y1, int32_t x2, int32_t y
 void FillRectangle(Picture& p, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t c);
 // The source over the destination at weight a / 256, each term truncated.
 uint16_t MixRgb565(uint16_t source, uint16_t destination, uint32_t a);
+// The source at weight a / 256 added to the destination, each field saturated.
+uint16_t AddRgb565(uint16_t source, uint16_t destination, uint32_t a);
 
 // An RGB565 image with its key colour, as the handheld holds a sprite.
 struct KeyedImage {
