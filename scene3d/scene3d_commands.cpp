@@ -59,7 +59,7 @@ void BEGIN3DMODE(double nearPlane, double farPlane, double fov) {
 }
 
 void LEAVE3DMODE() {
-  if (Zuvazede3Z* scene = Scene()) scene->SetShadowPass(false);
+  if (Zuvazede3Z* scene = Scene()) scene->Leave3DMode();
   if (ZezaROZaderozi* renderer = Renderer()) renderer->SetViewport(0, 0, 0, 0);
 }
 

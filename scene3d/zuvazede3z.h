@@ -94,6 +94,9 @@ class Zuvazede3Z {
                         float dz, float cutoff, bool drawDebug) = 0;
   // Opens or closes the stencil shadow pass; nothing when already so.
   virtual void SetShadowPass(bool on);
+  // What leaving a scene does to the 3D state before the 2D state comes
+  // back: closes the shadow pass.
+  virtual void Leave3DMode() { SetShadowPass(false); }
 
   // Debug drawing (colours 0x00BBGGRR): axes of length 20 in world
   // coordinates, a dot, a line, a wire sphere, the edges of a box.

@@ -12,6 +12,7 @@
 
 #include "desktop/image/read_image_file.h"
 #include "tests/fidelity/dump_files.h"
+#include "tests/fidelity/reference_pictures.h"
 
 namespace {
 
@@ -143,13 +144,16 @@ struct TableCase {
   std::vector<Allowance> allowed;
 };
 
+// Where the areas below let the two differ, the tests after this one hold
+// each program's picture to its own rule.
 TEST_F(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
   const std::vector<TableCase> cases = {
       {"whole-positions", {}},
       // Frame at 149.3 and shadow at (40.5, 150.25): 149 and (40, 150) here.
       {"fractional-positions",
        {{{148, 95, 51, 50}, Rule::kShifted, 1, 0}, {{39, 149, 31, 17}, Rule::kShifted, 1, 1}}},
-      // Lines that are not straight along an axis step where Bresenham does.
+      // Lines that are not straight along an axis step where Bresenham does
+      // here, by GL's rule on the desktop.
       {"primitives",
        {{{29, 39, 103, 40}, Rule::kAnything}, {{39, 59, 163, 143}, Rule::kAnything},
         {{220, 60, 30, 30}, Rule::kAnything}}},
@@ -161,12 +165,13 @@ TEST_F(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
        {{{81, 48, 200, 150}, Rule::kAnything}, {{0, 190, 70, 40}, Rule::kAnything},
         {{9, 9, 98, 98}, Rule::kAnything}, {{250, 8, 52, 52}, Rule::kAnything}}},
       // Colours interpolated at other points (a step at most inside the
-      // untextured one), edges and texels sampled at pixel corners.
+      // untextured one), edges and texels sampled at pixel corners here and
+      // filtered on the desktop; the rotated frame and the rotated shadow.
       {"polygons",
        {{{22, 22, 116, 96}, Rule::kNear}, {{18, 18, 125, 4}, Rule::kAnything},
         {{18, 118, 125, 5}, Rule::kAnything}, {{18, 18, 4, 105}, Rule::kAnything},
         {{138, 18, 5, 105}, Rule::kAnything}, {{168, 18, 101, 101}, Rule::kAnything},
-        {{20, 110, 140, 130}, Rule::kAnything}, {{180, 130, 140, 110}, Rule::kAnything}}},
+        {{33, 123, 104, 104}, Rule::kAnything}, {{194, 147, 81, 81}, Rule::kAnything}}},
       {"text", {}},
       {"render-targets", {}},
       // Half alpha drawn opaque here; the key's RGB565 form transparent.
@@ -244,6 +249,231 @@ TEST_F(Fidelity, HalfAlphaIsOpaqueAndTheKeysRgb565FormTransparentHere) {
   EXPECT_EQ(At(odd.desktop, 120, 105), kGameKey565);
   EXPECT_EQ(At(odd.handheld, 140, 105), kGrey565);
   EXPECT_EQ(At(odd.desktop, 140, 105), kGrey565);
+  // The whole frame: only the half-transparent block, drawn opaque.
+  Picture expected = FilledPicture(kGrey565);
+  FillRectangle(expected, 100, 100, 16, 16, 0xC945);
+  const Differences d = Compare(expected, odd.handheld, {});
+  EXPECT_EQ(d.count, 0) << "first at " << d.first;
+}
+
+// The primitives case from the rules alone; the key-coloured rectangle
+// under blending is the handheld's mix (the desktop leaves it clear), and
+// the two lines off the axes are left to the caller.
+Picture PrimitivesWithoutDiagonals(bool handheld) {
+  Picture p = FilledPicture(kGrey565);
+  for (int32_t i = 0; i < 10; ++i) {
+    FillRectangle(p, 10 + 3 * i, 10, 1, 1, Rgb565Of(0x00FF00 + 20 * static_cast<uint32_t>(i)));
+  }
+  DrawBresenhamLine(p, 10, 30, 300, 30, Rgb565Of(0xFFFFFF));
+  DrawBresenhamLine(p, 20, 40, 20, 200, Rgb565Of(0x0000FF));
+  FillRectangle(p, 160, 60, 50, 40, Rgb565Of(0xFF8000));
+  if (handheld) FillRectangle(p, 220, 60, 30, 30, MixRgb565(kGameKey565, kGrey565, 255));
+  FillRectangle(p, 260, 140, -20, -30, Rgb565Of(0x808000));
+  return p;
+}
+
+struct Segment {
+  int32_t x1, y1, x2, y2;
+  uint32_t colour;
+};
+const Segment kDiagonals[] = {{30, 40, 130, 77, 0x00FFFF}, {200, 200, 40, 60, 0xFF00FF}};
+
+TEST_F(Fidelity, HandheldLinesAreBresenhamPixelForPixel) {
+  const Picture drawn = ReadDump(kHandheld, "primitives");
+  ASSERT_FALSE(drawn.empty());
+  Picture expected = PrimitivesWithoutDiagonals(true);
+  for (const Segment& s : kDiagonals) {
+    DrawBresenhamLine(expected, s.x1, s.y1, s.x2, s.y2, Rgb565Of(s.colour));
+  }
+  const Differences d = Compare(expected, drawn, {});
+  EXPECT_EQ(d.count, 0) << "first at " << d.first;
+}
+
+// GL's line rule as the desktop submits lines (positions moved 0.375 into
+// their pixel, the end pixel set by a dot): one pixel per step of the major
+// axis, its centre within half a pixel of the segment across it.
+TEST_F(Fidelity, DesktopLinesStayWithinHalfAPixelOfTheSegment) {
+  const Picture drawn = ReadDump(kDesktop, "primitives");
+  ASSERT_FALSE(drawn.empty());
+  const Picture base = PrimitivesWithoutDiagonals(false);
+  for (const Segment& s : kDiagonals) {
+    const uint16_t colour = Rgb565Of(s.colour);
+    // Both lines run mostly along x.
+    const double slope = double(s.y2 - s.y1) / double(s.x2 - s.x1);
+    auto across = [&](int32_t x) { return s.y1 + 0.375 + slope * (x + 0.5 - (s.x1 + 0.375)); };
+    for (int32_t x = std::min(s.x1, s.x2); x <= std::max(s.x1, s.x2); ++x) {
+      int32_t onLine = 0;
+      for (int32_t y = 0; y < kDumpHeight; ++y) {
+        if (At(drawn, x, y) != colour || At(base, x, y) == colour) continue;
+        const bool end = x == s.x2 && y == s.y2;
+        EXPECT_TRUE(end || std::abs(y + 0.5 - across(x)) <= 0.5 + 1e-6)
+            << "(" << x << ", " << y << ") off the line from " << s.x1 << ", " << s.y1;
+        ++onLine;
+      }
+      EXPECT_EQ(onLine, 1) << "column " << x << " of the line from " << s.x1 << ", " << s.y1;
+    }
+  }
+  // Nothing else differs from the rules.
+  int32_t stray = 0;
+  for (int32_t y = 0; y < kDumpHeight; ++y) {
+    for (int32_t x = 0; x < kDumpWidth; ++x) {
+      const uint16_t c = At(drawn, x, y);
+      const bool line = c == Rgb565Of(kDiagonals[0].colour) || c == Rgb565Of(kDiagonals[1].colour);
+      stray += c != At(base, x, y) && !line;
+    }
+  }
+  EXPECT_EQ(stray, 0);
+}
+
+// The shadow turned 45 degrees at zoom 2 is the software copy's rule.
+TEST_F(Fidelity, HandheldRotatedSpritesAreTheSoftwareCopyPixelForPixel) {
+  const Picture drawn = ReadDump(kHandheld, "polygons");
+  ASSERT_FALSE(drawn.empty());
+  const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/misc/shadow.png";
+  const KeyedImage shadow = ReadKeyedImage(path.c_str(), kGameKey);
+  ASSERT_GT(shadow.width, 0) << path;
+  Picture expected = FilledPicture(kGrey565);
+  DrawRotoZoomedSprite(expected, shadow, 220, 180, 45, 2);
+  // The sprite's square and its surroundings hold nothing else.
+  const Area around{180, 130, 140, 110};
+  int32_t wrong = 0, drawnPixels = 0;
+  for (int32_t y = around.y; y < around.y + around.h; ++y) {
+    for (int32_t x = around.x; x < around.x + around.w; ++x) {
+      wrong += At(drawn, x, y) != At(expected, x, y);
+      drawnPixels += At(expected, x, y) != kGrey565;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(drawnPixels, 300);
+}
+
+// The rotated frame's corners as the handheld places them: about the
+// frame's centre, single precision, each rounded up.
+std::vector<TexturedVertex> RotatedFrameCorners(float x, float y, float degrees, float zoom,
+                                                double tx, double ty) {
+  const float hw = 48 * (zoom * 0.5f), hh = hw;
+  const float cx = 24 + x, cy = 24 + y;
+  const float theta = degrees * 0.017453292f;
+  const float s = std::sin(theta), c = std::cos(theta);
+  auto corner = [&](float dx, float dy, double u, double v) {
+    return TexturedVertex{std::ceil(cx + dx * c + dy * s), std::ceil(cy - dx * s + dy * c), u, v};
+  };
+  return {corner(-hw, -hh, tx, ty), corner(-hw, hh, tx, ty + 48), corner(hw, hh, tx + 48, ty + 48),
+          corner(hw, -hh, tx + 48, ty)};
+}
+
+KeyedImage MediaImage(const char* file) {
+  const std::string path = std::string(QUORRAL_MEDIA_DIR) + "/" + file;
+  KeyedImage image = ReadKeyedImage(path.c_str(), kGameKey);
+  EXPECT_GT(image.width, 0) << path;
+  return image;
+}
+
+// The table's polygons: the gradient, the frame-8 texture quad doubled, the
+// rotated frame, and the red square drawn under a blend.
+const std::vector<TexturedVertex> kGradient = {
+    {20, 20, 0, 0}, {20, 120, 0, 0}, {140, 120, 0, 0}, {140, 20, 0, 0}};
+const std::vector<TexturedVertex> kTexturedQuad = {
+    {170, 20, 96, 48}, {170, 116, 96, 96}, {266, 116, 144, 96}, {266, 20, 144, 48}};
+const std::vector<TexturedVertex> kBlendedSquare = {
+    {10, 150, 0, 0}, {10, 230, 0, 0}, {90, 230, 0, 0}, {90, 150, 0, 0}};
+
+void ExpectNoFaults(const PolygonFaults& f, const char* what) {
+  EXPECT_EQ(f.missing, 0) << what;
+  EXPECT_EQ(f.outside, 0) << what;
+  EXPECT_EQ(f.wrong, 0) << what;
+  EXPECT_GT(f.covered, 1000) << what;
+}
+
+// The handheld's front end covers the pixels whose top-left corners lie in
+// the polygon (ties on an edge either way) and stores them unblended; its
+// texels follow the affine map at that corner, within a texel for the
+// doubled quad and two for the rotated, zoomed frame (its steps are fixed
+// point, its corners rounded up to whole pixels).
+TEST_F(Fidelity, HandheldPolygonsAreSampledAtPixelCorners) {
+  const Picture polygons = ReadDump(kHandheld, "polygons");
+  const Picture blends = ReadDump(kHandheld, "blends");
+  ASSERT_FALSE(polygons.empty() || blends.empty());
+  const KeyedImage strip = MediaImage("chars/1.png");
+  const Picture grey = FilledPicture(kGrey565);
+  const Sampling corners{0, 0};
+  ExpectNoFaults(CheckPolygonCoverage(polygons, kGradient, corners, grey), "gradient");
+  ExpectNoFaults(CheckSolidPolygon(blends, kBlendedSquare, corners, 0xF800, grey), "square");
+  ExpectNoFaults(CheckTexturedPolygon(polygons, kTexturedQuad, strip, corners, 1, grey), "quad");
+  ExpectNoFaults(CheckTexturedPolygon(polygons, RotatedFrameCorners(60, 150, 30, 1.5f, 96, 48),
+                                      strip, corners, 2, grey),
+                 "rotated frame");
+}
+
+// GL's rule on the desktop: the pixels whose centres lie in the polygon.
+// Its texels are filtered, so only their coverage is held to a rule here.
+TEST_F(Fidelity, DesktopPolygonsCoverThePixelsWhoseCentresAreInside) {
+  const Picture polygons = ReadDump(kDesktop, "polygons");
+  const Picture blends = ReadDump(kDesktop, "blends");
+  ASSERT_FALSE(polygons.empty() || blends.empty());
+  const KeyedImage strip = MediaImage("chars/1.png");
+  const Picture grey = FilledPicture(kGrey565);
+  const Sampling centres{0.5, 0};
+  ExpectNoFaults(CheckPolygonCoverage(polygons, kGradient, centres, grey), "gradient");
+  ExpectNoFaults(CheckPolygonCoverage(blends, kBlendedSquare, centres, grey), "square");
+  EXPECT_EQ(CheckTexturedPolygon(polygons, kTexturedQuad, strip, centres, 1, grey).outside, 0);
+}
+
+// The stretches case on the handheld: the stage and the flipped shadow by
+// the nearest-stretch rule pixel for pixel (smoothing asked for or not),
+// the stretched frame through the front end over them, the mirrored frame
+// culled.
+TEST_F(Fidelity, HandheldStretchesAreTheNearestRule) {
+  const Picture drawn = ReadDump(kHandheld, "stretches");
+  ASSERT_FALSE(drawn.empty());
+  Picture expected = FilledPicture(kGrey565);
+  DrawStretched(expected, MediaImage("stages/bg1.png"), 81, 48, 281, 198);
+  DrawStretched(expected, MediaImage("misc/shadow.png"), 10, 200, -46, 228);
+  // Its right and bottom edges lie a tenth past the whole pixel; texels
+  // within two of the map (a 48-texel side over 96.1 pixels in fixed point).
+  const std::vector<TexturedVertex> frame = {
+      {10, 10, 96, 48}, {10, 106.1, 96, 96}, {106.1, 106.1, 144, 96}, {106.1, 10, 144, 48}};
+  ExpectNoFaults(
+      CheckTexturedPolygon(drawn, frame, MediaImage("chars/1.png"), {0, 0}, 2, expected),
+      "stretched frame");
+  const Area aroundFrame{7, 7, 103, 103};
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < kDumpHeight; ++y) {
+    for (int32_t x = 0; x < kDumpWidth; ++x) {
+      wrong += !aroundFrame.Has(x, y) && At(drawn, x, y) != At(expected, x, y);
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// The blends case on the handheld by the writers' arithmetic: 0.5 is level
+// 127 (added), -0.5 level -127 (mixed), the frame mixed but for its key
+// pixels, the polygon stored unblended.
+TEST_F(Fidelity, HandheldBlendsAreTheWritersArithmetic) {
+  const Picture drawn = ReadDump(kHandheld, "blends");
+  ASSERT_FALSE(drawn.empty());
+  Picture expected = FilledPicture(kGrey565);
+  FillRectangle(expected, 20, 20, 120, 80, Rgb565Of(0x2050A0));
+  const uint16_t green = Rgb565Of(0x80C040);
+  auto blend = [&](int32_t x, int32_t y, uint16_t c, bool add) {
+    uint16_t& d = expected[static_cast<size_t>(y) * kDumpWidth + x];
+    d = add ? AddRgb565(c, d, 127) : MixRgb565(c, d, 127);
+  };
+  for (int32_t y = 40; y < 120; ++y)
+    for (int32_t x = 60; x < 180; ++x) blend(x, y, green, true);
+  for (int32_t y = 120; y < 200; ++y)
+    for (int32_t x = 100; x < 220; ++x) blend(x, y, green, false);
+  const KeyedImage strip = MediaImage("chars/1.png");
+  ASSERT_TRUE(strip.hasKey);
+  for (int32_t y = 0; y < 48; ++y) {
+    for (int32_t x = 0; x < 48; ++x) {
+      const uint16_t c = strip.At(96 + x, 48 + y);
+      if (c != strip.key) blend(200 + x, 40 + y, c, false);
+    }
+  }
+  FillRectangle(expected, 10, 150, 80, 80, 0xF800);
+  const Differences d = Compare(expected, drawn, {});
+  EXPECT_EQ(d.count, 0) << "first at " << d.first;
 }
 
 // A fight frame composed from the media files as the fight scene draws it:

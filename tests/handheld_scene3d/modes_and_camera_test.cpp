@@ -157,6 +157,11 @@ TEST_F(ModesAndCamera, WhatTheHandheldLacksAnswersAsIfNothingWereThere) {
   SETFOG(0xFF, 0, 1, 10);
   SETLIGHT(-3, 0xFFFFFF, 0, 0, 0, 0, 0, -1, 30);  // no shadow pass opens
   EXPECT_EQ(scene.shadowPass, 0);
+  scene.SetShadowPass(true);
+  LEAVE3DMODE();  // the flag is left as it is
+  EXPECT_EQ(scene.shadowPass, 1);
+  scene.SetShadowPass(false);
+  BEGIN3DMODE(1, 100, 60);
   DRAWLINE3D(-1, 0, -3, 1, 0, -3, 0xFFFFFF, 2);
   DRAWDOT3D(0, 0, -3, 0xFFFFFF, 4);
   DRAWAXES3D(0, 0, -3);

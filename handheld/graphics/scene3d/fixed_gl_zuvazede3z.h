@@ -55,7 +55,9 @@ class FixedGlZuvazede3Z : public Zuvazede3Z {
   // The texels of a name, null for none.
   const WorldTexture565* WorldTextureOf(uint32_t name) const;
 
-  // What does nothing here.
+  // What does nothing here. Leaving a scene keeps the shadow-pass flag:
+  // there is no pass to close.
+  void Leave3DMode() override {}
   void ExtractFrustumPlanes() override {}
   bool IsSphereInFrustum(float, float, float, float) override { return true; }
   void SetFog(int32_t, bool, float, float) override {}
