@@ -19,7 +19,6 @@
 #include "desktop/font_commands.h"
 #include "desktop/frame_commands.h"
 #include "desktop/input_devices.h"
-#include "desktop/loading_text.h"
 #include "desktop/main_window_proc.h"
 #include "desktop/music_commands.h"
 #include "desktop/opengl/gl_renderer.h"
@@ -34,6 +33,7 @@
 namespace {
 
 constexpr size_t kModulePathLimit = 1024;
+constexpr const char* kLoadingText = "Loading...";
 constexpr const char* kNoScreenMessage = "The screen could not be opened";
 
 // The program's folder becomes the working directory; when it cannot, the
@@ -53,6 +53,21 @@ std::string EnterProgramFolder() {
 void ReportNoScreen() {
   AppendErrorLog(kNoScreenMessage);
   std::fprintf(stderr, "%s\n", kNoScreenMessage);
+}
+
+void ShowLoadingText() {
+  double screenWidth = 0;
+  double screenHeight = 0;
+  QUERYSCREENSIZE(&screenWidth, &screenHeight);
+  LOADGLYPHSHEET("", 0);
+  LOADGLYPHSHEET("smalfont.bmp", 0);
+  double glyphWidth = 0;
+  double glyphHeight = 0;
+  QUERYFONTSIZE(&glyphWidth, &glyphHeight);
+  const double length = static_cast<double>(std::strlen(kLoadingText));
+  DRAWTEXTAT(kLoadingText, (screenWidth - length * glyphWidth) * 0.5,
+             (screenHeight - glyphHeight) * 0.5);
+  SHOWFRAME();
 }
 
 void StampFrameTimes() {

@@ -20,7 +20,6 @@
 #include "desktop/engine_startup.h"
 #include "desktop/font_commands.h"
 #include "desktop/frame_commands.h"
-#include "desktop/loading_text.h"
 #include "desktop/music_commands.h"
 #include "desktop/screen_commands.h"
 #include "handheld/device/handheld_device.h"
@@ -35,6 +34,7 @@
 
 namespace {
 
+constexpr const char* kLoadingText = "Loading...";
 constexpr size_t kLinkNameSize = 64;
 
 struct LauncherAttempt {
@@ -53,6 +53,21 @@ void StampFrameTimes() {
   engineSettings.frameTimeNow = now;
   engineSettings.frameTimePrevious = now;
   engineSettings.startTime = now;
+}
+
+void ShowLoadingText() {
+  double screenWidth = 0;
+  double screenHeight = 0;
+  QUERYSCREENSIZE(&screenWidth, &screenHeight);
+  LOADGLYPHSHEET("", 0);
+  LOADGLYPHSHEET("smalfont.bmp", 0);
+  double glyphWidth = 0;
+  double glyphHeight = 0;
+  QUERYFONTSIZE(&glyphWidth, &glyphHeight);
+  const double length = static_cast<double>(std::strlen(kLoadingText));
+  DRAWTEXTAT(kLoadingText, (screenWidth - length * glyphWidth) * 0.5,
+             (screenHeight - glyphHeight) * 0.5);
+  SHOWFRAME();
 }
 
 // The pointer is cleared before the object goes: a second shutdown, or one
