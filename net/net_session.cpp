@@ -50,7 +50,10 @@ void StopSession(NetSession& session) {
 
 void ResetSession(NetSession& session) {
   FreePlayers(session.localPlayers);
-  FreePlayers(session.remotePlayers);
+  session.remotePlayers.Clear();
+  session.queries.Clear();
+  session.joinsSent = 0;
+  session.joinRepliesTaken = 0;
   session.listenSocket = kNlInvalid;
   session.ownSocket = kNlInvalid;
   session.networkType = NL_IP;
@@ -76,7 +79,7 @@ void DestroyNetSession(NetSession* session) {
   nlMutexDestroy(&session->mutex);
   FreeQueue(session->replies);
   FreeQueue(session->incoming);
-  FreePlayers(session->remotePlayers);
+  session->remotePlayers.Clear();
   FreePlayers(session->localPlayers);
   delete session;
 }

@@ -8,39 +8,9 @@
 
 #include "net/net_packet.h"
 #include "net/nl/nl.h"
-
-struct PacketNode {
-  PacketNode* prev = nullptr;
-  PacketNode* next = nullptr;
-  NetPacket packet;
-  NlSocket connection = kNlInvalid;  // the connection it came on
-  uint64_t pass = 0;                 // the worker pass that read it
-};
-
-struct PacketQueue {
-  PacketNode* first = nullptr;
-  PacketNode* last = nullptr;
-  int32_t count = 0;
-};
-
-struct NetPlayer {
-  NetPlayer* prev = nullptr;
-  NetPlayer* next = nullptr;
-  // A remote player's connection; -1 for a local player.
-  NlSocket socket = kNlInvalid;
-  // A local player's id: -1 new, -3 join sent, -2 given up, else joined.
-  int32_t id = -1;
-  uint8_t hidden = 0;
-  uint8_t reserved = 0;
-  char name[kPlayerNameSize] = {};
-  PacketQueue queue;  // messages waiting for a local player
-};
-
-struct PlayerList {
-  NetPlayer* first = nullptr;
-  NetPlayer* last = nullptr;
-  int32_t count = 0;
-};
+#include "net/pending_queries.h"
+#include "net/remote_players.h"
+#include "net/session_records.h"
 
 // The waits of the session; tests shorten them.
 struct NetTimings {
@@ -59,14 +29,21 @@ struct NetSession {
   std::atomic<NlSocket> listenSocket{kNlInvalid};
   std::atomic<NlSocket> ownSocket{kNlInvalid};
   PlayerList localPlayers;
-  PlayerList remotePlayers;  // the worker's while it runs
+  RemotePlayers remotePlayers;  // the worker's while it runs
   int32_t networkType = 0;
   int32_t connectionType = 0;
   uint8_t stopRequested = 1;
   uint8_t threadRunning = 0;
   NlMutex mutex = nullptr;
   PacketQueue incoming;  // the worker's current pass
-  PacketQueue replies;   // answers to requests, for QueryServer
+  PacketQueue replies;   // the answer to the waited request, for QueryServer
+  // Requests on the own connection whose answers have not come; the
+  // worker matches answers to them (the mutex guards it).
+  PendingQueries queries;
+  // Joins sent on the own connection and join replies taken: replies come
+  // in the order of the joins (the worker's; reset with the session).
+  uint64_t joinsSent = 0;
+  uint64_t joinRepliesTaken = 0;
 
   // The sender of the message NETRECEIVEMESSAGE took last; kept across
   // sessions.

@@ -4,18 +4,6 @@
 
 namespace {
 
-// A late answer to an earlier request is dropped on the way.
-bool TakeReply(NetSession& session, NetPacket& packet) {
-  SessionLock hold(session);
-  while (PacketNode* node = TakeFirstPacket(session.replies)) {
-    const bool wanted = node->packet.type == packet.type;
-    if (wanted) packet = node->packet;
-    delete node;
-    if (wanted) return true;
-  }
-  return false;
-}
-
 bool JoinQueryPlayer(NetSession& session) {
   auto* player = new NetPlayer;
   player->hidden = 1;
@@ -32,30 +20,46 @@ bool JoinQueryPlayer(NetSession& session) {
   return true;
 }
 
+// Sends a request, among the pending ones before its answer can come.
+void SendRequest(NetSession& session, const NetPacket& request, bool waited) {
+  {
+    SessionLock hold(session);
+    session.queries.Sending(request.type, waited);
+  }
+  if (SendPacket(session.ownSocket, request, session.timings.sendBusyWaitMs)) return;
+  SessionLock hold(session);
+  session.queries.NotSent();
+}
+
+// The answer in replies into packet; the caller holds the mutex.
+bool TakeAnswerHeld(NetSession& session, NetPacket& packet) {
+  PacketNode* node = TakeFirstPacket(session.replies);
+  if (!node) return false;
+  packet = node->Packet();
+  FreePacketNode(node);
+  return true;
+}
+
 }  // namespace
 
 bool WaitForJoin(NetSession& session, NetPlayer* player, int32_t* id) {
-  for (int32_t check = 0; check < session.timings.checkCount; ++check) {
+  for (int32_t check = 0;; ++check) {
     {
       SessionLock hold(session);
       if (player->id >= 0) {
         *id = player->id;
         return true;
       }
+      if (player->id == kPlayerJoinRefused || check >= session.timings.checkCount) {
+        player->id = kPlayerGivenUp;  // the worker drops it
+        return false;
+      }
     }
     SleepMilliseconds(session.timings.checkSleepMs);
   }
-  SessionLock hold(session);
-  if (player->id >= 0) {
-    *id = player->id;
-    return true;
-  }
-  player->id = -2;  // the worker drops it
-  return false;
 }
 
-bool QueryServer(NetSession& session, NetPacket& packet) {
-  if (session.queryPlayerId < 0 && !JoinQueryPlayer(session)) return false;
+void SendQuery(NetSession& session, NetPacket& packet) {
   packet.sender = session.queryPlayerId;
   packet.recipient = kServerId;
   {
@@ -63,10 +67,37 @@ bool QueryServer(NetSession& session, NetPacket& packet) {
     FreeQueue(session.replies);
   }
   // A failed send shows as no answer.
-  SendPacket(session.ownSocket, packet, session.timings.sendBusyWaitMs);
+  SendRequest(session, packet, true);
+}
+
+bool TakeAnswer(NetSession& session, NetPacket& packet) {
+  SessionLock hold(session);
+  return TakeAnswerHeld(session, packet);
+}
+
+bool TakeAnswerOrGiveUp(NetSession& session, NetPacket& packet) {
+  bool settle = false;
+  {
+    SessionLock hold(session);
+    if (TakeAnswerHeld(session, packet)) return true;
+    settle = session.queries.GiveUp();
+  }
+  if (settle) {
+    NetPacket hello;
+    hello.type = MsgHello;
+    hello.sender = session.queryPlayerId;
+    hello.recipient = kServerId;
+    SendRequest(session, hello, false);
+  }
+  return false;
+}
+
+bool QueryServer(NetSession& session, NetPacket& packet) {
+  if (session.queryPlayerId < 0 && !JoinQueryPlayer(session)) return false;
+  SendQuery(session, packet);
   for (int32_t check = 0; check < session.timings.checkCount; ++check) {
-    if (TakeReply(session, packet)) return true;
+    if (TakeAnswer(session, packet)) return true;
     SleepMilliseconds(session.timings.checkSleepMs);
   }
-  return TakeReply(session, packet);
+  return TakeAnswerOrGiveUp(session, packet);
 }

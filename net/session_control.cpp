@@ -139,8 +139,8 @@ bool TakeMessage(NetSession& session, int32_t playerId, NetPacket* message) {
     if (player) node = TakeFirstPacket(player->queue);
   }
   if (!node) return false;
-  *message = node->packet;
-  delete node;
+  *message = node->Packet();
+  FreePacketNode(node);
   return true;
 }
 

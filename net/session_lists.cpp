@@ -1,5 +1,42 @@
 #include "net/session_lists.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+NetPacket PacketNode::Packet() const {
+  NetPacket packet;
+  packet.type = type;
+  packet.length = length;
+  packet.recipient = recipient;
+  packet.sender = sender;
+  std::memcpy(packet.payload, Payload(), static_cast<size_t>(length) + 1);
+  return packet;
+}
+
+PacketNode* NewPacketNode(const NetPacket& packet, NlSocket connection, uint64_t pass) {
+  // A packet's length is checked when it is read or built; the clamp keeps
+  // a node from reading past the record whatever it says.
+  const int32_t length = std::clamp(packet.length, 0, kNetMaxText);
+  void* memory = ::operator new(sizeof(PacketNode) + static_cast<size_t>(length) + 1);
+  auto* node = new (memory) PacketNode;
+  node->connection = connection;
+  node->pass = pass;
+  node->type = packet.type;
+  node->length = length;
+  node->recipient = packet.recipient;
+  node->sender = packet.sender;
+  std::memcpy(node->Payload(), packet.payload, static_cast<size_t>(length));
+  node->Payload()[length] = 0;
+  return node;
+}
+
+void FreePacketNode(PacketNode* node) {
+  if (!node) return;
+  node->~PacketNode();
+  ::operator delete(node);
+}
+
 PacketNode* TakeFirstPacket(PacketQueue& queue) {
   PacketNode* node = queue.first;
   if (node) UnlinkNode(queue, node);
@@ -8,17 +45,13 @@ PacketNode* TakeFirstPacket(PacketQueue& queue) {
 
 void AppendPacket(PacketQueue& queue, const NetPacket& packet, NlSocket connection,
                   uint64_t pass) {
-  auto* node = new PacketNode;
-  node->packet = packet;
-  node->connection = connection;
-  node->pass = pass;
-  AppendNode(queue, node);
+  AppendNode(queue, NewPacketNode(packet, connection, pass));
 }
 
 void FreeQueue(PacketQueue& queue) {
   for (PacketNode* node = queue.first; node;) {
     PacketNode* next = node->next;
-    delete node;
+    FreePacketNode(node);
     node = next;
   }
   queue = PacketQueue{};

@@ -2,7 +2,7 @@
 // The session's lists: players and packet queues, linked both ways, owned
 // by the session. Callers hold the session's mutex where it guards them.
 
-#include "net/net_session.h"
+#include "net/session_records.h"
 
 template <typename List, typename Node>
 void AppendNode(List& list, Node* node) {
@@ -24,6 +24,10 @@ void UnlinkNode(List& list, Node* node) {
   node->prev = node->next = nullptr;
   --list.count;
 }
+
+// A node of the packet sized by its payload; FreePacketNode frees it.
+PacketNode* NewPacketNode(const NetPacket& packet, NlSocket connection, uint64_t pass = 0);
+void FreePacketNode(PacketNode* node);
 
 // The first packet, taken out of the queue; null when it is empty.
 PacketNode* TakeFirstPacket(PacketQueue& queue);

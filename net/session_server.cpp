@@ -7,19 +7,16 @@
 
 namespace {
 
-bool IsRegistered(const PlayerList& players, int32_t id, NlSocket connection) {
-  for (const NetPlayer* player = players.first; player; player = player->next) {
-    if (player->id == id && player->socket == connection) return true;
-  }
-  return false;
+bool IsRegistered(const RemotePlayers& players, int32_t id, NlSocket connection) {
+  const NetPlayer* player = players.Find(id);
+  return player && player->socket == connection;
 }
 
-int32_t VisibleCount(const PlayerList& players) {
-  int32_t count = 0;
-  for (const NetPlayer* player = players.first; player; player = player->next) {
-    if (player->hidden == 0) ++count;
-  }
-  return count;
+bool HasRoom(const NetSession& session, NlSocket connection) {
+  const RemotePlayers& players = session.remotePlayers;
+  return players.Count() < kMaxSessionPlayers &&
+         players.CountOn(connection) < kMaxPlayersPerConnection &&
+         session.nextId != INT32_MAX;  // else every id was handed out
 }
 
 NetPacket AnswerTo(const NetPacket& request) {
@@ -32,55 +29,57 @@ NetPacket AnswerTo(const NetPacket& request) {
 
 void Route(const NetSession& session, const NetPacket& message, std::vector<ServerSend>& sends) {
   if (message.recipient != kEveryPlayer) {
-    const NetPlayer* target = FindPlayer(session.remotePlayers, message.recipient);
+    const NetPlayer* target = session.remotePlayers.Find(message.recipient);
     if (target) sends.push_back({target->socket, message});
     return;
   }
-  for (const NetPlayer* player = session.remotePlayers.first; player; player = player->next) {
+  for (const NetPlayer* player = session.remotePlayers.List().first; player; player = player->next) {
     if (player->hidden != 0 || player->reserved != 0 || player->id == message.sender) continue;
     sends.push_back({player->socket, message});
     sends.back().packet.recipient = player->id;
   }
 }
 
+// Every join is answered, a refused one with no id: the client matches
+// replies to its joins in order.
 void Join(NetSession& session, const NetPacket& request, NlSocket connection,
           std::vector<ServerSend>& sends) {
-  if (session.nextId == INT32_MAX) return;  // every id was handed out
-  const PlayerRecord record = DecodePlayerRecord(request.payload);
-  auto* player = new NetPlayer;
-  player->socket = connection;
-  player->id = session.nextId++;
-  player->hidden = record.hidden;
-  std::memcpy(player->name, record.name, sizeof player->name);
-  AppendNode(session.remotePlayers, player);
   NetPacket reply;
   reply.type = MsgJoinReply;
-  reply.recipient = player->id;
+  reply.recipient = kJoinRefused;
   reply.sender = kServerId;
+  if (HasRoom(session, connection)) {
+    const PlayerRecord record = DecodePlayerRecord(request.payload);
+    auto* player = new NetPlayer;
+    player->socket = connection;
+    player->id = session.nextId++;
+    player->hidden = record.hidden;
+    std::memcpy(player->name, record.name, sizeof player->name);
+    session.remotePlayers.Add(player);
+    reply.recipient = player->id;
+  }
   sends.push_back({connection, reply});
 }
 
 void Leave(NetSession& session, int32_t id) {
-  for (NetPlayer* player = session.remotePlayers.first; player;) {
-    NetPlayer* next = player->next;
-    if (player->id == id) RemovePlayer(session.remotePlayers, player);
-    player = next;
-  }
+  if (NetPlayer* player = session.remotePlayers.Find(id)) session.remotePlayers.Remove(player);
 }
 
 void Answer(const NetSession& session, const NetPacket& request, NlSocket connection,
             std::vector<ServerSend>& sends) {
   NetPacket answer = AnswerTo(request);
-  const PlayerList& players = session.remotePlayers;
+  const RemotePlayers& players = session.remotePlayers;
   switch (request.type) {
     case MsgCountPlayers:
-      SetPacketInteger(answer, VisibleCount(players));
+      SetPacketInteger(answer, players.VisibleCount());
       break;
-    case MsgPlayerIdAt:
-      SetPacketInteger(answer, VisiblePlayerIdAt(players, PacketInteger(request)));
+    case MsgPlayerIdAt: {
+      const int32_t n = PacketInteger(request);
+      SetPacketInteger(answer, n < players.VisibleCount() ? VisiblePlayerIdAt(players.List(), n) : 0);
       break;
+    }
     case MsgPlayerName: {
-      const NetPlayer* player = FindPlayer(players, PacketInteger(request));
+      const NetPlayer* player = players.Find(PacketInteger(request));
       if (!player || player->name[0] == '\0') return;  // no answer at all
       SetPacketText(answer, player->name);
       break;
@@ -96,7 +95,7 @@ void Answer(const NetSession& session, const NetPacket& request, NlSocket connec
 
 }  // namespace
 
-bool AcceptClientPacket(const PlayerList& remotePlayers, const NetPacket& packet,
+bool AcceptClientPacket(const RemotePlayers& remotePlayers, const NetPacket& packet,
                         NlSocket connection) {
   const bool fromOwnPlayer = IsRegistered(remotePlayers, packet.sender, connection);
   const bool toServer = packet.recipient == kServerId;
@@ -132,14 +131,6 @@ void ServePacket(NetSession& session, const NetPacket& packet, NlSocket connecti
     default:
       Answer(session, packet, connection, sends);
       break;
-  }
-}
-
-void RemoveConnectionPlayers(NetSession& session, NlSocket connection) {
-  for (NetPlayer* player = session.remotePlayers.first; player;) {
-    NetPlayer* next = player->next;
-    if (player->socket == connection) RemovePlayer(session.remotePlayers, player);
-    player = next;
   }
 }
 

@@ -9,6 +9,11 @@
 
 // The host serves at most this many client connections.
 inline constexpr int32_t kMaxConnections = 100;
+// Players one connection may join, and players a host holds; a join
+// beyond either is answered with no id (a MsgJoinReply to -1).
+inline constexpr int32_t kMaxPlayersPerConnection = 256;
+inline constexpr int32_t kMaxSessionPlayers = 4096;
+inline constexpr int32_t kJoinRefused = -1;
 
 struct ServerSend {
   NlSocket connection;
@@ -20,16 +25,14 @@ struct ServerSend {
 // or a request (101 to 104, with its integer where it needs one) whose
 // sender is a remote player that joined on that very connection. Anything
 // else (a forged sender, replies, unknown types) is dropped.
-bool AcceptClientPacket(const PlayerList& remotePlayers, const NetPacket& packet,
+bool AcceptClientPacket(const RemotePlayers& remotePlayers, const NetPacket& packet,
                         NlSocket connection);
 
-// Serves one packet that AcceptClientPacket took: joins, leaves, routes
-// messages and answers requests, appending what to send to sends.
+// Serves one packet that AcceptClientPacket took: joins (while the
+// connection and the host have room), leaves, routes messages and answers
+// requests, appending what to send to sends.
 void ServePacket(NetSession& session, const NetPacket& packet, NlSocket connection,
                  std::vector<ServerSend>& sends);
-
-// Removes every remote player that joined on the connection.
-void RemoveConnectionPlayers(NetSession& session, NlSocket connection);
 
 // The id of the n-th visible remote player (a negative n: the first), 0
 // when there is none.

@@ -3,9 +3,10 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
-#include <iterator>
 #include <vector>
 
+#include "net/local_delivery.h"
+#include "net/session_client.h"
 #include "net/session_lists.h"
 #include "net/session_server.h"
 
@@ -13,13 +14,11 @@ namespace {
 
 class SessionWorker {
  public:
-  explicit SessionWorker(NetSession& session) : session_(session) {}
+  explicit SessionWorker(NetSession& session) : session_(session), client_(session) {}
   void Run();
 
  private:
   bool StopWanted();
-  void JoinNewPlayers();
-  void ReadOwnConnection();
   bool AcceptConnection();
   void ReadClientConnections();
   void DropConnection(NlSocket connection);
@@ -27,34 +26,36 @@ class SessionWorker {
   void Append(const NetPacket& packet, NlSocket connection);
   void DeliverToLocalPlayers();
   void Serve();
-  void SendAll();
-  void TakeReplies();
+  void SendAll(NlSocket from);
+  bool DeliverHere(const NetPacket& copy, NlSocket from);
   void FreeIncoming();
   void EndSessionItself();
   void CloseConnections();
 
   NetSession& session_;
+  SessionClient client_;
   NlGroup group_ = kNlInvalid;
   NlSocket pollSockets_[kMaxConnections] = {};
   std::vector<NlSocket> connections_;
-  NetPacket workPacket_;
   NetPacket clientPacket_;
   std::vector<ServerSend> sends_;
+  // Client connections' messages for this program's players that wait for
+  // room; those connections are not read meanwhile.
+  HeldMessages held_;
 };
 
 void SessionWorker::Run() {
   group_ = nlGroupCreate();
   while (!StopWanted()) {
-    JoinNewPlayers();
-    ReadOwnConnection();
+    client_.SendJoins();
+    client_.ReadOwnConnection();
     const bool hosting = session_.listenSocket != kNlInvalid;
     if (hosting) {
       if (!AcceptConnection()) break;
       ReadClientConnections();
+      DeliverToLocalPlayers();
+      Serve();
     }
-    DeliverToLocalPlayers();
-    if (hosting) Serve();
-    TakeReplies();
     FreeIncoming();
     session_.passes.fetch_add(1);
     SleepMilliseconds(session_.timings.passSleepMs);
@@ -71,39 +72,6 @@ void SessionWorker::Run() {
 bool SessionWorker::StopWanted() {
   SessionLock hold(session_);
   return session_.stopRequested != 0;
-}
-
-void SessionWorker::JoinNewPlayers() {
-  SessionLock hold(session_);
-  for (NetPlayer* player = session_.localPlayers.first; player;) {
-    NetPlayer* next = player->next;
-    if (player->id == -2) RemovePlayer(session_.localPlayers, player);
-    player = next;
-  }
-  // Players stay linked while the mutex is let go: only this thread
-  // unlinks them. Each is marked sent before the send, so a give-up made
-  // meanwhile stays.
-  for (NetPlayer* player = session_.localPlayers.first; player; player = player->next) {
-    if (player->id != -1) continue;
-    PlayerRecord record;
-    record.hidden = player->hidden;
-    std::copy(std::begin(player->name), std::end(player->name), record.name);
-    workPacket_ = NetPacket{};
-    workPacket_.type = MsgJoin;
-    workPacket_.length = kPlayerRecordSize;
-    workPacket_.recipient = kServerId;
-    EncodePlayerRecord(record, workPacket_.payload);
-    player->id = -3;
-    hold.Release();
-    SendPacket(session_.ownSocket, workPacket_, session_.timings.sendBusyWaitMs);
-    hold.Take();
-  }
-}
-
-void SessionWorker::ReadOwnConnection() {
-  const NlSocket own = session_.ownSocket;
-  if (own == kNlInvalid) return;
-  while (ReadPacket(own, &workPacket_, nullptr) == PacketRead::kPacket) Append(workPacket_, own);
 }
 
 bool SessionWorker::AcceptConnection() {
@@ -135,9 +103,14 @@ void SessionWorker::EndSessionItself() {
 }
 
 void SessionWorker::ReadClientConnections() {
+  {
+    SessionLock hold(session_);
+    held_.DeliverWhatFits(session_);
+  }
   const int32_t ready = nlPollGroup(group_, kNlReadStatus, pollSockets_, kMaxConnections, 0);
   for (int32_t i = 0; i < ready; ++i) {
     const NlSocket connection = pollSockets_[i];
+    if (held_.Holds(connection)) continue;  // its flow control holds the sender back
     int32_t error = kNlNoError;
     switch (ReadPacket(connection, &clientPacket_, &error)) {
       case PacketRead::kPacket:
@@ -160,8 +133,9 @@ void SessionWorker::DropConnection(NlSocket connection) {
   connections_.erase(found);
   nlGroupDeleteSocket(group_, connection);
   nlClose(connection);
+  held_.Drop(connection);
   SessionLock hold(session_);
-  RemoveConnectionPlayers(session_, connection);
+  session_.remotePlayers.RemoveConnection(connection);
 }
 
 bool SessionWorker::IsOpenConnection(NlSocket connection) const {
@@ -173,48 +147,41 @@ void SessionWorker::Append(const NetPacket& packet, NlSocket connection) {
   AppendPacket(session_.incoming, packet, connection, session_.passes.load());
 }
 
+// A client's message to one of this program's players goes straight into
+// its queue, without a trip through the server and the own connection.
 void SessionWorker::DeliverToLocalPlayers() {
   SessionLock hold(session_);
-  for (PacketNode* node = session_.incoming.first; node;) {
-    PacketNode* next = node->next;
-    const NetPacket& packet = node->packet;
-    // A broadcast reaches this program's players through the server, each
-    // copy addressed; -1 here would only match players not yet joined.
-    if (packet.type == MsgData && packet.recipient != kEveryPlayer) {
-      NetPlayer* player = FindPlayer(session_.localPlayers, packet.recipient);
-      if (player) {
-        UnlinkNode(session_.incoming, node);
-        AppendNode(player->queue, node);
+  PacketQueue others;
+  while (PacketNode* node = TakeFirstPacket(session_.incoming)) {
+    if (node->type == MsgData && node->recipient != kEveryPlayer) {
+      const Delivery delivery = DeliverToLocalPlayer(session_, node);
+      if (delivery == Delivery::kQueued) continue;
+      if (delivery == Delivery::kFull) {
+        held_.Hold(node->connection, node);
+        continue;
       }
     }
-    node = next;
+    AppendNode(others, node);
   }
+  session_.incoming = others;
 }
 
 void SessionWorker::Serve() {
-  const NlSocket own = session_.ownSocket;
   SessionLock hold(session_);
-  for (PacketNode* node = session_.incoming.first; node;) {
-    PacketNode* next = node->next;
-    if (node->connection == own) {  // the server's answers to this program
-      node = next;
-      continue;
-    }
+  while (PacketNode* node = TakeFirstPacket(session_.incoming)) {
+    const NlSocket from = node->connection;
     sends_.clear();
-    if (IsOpenConnection(node->connection)) {
-      ServePacket(session_, node->packet, node->connection, sends_);
-    }
-    UnlinkNode(session_.incoming, node);
-    delete node;
+    if (IsOpenConnection(from)) ServePacket(session_, node->Packet(), from, sends_);
+    FreePacketNode(node);
     hold.Release();
-    SendAll();
+    SendAll(from);
     hold.Take();
-    node = next;
   }
 }
 
-void SessionWorker::SendAll() {
+void SessionWorker::SendAll(NlSocket from) {
   for (const ServerSend& send : sends_) {
+    if (DeliverHere(send.packet, from)) continue;
     // A client that does not take its messages is not waited for again.
     if (!IsOpenConnection(send.connection)) continue;
     if (!SendPacket(send.connection, send.packet, session_.timings.sendBusyWaitMs)) {
@@ -223,25 +190,16 @@ void SessionWorker::SendAll() {
   }
 }
 
-void SessionWorker::TakeReplies() {
-  const NlSocket own = session_.ownSocket;
+// The copy of a routed message (a broadcast) for one of this program's
+// own players is queued here rather than sent to the own connection, so
+// that a game that does not read holds the sender, not its own connection.
+bool SessionWorker::DeliverHere(const NetPacket& copy, NlSocket from) {
+  if (copy.type != MsgData) return false;
   SessionLock hold(session_);
-  for (PacketNode* node = session_.incoming.first; node;) {
-    PacketNode* next = node->next;
-    const NetPacket& packet = node->packet;
-    if (node->connection == own && packet.sender == kServerId) {
-      if (packet.type == MsgJoinReply) {
-        NetPlayer* waiting = FindPlayer(session_.localPlayers, -3);
-        if (waiting && packet.recipient > 0) waiting->id = packet.recipient;
-        UnlinkNode(session_.incoming, node);
-        delete node;
-      } else if (packet.type >= kFirstRequestType) {
-        UnlinkNode(session_.incoming, node);
-        AppendNode(session_.replies, node);
-      }
-    }
-    node = next;
-  }
+  if (!HasLocalPlayer(session_, copy.recipient)) return false;
+  PacketNode* node = NewPacketNode(copy, from, session_.passes.load());
+  if (DeliverToLocalPlayer(session_, node) == Delivery::kFull) held_.Hold(from, node);
+  return true;
 }
 
 void SessionWorker::FreeIncoming() {
@@ -252,6 +210,7 @@ void SessionWorker::FreeIncoming() {
 void SessionWorker::CloseConnections() {
   for (NlSocket connection : connections_) nlClose(connection);
   connections_.clear();
+  held_.Clear();
   if (group_ != kNlInvalid) nlGroupDestroy(group_);
   group_ = kNlInvalid;
 }

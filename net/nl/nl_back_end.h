@@ -18,9 +18,21 @@ class NlBackEnd {
   // address only when there is no other.
   virtual std::vector<uint32_t> LocalAddresses();
 
-  // Faults. Each answers false (no fault) in the real back end.
+  // Faults and scripted traffic. Each answers false (nothing scripted) in
+  // the real back end.
   // nlWrite answers *answer at once, without touching the socket.
-  virtual bool ScriptedWrite(NlSocket, int32_t* /*answer*/) { return false; }
+  virtual bool ScriptedWrite(NlSocket, const void* /*bytes*/, int32_t /*size*/,
+                             int32_t* /*answer*/) {
+    return false;
+  }
+  // nlRead answers *answer at once, without touching the socket: that many
+  // bytes put in buffer, or -1 failing with *error.
+  virtual bool ScriptedRead(NlSocket, void* /*buffer*/, int32_t /*size*/, int32_t* /*answer*/,
+                            int32_t* /*error*/) {
+    return false;
+  }
+  // nlConnect answers *connected at once, without the network.
+  virtual bool ScriptedConnect(NlSocket, bool* /*connected*/) { return false; }
   // nlAcceptConnection fails with *error.
   virtual bool ScriptedAcceptFailure(int32_t* /*error*/) { return false; }
   // nlThreadCreate fails.

@@ -291,6 +291,10 @@ NlSocket nlAcceptConnection(NlSocket socket) {
 
 bool nlConnect(NlSocket socket, const NlAddress* address) {
   if (!address || !address->valid) return Refuse(kNlBadArgument);
+  bool connected = false;
+  if (ActiveNlBackEnd().ScriptedConnect(socket, &connected)) {
+    return connected || Refuse(kNlSystemError);
+  }
   const NlSocketRef record = FindNlSocket(socket);
   if (!record) return false;
   const sockaddr_in target = ToSockaddr(address->ip, address->port);
@@ -331,6 +335,12 @@ bool nlClose(NlSocket socket) {
 
 int32_t nlRead(NlSocket socket, void* buffer, int32_t size) {
   if (!buffer || size < 0) return Fail(kNlBadArgument);
+  int32_t scripted = 0;
+  int32_t scriptedError = kNlNoError;
+  if (ActiveNlBackEnd().ScriptedRead(socket, buffer, size, &scripted, &scriptedError)) {
+    if (scripted <= 0) SetNlError(scripted < 0 ? scriptedError : kNlNothingWaiting);
+    return scripted;
+  }
   const NlSocketRef record = FindNlSocket(socket);
   if (!record) return -1;
   if (record->closed) return Fail(kNlInvalidSocket);
@@ -343,8 +353,8 @@ int32_t nlRead(NlSocket socket, void* buffer, int32_t size) {
 int32_t nlWrite(NlSocket socket, const void* buffer, int32_t size) {
   if ((!buffer && size > 0) || size < 0) return Fail(kNlBadArgument);
   int32_t scripted = 0;
-  if (ActiveNlBackEnd().ScriptedWrite(socket, &scripted)) {
-    SetNlError(scripted < 0 ? kNlConnectionBroken : kNlNothingWaiting);
+  if (ActiveNlBackEnd().ScriptedWrite(socket, buffer, size, &scripted)) {
+    if (scripted <= 0) SetNlError(scripted < 0 ? kNlConnectionBroken : kNlNothingWaiting);
     return scripted;
   }
   const NlSocketRef record = FindNlSocket(socket);

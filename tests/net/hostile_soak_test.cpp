@@ -221,7 +221,7 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   {
     // The deaf peer was let go; the good peers and the flood are still in.
     SessionLock hold(**host);
-    for (NetPlayer* player = (*host)->remotePlayers.first; player; player = player->next) {
+    for (const NetPlayer* player = (*host)->remotePlayers.List().first; player; player = player->next) {
       EXPECT_STRNE(player->name, "deaf");
     }
   }

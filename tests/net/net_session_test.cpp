@@ -22,7 +22,7 @@ TEST(NetSession, StartsWithNoPlayersNoSocketsAndNoWorker) {
   EXPECT_EQ(session->listenSocket.load(), -1);
   EXPECT_EQ(session->ownSocket.load(), -1);
   EXPECT_EQ(session->localPlayers.count, 0);
-  EXPECT_EQ(session->remotePlayers.first, nullptr);
+  EXPECT_EQ(session->remotePlayers.Count(), 0);
   EXPECT_EQ(session->stopRequested, 1);
   EXPECT_EQ(session->threadRunning, 0);
   EXPECT_NE(session->mutex, nullptr);

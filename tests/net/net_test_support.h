@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,6 +275,31 @@ inline NetPacket ServerAnswer(const NetPacket& request, int32_t value) {
   return answer;
 }
 
+// Joins a session served by the test itself: the join of the query player
+// and the hello are answered here. Answers the accepted connection.
+inline NlSocket JoinScriptedServer(NetSession& session, ScriptedPeer& server, int32_t queryId) {
+  uint16_t port = 0;
+  const NlSocket listener = ListenFramed(&port);
+  auto joined = std::async(std::launch::async, [&] { return JoinSession(session, "", port); });
+  server.Adopt(AcceptFramed(listener));
+  nlClose(listener);
+  NetPacket packet;
+  EXPECT_TRUE(server.ReceiveType(MsgJoin, &packet));
+  EXPECT_TRUE(server.Send(MakePacket(MsgJoinReply, queryId, kServerId)));
+  EXPECT_TRUE(server.ReceiveType(MsgHello, &packet));
+  EXPECT_EQ(packet.sender, queryId);
+  EXPECT_TRUE(server.Send(ServerAnswer(packet, 1)));
+  EXPECT_TRUE(joined.get());
+  return server.Socket();
+}
+
+// How many messages wait for a local player, counted under the mutex.
+inline int32_t QueuedCount(NetSession& session, int32_t id) {
+  SessionLock hold(session);
+  const NetPlayer* player = FindPlayer(session.localPlayers, id);
+  return player ? player->queue.count : -1;
+}
+
 // A hosted session on a port the system picked.
 class HostedSession {
  public:
@@ -299,7 +325,7 @@ class HostedSession {
   int32_t RemoteCount() {
     // The remote list is the worker's: read it between passes.
     SessionLock hold(*session_);
-    return session_->remotePlayers.count;
+    return session_->remotePlayers.Count();
   }
 
  private:

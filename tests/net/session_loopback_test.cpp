@@ -20,33 +20,21 @@ using namespace net_test;
 
 class SessionLoopback : public LoopbackLayer {};
 
-// The message nodes queued for a local player, copied under the mutex.
-std::vector<PacketNode> Queued(NetSession& session, int32_t id) {
-  std::vector<PacketNode> nodes;
+struct QueuedMessage {
+  NetPacket packet;
+  NlSocket connection;
+  uint64_t pass;
+};
+
+// The messages queued for a local player, copied under the mutex.
+std::vector<QueuedMessage> Queued(NetSession& session, int32_t id) {
+  std::vector<QueuedMessage> messages;
   SessionLock hold(session);
   NetPlayer* player = FindPlayer(session.localPlayers, id);
   for (PacketNode* node = player ? player->queue.first : nullptr; node; node = node->next) {
-    nodes.push_back(*node);
+    messages.push_back({node->Packet(), node->connection, node->pass});
   }
-  return nodes;
-}
-
-// Joins a session served by the test itself: the join of the query player
-// and the hello are answered here. Answers the accepted connection.
-NlSocket JoinScriptedServer(NetSession& session, ScriptedPeer& server, int32_t queryId) {
-  uint16_t port = 0;
-  const NlSocket listener = ListenFramed(&port);
-  auto joined = std::async(std::launch::async, [&] { return JoinSession(session, "", port); });
-  server.Adopt(AcceptFramed(listener));
-  nlClose(listener);
-  NetPacket packet;
-  EXPECT_TRUE(server.ReceiveType(MsgJoin, &packet));
-  EXPECT_TRUE(server.Send(MakePacket(MsgJoinReply, queryId, kServerId)));
-  EXPECT_TRUE(server.ReceiveType(MsgHello, &packet));
-  EXPECT_EQ(packet.sender, queryId);
-  EXPECT_TRUE(server.Send(ServerAnswer(packet, 1)));
-  EXPECT_TRUE(joined.get());
-  return server.Socket();
+  return messages;
 }
 
 TEST_F(SessionLoopback, PlayersGetIdsInTheOrderTheyJoinedOnAnyConnection) {
@@ -85,7 +73,7 @@ TEST_F(SessionLoopback, TheHostHandsAClientsMessageToItsOwnPlayerInThePassThatRe
   const uint64_t before = host.Passes();
   ASSERT_TRUE(a.Send(MakePacket(MsgData, mine, theirs, "over here")));
   ASSERT_TRUE(WaitUntil([&] { return !Queued(*host, mine).empty(); }));
-  const PacketNode node = Queued(*host, mine)[0];
+  const QueuedMessage node = Queued(*host, mine)[0];
   EXPECT_EQ(PayloadText(node.packet), "over here");
   EXPECT_EQ(node.packet.sender, theirs);
   EXPECT_LE(node.pass - before, 2u);
@@ -131,6 +119,120 @@ TEST_F(SessionLoopback, AClientWorkerDeliversWithinTwoPassesAndKeepsOnlyTheServe
   server.Send(ServerAnswer(request, 7));
   EXPECT_EQ(counted.get(), 7);
   EXPECT_EQ(Queued(*client, 202).size(), 1u);
+  FreeSession(client);
+}
+
+// The next request the scripted server reads, whatever its type.
+NetPacket NextRequest(ScriptedPeer& server) {
+  NetPacket packet;
+  EXPECT_TRUE(server.Receive(&packet));
+  return packet;
+}
+
+TEST_F(SessionLoopback, AJoinReplyAfterItsPlayerGaveUpGoesToNoOtherPlayer) {
+  NetSession* client = NewSession();
+  ScriptedPeer server;
+  JoinScriptedServer(*client, server, 200);
+  client->timings.checkCount = 50;
+  EXPECT_EQ(AddLocalPlayer(*client, "A"), -1);  // its join is not answered in time
+  NetPacket join = NextRequest(server);
+  ASSERT_EQ(join.type, MsgJoin);
+  EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "A");
+
+  client->timings.checkCount = 2000;
+  auto b = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "B"); });
+  join = NextRequest(server);
+  ASSERT_EQ(join.type, MsgJoin);
+  EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "B");
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 201, kServerId)));  // A's, late
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
+  EXPECT_EQ(b.get(), 202);
+  // The server hears that nobody plays A's id.
+  const NetPacket leave = NextRequest(server);
+  EXPECT_EQ(leave.type, MsgLeave);
+  EXPECT_EQ(leave.sender, 201);
+
+  // B gets its own messages, and nobody A's.
+  ASSERT_TRUE(server.Send(MakePacket(MsgData, 201, 300, "for A")));
+  ASSERT_TRUE(server.Send(MakePacket(MsgData, 202, 300, "for B")));
+  NetPacket message;
+  ASSERT_TRUE(WaitUntil([&] { return TakeMessage(*client, 202, &message); }));
+  EXPECT_EQ(PayloadText(message), "for B");
+  EXPECT_FALSE(TakeMessage(*client, 201, &message));
+  FreeSession(client);
+}
+
+TEST_F(SessionLoopback, ARefusedJoinAnswersMinusOneAndTheNextReplyGoesToTheNextJoin) {
+  NetSession* client = NewSession();
+  ScriptedPeer server;
+  JoinScriptedServer(*client, server, 200);
+  auto a = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "A"); });
+  ASSERT_EQ(NextRequest(server).type, MsgJoin);
+  auto b = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "B"); });
+  ASSERT_EQ(NextRequest(server).type, MsgJoin);
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, -1, kServerId)));  // no room for A
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
+  EXPECT_EQ(a.get(), -1);
+  EXPECT_EQ(b.get(), 202);
+  SessionLock hold(*client);
+  EXPECT_EQ(FindPlayer(client->localPlayers, 202)->name, std::string("B"));
+  hold.Release();
+  FreeSession(client);
+}
+
+// The server's answer to a request: an integer, or a name for a name query.
+NetPacket AnswerWith(const NetPacket& request, int32_t value, const char* name) {
+  NetPacket answer = ServerAnswer(request, value);
+  if (request.type == MsgPlayerName) SetPacketText(answer, name);
+  return answer;
+}
+
+TEST_F(SessionLoopback, AnAnswerToAQueryGivenUpAnswersNoLaterQuery) {
+  NetSession* client = NewSession();
+  ScriptedPeer server;
+  JoinScriptedServer(*client, server, 200);
+  const struct {
+    const char* name;
+    uint8_t type;
+    bool answeredLate;  // else never: the server knew no such player
+  } cases[] = {
+      {"count", MsgCountPlayers, true},
+      {"id at", MsgPlayerIdAt, true},
+      {"hello", MsgHello, true},
+      {"name answered late", MsgPlayerName, true},
+      {"name never answered", MsgPlayerName, false},
+  };
+  for (const auto& c : cases) {
+    client->timings.checkCount = 50;
+    NetPacket givenUp = MakePacket(c.type, 0, 0);
+    SetPacketInteger(givenUp, 1);
+    EXPECT_FALSE(QueryServer(*client, givenUp)) << c.name;
+    const NetPacket first = NextRequest(server);
+    ASSERT_EQ(first.type, c.type) << c.name;
+
+    client->timings.checkCount = 2000;
+    auto second = std::async(std::launch::async, [&] {
+      NetPacket request = MakePacket(c.type, 0, 0);
+      SetPacketInteger(request, 2);
+      return QueryServer(*client, request) ? request : NetPacket{};
+    });
+    // What the program asks from here on, up to the second query.
+    std::vector<NetPacket> asked;
+    do {
+      asked.push_back(NextRequest(server));
+    } while (asked.back().type != c.type && asked.back().type != 0);
+    if (c.answeredLate) {
+      ASSERT_TRUE(server.Send(AnswerWith(first, 5, "Ann")));
+    }
+    for (const NetPacket& request : asked) ASSERT_TRUE(server.Send(AnswerWith(request, 7, "Bob")));
+    const NetPacket answer = second.get();
+    ASSERT_EQ(answer.type, c.type) << c.name;
+    if (c.type == MsgPlayerName) {
+      EXPECT_EQ(PayloadText(answer), "Bob") << c.name;
+    } else {
+      EXPECT_EQ(PacketInteger(answer), 7) << c.name;
+    }
+  }
   FreeSession(client);
 }
 

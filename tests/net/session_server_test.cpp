@@ -36,7 +36,7 @@ class Server : public ::testing::Test {
     player->socket = connection;
     player->hidden = hidden;
     CopyPlayerName(player->name, name);
-    AppendNode(session_->remotePlayers, player);
+    session_->remotePlayers.Add(player);
   }
   // What the server sends for a packet from a connection, after the check
   // the worker makes when the packet arrives.
@@ -49,7 +49,7 @@ class Server : public ::testing::Test {
   }
   std::vector<int32_t> RemoteIds() const {
     std::vector<int32_t> ids;
-    for (NetPlayer* p = session_->remotePlayers.first; p; p = p->next) ids.push_back(p->id);
+    for (NetPlayer* p = session_->remotePlayers.List().first; p; p = p->next) ids.push_back(p->id);
     return ids;
   }
 
@@ -133,9 +133,9 @@ TEST_F(Server, JoinsHandOutIdsInOrderAndLeavesRemoveThePlayer) {
   EXPECT_EQ(first[0].packet.recipient, 101);
   EXPECT_EQ(first[0].packet.length, 0);
   EXPECT_EQ(second[0].packet.recipient, 102);
-  EXPECT_EQ(session_->remotePlayers.first->socket, kClientA);
-  EXPECT_STREQ(session_->remotePlayers.first->name, "Ash");
-  EXPECT_EQ(session_->remotePlayers.last->hidden, 1);
+  EXPECT_EQ(session_->remotePlayers.List().first->socket, kClientA);
+  EXPECT_STREQ(session_->remotePlayers.List().first->name, "Ash");
+  EXPECT_EQ(session_->remotePlayers.List().last->hidden, 1);
 
   EXPECT_TRUE(Serve(MakePacket(MsgLeave, 0, 101), kClientA).empty());
   EXPECT_EQ(RemoteIds(), std::vector<int32_t>{102});
@@ -145,7 +145,39 @@ TEST_F(Server, JoinsHandOutIdsInOrderAndLeavesRemoveThePlayer) {
   NetPacket longName = JoinPacket("");
   std::memset(longName.payload + 10, 'w', kPlayerNameSize);
   Serve(longName, kClientA);
-  EXPECT_EQ(std::string(session_->remotePlayers.last->name), std::string(127, 'w'));
+  EXPECT_EQ(std::string(session_->remotePlayers.List().last->name), std::string(127, 'w'));
+}
+
+TEST_F(Server, JoinsBeyondAConnectionsShareOrTheHostsRoomAreAnsweredWithNoId) {
+  const auto join = [&](NlSocket connection) {
+    const std::vector<ServerSend> sends = Serve(JoinPacket("p"), connection);
+    EXPECT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0].packet.type, MsgJoinReply);
+    return sends.empty() ? 0 : sends[0].packet.recipient;
+  };
+  for (int32_t i = 0; i < kMaxPlayersPerConnection; ++i) ASSERT_GT(join(kClientA), 100);
+  EXPECT_EQ(join(kClientA), kJoinRefused);
+  EXPECT_EQ(session_->remotePlayers.Count(), kMaxPlayersPerConnection);
+  // Another connection still joins; a leave makes room on the first.
+  const int32_t other = join(kClientB);
+  EXPECT_GT(other, 100);
+  EXPECT_TRUE(Serve(MakePacket(MsgLeave, 0, 101), kClientA).empty());
+  EXPECT_GT(join(kClientA), other);
+
+  // The host's room: connections up to the last player, then none.
+  NlSocket connection = 100;
+  while (session_->remotePlayers.Count() < kMaxSessionPlayers) {
+    const int32_t id = join(connection);
+    if (id == kJoinRefused) ++connection;
+    ASSERT_LT(connection, 200);
+  }
+  EXPECT_EQ(join(connection + 1), kJoinRefused);
+  EXPECT_EQ(session_->remotePlayers.Count(), kMaxSessionPlayers);
+  // Lookups still find the first and the last player on their connections.
+  const int32_t last = session_->remotePlayers.List().last->id;
+  const std::vector<ServerSend> toLast = Serve(MakePacket(MsgData, last, other, "hi"), kClientB);
+  ASSERT_EQ(toLast.size(), 1u);
+  EXPECT_EQ(toLast[0].connection, session_->remotePlayers.List().last->socket);
 }
 
 TEST_F(Server, ForgedAndMalformedPacketsAreDroppedWithoutATrace) {
@@ -200,9 +232,11 @@ TEST_F(Server, AClosedConnectionTakesEveryPlayerOnIt) {
   AddRemote(102, kClientB);
   AddRemote(103, kClientA, 1);
   AddRemote(104, kClientA);
-  RemoveConnectionPlayers(*session_, kClientA);
+  session_->remotePlayers.RemoveConnection(kClientA);
   EXPECT_EQ(RemoteIds(), std::vector<int32_t>{102});
-  EXPECT_EQ(session_->remotePlayers.count, 1);
+  EXPECT_EQ(session_->remotePlayers.Count(), 1);
+  EXPECT_EQ(session_->remotePlayers.CountOn(kClientA), 0);
+  EXPECT_EQ(session_->remotePlayers.VisibleCount(), 1);
 }
 
 TEST(VisiblePlayerIdAt, CountsDownOverVisiblePlayers) {

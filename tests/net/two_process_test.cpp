@@ -68,7 +68,7 @@ class TwoPrograms : public LoopbackLayer {
   }
   int32_t RemotePlayers() {
     SessionLock hold(*session_);
-    return session_->remotePlayers.count;
+    return session_->remotePlayers.Count();
   }
 
   NetSession* session_ = nullptr;

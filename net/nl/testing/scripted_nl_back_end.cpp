@@ -1,5 +1,23 @@
 #include "net/nl/testing/scripted_nl_back_end.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The script of the socket, else the one for every socket; null when
+// neither has anything left.
+template <typename Queue>
+Queue* ScriptOf(std::map<NlSocket, Queue>& scripts, NlSocket socket) {
+  for (NlSocket key : {socket, kNlInvalid}) {
+    const auto found = scripts.find(key);
+    if (found != scripts.end() && !found->second.empty()) return &found->second;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void ScriptedNlBackEnd::AddName(const std::string& name, uint32_t ip) {
   std::lock_guard<std::mutex> hold(lock_);
   names_[name] = ip;
@@ -14,6 +32,34 @@ void ScriptedNlBackEnd::ScriptWrites(NlSocket socket, std::vector<int32_t> answe
   std::lock_guard<std::mutex> hold(lock_);
   std::deque<int32_t>& queue = writes_[socket];
   queue.insert(queue.end(), answers.begin(), answers.end());
+}
+
+void ScriptedNlBackEnd::TakeWrites(NlSocket socket) {
+  std::lock_guard<std::mutex> hold(lock_);
+  takingWrites_.insert(socket);
+}
+
+std::vector<std::string> ScriptedNlBackEnd::TakenWrites(NlSocket socket) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<std::string> writes;
+  writes.swap(taken_[socket]);
+  return writes;
+}
+
+void ScriptedNlBackEnd::ScriptReads(NlSocket socket, std::vector<Read> reads) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::deque<Read>& queue = reads_[socket];
+  queue.insert(queue.end(), reads.begin(), reads.end());
+}
+
+size_t ScriptedNlBackEnd::ScriptedReadsLeft(NlSocket socket) {
+  std::lock_guard<std::mutex> hold(lock_);
+  return reads_[socket].size();
+}
+
+void ScriptedNlBackEnd::AnswerConnects(bool connected) {
+  std::lock_guard<std::mutex> hold(lock_);
+  connectAnswer_ = connected ? 1 : 0;
 }
 
 void ScriptedNlBackEnd::FailAccepts(int32_t error, int32_t count) {
@@ -45,13 +91,49 @@ std::vector<uint32_t> ScriptedNlBackEnd::LocalAddresses() {
   return localAddresses_;
 }
 
-bool ScriptedNlBackEnd::ScriptedWrite(NlSocket socket, int32_t* answer) {
+bool ScriptedNlBackEnd::ScriptedWrite(NlSocket socket, const void* bytes, int32_t size,
+                                      int32_t* answer) {
   std::lock_guard<std::mutex> hold(lock_);
   const auto found = writes_.find(socket);
-  if (found == writes_.end() || found->second.empty()) return false;
-  *answer = found->second.front();
-  found->second.pop_front();
-  ++writesAnswered_;
+  if (found != writes_.end() && !found->second.empty()) {
+    *answer = found->second.front();
+    found->second.pop_front();
+    ++writesAnswered_;
+    return true;
+  }
+  for (NlSocket key : {socket, kNlInvalid}) {
+    if (takingWrites_.count(key) == 0) continue;
+    taken_[key].emplace_back(static_cast<const char*>(bytes), static_cast<size_t>(std::max(size, 0)));
+    *answer = size;
+    return true;
+  }
+  return false;
+}
+
+bool ScriptedNlBackEnd::ScriptedRead(NlSocket socket, void* buffer, int32_t size,
+                                     int32_t* answer, int32_t* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::deque<Read>* script = ScriptOf(reads_, socket);
+  if (!script) return false;
+  Read& read = script->front();
+  if (read.error != 0) {
+    *answer = -1;
+    *error = read.error;
+    script->pop_front();
+    return true;
+  }
+  const size_t count = std::min(read.bytes.size(), static_cast<size_t>(std::max(size, 0)));
+  if (count > 0) std::memcpy(buffer, read.bytes.data(), count);
+  *answer = static_cast<int32_t>(count);
+  read.bytes.erase(0, count);
+  if (read.bytes.empty()) script->pop_front();
+  return true;
+}
+
+bool ScriptedNlBackEnd::ScriptedConnect(NlSocket, bool* connected) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (connectAnswer_ < 0) return false;
+  *connected = connectAnswer_ == 1;
   return true;
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // A back end of the socket layer for tests: names resolve from a table,
-// the machine's addresses are a list, and writes, accepts and thread starts
-// fail when the test says so. Install it with UseNlBackEnd. Safe to script
-// while the layer's callers run on other threads.
+// the machine's addresses are a list, writes, accepts and thread starts
+// fail when the test says so, and reads, writes and connects can be
+// scripted whole, so that a caller runs without a peer. Install it with
+// UseNlBackEnd. Safe to script while the layer's callers run on other
+// threads. Where a socket is named, kNlInvalid stands for every socket
+// that has no script of its own.
 
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,26 @@ class ScriptedNlBackEnd : public NlBackEnd {
   void SetLocalAddresses(std::vector<uint32_t> addresses);
   // The next nlWrite calls on socket answer these, one each, untouched.
   void ScriptWrites(NlSocket socket, std::vector<int32_t> answers);
+  // From now on every nlWrite on socket that ScriptWrites does not answer
+  // takes all its bytes, kept for TakenWrites.
+  void TakeWrites(NlSocket socket);
+  // The writes taken on socket since the last call, oldest first.
+  std::vector<std::string> TakenWrites(NlSocket socket);
+
+  // What one scripted nlRead answers: its bytes (none: nothing waiting),
+  // or -1 with error when error is not 0.
+  struct Read {
+    std::string bytes;
+    int32_t error = 0;
+  };
+  // The next nlRead calls on socket answer these, one each. A read with
+  // more bytes than the caller's buffer gives what fits; the rest answers
+  // the next call.
+  void ScriptReads(NlSocket socket, std::vector<Read> reads);
+  // Reads scripted for socket and not yet answered.
+  size_t ScriptedReadsLeft(NlSocket socket);
+  // Every nlConnect from now on answers connected, without the network.
+  void AnswerConnects(bool connected);
   // The next count nlAcceptConnection calls fail with error.
   void FailAccepts(int32_t error, int32_t count);
   void SetThreadStartFails(bool fails);
@@ -30,7 +54,10 @@ class ScriptedNlBackEnd : public NlBackEnd {
 
   bool Resolve(const char* name, uint32_t* ip) override;
   std::vector<uint32_t> LocalAddresses() override;
-  bool ScriptedWrite(NlSocket socket, int32_t* answer) override;
+  bool ScriptedWrite(NlSocket socket, const void* bytes, int32_t size, int32_t* answer) override;
+  bool ScriptedRead(NlSocket socket, void* buffer, int32_t size, int32_t* answer,
+                    int32_t* error) override;
+  bool ScriptedConnect(NlSocket socket, bool* connected) override;
   bool ScriptedAcceptFailure(int32_t* error) override;
   bool ThreadStartFails() override;
 
@@ -40,6 +67,10 @@ class ScriptedNlBackEnd : public NlBackEnd {
   std::vector<uint32_t> localAddresses_;
   std::map<NlSocket, std::deque<int32_t>> writes_;
   int32_t writesAnswered_ = 0;
+  std::set<NlSocket> takingWrites_;
+  std::map<NlSocket, std::vector<std::string>> taken_;
+  std::map<NlSocket, std::deque<Read>> reads_;
+  int32_t connectAnswer_ = -1;  // -1: not scripted
   int32_t acceptError_ = 0;
   int32_t acceptFailures_ = 0;
   bool threadStartFails_ = false;

@@ -22,13 +22,13 @@ void Check(const NetSession& session, const std::vector<ServerSend>& sends, NlSo
   std::set<int32_t> ids;
   std::set<NlSocket> connections;
   int32_t count = 0;
-  for (const NetPlayer* player = session.remotePlayers.first; player; player = player->next) {
+  for (const NetPlayer* player = session.remotePlayers.List().first; player; player = player->next) {
     if (!ids.insert(player->id).second || player->id < kFirstPlayerId) std::abort();
     if (player->name[kPlayerNameLimit] != '\0') std::abort();
     connections.insert(player->socket);
     ++count;
   }
-  if (count != session.remotePlayers.count) std::abort();
+  if (count != session.remotePlayers.Count()) std::abort();
   for (const ServerSend& send : sends) {
     if (send.connection != from && connections.count(send.connection) == 0) std::abort();
     if (send.packet.length < 0 || send.packet.length > kNetMaxText) std::abort();
@@ -39,7 +39,7 @@ void Check(const NetSession& session, const std::vector<ServerSend>& sends, NlSo
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static NetSession* const session = CreateNetSession();
-  FreePlayers(session->remotePlayers);
+  session->remotePlayers.Clear();
   session->nextId = kFirstPlayerId;
   std::vector<ServerSend> sends;
   // Messages: a byte for the connection (its top bit: the connection
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ServePacket(*session, packet, from, sends);
       Check(*session, sends, from);
     }
-    if (closes) RemoveConnectionPlayers(*session, from);
+    if (closes) session->remotePlayers.RemoveConnection(from);
     at += 2 + length;
   }
   return 0;

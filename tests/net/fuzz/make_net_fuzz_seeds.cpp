@@ -1,0 +1,165 @@
+// Writes the seed corpus of one network fuzz target, in the input form of
+// that target, from the shapes the protocol and the tests use:
+//   make_net_fuzz_seeds <frame|packet|scanner|client|http> <seed folder> <corpus folder>
+// The corpus folder, where the fuzzer keeps what it finds, is emptied, so
+// every run starts from the seeds alone.
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "net/net_packet.h"
+#include "tests/net/net_test_support.h"
+
+namespace {
+
+using Bytes = std::string;
+using net_test::Frame;
+using net_test::JoinPacket;
+using net_test::MakePacket;
+using net_test::WireBytes;
+
+void Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
+  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+NetPacket Integer(uint8_t type, int32_t sender, int32_t value) {
+  NetPacket packet = MakePacket(type, kServerId, sender);
+  SetPacketInteger(packet, value);
+  return packet;
+}
+
+// net_packet_fuzz: a connection byte (top bit: it closes after), a byte of
+// fifths of the length, the message padded to that length.
+Bytes ServerMessage(int connection, const NetPacket& packet, bool closes = false) {
+  Bytes wire = WireBytes(packet);
+  wire.resize((wire.size() + 4) / 5 * 5, '\0');
+  return Bytes(1, static_cast<char>(connection | (closes ? 0x80 : 0))) +
+         static_cast<char>(wire.size() / 5) + wire;
+}
+
+void FrameSeeds(const std::filesystem::path& folder) {
+  const Bytes two = Frame(WireBytes(JoinPacket("Ash"))) + Frame(WireBytes(MakePacket(MsgData, 102, 101, "hi")));
+  Write(folder, "whole", Bytes(1, '\0') + two);
+  Write(folder, "pieces", Bytes("\x03\x01\x05\x02", 4) + two + Frame(""));
+  Write(folder, "broken", Bytes(1, '\x02') + "\x04\x09" + Frame("ok") + "NX\x00\x01z");
+  Write(folder, "longest", Bytes(1, '\0') + Bytes("NL\x40\x00", 4) + Bytes(300, 'k'));
+}
+
+void PacketSeeds(const std::filesystem::path& folder) {
+  Bytes session;
+  session += ServerMessage(0, JoinPacket("Ash"));
+  session += ServerMessage(1, JoinPacket("Bo"));
+  session += ServerMessage(0, JoinPacket("", 1));
+  session += ServerMessage(0, MakePacket(MsgData, 102, 101, "to Bo"));
+  session += ServerMessage(1, MakePacket(MsgData, kEveryPlayer, 102, "to all"));
+  session += ServerMessage(0, MakePacket(MsgCountPlayers, kServerId, 103));
+  session += ServerMessage(0, Integer(MsgPlayerIdAt, 103, 1));
+  session += ServerMessage(0, Integer(MsgPlayerName, 103, 102));
+  session += ServerMessage(1, MakePacket(MsgHello, kServerId, 102));
+  session += ServerMessage(0, MakePacket(MsgLeave, kServerId, 101));
+  session += ServerMessage(1, MakePacket(MsgData, 101, 102, "gone"), true);
+  Write(folder, "session", session);
+  Bytes hostile;
+  hostile += ServerMessage(2, JoinPacket("Eve"));
+  hostile += ServerMessage(2, MakePacket(MsgData, 101, 102, "forged"));
+  hostile += ServerMessage(2, MakePacket(MsgJoinReply, 101, kServerId));
+  NetPacket shortJoin = JoinPacket("short");
+  shortJoin.length = 40;
+  hostile += ServerMessage(2, shortJoin);
+  Bytes badMagic = WireBytes(MakePacket(MsgData, 101, 101, "x"));
+  badMagic[0] = 'Q';
+  hostile += Bytes(1, '\x02') + static_cast<char>(badMagic.size() / 5) + badMagic;
+  Write(folder, "hostile", hostile);
+  Write(folder, "long name", ServerMessage(1, [] {
+          NetPacket join = JoinPacket("");
+          for (int i = 0; i < kPlayerNameSize; ++i) join.payload[10 + i] = 'w';
+          return join;
+        }()));
+}
+
+void ScannerSeeds(const std::filesystem::path& folder) {
+  Write(folder, "crlf", "\x05HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nthe body\r\n\r\n");
+  Write(folder, "lf", "\x11HTTP/1.0 404 Not Found\nServer: x\n\n<html>gone</html>");
+  Write(folder, "cr between", "\x02HTTP/1.0 200 OK\r\n\r\r\nbody");
+  Write(folder, "no end", "\x07HTTP/1.0 200 OK\r\nX: y\r\n");
+}
+
+// session_client_fuzz moves.
+Bytes Add() { return Bytes("\x00\x00", 2); }
+Bytes SendJoins() { return Bytes(1, '\x01'); }
+Bytes Arrive(const std::vector<Bytes>& packets) {
+  return Bytes(1, '\x07') + static_cast<char>(packets.size() - 1) + [&] {
+    Bytes all;
+    for (const Bytes& packet : packets) all += packet;
+    return all;
+  }();
+}
+// A packet of the client target: type pick, recipient choice (and its
+// bytes), sender choice, length, payload, damage.
+Bytes Arriving(uint8_t typePick, const Bytes& recipient, const Bytes& payload = "") {
+  return Bytes(1, static_cast<char>(typePick)) + recipient + Bytes(1, '\x01') +
+         static_cast<char>(payload.size()) + payload + Bytes(1, '\0');
+}
+Bytes ToPlayer(uint8_t k) { return Bytes(1, '\0') + static_cast<char>(k); }
+Bytes AnId() { return Bytes("\x03\x00\x00\x00\x01", 5); }
+Bytes NoId() { return Bytes(1, '\x02'); }
+
+void ClientSeeds(const std::filesystem::path& folder) {
+  const uint8_t reply = 0, data = 1, count = 3, name = 5, hello = 6;
+  Bytes joins = Add() + Add() + Add() + SendJoins();
+  joins += Arrive({Arriving(reply, AnId()), Arriving(reply, NoId()), Arriving(reply, AnId())});
+  joins += Arrive({Arriving(data, ToPlayer(0), "hello"), Arriving(data, ToPlayer(2), "there")});
+  joins += Bytes("\x03\x00\x03\x02", 4);
+  Write(folder, "joins", joins);
+
+  Bytes late = Add() + SendJoins() + Bytes("\x02\x00", 2) + Add() + SendJoins();
+  late += Arrive({Arriving(reply, AnId()), Arriving(reply, AnId())});
+  late += Bytes("\x04\x02\x05", 3) + Bytes(1, '\x06') + Bytes("\x04\x02\x05", 3);
+  late += Arrive({Arriving(name, AnId(), "Ann"), Arriving(hello, AnId(), "\x01\0\0\0"),
+                  Arriving(name, AnId(), "Bob")});
+  late += Bytes(1, '\x05') + Bytes("\x04\x00\x00", 3);
+  late += Arrive({Arriving(count, AnId(), "\x07\0\0\0")}) + Bytes(1, '\x05');
+  Write(folder, "late replies", late);
+
+  Bytes flood = Add() + SendJoins() + Arrive({Arriving(reply, AnId())});
+  flood += Bytes("\x08\x00", 2) + Bytes("\x03\x00", 2) + Bytes("\x03\x00", 2);
+  flood += Arrive({Arriving(data, ToPlayer(0), "after")}) + Bytes("\x08\x00", 2);
+  Write(folder, "flood", flood);
+}
+
+// http_download_fuzz: an ending byte, a byte of read sizes, the response.
+void HttpSeeds(const std::filesystem::path& folder) {
+  const Bytes response = "HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\nhello\r\n\r\nworld";
+  Write(folder, "closed", Bytes("\x00\x03", 2) + response);
+  Write(folder, "reset", Bytes("\x01\x00", 2) + response);
+  Write(folder, "lf only", Bytes("\x00\x01", 2) + "HTTP/1.0 200 OK\nA: b\n\n" + Bytes(6000, 'x'));
+  Write(folder, "no body", Bytes("\x02\x09", 2) + "HTTP/1.0 204 No Content\r\nX: y\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <frame|packet|scanner|client|http> <seed folder> <corpus folder>\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string kind = argv[1];
+  const std::filesystem::path seeds = argv[2];
+  const std::filesystem::path corpus = argv[3];
+  std::filesystem::remove_all(corpus);
+  std::filesystem::create_directories(corpus);
+  std::filesystem::create_directories(seeds);
+  if (kind == "frame") FrameSeeds(seeds);
+  else if (kind == "packet") PacketSeeds(seeds);
+  else if (kind == "scanner") ScannerSeeds(seeds);
+  else if (kind == "client") ClientSeeds(seeds);
+  else if (kind == "http") HttpSeeds(seeds);
+  else return 2;
+  return 0;
+}
