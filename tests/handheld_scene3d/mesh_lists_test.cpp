@@ -187,6 +187,9 @@ TEST_F(MeshLists, ListsFromBeforeTheFrontEndStartedOverAreNotDeletedAgain) {
   AddFrame(other, Square(0, 0, -3));
   ASSERT_NE(CompileFrameLists(other), nullptr);
   ASSERT_EQ(FixedGlMeshDrawData::Current(other)->frameLists[0], 0);
+  // The first mesh's numbers name the other's lists now: it neither draws
+  // them as its own nor deletes them.
+  EXPECT_EQ(FixedGlMeshDrawData::Current(mesh), nullptr);
   mesh.Clear(true);
   EXPECT_EQ(ListOfFrame(other, 0).indices.count, 6);
 }

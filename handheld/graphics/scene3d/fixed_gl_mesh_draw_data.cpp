@@ -65,6 +65,7 @@ FixedGlMeshDrawData* FixedGlMeshDrawData::Current(MeshObjectX& mesh) {
   // Only this back end hangs draw data on the meshes of its engine.
   auto* data = static_cast<FixedGlMeshDrawData*>(mesh.drawData);
   if (!data || data->buildCount != mesh.buildCount || data->frameLists.count != mesh.frames.count) return nullptr;
+  if (!data->lists || data->lists->generation != swr::Context().listGeneration) return nullptr;
   return data;
 }
 

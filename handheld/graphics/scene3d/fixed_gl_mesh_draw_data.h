@@ -24,7 +24,7 @@ class FixedGlMeshDrawData : public MeshDrawData {
   MeshDrawData* Clone() const override;
 
   // The mesh's draw data when it holds lists of the mesh's last build,
-  // else null.
+  // made since the front end last started over, else null.
   static FixedGlMeshDrawData* Current(MeshObjectX& mesh);
 
   GrowArray<int32_t> frameLists{128, 512};  // list number of frame i

@@ -25,7 +25,7 @@ struct WorldTexture565 {
 class FixedGlZuvazede3Z : public Zuvazede3Z {
  public:
   explicit FixedGlZuvazede3Z(ZezaROZaderozi* renderer);
-  // Frees the world textures; the draw lists stay the front end's.
+  // Frees the world textures; the meshes delete their draw lists.
   ~FixedGlZuvazede3Z() override;
 
   // A perspective projection with the renderer's viewport aspect (fov <= 0
