@@ -32,8 +32,8 @@ bool FillFrameVertices(const MeshFrame& frame, float* out) {
   return coloured;
 }
 
-// Lists of an earlier front-end generation were freed with it; their
-// numbers may name other lists now.
+// The last owner deletes the lists; those of an earlier front-end
+// generation were freed with it, and their numbers may name other lists now.
 void LetGoOfLists(SharedFrameLists* lists) {
   if (!lists || --lists->owners > 0) return;
   if (swr::ContextStarted() && swr::Context().listGeneration == lists->generation) {
