@@ -168,8 +168,9 @@ int32_t StartEngine(DesktopPlatform*, void*, const char*, int32_t, const char* t
   s.soundDevice->OpenSoundDevice();
   s.soundSlots = new SoundSlotTable;
   s.netSession = CreateNetSession();
-  // Made once and never freed (its draw lists are the front end's until
-  // the program ends); a later start hands it the new renderer.
+  // Made once and never freed; a later start hands it the new renderer
+  // (the display's start frees every draw list, and the meshes kept from
+  // before compile theirs again when next drawn).
   if (!s.scene3d) s.scene3d = CreateFixedGlZuvazede3Z(renderer);
   s.scene3d->renderer = renderer;
   IsaacSeed(static_cast<uint32_t>(SaturateToInt32(renderer->ReadFrameClock())));

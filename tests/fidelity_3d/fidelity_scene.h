@@ -2,7 +2,8 @@
 // The scene both programs draw for the fidelity comparison, through the 3D
 // commands alone: a cube of flat-block texture facing the camera (a world
 // with one texture), a vertex-coloured quad, a floor through the near
-// plane, two quads cutting each other, and a counter-clockwise and a
+// plane, two quads cutting each other, a window over the floor (a world
+// whose texture has a transparent hole), and a counter-clockwise and a
 // clockwise quad under each cull mode 1, -1 and 0. No lights, no fog.
 // Files go to the current folder.
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/basic_string.h"
+#include "desktop/sprite_commands.h"
 #include "scene3d/object_commands.h"
 #include "scene3d/scene3d_commands.h"
 #include "scene3d/transform_commands.h"
@@ -82,14 +84,39 @@ inline std::vector<uint8_t> BlockTexture() {
   return BuildBmp(picture);
 }
 
-// Builds the objects (the cube through a world file of its own).
+// A 64 x 64 frame 16 texels wide, blue, round a hole of the sprites'
+// transparent colour (0x8000FF). Texels smaller than the window's pixels
+// keep where the two programs sample apart within a pixel of the hole.
+inline std::vector<uint8_t> WindowTexture() {
+  BmpPicture picture;
+  picture.width = 64;
+  picture.height = 64;
+  for (int32_t y = 0; y < 64; ++y) {
+    for (int32_t x = 0; x < 64; ++x) {
+      const bool hole = x >= 16 && x < 48 && y >= 16 && y < 48;
+      picture.colours.push_back(hole ? Rgb{255, 0, 128} : Rgb{0, 0, 255});
+    }
+  }
+  return BuildBmp(picture);
+}
+
+// Builds the objects (the cube and the window through world files of their
+// own) and loads sprite 0, which holds no transparent pixel: a world's
+// texture keys its own hole whatever sprite 0 holds.
 inline void BuildFidelityObjects() {
   WriteBytes("blocks.bmp", BlockTexture());
+  WriteBytes("window.bmp", WindowTexture());
+  LOADSPRITE(BasicString("blocks.bmp"), 0);
   BuildCube(30, 0, 0, -8);  // on the axis: only its front face shows
   SAVEOBJECT(BasicString("cube.ddd"), 30);
   std::ofstream("cube.ddw") << ";DDW\n[textures]\ncount=1\n1=blocks.bmp\n"
                                "[objects]\ncount=1\n1=cube.ddd\n1ta=1\n";
   LOADOBJECT(BasicString("cube.ddw"), 1);
+  BuildQuad(31, 1.6, -1.4, 3.2, 0.2, -6, 0xFFFFFF);  // over the floor, right of the cube
+  SAVEOBJECT(BasicString("window.ddd"), 31);
+  std::ofstream("window.ddw") << ";DDW\n[textures]\ncount=1\n1=window.bmp\n"
+                                 "[objects]\ncount=1\n1=window.ddd\n1ta=1\n";
+  LOADOBJECT(BasicString("window.ddw"), 8);
 
   BEGINOBJECT(2);  // red, green, blue and white corners
   AddStrip({{-3.2, 0.4, -6, 0, 0, 0x0000FF}, {-1.4, 0.4, -6, 1, 0, 0x00FF00}, {-3.2, 2.2, -6, 0, 1, 0xFF0000},
@@ -115,7 +142,7 @@ inline void BuildFidelityObjects() {
 inline void DrawFidelityScene() {
   BEGIN3DMODE(1, 100, 60);
   SETCAMERA(0, 0, 0, 0, 0, -1);
-  for (int32_t n = 1; n <= 5; ++n) DRAWOBJECT(n, 0);
+  for (int32_t n : {1, 2, 3, 4, 5, 8}) DRAWOBJECT(n, 0);
   const double modes[3] = {1, -1, 0};
   for (int32_t i = 0; i < 3; ++i) {
     SETCULLMODE(modes[i]);

@@ -119,18 +119,79 @@ TEST(ClipTriangles, KeepsVerticesExactlyOnAPlaneWithZeroAreaCopies) {
   EXPECT_NEAR(p.slots[5].y, 0, 2);
 }
 
-TEST(ClipTriangles, HoldsAPolygonOfFourteenVertices) {
-  // Every plane visited; the vertices the near planes make lie exactly on
-  // later ones, so several planes add two vertices each: 14 in all, past
-  // 12 + 1 working slots.
+// Distances of a few 16.16 units, where the reciprocal under the clip
+// parameter has no mantissa bits to work with: each new vertex must still
+// lie on its edge, between the two ends, never past them (a vertex beyond
+// the inside end may have a negative w and project anywhere).
+TEST(ClipTriangles, NewVerticesStayOnTheirEdgeForDistancesOfAFewUnits) {
+  for (int32_t dp = -8; dp <= 8; ++dp) {
+    for (int32_t dc = -8; dc <= 8; ++dc) {
+      if ((dp > 0) == (dc > 0)) continue;  // no crossing
+      PipelineRig rig;
+      // Plane 0 (x <= w) at distances dp and dc; the far end four times
+      // deeper so that a parameter outside [0, 1] shows in w.
+      const swr::Vertex previous = ClipVertex(kOne - dp, kHalf, 0, kOne, {0, kOne});
+      const swr::Vertex current = ClipVertex(4 * kOne - dc, -kHalf, kOne, 4 * kOne, {kOne, 0});
+      rig.Fill({previous, current, ClipVertex(-kHalf, 0, 0, kOne), ClipVertex(3 * kOne, 0, 0, kOne)},
+               {0, 1, 2});
+      rig.recorder.varyingCount = 2;
+      GeometryPipeline& p = *rig.pipeline;
+      p.ClipTriangles();
+      ASSERT_GT(p.slotCount, 4) << dp << " " << dc;
+      for (int32_t s = 4; s < p.slotCount; ++s) {
+        const swr::Vertex& v = p.slots[s];
+        SCOPED_TRACE(::testing::Message() << "dp " << dp << " dc " << dc << " slot " << s);
+        EXPECT_GE(v.w, kOne);
+        EXPECT_LE(v.w, 4 * kOne);
+        EXPECT_GE(v.y, -kHalf);
+        EXPECT_LE(v.y, kHalf);
+        for (int k = 0; k < 2; ++k) {
+          EXPECT_GE(v.varying[k], 0);
+          EXPECT_LE(v.varying[k], kOne);
+        }
+      }
+    }
+  }
+}
+
+// The slot a clipped edge makes carries every varying of the kind drawn,
+// each where the position is: halfway along the edge.
+TEST(ClipTriangles, NewVerticesInterpolateEveryVaryingOfTheKind) {
+  for (int32_t varyings = 0; varyings <= 8; ++varyings) {
+    PipelineRig rig;
+    rig.recorder.varyingCount = varyings;
+    const auto inside = {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne};
+    const auto outside = {3 * kOne, 6 * kOne, 9 * kOne, 12 * kOne, 15 * kOne, 18 * kOne, 21 * kOne, 24 * kOne};
+    // Vertex 1 lies as far outside x = w as the others lie inside, so both
+    // new vertices sit halfway, where varying k is 2 (k + 1).
+    rig.Fill({ClipVertex(0, 0, 0, kOne, inside), ClipVertex(2 * kOne, kHalf, 0, kOne, outside),
+              ClipVertex(0, kOne, 0, kOne, inside)},
+             {0, 1, 2});
+    GeometryPipeline& p = *rig.pipeline;
+    p.ClipTriangles();
+    ASSERT_EQ(p.slotCount, 5) << varyings;
+    for (int32_t s = 3; s < 5; ++s) {
+      EXPECT_NEAR(p.slots[s].x, kOne, 2) << varyings;
+      for (int32_t k = 0; k < varyings; ++k)
+        EXPECT_NEAR(p.slots[s].varying[k], 2 * (k + 1) * kOne, 16)
+            << varyings << " varying " << k << " slot " << s;
+    }
+  }
+}
+
+TEST(ClipTriangles, HoldsAPolygonOfFifteenVertices) {
+  // Every plane visited (slots 3 and 4 lie outside all six); the triangle
+  // has two vertices on three planes and one on two, and each plane through
+  // a vertex keeps it with a copy from each of its edges: 15 vertices in
+  // all, past 12 + 1 working slots, and the longest fan the list holds.
   PipelineRig rig;
-  rig.Fill({ClipVertex(-3 * kHalf, -3 * kHalf, -3 * kHalf, kOne),
-            ClipVertex(4 * kHalf, 4 * kHalf, 4 * kHalf, kOne),
-            ClipVertex(-2 * kHalf, 2 * kHalf, 2 * kHalf, kOne)},
+  rig.Fill({ClipVertex(kOne, kOne, kOne, kOne), ClipVertex(-kHalf, -kOne, -kOne, kOne),
+            ClipVertex(-kOne, -kOne, -kOne, kOne), ClipVertex(3 * kOne, 3 * kOne, 3 * kOne, kOne),
+            ClipVertex(-3 * kOne, -3 * kOne, -3 * kOne, kOne)},
            {0, 1, 2});
   rig.pipeline->ClipTriangles();
   GeometryPipeline& p = *rig.pipeline;
-  EXPECT_EQ(p.indexCount, 3 * 12);  // a fan of 12 triangles
+  EXPECT_EQ(p.indexCount, 3 + GeometryPipeline::kMaxFanEntries);  // a fan of 13 triangles
   for (int32_t k = 0; k < p.indexCount; ++k) {
     const swr::Vertex& v = p.slots[p.indexList[k]];
     for (int32_t c : {v.x, v.y, static_cast<int32_t>(v.z)}) EXPECT_LE(std::abs(c), v.w + 2);

@@ -205,6 +205,53 @@ TEST(DrawLists, DrawAtOnceWhenNotRecording) {
   EXPECT_EQ(rig.canvas.Color(3, 3), 0);
 }
 
+TEST(DeleteLists, FreesTheStorageAndHandsTheNumbersOutAgain) {
+  FrontEndRig rig(16, 16);
+  swr::Ortho(0, 16, 16, 0, -1.0f, 1.0f);
+  swr::GrowBuffer<swr::DrawList>& table = Context().drawLists;
+  const float square[] = {0, 0, 0, 0, 0, 8, 0, 0, 8, 8, 0, 0, 8, 0, 0, 0};
+  ASSERT_EQ(swr::GenLists(6), 0);
+  for (int32_t list = 0; list < 6; ++list) {
+    swr::NewList(list);
+    swr::DrawArrays(swr::kTriangleFan, 4, square, 0, 0, 1, 0, 0);
+    swr::EndList();
+  }
+  swr::DeleteLists(1, 3);
+  for (int32_t list : {1, 2, 3}) {
+    EXPECT_EQ(table[list].vertices.items, nullptr) << list;
+    EXPECT_EQ(table[list].indices.items, nullptr) << list;
+  }
+  EXPECT_EQ(table[4].indices.count, 6);
+  // A deleted list draws nothing and records nothing.
+  swr::CallLists(1, 3);
+  EXPECT_EQ(rig.canvas.Color(3, 3), 0);
+  swr::NewList(2);
+  swr::DrawArrays(swr::kTriangleFan, 4, square, 0, 0, 1, 0, 0);
+  swr::EndList();
+  EXPECT_EQ(table[2].vertices.items, nullptr);
+  // Numbers outside the table are passed over; a list deleted twice stays
+  // deleted.
+  swr::DeleteLists(-2, 2);
+  swr::DeleteLists(5, 4);
+  swr::DeleteLists(1, 1);
+  EXPECT_EQ(table[0].indices.count, 6);
+  EXPECT_EQ(table[5].vertices.items, nullptr);
+
+  // The first run of freed numbers long enough is handed out again, empty;
+  // a run too short for the request is passed over, one that reaches the
+  // end of the table is extended.
+  EXPECT_EQ(swr::GenLists(2), 1);
+  EXPECT_EQ(table[1].indices.count, 0);
+  EXPECT_EQ(table[1].hasTexCoord, 0);
+  swr::CallLists(0, 1);
+  EXPECT_EQ(rig.canvas.Color(3, 3), 0xFFFF);
+  EXPECT_EQ(swr::GenLists(2), 5);
+  EXPECT_EQ(table.count, 7);
+  EXPECT_EQ(swr::GenLists(1), 3);
+  EXPECT_EQ(table.count, 7);
+  EXPECT_TRUE(rig.canvas.GuardsIntact());
+}
+
 TEST(GenLists, GrowsTheTableByTheEngineRule) {
   FrontEndRig rig;
   swr::GrowBuffer<swr::DrawList>& table = Context().drawLists;

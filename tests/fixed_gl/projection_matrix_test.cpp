@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "handheld/graphics/fixed_gl/fixed_maths.h"
@@ -152,6 +154,74 @@ TEST(ProjectionBuilders, PerspectiveFollowsTheTabledAngle) {
       EXPECT_NEAR(m.m[k] / double{kOne}, real.m[k], 3.0 / kOne + std::fabs(real.m[k]) * 1e-3)
           << "element " << k;
   }
+}
+
+// The depth terms as 32-bit arithmetic forms them, for inputs where no sum,
+// doubling, product or quotient leaves 32 bits: there the builders must give
+// these very bits.
+struct NarrowDepth {
+  int32_t perspective22, perspective23, frustum23;
+};
+
+bool NarrowDepthTerms(int32_t n, int32_t f, NarrowDepth& out) {
+  auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  const int64_t depth = int64_t{f} - n, sum = int64_t{f} + n;
+  const int64_t perspectiveProduct = (-2 * int64_t{n} * f) >> 16;
+  const int64_t frustumProduct = (2 * int64_t{f} * n) >> 16;
+  if (depth == 0 || !fits(depth) || !fits(sum) || !fits(2 * int64_t{n}) || !fits(2 * int64_t{f}) ||
+      !fits(perspectiveProduct) || !fits(frustumProduct))
+    return false;
+  const int64_t q22 = -sum * 65536 / depth, q23 = perspectiveProduct * 65536 / depth;
+  const int64_t f23 = -frustumProduct * 65536 / depth;
+  if (!fits(q22) || !fits(q23) || !fits(f23)) return false;
+  out = {static_cast<int32_t>(q22), static_cast<int32_t>(q23), static_cast<int32_t>(f23)};
+  return true;
+}
+
+TEST(ProjectionBuilders, SeeFarPlanesOfEvery16Point16Size) {
+  // 2 near far at or past 32768 passed the 32-bit product: near 1 with far
+  // 16,500 drew nothing at any distance.
+  struct Planes {
+    double n, f;
+  };
+  const Planes cases[] = {{1, 16500},      {1, 20000},     {0.1, 32767.5}, {100, 32000},
+                          {16384, 32767},  {200, 300},     {-5, 30000},    {0.5, 16384},
+                          {30000, 30000.5}, {1, 1.0000153}};
+  for (const Planes& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "near " << c.n << " far " << c.f);
+    const auto n = static_cast<int32_t>(c.n * kOne), f = static_cast<int32_t>(c.f * kOne);
+    const double dn = n / double{kOne}, df = f / double{kOne};
+    // Past 32 bits the terms stay at the largest value of their sign.
+    auto held = [](double v) { return std::clamp(v, double{INT32_MIN}, double{INT32_MAX}) / kOne; };
+    const double m22 = held(-(df + dn) / (df - dn) * kOne);
+    const double m23 = held(-2 * df * dn / (df - dn) * kOne);
+    const double tolerance = 2.0 / kOne;
+    const FixedMatrix perspective = MakePerspective(60 * kOne, kOne, n, f);
+    EXPECT_NEAR(perspective.At(2, 2) / double{kOne}, m22, tolerance + std::fabs(m22) * 1e-6);
+    EXPECT_NEAR(perspective.At(2, 3) / double{kOne}, m23, tolerance + std::fabs(m23) * 1e-6);
+    const FixedMatrix frustum = MakeFrustum(-n, n, -n, n, n, f);
+    EXPECT_NEAR(frustum.At(2, 2) / double{kOne}, m22, tolerance + std::fabs(m22) * 1e-6);
+    EXPECT_NEAR(frustum.At(2, 3) / double{kOne}, m23, tolerance + std::fabs(m23) * 1e-6);
+    EXPECT_EQ(frustum.At(0, 0), kOne);  // 2 near over a width of 2 near
+  }
+  // Where 32 bits held every step the bits are theirs, random planes over
+  // the whole range.
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int32_t> plane(-kOne, INT32_MAX);
+  int32_t compared = 0;
+  for (int i = 0; i < 20000; ++i) {
+    int32_t n = plane(random) >> (random() % 24), f = plane(random) >> (random() % 16);
+    NarrowDepth narrow;
+    if (!NarrowDepthTerms(n, f, narrow)) continue;
+    ++compared;
+    const FixedMatrix perspective = MakePerspective(60 * kOne, kOne, n, f);
+    ASSERT_EQ(perspective.At(2, 2), narrow.perspective22) << n << " " << f;
+    ASSERT_EQ(perspective.At(2, 3), narrow.perspective23) << n << " " << f;
+    const FixedMatrix frustum = MakeFrustum(-kOne, kOne, -kOne, kOne, n, f);
+    ASSERT_EQ(frustum.At(2, 2), narrow.perspective22) << n << " " << f;
+    ASSERT_EQ(frustum.At(2, 3), narrow.frustum23) << n << " " << f;
+  }
+  EXPECT_GT(compared, 5000);
 }
 
 }  // namespace

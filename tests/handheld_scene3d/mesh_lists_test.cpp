@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include "handheld/graphics/fixed_gl/draw_lists.h"
 #include "handheld/graphics/scene3d/fixed_gl_mesh_draw_data.h"
@@ -101,19 +103,47 @@ TEST_F(MeshLists, FrameAIsDrawnAsCompiledClampedToTheFrames) {
   EXPECT_EQ(ListCount(), lists);
 }
 
-TEST_F(MeshLists, EveryBuildMakesNewListsOnlyTheLastAreDrawn) {
+// What the front end holds for its lists: the table and every list's
+// storage.
+int64_t ListBytes() {
+  const swr::GrowBuffer<swr::DrawList>& table = swr::Context().drawLists;
+  int64_t bytes = int64_t{table.capacity} * int64_t{sizeof(swr::DrawList)};
+  for (int32_t i = 0; i < table.count; ++i) {
+    bytes += int64_t{table[i].vertices.capacity} * int64_t{sizeof(swr::InputVertex)};
+    bytes += int64_t{table[i].indices.capacity} * int64_t{sizeof(int32_t)};
+  }
+  return bytes;
+}
+
+TEST_F(MeshLists, ABuildReleasesTheListsOfTheBuildItReplaces) {
   BuildQuad(1, -1, -1, 1, 1, -3, 0x0000FF);
-  const std::string path = Path("quad.ddd");
-  ASSERT_EQ(SAVEOBJECT(path.c_str(), 1), 1.0);
-  const int32_t before = ListCount();
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(LOADOBJECT(path.c_str(), 2), 1.0);
-  EXPECT_EQ(ListCount(), before + 3);
-  MeshObjectX& mesh = scene.slots[2].meshes[0];
-  ASSERT_NE(FixedGlMeshDrawData::Current(mesh), nullptr);
-  EXPECT_EQ(FixedGlMeshDrawData::Current(mesh)->frameLists[0], before + 2);
-  BEGIN3DMODE(1, 100, 60);
-  DRAWOBJECT(2, 0);
-  EXPECT_EQ(canvas.Color(160, 120), kRed565);
+  const std::string model = Path("quad.ddd");
+  ASSERT_EQ(SAVEOBJECT(model.c_str(), 1), 1.0);
+  const std::string world = Path("quads.ddw");
+  WriteFile(world, ";DDW\n[objects]\ncount=2\n1=quad.ddd\n2=quad.ddd\n");
+  struct Case {
+    const char* name;
+    int32_t repeats;
+    std::function<void()> build;  // into slot 2, with its lists live
+  };
+  const Case cases[] = {
+      {"model", 1000, [&] { ASSERT_EQ(LOADOBJECT(model.c_str(), 2), 1.0); }},
+      {"world", 100, [&] { ASSERT_EQ(LOADOBJECT(world.c_str(), 2), 1.0); }},
+      {"built", 100, [] { BuildQuad(2, -1, -1, 1, 1, -3, 0x0000FF); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.build();
+    const int32_t lists = ListCount();
+    const int64_t bytes = ListBytes();
+    for (int32_t i = 0; i < c.repeats; ++i) c.build();
+    EXPECT_EQ(ListCount(), lists);
+    EXPECT_EQ(ListBytes(), bytes);
+    canvas.Clear(kBlack, 0xFFFF);
+    BEGIN3DMODE(1, 100, 60);
+    DRAWOBJECT(2, 0);
+    EXPECT_EQ(canvas.Color(160, 120), kRed565);
+  }
 }
 
 TEST_F(MeshLists, ACopiedMeshDrawsTheSameLists) {
@@ -133,9 +163,35 @@ TEST_F(MeshLists, ACopiedMeshDrawsTheSameLists) {
   scene.DrawMesh(copy, 0, 0, 0, false, nullptr, 0);
   EXPECT_EQ(ListCount(), lists);
   EXPECT_EQ(canvas.Color(160, 120), kGreen565);
-  // Clearing the original leaves the copy's numbers alone.
+  // Clearing the original leaves the copy's lists alone; the last owner to
+  // let go deletes them, and their numbers come back.
+  const int32_t first = copied->frameLists[0];
   mesh.Clear(true);
-  EXPECT_NE(FixedGlMeshDrawData::Current(copy), nullptr);
+  ASSERT_NE(FixedGlMeshDrawData::Current(copy), nullptr);
+  canvas.Clear(kBlack, 0xFFFF);
+  scene.DrawMesh(copy, 0, 0, 0, false, nullptr, 0);
+  EXPECT_EQ(canvas.Color(160, 120), kGreen565);
+  copy.Clear(true);
+  EXPECT_EQ(swr::Context().drawLists[first].vertices.items, nullptr);
+  EXPECT_EQ(swr::Context().drawLists[first + 1].vertices.items, nullptr);
+  EXPECT_EQ(swr::GenLists(2), first);
+}
+
+TEST_F(MeshLists, ListsFromBeforeTheFrontEndStartedOverAreNotDeletedAgain) {
+  MeshObjectX mesh;
+  AddFrame(mesh, Square(0, 0, -3));
+  ASSERT_NE(CompileFrameLists(mesh), nullptr);
+  // The display opens again: every list is gone and numbers start over.
+  swr::InitContext(canvas.state.colorBuffer, canvas.state.depthBuffer, 320, 240);
+  MeshObjectX other;
+  AddFrame(other, Square(0, 0, -3));
+  ASSERT_NE(CompileFrameLists(other), nullptr);
+  ASSERT_EQ(FixedGlMeshDrawData::Current(other)->frameLists[0], 0);
+  // The first mesh's numbers name the other's lists now: it neither draws
+  // them as its own nor deletes them.
+  EXPECT_EQ(FixedGlMeshDrawData::Current(mesh), nullptr);
+  mesh.Clear(true);
+  EXPECT_EQ(ListOfFrame(other, 0).indices.count, 6);
 }
 
 TEST_F(MeshLists, TheObjectMatrixPlacesTheMesh) {

@@ -127,6 +127,21 @@ TEST_F(ModesAndCamera, DepthWrittenBeforeASecondSceneStillHidesWhatFollows) {
   EXPECT_TRUE(canvas.GuardsIntact());
 }
 
+TEST_F(ModesAndCamera, FarPlanesUpToTheClipLimitDrawNearAndFar) {
+  BuildQuad(1, -1, -1, 1, 1, -3, 0x0000FF);         // near, red
+  BuildQuad(2, -8000, -8000, 8000, 8000, -12000, 0x00FF00);  // far, green, past the screen
+  for (const double far : {100.0, 16500.0, 20000.0}) {
+    SCOPED_TRACE(far);
+    canvas.Clear(kBlack, 0xFFFF);
+    BEGIN3DMODE(1, far, 60);
+    DRAWOBJECT(1, 0);
+    DRAWOBJECT(2, 0);
+    EXPECT_EQ(canvas.Color(160, 120), kRed565);
+    // Past a far plane of 100 the green square is not drawn.
+    EXPECT_EQ(canvas.Color(160, 30), far > 12000 ? kGreen565 : kBlack);
+  }
+}
+
 TEST_F(ModesAndCamera, CullModesDropTheFacesTheyName) {
   BuildQuad(1, -1, -1, 1, 1, -3, 0x0000FF);  // counter-clockwise as seen
   struct Case {

@@ -102,6 +102,30 @@ TEST_F(HandheldWorld, AWorldBindsItsTexturesAndLeavesTheOneBoundBefore) {
   EXPECT_EQ(canvas.Color(160, 120), kRed565);
 }
 
+TEST_F(HandheldWorld, AWorldTextureKeysItsOwnTransparentTexels) {
+  // The left half transparent (the sprites' transparent colour), the right
+  // half red; the key left off, as a sprite without transparent pixels
+  // leaves it.
+  BmpPicture holed;
+  holed.width = 4;
+  holed.height = 4;
+  for (int32_t i = 0; i < 16; ++i) holed.colours.push_back(i % 4 < 2 ? Rgb{255, 0, 128} : Rgb{255, 0, 0});
+  const std::vector<uint8_t> bytes = BuildBmp(holed);
+  WriteWorld("", "level.ddw", "1", "2", 2);
+  WriteFile(Path("red.bmp"), std::string(bytes.begin(), bytes.end()));
+  ASSERT_EQ(LOADOBJECT(Path("level.ddw").c_str(), 7), 1.0);
+  canvas.Clear(kBlack, 0xFFFF);
+  BEGIN3DMODE(1, 100, 60);
+  swr::SetColorKey(0xF810, 0);
+  DRAWOBJECT(7, 0);
+  // The left quad shows its red half only; the right quad, without
+  // transparent texels, draws whole.
+  EXPECT_EQ(canvas.Color(160 - 69 - 15, 120), kBlack);
+  EXPECT_EQ(canvas.Color(160 - 69 + 15, 120), kRed565);
+  EXPECT_EQ(canvas.Color(160 + 69, 120), kGreen565);
+  EXPECT_EQ(swr::Context().state.colorKeyEnabled, 0);
+}
+
 TEST_F(HandheldWorld, SavingASlotWithoutAMeshAnswersZero) {
   EXPECT_EQ(SAVEOBJECT(Path("none.ddd").c_str(), 30), 0.0);
   BuildQuad(31, -1, -1, 1, 1, -3, 0x0000FF);

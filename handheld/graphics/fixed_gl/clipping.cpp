@@ -39,9 +39,14 @@ uint32_t Outcode(const Vertex& v) {
          sign(WrapAdd(v.w, v.y)) << 3 | sign(WrapSub(v.w, z)) << 4 | sign(WrapAdd(v.w, z)) << 5;
 }
 
-// dS / (dS - dE) in 8.24: the way from the start to the plane.
+// dS / (dS - dE) in 8.24: the way from the start to the plane, held to the
+// edge. The reciprocal wraps for differences of a few units (a vertex on or
+// next to the plane), and a parameter past either end would put the new
+// vertex off the edge, even behind the eye.
 int32_t CrossingParameter(int32_t startDistance, int32_t endDistance) {
-  return MulShift(startDistance, FixedReciprocal(WrapSub(startDistance, endDistance)), 8);
+  constexpr int32_t kWholeEdge = 0x1000000;
+  const int32_t t = MulShift(startDistance, FixedReciprocal(WrapSub(startDistance, endDistance)), 8);
+  return std::clamp(t, 0, kWholeEdge);
 }
 
 // The working polygon of one plane: up to 15 vertices (3, and 2 more for

@@ -16,6 +16,9 @@ struct DrawList {
   int32_t hasTexCoord = 0;
   int32_t hasColor = 0;
   int32_t hasNormal = 0;
+  // Deleted: no storage, drawn and recorded into by nobody, its number free
+  // for GenLists to hand out again.
+  bool deleted = false;
 };
 
 }  // namespace swr

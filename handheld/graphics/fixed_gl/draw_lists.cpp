@@ -7,7 +7,27 @@ namespace {
 
 DrawList* ListOf(GLContext& context, int64_t list) {
   if (list < 0 || list >= context.drawLists.count) return nullptr;
-  return &context.drawLists[static_cast<int32_t>(list)];
+  DrawList& found = context.drawLists[static_cast<int32_t>(list)];
+  return found.deleted ? nullptr : &found;
+}
+
+// Where n new lists go: the first run of n deleted lists, or the deleted
+// lists that end the table (none: its end), to be extended.
+int32_t FindListRun(const GrowBuffer<DrawList>& lists, int32_t n) {
+  int32_t run = 0;
+  for (int32_t i = 0; i < lists.count; ++i) {
+    run = lists[i].deleted ? run + 1 : 0;
+    if (run == n) return i - n + 1;
+  }
+  return lists.count - run;
+}
+
+void EmptyList(DrawList& list) {
+  list.vertices.Release();
+  list.indices.Release();
+  list.hasTexCoord = 0;
+  list.hasColor = 0;
+  list.hasNormal = 0;
 }
 
 void AppendTriangle(GrowBuffer<int32_t>& indices, int32_t a, int32_t b, int32_t c) {
@@ -23,12 +43,23 @@ void AppendTriangle(GrowBuffer<int32_t>& indices, int32_t a, int32_t b, int32_t 
 int32_t GenLists(int32_t n) {
   GLContext& context = Context();
   GrowBuffer<DrawList>& lists = context.drawLists;
-  const int32_t first = lists.count;
-  if (n <= 0) return first;
-  const int64_t total = int64_t{first} + n;
-  if (total > INT32_MAX || !lists.Reserve(static_cast<int32_t>(total))) return -1;
-  lists.count = static_cast<int32_t>(total);
+  if (n <= 0) return lists.count;
+  const int32_t first = FindListRun(lists, n);
+  const int64_t end = int64_t{first} + n;
+  if (end > INT32_MAX || !lists.Reserve(static_cast<int32_t>(end))) return -1;
+  for (int32_t i = first; i < lists.count && i < end; ++i) lists[i].deleted = false;
+  if (end > lists.count) lists.count = static_cast<int32_t>(end);
   return first;
+}
+
+void DeleteLists(int32_t list, int32_t range) {
+  GLContext& context = Context();
+  for (int64_t i = list; i < int64_t{list} + range; ++i) {
+    if (DrawList* target = ListOf(context, i)) {
+      EmptyList(*target);
+      target->deleted = true;
+    }
+  }
 }
 
 void NewList(int32_t list) {

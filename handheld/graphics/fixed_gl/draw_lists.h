@@ -17,10 +17,15 @@ inline constexpr int32_t kTriangles = 4;
 inline constexpr int32_t kTriangleStrip = 5;
 inline constexpr int32_t kTriangleFan = 6;
 
-// Appends n empty lists and returns the identifier of the first; identifiers
-// count up from 0 and are never reused. -1, with nothing appended, when the
-// memory cannot be had.
+// Makes n empty lists with consecutive identifiers and returns the first:
+// the first run of n deleted lists, else appended (a run of deleted lists
+// at the end of the table extended). Identifiers count from 0. -1, with
+// nothing made, when the memory cannot be had.
 int32_t GenLists(int32_t n);
+// Deletes lists list to list + range - 1: their storage is freed and their
+// identifiers may be handed out again. Identifiers that name no list are
+// passed over.
+void DeleteLists(int32_t list, int32_t range);
 // Empties the list and records into it; every DrawArrays until EndList
 // replaces its whole content.
 void NewList(int32_t list);

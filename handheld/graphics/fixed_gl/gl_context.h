@@ -42,6 +42,9 @@ struct GLContext {
   int32_t recordingList = -1;  // the list DrawArrays records into, -1 for none
   // Every draw list; a list's identifier is its index.
   GrowBuffer<DrawList> drawLists;
+  // Counts the InitContext calls, each of which frees every list: an owner
+  // of identifiers from an earlier count must not delete them.
+  uint32_t listGeneration = 0;
   // DrawArrays' working list, kept from call to call.
   DrawList scratchList;
 };

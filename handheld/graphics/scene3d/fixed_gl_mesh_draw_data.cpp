@@ -4,6 +4,7 @@
 #include <new>
 
 #include "handheld/graphics/fixed_gl/draw_lists.h"
+#include "handheld/graphics/fixed_gl/gl_context.h"
 
 namespace {
 
@@ -31,7 +32,19 @@ bool FillFrameVertices(const MeshFrame& frame, float* out) {
   return coloured;
 }
 
+// The last owner deletes the lists; those of an earlier front-end
+// generation were freed with it, and their numbers may name other lists now.
+void LetGoOfLists(SharedFrameLists* lists) {
+  if (!lists || --lists->owners > 0) return;
+  if (swr::ContextStarted() && swr::Context().listGeneration == lists->generation) {
+    swr::DeleteLists(lists->first, lists->count);
+  }
+  delete lists;
+}
+
 }  // namespace
+
+FixedGlMeshDrawData::~FixedGlMeshDrawData() { LetGoOfLists(lists); }
 
 MeshDrawData* FixedGlMeshDrawData::Clone() const {
   auto* copy = new (std::nothrow) FixedGlMeshDrawData;
@@ -43,6 +56,8 @@ MeshDrawData* FixedGlMeshDrawData::Clone() const {
   for (int32_t i = 0; i < frameLists.count; ++i) copy->frameLists.items[i] = frameLists.items[i];
   copy->frameLists.count = frameLists.count;
   copy->buildCount = buildCount;
+  copy->lists = lists;
+  if (lists) ++lists->owners;
   return copy;
 }
 
@@ -50,6 +65,7 @@ FixedGlMeshDrawData* FixedGlMeshDrawData::Current(MeshObjectX& mesh) {
   // Only this back end hangs draw data on the meshes of its engine.
   auto* data = static_cast<FixedGlMeshDrawData*>(mesh.drawData);
   if (!data || data->buildCount != mesh.buildCount || data->frameLists.count != mesh.frames.count) return nullptr;
+  if (!data->lists || data->lists->generation != swr::Context().listGeneration) return nullptr;
   return data;
 }
 
@@ -66,8 +82,11 @@ FixedGlMeshDrawData* CompileFrameLists(MeshObjectX& mesh) {
     scratch.reset(new (std::nothrow) float[static_cast<size_t>(largest) * kFloatsPerVertex]);
     if (!scratch) return nullptr;
   }
+  data->lists = new (std::nothrow) SharedFrameLists;
+  if (!data->lists) return nullptr;
   const int32_t first = swr::GenLists(frames);
   if (first < 0) return nullptr;
+  *data->lists = {1, first, frames, swr::Context().listGeneration};
   for (int32_t i = 0; i < frames; ++i) {
     const MeshFrame& frame = mesh.frames[i];
     data->frameLists.items[i] = first + i;

@@ -123,7 +123,10 @@ void FixedGlZuvazede3Z::BindWorldTexture(int32_t index, const uint32_t* textures
   const WorldTexture565* texture =
       index >= 0 && index < textureCount ? WorldTextureOf(textures[index]) : nullptr;
   if (texture) {
+    // The sprite the command layer bound first set the key; the world's
+    // texture brings its own.
     swr::BindTexture(texture->pixels, texture->width, texture->height);
+    swr::SetColorKey(kColourKey565, texture->hasKeyTexels);
   } else {
     swr::BindTexture(nullptr, 0, 0);
   }
@@ -134,7 +137,12 @@ uint32_t FixedGlZuvazede3Z::MakeWorldTexture(const RgbaImage& image) {
   const int64_t texels = int64_t{image.width} * image.height;
   auto* pixels = new (std::nothrow) uint16_t[static_cast<size_t>(texels)];
   if (!pixels) return 0;
-  for (int64_t i = 0; i < texels; ++i) pixels[i] = ToRgb565(image.pixels + i * 4);
+  uint8_t hasKeyTexels = 0;
+  for (int64_t i = 0; i < texels; ++i) {
+    const uint8_t* rgba = image.pixels + i * 4;
+    pixels[i] = ToRgb565(rgba);
+    hasKeyTexels |= rgba[3] == 0 ? 1 : 0;
+  }
   int32_t entry = 0;
   while (entry < worldTextures_.count && worldTextures_[entry].pixels) ++entry;
   if (entry == worldTextures_.count) {
@@ -144,7 +152,7 @@ uint32_t FixedGlZuvazede3Z::MakeWorldTexture(const RgbaImage& image) {
     }
     ++worldTextures_.count;
   }
-  worldTextures_[entry] = {pixels, image.width, image.height};
+  worldTextures_[entry] = {pixels, image.width, image.height, hasKeyTexels};
   return static_cast<uint32_t>(entry) + 1;
 }
 

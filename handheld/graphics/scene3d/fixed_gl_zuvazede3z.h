@@ -13,17 +13,19 @@
 #include "scene3d/zuvazede3z.h"
 
 // A world's texture: RGB565 texels, the colour key where the image was
-// transparent.
+// transparent. It is bound with its own key, switched on only when it has
+// transparent texels, as a sprite's image is.
 struct WorldTexture565 {
   uint16_t* pixels = nullptr;  // null: a free entry
   int32_t width = 0;
   int32_t height = 0;
+  uint8_t hasKeyTexels = 0;
 };
 
 class FixedGlZuvazede3Z : public Zuvazede3Z {
  public:
   explicit FixedGlZuvazede3Z(ZezaROZaderozi* renderer);
-  // Frees the world textures; the draw lists stay the front end's.
+  // Frees the world textures; the meshes delete their draw lists.
   ~FixedGlZuvazede3Z() override;
 
   // A perspective projection with the renderer's viewport aspect (fov <= 0
