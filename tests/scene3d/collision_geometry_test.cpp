@@ -277,4 +277,63 @@ TEST(CollisionGeometry, ConeAgainstTriangleMatchesDenseSampling) {
   EXPECT_GT(hits, 30);
 }
 
+// The least of cs |p - apex| - axis . (p - apex) over the triangle: not
+// above 0 exactly when a point of it lies in the one-sided cone. The
+// function is convex for cs >= 0, and so is its least value over the
+// slices of the triangle parallel to the edge T1 T2: golden-section
+// searches across and along the slices find it (to about 1e-7 here).
+double LeastConeGap(const Vec3* t, V apex, V axis, double cs) {
+  const V a = Of(t[0]), e0 = Of(t[1]) - a, e1 = Of(t[2]) - a;
+  auto gap = [&](double s, double w) {
+    const V d = a + (e0 * (1 - w) + e1 * w) * s - apex;
+    return cs * Length(d) - Dot(axis, d);
+  };
+  auto least = [](auto f) {
+    const double k = (std::sqrt(5.0) - 1) / 2;
+    double low = 0, high = 1;
+    double x1 = high - k * (high - low), x2 = low + k * (high - low);
+    double f1 = f(x1), f2 = f(x2);
+    for (int i = 0; i < 36; ++i) {
+      if (f1 <= f2) {
+        high = x2, x2 = x1, f2 = f1, x1 = high - k * (high - low), f1 = f(x1);
+      } else {
+        low = x1, x1 = x2, f1 = f2, x2 = low + k * (high - low), f2 = f(x2);
+      }
+    }
+    return std::min({f(0.0), f(1.0), f1, f2});
+  };
+  return least([&](double s) { return least([&](double w) { return gap(s, w); }); });
+}
+
+TEST(CollisionGeometry, ConeAgainstTriangleWithTheApexAmongThem) {
+  // The axis line crosses this triangle behind the apex; the triangle's
+  // nearest point is 79.7 degrees off the axis.
+  const Vec3 below[3] = {{-1, -1, 0}, {1, -1, 0}, {0, 2, 0}};
+  const float cs10 = static_cast<float>(std::cos(10 * M_PI / 180));
+  EXPECT_FALSE(ConeHitsTriangle({0, 0.6f, 0.8f}, {0, 0, 1}, cs10, below));
+  EXPECT_TRUE(ConeHitsTriangle({0, -0.6f, -0.8f}, {0, 0, 1}, cs10, below));
+  EXPECT_TRUE(ConeHitsTriangle({0, 0.6f, 0.8f}, {0, 0, 0}, cs10, below));  // the apex on the triangle
+
+  Random random(17);
+  int hits = 0, misses = 0;
+  for (int i = 0; i < 2000; ++i) {
+    Vec3 t[3];
+    random.Triangle(t, 1);
+    const Vec3 apex = random.Point(1);
+    const Vec3 axis = random.Point(1);
+    if (Length(Of(axis)) < 0.1) continue;
+    const double half = random.Value(0.03f, 1.4f);
+    const float cs = static_cast<float>(std::cos(half));
+    const double gap = LeastConeGap(t, Of(apex), Of(axis) * (1 / Length(Of(axis))), cs);
+    if (std::fabs(gap) < 1e-5) continue;  // touching to within float rounding
+    const bool hit = ConeHitsTriangle(axis, apex, cs, t);
+    EXPECT_EQ(hit, gap < 0) << i << " gap " << gap;
+    hits += gap < 0;
+    misses += gap > 0;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(hits, 400);
+  EXPECT_GT(misses, 400);
+}
+
 }  // namespace
