@@ -3,6 +3,7 @@
 // and model slots, copies of drawn meshes, texture numbers out of range.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <functional>
 
@@ -137,6 +138,30 @@ TEST_F(MeshDrawingTest, ACulledMeshLeavesTheGlStateAlone) {
   SETPOSITION(30, 0, 0);  // one unit in: drawn
   DRAWOBJECT(1, 0);
   EXPECT_EQ(Pixel(Column(31.5f), Row(1.5f)), kWhite);
+}
+
+TEST_F(MeshDrawingTest, ANeedleStretchedAfterATurnIsNotCulledAtTheScreensEdge) {
+  // A bar 4 long and 1 wide along (1, -1): turned 45 degrees it lies along
+  // x, and the parent level stretches it to 40 x 1, centred 17 units past
+  // the right edge: x 29..69 at y 11.5..12.5, its left 3 units in view.
+  const float d = 2 / std::sqrt(2.0f), n = 0.5f / std::sqrt(2.0f);
+  BEGINOBJECT(1);
+  ADDOBJECTVERTEX(-d - n, d - n, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(d - n, -d - n, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(-d + n, d + n, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(d + n, -d + n, 0, 0, 0, kWhite);
+  ENDOBJECT();
+  const RgbaPicture drawn = Drawn([] {
+    SETPOSITION(49, 12, 0);
+    SETSCALE(10, 1, 1);
+    PUSHTRANSFORM();
+    ADDROTATION(45, 0, 0, 1);
+    DRAWOBJECT(1, 0);
+  });
+  int32_t white = 0;
+  for (int32_t i = 0; i < 320 * 240; ++i) white += drawn.Colour(i % 320, i / 320) == kWhite;
+  EXPECT_NEAR(white, 300, 30);
+  EXPECT_EQ(drawn.Colour(Column(30.5f), Row(12)), kWhite);
 }
 
 TEST_F(MeshDrawingTest, AWorldDrawsEveryMeshWithItsTexturesAModelItsFirst) {
