@@ -100,6 +100,22 @@ TEST_F(ObjectCollisions, DebugModeDrawsWhatWasTested) {
   EXPECT_EQ(scene.drawings.size(), 6u);
 }
 
+// Random numbers, points and triangle soups for the placed-object tables.
+class Shapes {
+ public:
+  explicit Shapes(unsigned seed) : engine_(seed) {}
+  float Value(float low, float high) { return std::uniform_real_distribution<float>(low, high)(engine_); }
+  Vec3 Point(float range) { return {Value(-range, range), Value(-range, range), Value(-range, range)}; }
+  std::vector<Vec3> Soup(int corners) {
+    std::vector<Vec3> soup;
+    for (int i = 0; i < corners; ++i) soup.push_back(Point(2));
+    return soup;
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
 // Rigid placement p -> R p + t (R by columns), and its inverse in double
 // precision.
 struct Placement {
@@ -118,27 +134,24 @@ struct Placement {
 };
 
 TEST_F(ObjectCollisions, APlacedObjectAnswersAsTheStillOneAgainstTheMovedShape) {
-  std::mt19937 engine(99);
-  auto value = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(engine); };
-  auto point = [&](float range) { return Vec3{value(-range, range), value(-range, range), value(-range, range)}; };
-  std::vector<Vec3> soup;
-  for (int i = 0; i < 60; ++i) soup.push_back(point(2));
+  Shapes random(99);
+  const std::vector<Vec3> soup = random.Soup(60);
   AddTriangleMesh(scene.slots[1], soup);
   RecordingScene still;
   AddTriangleMesh(still.slots[1], soup);
   int hits = 0, mismatches = 0;
   for (int i = 0; i < 400; ++i) {
     scene.PopTransformLevel();
-    scene.AddRotation(value(-180, 180), value(-1, 1), value(-1, 1), value(-1, 1));
-    scene.AddRotation(value(-180, 180), 0, 0, 1);
-    scene.levels[0].translation[0] = value(-3, 3);
-    scene.levels[0].translation[1] = value(-3, 3);
+    scene.AddRotation(random.Value(-180, 180), random.Value(-1, 1), random.Value(-1, 1), random.Value(-1, 1));
+    scene.AddRotation(random.Value(-180, 180), 0, 0, 1);
+    scene.levels[0].translation[0] = random.Value(-3, 3);
+    scene.levels[0].translation[1] = random.Value(-3, 3);
     scene.ComposeObjectMatrix();
     const float* m = scene.levels[0].matrix;
     Placement place{{m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]}, {m[12], m[13], m[14]}};
     for (int k = 0; k < 5; ++k) {
-      const Vec3 c = point(4), a = point(1), b = point(1), d = point(1), dir = point(1);
-      const float r = value(0.1f, 1.5f), angle = value(2, 60);
+      const Vec3 c = random.Point(4), a = random.Point(1), b = random.Point(1), d = random.Point(1), dir = random.Point(1);
+      const float r = random.Value(0.1f, 1.5f), angle = random.Value(2, 60);
       const bool sphere = scene.ObjectHitsSphere(1, 0, r, c);
       mismatches += sphere != still.ObjectHitsSphere(1, 0, r, place.Inverse(c));
       const bool box = scene.ObjectHitsBox(1, 0, c, a, b, d);
@@ -270,11 +283,8 @@ class WorldReference {
 };
 
 TEST_F(ObjectCollisions, PlacedObjectsAnswerForTheMeshAsDrawn) {
-  std::mt19937 engine(31);
-  auto value = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(engine); };
-  auto point = [&](float range) { return Vec3{value(-range, range), value(-range, range), value(-range, range)}; };
-  std::vector<Vec3> soup;
-  for (int i = 0; i < 30; ++i) soup.push_back(point(2));
+  Shapes random(31);
+  const std::vector<Vec3> soup = random.Soup(30);
   AddTriangleMesh(scene.slots[1], soup);
   const float shear[16] = {1, 0, 0, 0, 0.5f, 1, 0, 0, 0, -0.3f, 1, 0, 1, 2, 3, 1};
   const std::pair<const char*, std::function<void()>> placements[] = {
@@ -308,8 +318,8 @@ TEST_F(ObjectCollisions, PlacedObjectsAnswerForTheMeshAsDrawn) {
     int hits[4] = {}, misses[4] = {};
     for (int k = 0; k < 300; ++k) {
       SCOPED_TRACE(::testing::Message() << name << ", case " << k);
-      const Vec3 c = middle + point(5), a = point(1), b = point(1), d = point(1), dir = point(1);
-      const float r = value(0.1f, 2), angle = value(2, 60);
+      const Vec3 c = middle + random.Point(5), a = random.Point(1), b = random.Point(1), d = random.Point(1), dir = random.Point(1);
+      const float r = random.Value(0.1f, 2), angle = random.Value(2, 60);
       double edge = 0;
       const double distance = world.Distance(Of(c), &edge);
       // The sphere's inside test takes points within 1% of an edge outside it.
