@@ -20,11 +20,20 @@ const MeshFrame* HitFrame(const MeshObjectX& mesh, int32_t frame) {
   return f.triangles.count > 2 ? &f : nullptr;
 }
 
-// Mesh points where the object matrix m draws them.
+bool IsIdentity(const float* m) {
+  for (int i = 0; i < 16; ++i) {
+    if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return false;
+  }
+  return true;
+}
+
+// Mesh points where the object matrix m draws them; an object drawn as it
+// is stored (a world's level, say) keeps its own corners.
 class Placement {
  public:
-  explicit Placement(const float* m) : m_(m) {}
+  explicit Placement(const float* m) : m_(m), stored_(IsIdentity(m)) {}
   Vec3 Point(const MeshVertex& v) const {
+    if (stored_) return {v.x, v.y, v.z};
     return {m_[0] * v.x + m_[4] * v.y + m_[8] * v.z + m_[12], m_[1] * v.x + m_[5] * v.y + m_[9] * v.z + m_[13],
             m_[2] * v.x + m_[6] * v.y + m_[10] * v.z + m_[14]};
   }
@@ -32,6 +41,7 @@ class Placement {
 
  private:
   const float* m_;
+  bool stored_;
 };
 
 // Calls hit(world corners) for each triangle of the frame until it answers true.
