@@ -43,7 +43,7 @@ inline Vec3 Normalised(Vec3 a) {
 // for a zero, infinite or NaN a.
 inline Vec3 UnitOrZero(Vec3 a) {
   const double length = std::sqrt(double{a.x} * a.x + double{a.y} * a.y + double{a.z} * a.z);
-  if (!(length > 0.0 && length <= 3.5e38)) return {};
+  if (!(length > 0.0) || !std::isfinite(length)) return {};
   return {static_cast<float>(a.x / length), static_cast<float>(a.y / length), static_cast<float>(a.z / length)};
 }
 

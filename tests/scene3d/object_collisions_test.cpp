@@ -188,7 +188,7 @@ TEST_F(ObjectCollisions, AScaledObjectIsHitWhereItIsDrawn) {
 
 TEST_F(ObjectCollisions, EveryNonZeroRayDirectionCountsAsItsUnitDirection) {
   AddTriangleMesh(scene.slots[0], {{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}});  // one unit ahead
-  for (double length : {1.0, 0.01, 0.0004, 0.0003, 0.0001, 1e-20, 1e-40, 3e9}) {
+  for (double length : {1.0, 0.01, 0.0004, 0.0003, 0.0001, 1e-20, 1e-40, 3e9, 3e38}) {
     EXPECT_FLOAT_EQ(OBJECTRAYHIT(0, 0, 0, 0, 0, 0, 0, length), 1.0f) << length;
     EXPECT_FLOAT_EQ(OBJECTRAYHIT(0, 0, 0, 0, 2, 0, 0, length), -1.0f) << length;
     EXPECT_EQ(scene.ObjectHitsCone(0, 0, {0, 0, 0}, {0, 0, static_cast<float>(length)}, 10), 1.0f) << length;
@@ -196,6 +196,8 @@ TEST_F(ObjectCollisions, EveryNonZeroRayDirectionCountsAsItsUnitDirection) {
   }
   EXPECT_EQ(OBJECTRAYHIT(0, 0, 0, 0, 0, 0, 0, 0), 0.0);  // no direction, no hit
   EXPECT_EQ(scene.ObjectHitsCone(0, 0, {0, 0, 0}, {0, 0, 0}, 10), 0.0f);
+  EXPECT_EQ(OBJECTRAYHIT(0, 0, 0, 0, 0, 0, 0, 1e39), 0.0);  // an infinite one neither
+  EXPECT_EQ(OBJECTRAYHIT(0, 0, 0, 0, 0, 0, NAN, 1), 0.0);
   engineSettings.debugMode = 1;
   OBJECTRAYHIT(0, 0, 0, 0, 0, 0, 0, 0.0002);
   ASSERT_EQ(scene.drawings.size(), 1u);
