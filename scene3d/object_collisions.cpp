@@ -63,7 +63,8 @@ bool BoxHits(const MeshObjectX& mesh, int32_t frame, const Placement& place, Vec
   const double reach = double{bounds.radius} + std::sqrt(LengthSquared(a[0])) + std::sqrt(LengthSquared(a[1])) +
                        std::sqrt(LengthSquared(a[2]));
   if (reach * reach < LengthSquared(centre - bounds.centre)) return false;
-  return AnyTriangle(*f, place, [&](const Vec3* t) { return TriangleHitsBox(centre, a[0], a[1], a[2], t[0], t[1], t[2]); });
+  return AnyTriangle(*f, place,
+                     [&](const Vec3* t) { return TriangleHitsBox(centre, a[0], a[1], a[2], t[0], t[1], t[2]); });
 }
 
 bool SphereHits(const MeshObjectX& mesh, int32_t frame, const Placement& place, float radius, Vec3 centre) {
@@ -125,8 +126,8 @@ float ConeHits(const MeshObjectX& mesh, int32_t frame, const Placement& place, V
   if (!f) return 0.0f;
   const PlacedSphere bounds = place.Bounds(*f);
   if (!SphereNearCone(bounds.centre, bounds.radius, apex, unit, std::fabs(double{cosine}))) return 0.0f;
-  return AnyTriangle(*f, place, [&](const Vec3* t) { return ConeHitsTriangle(unit, apex, cosine, t); }) ? 1.0f
-                                                                                                          : 0.0f;
+  const bool hit = AnyTriangle(*f, place, [&](const Vec3* t) { return ConeHitsTriangle(unit, apex, cosine, t); });
+  return hit ? 1.0f : 0.0f;
 }
 
 float ConeCosine(float halfAngle) { return static_cast<float>(std::cos(double{halfAngle * kDegreesToRadians})); }

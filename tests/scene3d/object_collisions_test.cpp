@@ -150,7 +150,8 @@ TEST_F(ObjectCollisions, APlacedObjectAnswersAsTheStillOneAgainstTheMovedShape) 
     const float* m = scene.levels[0].matrix;
     Placement place{{m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]}, {m[12], m[13], m[14]}};
     for (int k = 0; k < 5; ++k) {
-      const Vec3 c = random.Point(4), a = random.Point(1), b = random.Point(1), d = random.Point(1), dir = random.Point(1);
+      const Vec3 c = random.Point(4), a = random.Point(1), b = random.Point(1), d = random.Point(1);
+      const Vec3 dir = random.Point(1);
       const float r = random.Value(0.1f, 1.5f), angle = random.Value(2, 60);
       const bool sphere = scene.ObjectHitsSphere(1, 0, r, c);
       mismatches += sphere != still.ObjectHitsSphere(1, 0, r, place.Inverse(c));
@@ -320,7 +321,8 @@ TEST_F(ObjectCollisions, PlacedObjectsAnswerForTheMeshAsDrawn) {
     int hits[4] = {}, misses[4] = {};
     for (int k = 0; k < 300; ++k) {
       SCOPED_TRACE(::testing::Message() << name << ", case " << k);
-      const Vec3 c = middle + random.Point(5), a = random.Point(1), b = random.Point(1), d = random.Point(1), dir = random.Point(1);
+      const Vec3 c = middle + random.Point(5), a = random.Point(1), b = random.Point(1), d = random.Point(1);
+      const Vec3 dir = random.Point(1);
       const float r = random.Value(0.1f, 2), angle = random.Value(2, 60);
       double edge = 0;
       const double distance = world.Distance(Of(c), &edge);

@@ -68,11 +68,12 @@ uint32_t Product(uint32_t a, uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) out |= ((a >> shift & 0xFF) * (b >> shift & 0xFF) + 127) / 255 << shift;
   return out;
 }
-// A grey of 255 x level, held to 255.
-uint32_t Grey(double level) {
-  const uint32_t g = static_cast<uint32_t>(std::lround(255 * std::min(1.0, level)));
-  return g | g << 8 | g << 16;
+// The colour of the channels' levels, each 255 x level held to 255.
+uint32_t Levels(double red, double green, double blue) {
+  auto channel = [](double level) { return static_cast<uint32_t>(std::lround(255 * std::min(1.0, level))); };
+  return channel(red) | channel(green) << 8 | channel(blue) << 16;
 }
+uint32_t Grey(double level) { return Levels(level, level, level); }
 
 // Each channel within 3 of the expected one.
 void ExpectColour(uint32_t got, uint32_t want, const std::string& where) {
@@ -129,12 +130,13 @@ TEST_F(MeshDrawingTest, MeshesDrawKnownPicturesFromBuffersAndClientArrays) {
   // global ambient 0.2 of the white material plus cos a.
   const double angles[4] = {0, 40, 70, 100};
   std::vector<Sample> lit;
-  for (int32_t k = 0; k < 4; ++k) lit.push_back({4.0f + 8 * k, 4, Grey(0.2 + std::max(0.0, std::cos(angles[k] * M_PI / 180)))});
+  for (int32_t k = 0; k < 4; ++k) {
+    lit.push_back({4.0f + 8 * k, 4, Grey(0.2 + std::max(0.0, std::cos(angles[k] * M_PI / 180)))});
+  }
   // The quad coloured 0x4080FF under a light of the same colour at 60
   // degrees: 0.2 + 0.5 x light x colour per channel.
-  lit.push_back({4, 16, 0x000000u | static_cast<uint32_t>(std::lround(255 * (0.2 + 0.5 * 0.251 * 0.251))) << 16 |
-                            static_cast<uint32_t>(std::lround(255 * (0.2 + 0.5 * 0.502 * 0.502))) << 8 |
-                            static_cast<uint32_t>(std::lround(255 * 0.7))});
+  const double red = 1.0, green = 0x80 / 255.0, blue = 0x40 / 255.0;
+  lit.push_back({4, 16, Levels(0.2 + 0.5 * red * red, 0.2 + 0.5 * green * green, 0.2 + 0.5 * blue * blue)});
   const Case cases[] = {
       {"plain", [] { DRAWOBJECT(kSheet, 0); },
        {{4.5f, 4.5f, kWhite}, {16, 12, kWhite}, {27.5f, 19.5f, kWhite}, {3.5f, 12, kBlack}, {28.5f, 19.5f, kBlack}}},
