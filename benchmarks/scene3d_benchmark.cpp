@@ -233,6 +233,19 @@ void ObjectRayHit(benchmark::State& state) {
 }
 BENCHMARK(ObjectRayHit)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
+// The same grid turned about its own normal: each triangle is placed where
+// the object is drawn before it is tested.
+void ObjectRayHitPlaced(benchmark::State& state) {
+  const int32_t triangles = static_cast<int32_t>(state.range(0));
+  engineSettings.scene3d = &GridScene(triangles);
+  engineSettings.scene3d->AddRotation(30, 0, 0, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(OBJECTRAYHIT(2, 0, 3.25, 14.5, 5, 0, 0.01, -1));
+  state.SetItemsProcessed(state.iterations() * triangles);
+  engineSettings.scene3d->PopTransformLevel();
+  engineSettings.scene3d = nullptr;
+}
+BENCHMARK(ObjectRayHitPlaced)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
 void ObjectHitsSphereFar(benchmark::State& state) {
   engineSettings.scene3d = &GridScene(static_cast<int32_t>(state.range(0)));
   engineSettings.scene3d->AddRotation(30, 0, 0, 1);  // a placed object: the level composes once

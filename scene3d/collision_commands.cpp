@@ -56,7 +56,7 @@ double OBJECTRAYHIT(double object, double frame, double x, double y, double z, d
   const float distance = scene->ObjectRayDistance(n, ToInt32(frame), start, direction);
   if (Debugging()) {
     // The line runs along the unit direction to the hit, or 1000 units.
-    const Vec3 end = start + Normalised(direction) * (distance != 0.0f ? distance : kMissedRayLength);
+    const Vec3 end = start + UnitOrZero(direction) * (distance != 0.0f ? distance : kMissedRayLength);
     const int32_t colour = distance > 0.0f ? kGreen : distance < 0.0f ? kYellow : kRed;
     scene->DrawLine3D(start, end, colour, distance != 0.0f ? 5.0f : 1.0f);
   }

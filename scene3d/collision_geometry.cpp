@@ -194,6 +194,8 @@ bool ConeHitsTriangle(Vec3 a, Vec3 v, float cs, const Vec3* triangle) {
   const double w0 = Dot(w, e0);
   const double w1 = Dot(w, e1);
   const double nn = Dot(n, n);
-  if (ndA >= 0.0) return w0 <= 0.0 && w1 >= 0.0 && w1 - w0 <= nn * ndA;
-  return w0 >= 0.0 && w1 <= 0.0 && nn * ndA <= w1 - w0;
+  // The axis meets the plane at apex + (ndD0 / ndA) axis: a crossing behind
+  // the apex lies in the other half of the double cone.
+  if (ndA >= 0.0) return ndD0 >= 0.0 && w0 <= 0.0 && w1 >= 0.0 && w1 - w0 <= nn * ndA;
+  return ndD0 <= 0.0 && w0 >= 0.0 && w1 <= 0.0 && nn * ndA <= w1 - w0;
 }

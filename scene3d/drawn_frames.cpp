@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "scene3d/placed_sphere.h"
+
 namespace {
 
 int32_t HeldToFrames(int64_t frame, int32_t frameCount) {
@@ -19,20 +21,7 @@ float ColumnLength(const float* m, int c) {
   return std::sqrt(m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
 }
 
-// The frame's sphere carried by m, as a centre and a radius.
-struct Sphere {
-  Vec3 centre;
-  float radius;
-};
-
-Sphere PlacedSphere(const MeshFrame& frame, const float* m, float scale) {
-  const float* c = frame.centre;
-  return {{m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12], m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
-           m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14]},
-          frame.radius * scale};
-}
-
-bool Outside(const float* plane, const Sphere& s) {
+bool Outside(const float* plane, const PlacedSphere& s) {
   return plane[0] * s.centre.x + plane[1] * s.centre.y + plane[2] * s.centre.z + plane[3] <= -s.radius;
 }
 
@@ -60,11 +49,6 @@ DrawnFrames ChooseDrawnFrames(int32_t frameCount, int32_t a, int32_t b, float we
   return {HeldToFrames(from, frameCount), HeldToFrames(to, frameCount), weight};
 }
 
-float LargestAxisScale(const float* m) {
-  if (IsIdentityBlock(m)) return 1.0f;
-  return std::fmax(ColumnLength(m, 0), std::fmax(ColumnLength(m, 1), ColumnLength(m, 2)));
-}
-
 float MeanAxisScale(const float* m) {
   if (IsIdentityBlock(m)) return 1.0f;
   return (ColumnLength(m, 0) + ColumnLength(m, 1) + ColumnLength(m, 2)) / 3.0f;
@@ -75,9 +59,10 @@ bool DrawIsCulled(const MeshObjectX& mesh, const DrawnFrames& frames, const floa
   const float w = frames.weight;
   const bool single = w == 0.0f;
   if (!single && !(w > 0.0f && w <= 1.0f)) return false;
-  const float scale = LargestAxisScale(m);
-  const Sphere from = PlacedSphere(mesh.frames[frames.from], m, scale);
-  const Sphere to = PlacedSphere(mesh.frames[frames.to], m, scale);
+  const MeshFrame& first = mesh.frames[frames.from];
+  const MeshFrame& second = mesh.frames[frames.to];
+  const PlacedSphere from = PlaceSphere(first.centre, first.radius, m);
+  const PlacedSphere to = PlaceSphere(second.centre, second.radius, m);
   for (int p = 0; p < kFrustumPlaneCount; ++p) {
     if (Outside(planes[p], from) && (single || Outside(planes[p], to))) return true;
   }

@@ -27,16 +27,15 @@ struct DrawnFrames {
 // mesh's frames.
 DrawnFrames ChooseDrawnFrames(int32_t frameCount, int32_t a, int32_t b, float weight, bool interpolate);
 
-// The longest and the mean length of the first three columns of m: how
-// much the object matrix scales a radius (1 for the identity block).
-float LargestAxisScale(const float* m);
+// The mean length of the first three columns of m (1 for the identity
+// block): the object's scale the cel outline takes out.
 float MeanAxisScale(const float* m);
 
-// Whether the frustum culls the draw placed by the object matrix m: each
-// frame's bounding sphere carried by m, its radius scaled by the longest
-// axis. One frame: that frame's sphere outside a plane. A blend (weight in
-// (0, 1]): both spheres outside one plane, for the blend lies between them.
-// An extrapolated blend is never culled.
+// Whether the frustum culls the draw placed by the object matrix m, by each
+// frame's bounding sphere placed by m (PlaceSphere). One frame: that
+// frame's sphere outside a plane. A blend (weight in (0, 1]): both spheres
+// outside one plane, for the blend lies between them. An extrapolated
+// blend is never culled.
 bool DrawIsCulled(const MeshObjectX& mesh, const DrawnFrames& frames, const float* m,
                   const float planes[kFrustumPlaneCount][4]);
 

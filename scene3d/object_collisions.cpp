@@ -1,17 +1,17 @@
 // Objects against boxes, spheres, rays and cones, placed by the current
-// transform level: the shape is carried into the mesh's space, the frame's
-// bounding sphere rejects first, then triangle by triangle.
+// transform level: the mesh is taken where it is drawn, each triangle
+// carried into world space by the object matrix, so scales of any kind
+// count as drawn and ray distances are in world units. The frame's placed
+// bounding sphere rejects first.
 #include <cmath>
 
 #include "scene3d/collision_geometry.h"
-#include "scene3d/rigid_inverse.h"
+#include "scene3d/placed_sphere.h"
 #include "scene3d/zuvazede3z.h"
 
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
-
-using Carrier = RigidInverse;
 
 // The frame the tests visit: one the mesh has, with at least a triangle.
 const MeshFrame* HitFrame(const MeshObjectX& mesh, int32_t frame) {
@@ -20,46 +20,61 @@ const MeshFrame* HitFrame(const MeshObjectX& mesh, int32_t frame) {
   return f.triangles.count > 2 ? &f : nullptr;
 }
 
-struct TriangleCorners {
-  Vec3 v[3];
-  explicit TriangleCorners(const MeshVertex* t)
-      : v{{t[0].x, t[0].y, t[0].z}, {t[1].x, t[1].y, t[1].z}, {t[2].x, t[2].y, t[2].z}} {}
+bool IsIdentity(const float* m) {
+  for (int i = 0; i < 16; ++i) {
+    if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return false;
+  }
+  return true;
+}
+
+// Mesh points where the object matrix m draws them; an object drawn as it
+// is stored (a world's level, say) keeps its own corners.
+class Placement {
+ public:
+  explicit Placement(const float* m) : m_(m), stored_(IsIdentity(m)) {}
+  Vec3 Point(const MeshVertex& v) const {
+    if (stored_) return {v.x, v.y, v.z};
+    return {m_[0] * v.x + m_[4] * v.y + m_[8] * v.z + m_[12], m_[1] * v.x + m_[5] * v.y + m_[9] * v.z + m_[13],
+            m_[2] * v.x + m_[6] * v.y + m_[10] * v.z + m_[14]};
+  }
+  PlacedSphere Bounds(const MeshFrame& frame) const { return PlaceSphere(frame.centre, frame.radius, m_); }
+
+ private:
+  const float* m_;
+  bool stored_;
 };
 
-int32_t TriangleCount(const MeshFrame& frame) { return frame.triangles.count / 3; }
-
-bool BoxHits(const MeshObjectX& mesh, int32_t frame, const Carrier& w, Vec3 centre, const Vec3 (&a)[3]) {
-  const MeshFrame* f = HitFrame(mesh, frame);
-  if (!f) return false;
-  const Vec3 c = w.Point(centre);
-  const Vec3 axes[3] = {w.Point(centre + a[0]) - c, w.Point(centre + a[1]) - c, w.Point(centre + a[2]) - c};
-  // The box reaches no farther from its centre than its half-axes together.
-  const double reach = double{f->radius} + std::sqrt(LengthSquared(axes[0])) +
-                       std::sqrt(LengthSquared(axes[1])) + std::sqrt(LengthSquared(axes[2]));
-  const Vec3 apart = c - ToVec3(f->centre);
-  if (reach * reach < LengthSquared(apart)) return false;
-  const MeshVertex* t = f->triangles.items;
-  for (int32_t i = 0; i < TriangleCount(*f); ++i, t += 3) {
-    const TriangleCorners tri(t);
-    if (TriangleHitsBox(c, axes[0], axes[1], axes[2], tri.v[0], tri.v[1], tri.v[2])) return true;
+// Calls hit(world corners) for each triangle of the frame until it answers true.
+template <typename Hit>
+bool AnyTriangle(const MeshFrame& frame, const Placement& place, Hit hit) {
+  const MeshVertex* t = frame.triangles.items;
+  for (int32_t i = 0; i < frame.triangles.count / 3; ++i, t += 3) {
+    const Vec3 corners[3] = {place.Point(t[0]), place.Point(t[1]), place.Point(t[2])};
+    if (hit(corners)) return true;
   }
   return false;
 }
 
-bool SphereHits(const MeshObjectX& mesh, int32_t frame, const Carrier& w, float radius, Vec3 centre) {
+bool BoxHits(const MeshObjectX& mesh, int32_t frame, const Placement& place, Vec3 centre, const Vec3 (&a)[3]) {
   const MeshFrame* f = HitFrame(mesh, frame);
   if (!f) return false;
-  const Vec3 c = w.Point(centre);
-  const float reach = radius + f->radius;
-  if (reach * reach < LengthSquared(c - ToVec3(f->centre))) return false;
-  const MeshVertex& first = f->triangles[0];
-  if (radius * radius >= LengthSquared(c - Vec3{first.x, first.y, first.z})) return true;
-  const MeshVertex* t = f->triangles.items;
-  for (int32_t i = 0; i < TriangleCount(*f); ++i, t += 3) {
-    const TriangleCorners tri(t);
-    if (SphereHitsTriangle(tri.v, c, 3, radius)) return true;
-  }
-  return false;
+  const PlacedSphere bounds = place.Bounds(*f);
+  // The box reaches no farther from its centre than its half-axes together.
+  const double reach = double{bounds.radius} + std::sqrt(LengthSquared(a[0])) + std::sqrt(LengthSquared(a[1])) +
+                       std::sqrt(LengthSquared(a[2]));
+  if (reach * reach < LengthSquared(centre - bounds.centre)) return false;
+  return AnyTriangle(*f, place,
+                     [&](const Vec3* t) { return TriangleHitsBox(centre, a[0], a[1], a[2], t[0], t[1], t[2]); });
+}
+
+bool SphereHits(const MeshObjectX& mesh, int32_t frame, const Placement& place, float radius, Vec3 centre) {
+  const MeshFrame* f = HitFrame(mesh, frame);
+  if (!f) return false;
+  const PlacedSphere bounds = place.Bounds(*f);
+  const double reach = double{radius} + bounds.radius;
+  if (reach * reach < LengthSquared(centre - bounds.centre)) return false;
+  if (radius * radius >= LengthSquared(centre - place.Point(f->triangles[0]))) return true;
+  return AnyTriangle(*f, place, [&](const Vec3* t) { return SphereHitsTriangle(t, centre, 3, radius); });
 }
 
 // The smallest positive distance, else the negative one nearest 0.
@@ -74,18 +89,16 @@ struct NearestHit {
   float Result() const { return front > 0.0f ? front : behind; }
 };
 
-float RayDistance(const MeshObjectX& mesh, int32_t frame, const Carrier& w, Vec3 start, Vec3 direction) {
+// unit: the ray's direction of length 1.
+float RayDistance(const MeshObjectX& mesh, int32_t frame, const Placement& place, Vec3 start, Vec3 unit) {
   const MeshFrame* f = HitFrame(mesh, frame);
   if (!f) return 0.0f;
-  const Vec3 unit = Normalised(direction);
-  const Vec3 s = w.Point(start);
-  const Vec3 p = w.Point(start + unit);
+  const Vec3 ahead = start + unit;
   NearestHit nearest;
-  const MeshVertex* t = f->triangles.items;
-  for (int32_t i = 0; i < TriangleCount(*f); ++i, t += 3) {
-    const TriangleCorners tri(t);
-    nearest.Take(RayHitsTriangle(tri.v, s, p));
-  }
+  AnyTriangle(*f, place, [&](const Vec3* t) {
+    nearest.Take(RayHitsTriangle(t, start, ahead));
+    return false;
+  });
   return nearest.Result();
 }
 
@@ -106,82 +119,84 @@ bool SphereNearCone(Vec3 centre, float radius, Vec3 v, Vec3 u, double cosPhi) {
   return distance <= double{radius} + slack;
 }
 
-float ConeHits(const MeshObjectX& mesh, int32_t frame, const Carrier& w, Vec3 apex, Vec3 direction,
-               float halfAngle) {
+// unit: the cone's axis of length 1.
+float ConeHits(const MeshObjectX& mesh, int32_t frame, const Placement& place, Vec3 apex, Vec3 unit,
+               float cosine) {
   const MeshFrame* f = HitFrame(mesh, frame);
   if (!f) return 0.0f;
-  const float cosine = static_cast<float>(std::cos(double{halfAngle * kDegreesToRadians}));
-  const Vec3 unit = Normalised(direction);
-  const Vec3 v = w.Point(apex);
-  const Vec3 u = Normalised(w.Point(apex + unit) - v);
-  if (LengthSquared(u) <= kNormaliseThreshold) return 0.0f;  // no axis, no cone
-  if (!SphereNearCone(ToVec3(f->centre), f->radius, v, u, std::fabs(double{cosine}))) return 0.0f;
-  const MeshVertex* t = f->triangles.items;
-  for (int32_t i = 0; i < TriangleCount(*f); ++i, t += 3) {
-    const TriangleCorners tri(t);
-    if (ConeHitsTriangle(u, v, cosine, tri.v)) return 1.0f;
-  }
-  return 0.0f;
+  const PlacedSphere bounds = place.Bounds(*f);
+  if (!SphereNearCone(bounds.centre, bounds.radius, apex, unit, std::fabs(double{cosine}))) return 0.0f;
+  const bool hit = AnyTriangle(*f, place, [&](const Vec3* t) { return ConeHitsTriangle(unit, apex, cosine, t); });
+  return hit ? 1.0f : 0.0f;
 }
+
+float ConeCosine(float halfAngle) { return static_cast<float>(std::cos(double{halfAngle * kDegreesToRadians})); }
 
 }  // namespace
 
 bool Zuvazede3Z::MeshHitsBox(const MeshObjectX& mesh, int32_t frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3) {
   ComposeObjectMatrix();
-  return BoxHits(mesh, frame, Carrier(levels[currentLevel].matrix), centre, {a1, a2, a3});
+  return BoxHits(mesh, frame, Placement(levels[currentLevel].matrix), centre, {a1, a2, a3});
 }
 
 bool Zuvazede3Z::ObjectHitsBox(int32_t n, int32_t frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3) {
   if (!IsObjectNumber(n)) return false;
   ComposeObjectMatrix();
-  const Carrier w(levels[currentLevel].matrix);
+  const Placement place(levels[currentLevel].matrix);
   for (const MeshObjectX& mesh : slots[n].meshes) {
-    if (BoxHits(mesh, frame, w, centre, {a1, a2, a3})) return true;
+    if (BoxHits(mesh, frame, place, centre, {a1, a2, a3})) return true;
   }
   return false;
 }
 
 bool Zuvazede3Z::MeshHitsSphere(const MeshObjectX& mesh, int32_t frame, float radius, Vec3 centre) {
   ComposeObjectMatrix();
-  return SphereHits(mesh, frame, Carrier(levels[currentLevel].matrix), radius, centre);
+  return SphereHits(mesh, frame, Placement(levels[currentLevel].matrix), radius, centre);
 }
 
 bool Zuvazede3Z::ObjectHitsSphere(int32_t n, int32_t frame, float radius, Vec3 centre) {
   if (!IsObjectNumber(n)) return false;
   ComposeObjectMatrix();
-  const Carrier w(levels[currentLevel].matrix);
+  const Placement place(levels[currentLevel].matrix);
   for (const MeshObjectX& mesh : slots[n].meshes) {
-    if (SphereHits(mesh, frame, w, radius, centre)) return true;
+    if (SphereHits(mesh, frame, place, radius, centre)) return true;
   }
   return false;
 }
 
 float Zuvazede3Z::MeshRayDistance(const MeshObjectX& mesh, int32_t frame, Vec3 start, Vec3 direction) {
+  const Vec3 unit = UnitOrZero(direction);
+  if (unit == Vec3{}) return 0.0f;
   ComposeObjectMatrix();
-  return RayDistance(mesh, frame, Carrier(levels[currentLevel].matrix), start, direction);
+  return RayDistance(mesh, frame, Placement(levels[currentLevel].matrix), start, unit);
 }
 
 float Zuvazede3Z::ObjectRayDistance(int32_t n, int32_t frame, Vec3 start, Vec3 direction) {
-  if (!IsObjectNumber(n)) return 0.0f;
+  const Vec3 unit = UnitOrZero(direction);
+  if (!IsObjectNumber(n) || unit == Vec3{}) return 0.0f;
   ComposeObjectMatrix();
-  const Carrier w(levels[currentLevel].matrix);
+  const Placement place(levels[currentLevel].matrix);
   NearestHit nearest;
-  for (const MeshObjectX& mesh : slots[n].meshes) nearest.Take(RayDistance(mesh, frame, w, start, direction));
+  for (const MeshObjectX& mesh : slots[n].meshes) nearest.Take(RayDistance(mesh, frame, place, start, unit));
   return nearest.Result();
 }
 
 float Zuvazede3Z::MeshHitsCone(const MeshObjectX& mesh, int32_t frame, Vec3 apex, Vec3 direction,
                                float halfAngle) {
+  const Vec3 unit = UnitOrZero(direction);
+  if (unit == Vec3{}) return 0.0f;  // no axis, no cone
   ComposeObjectMatrix();
-  return ConeHits(mesh, frame, Carrier(levels[currentLevel].matrix), apex, direction, halfAngle);
+  return ConeHits(mesh, frame, Placement(levels[currentLevel].matrix), apex, unit, ConeCosine(halfAngle));
 }
 
 float Zuvazede3Z::ObjectHitsCone(int32_t n, int32_t frame, Vec3 apex, Vec3 direction, float halfAngle) {
-  if (!IsObjectNumber(n)) return 0.0f;
+  const Vec3 unit = UnitOrZero(direction);
+  if (!IsObjectNumber(n) || unit == Vec3{}) return 0.0f;
   ComposeObjectMatrix();
-  const Carrier w(levels[currentLevel].matrix);
+  const Placement place(levels[currentLevel].matrix);
+  const float cosine = ConeCosine(halfAngle);
   for (const MeshObjectX& mesh : slots[n].meshes) {
-    if (ConeHits(mesh, frame, w, apex, direction, halfAngle) != 0.0f) return 1.0f;
+    if (ConeHits(mesh, frame, place, apex, unit, cosine) != 0.0f) return 1.0f;
   }
   return 0.0f;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // An object matrix M inverted as a rigid motion: the transpose of its 3x3
-// block and the translation -(R^T t). Hit tests and the effects carry world
-// points into a mesh's space with it; a scale in M is applied once more
-// rather than undone.
+// block and the translation -(R^T t). The effects carry the light and the
+// camera into a mesh's space with it; a scale in M is applied once more
+// rather than undone (the cel outline takes it out again).
 
 #include "scene3d/vec3.h"
 

@@ -154,6 +154,7 @@ float ReadDddToken(char (&buffer)[kTokenBufferSize], ModelFileRecord& file) {
 bool ReadDddTextFile(TextModel& model, const char* name) {
   ModelFileRecord file;
   if (!file.Open(name)) return false;
+  model.fileBytes = file.size;
   TokenReader in(model, file);
   in.NextOrZero();
   if (std::strcmp(in.Text(), "DDDA") != 0) return false;
@@ -211,8 +212,8 @@ TextModelOutcome ReadTextModel(MeshObject& mesh, const char* name) {
   if (!ReadDddTextFile(*model, name)) {
     outcome = model->outOfMemory ? TextModelOutcome::kMallocError : TextModelOutcome::kReadError;
   } else if (int64_t{model->frameVertices.count} * (int64_t{model->faces.count} + model->corners.count) >
-             kTextModelRecordLimit) {
-    outcome = TextModelOutcome::kMallocError;
+             kTextModelRecordsPerByte * model->fileBytes) {
+    outcome = TextModelOutcome::kReadError;
   } else if (!CornersFit(*model)) {
     outcome = TextModelOutcome::kReadError;
   } else if (!BuildTextModelFrames(*model, mesh)) {

@@ -15,10 +15,13 @@
 class ModelFileRecord;
 
 inline constexpr int32_t kTokenBufferSize = 1024;
-// Records of all frames together a text model may describe: a small file
-// can name billions (frames times faces). A million records unpack to at
-// most about 300 MB of triangles.
-inline constexpr int64_t kTextModelRecordLimit = int64_t{1} << 20;
+// Records of all frames together a text model may describe, per byte of
+// its file. Frames repeat the face list, so a small file can name billions
+// (many frames of a byte or two each times a long face list); a model
+// written for its frames stays below about 1.4 a byte, as each frame's
+// vertices take at least six bytes apiece and a closed mesh makes at most
+// about eight records a vertex.
+inline constexpr int64_t kTextModelRecordsPerByte = 2;
 
 struct TextPair {
   float u, v;
@@ -52,6 +55,7 @@ struct TextModel {
   GrowArray<TextFrame> frameVertices{128, 512};
   GrowArray<TextCorner> corners{128, 512};
   GrowArray<TextModelVertex> vertices{128, 512};
+  int64_t fileBytes = 0;
   bool outOfMemory = false;
 };
 
@@ -73,7 +77,7 @@ bool BuildTextModelFrames(const TextModel& model, MeshObject& mesh);
 enum class TextModelOutcome { kRead, kReadError, kMallocError };
 
 // Reads a text model file into the mesh, packed: a corner naming a vertex
-// outside any frame or a pair outside T (T > 0), and more than 256 colour
-// entries, are read errors; more records than kTextModelRecordLimit, or no
-// memory, a malloc error.
+// outside any frame or a pair outside T (T > 0), more than 256 colour
+// entries and more records than kTextModelRecordsPerByte times the file's
+// size are read errors; no memory is a malloc error.
 TextModelOutcome ReadTextModel(MeshObject& mesh, const char* name);

@@ -38,4 +38,13 @@ inline Vec3 Normalised(Vec3 a) {
   return length > 0.0f ? Vec3{a.x / length, a.y / length, a.z / length} : a;
 }
 
+// a scaled to length 1 however short or long it is (its length is taken in
+// double, where no float's square underflows or overflows); the zero vector
+// for a zero, infinite or NaN a.
+inline Vec3 UnitOrZero(Vec3 a) {
+  const double length = std::sqrt(double{a.x} * a.x + double{a.y} * a.y + double{a.z} * a.z);
+  if (!(length > 0.0) || !std::isfinite(length)) return {};
+  return {static_cast<float>(a.x / length), static_cast<float>(a.y / length), static_cast<float>(a.z / length)};
+}
+
 inline Vec3 ToVec3(const float* xyz) { return {xyz[0], xyz[1], xyz[2]}; }

@@ -198,13 +198,15 @@ class Zuvazede3Z {
   // False, with nothing changed, when the level holds 16 already.
   bool AddUserMatrix(const float* m);
 
-  // --- Hit tests: the current level places the object ---
+  // --- Hit tests: the object where the current level draws it, shapes in
+  // world coordinates. A ray's or cone's non-zero direction counts as its
+  // unit direction, a zero one hits nothing ---
   bool MeshHitsBox(const MeshObjectX& mesh, int32_t frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3);
   bool ObjectHitsBox(int32_t n, int32_t frame, Vec3 centre, Vec3 a1, Vec3 a2, Vec3 a3);
   bool MeshHitsSphere(const MeshObjectX& mesh, int32_t frame, float radius, Vec3 centre);
   bool ObjectHitsSphere(int32_t n, int32_t frame, float radius, Vec3 centre);
-  // The signed distance to the nearest hit along the unit direction: the
-  // smallest positive, else the negative nearest 0, else 0 (no hit).
+  // The signed distance in world units to the nearest hit: the smallest
+  // positive, else the negative nearest 0, else 0 (no hit).
   float MeshRayDistance(const MeshObjectX& mesh, int32_t frame, Vec3 start, Vec3 direction);
   float ObjectRayDistance(int32_t n, int32_t frame, Vec3 start, Vec3 direction);
   // 1.0 when a triangle reaches into the cone (half-angle in degrees), else 0.0.

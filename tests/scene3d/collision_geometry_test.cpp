@@ -5,40 +5,16 @@
 #include <random>
 
 #include "scene3d/collision_geometry.h"
+#include "tests/scene3d/support/reference_geometry.h"
 
 namespace {
 
-struct V {
-  double x, y, z;
-};
-V Of(Vec3 a) { return {a.x, a.y, a.z}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V operator*(V a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Length(V a) { return std::sqrt(Dot(a, a)); }
-V CrossD(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-// The closest point of the triangle to p, in double precision.
-V ClosestOnTriangle(V p, V a, V b, V c) {
-  const V ab = b - a, ac = c - a, ap = p - a;
-  const double d1 = Dot(ab, ap), d2 = Dot(ac, ap);
-  if (d1 <= 0 && d2 <= 0) return a;
-  const V bp = p - b;
-  const double d3 = Dot(ab, bp), d4 = Dot(ac, bp);
-  if (d3 >= 0 && d4 <= d3) return b;
-  const double vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-  const V cp = p - c;
-  const double d5 = Dot(ab, cp), d6 = Dot(ac, cp);
-  if (d6 >= 0 && d5 <= d6) return c;
-  const double vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-  const double va = d3 * d6 - d5 * d4;
-  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-  const double denominator = 1 / (va + vb + vc);
-  return a + ab * (vb * denominator) + ac * (vc * denominator);
-}
+using reference::ClosestOnTriangle;
+using reference::CrossD;
+using reference::Dot;
+using reference::Length;
+using reference::Of;
+using reference::V;
 
 // Calls visit for points of the triangle on a barycentric grid until it
 // answers false.
@@ -275,6 +251,38 @@ TEST(CollisionGeometry, ConeAgainstTriangleMatchesDenseSampling) {
     if (HasFailure()) return;
   }
   EXPECT_GT(hits, 30);
+}
+
+TEST(CollisionGeometry, ConeAgainstTriangleWithTheApexAmongThem) {
+  // The axis line crosses this triangle behind the apex; the triangle's
+  // nearest point is 79.7 degrees off the axis.
+  const Vec3 below[3] = {{-1, -1, 0}, {1, -1, 0}, {0, 2, 0}};
+  const float cs10 = static_cast<float>(std::cos(10 * M_PI / 180));
+  EXPECT_FALSE(ConeHitsTriangle({0, 0.6f, 0.8f}, {0, 0, 1}, cs10, below));
+  EXPECT_TRUE(ConeHitsTriangle({0, -0.6f, -0.8f}, {0, 0, 1}, cs10, below));
+  EXPECT_TRUE(ConeHitsTriangle({0, 0.6f, 0.8f}, {0, 0, 0}, cs10, below));  // the apex on the triangle
+
+  Random random(17);
+  int hits = 0, misses = 0;
+  for (int i = 0; i < 20000; ++i) {
+    Vec3 t[3];
+    random.Triangle(t, 1);
+    const Vec3 apex = random.Point(1);
+    const Vec3 axis = random.Point(1);
+    if (Length(Of(axis)) < 0.1) continue;
+    const double half = random.Value(0.03f, 1.4f);
+    const float cs = static_cast<float>(std::cos(half));
+    const V corners[3] = {Of(t[0]), Of(t[1]), Of(t[2])};
+    const double gap = reference::LeastConeGap(corners, Of(apex), Of(axis) * (1 / Length(Of(axis))), cs);
+    if (std::fabs(gap) < 1e-5) continue;  // touching to within float rounding
+    const bool hit = ConeHitsTriangle(axis, apex, cs, t);
+    EXPECT_EQ(hit, gap < 0) << i << " gap " << gap;
+    hits += gap < 0;
+    misses += gap > 0;
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(hits, 4000);
+  EXPECT_GT(misses, 4000);
 }
 
 }  // namespace

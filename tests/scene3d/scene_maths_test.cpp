@@ -3,10 +3,13 @@
 // working vertices.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 
 #include "scene3d/camera_maths.h"
 #include "scene3d/drawn_frames.h"
+#include "scene3d/placed_sphere.h"
 #include "tests/scene3d/support/triangle_meshes.h"
 
 namespace {
@@ -91,7 +94,7 @@ struct Box {
   }
 };
 
-TEST(DrawnFrames, CullingScalesByTheLongestAxisAndTestsTheFramesDrawn) {
+TEST(DrawnFrames, CullingStretchesTheRadiusAndTestsTheFramesDrawn) {
   const Box box;
   ObjectSlot slot;
   // Frame f: a unit cube moved f along x.
@@ -99,7 +102,7 @@ TEST(DrawnFrames, CullingScalesByTheLongestAxisAndTestsTheFramesDrawn) {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, -5, 1};  // 3 to the right
   const float r = mesh.frames[0].radius;  // sqrt 3
   EXPECT_TRUE(DrawIsCulled(mesh, {0, 0, 0.0f}, m, box.planes)) << r;
-  // Scaled (1, 1, 10): the longest axis reaches back into view.
+  // Scaled (1, 1, 10): the stretched sphere reaches back into view.
   float stretched[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 10, 0, 3, 0, -5, 1};
   EXPECT_FALSE(DrawIsCulled(mesh, {0, 0, 0.0f}, stretched, box.planes));
   // Shown at -4: frame 0 lies 1 - 4 + sqrt 3 short of the right plane...
@@ -112,6 +115,43 @@ TEST(DrawnFrames, CullingScalesByTheLongestAxisAndTestsTheFramesDrawn) {
   // An extrapolated blend may land anywhere: never culled.
   EXPECT_FALSE(DrawIsCulled(mesh, {0, 1, 1.5f}, m, box.planes));
   EXPECT_FALSE(DrawIsCulled(mesh, {0, 1, -0.5f}, m, box.planes));
+}
+
+// The 3x3 block of m times v.
+Vec3 Stretched(const float* m, Vec3 v) {
+  return {m[0] * v.x + m[4] * v.y + m[8] * v.z, m[1] * v.x + m[5] * v.y + m[9] * v.z,
+          m[2] * v.x + m[6] * v.y + m[10] * v.z};
+}
+
+TEST(PlacedSphere, TheStretchBoundHoldsInEveryDirection) {
+  EXPECT_EQ(StretchBound(Identity), 1.0f);
+  const float axes[16] = {3, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0.5f, 0, 7, 8, 9, 1};
+  EXPECT_FLOAT_EQ(StretchBound(axes), 3.0f);
+  const float c = std::cos(0.3f), s = std::sin(0.3f);
+  const float turn[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_NEAR(StretchBound(turn), 1.0f, 1e-6f);
+  // Stretched (10, 1, 1) after a turn of 45 degrees about z: the longest
+  // column is only 7.1 long, but (1, 1, 0) / sqrt 2 comes out 10 long.
+  const float h = std::sqrt(0.5f);
+  const float needle[16] = {10 * h, h, 0, 0, -10 * h, h, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_NEAR(StretchBound(needle), 10.0f, 1e-5f);
+  const PlacedSphere placed = PlaceSphere(std::array<float, 3>{1, 1, 0}.data(), 2, needle);
+  EXPECT_NEAR(placed.radius, 20.0f, 1e-4f);
+  EXPECT_NEAR(placed.centre.x, 0.0f, 1e-6f);
+  EXPECT_NEAR(placed.centre.y, 2 * h, 1e-6f);
+
+  std::mt19937 engine(5);
+  std::uniform_real_distribution<float> value(-3, 3);
+  for (int i = 0; i < 2000; ++i) {
+    float m[16] = {};
+    for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10}) m[k] = value(engine);
+    const float bound = StretchBound(m);
+    for (int k = 0; k < 20; ++k) {
+      const Vec3 v = Normalised({value(engine), value(engine), value(engine)});
+      EXPECT_LE(std::sqrt(LengthSquared(Stretched(m, v))), bound * (1 + 1e-6f)) << i;
+    }
+    if (HasFailure()) return;
+  }
 }
 
 TEST(DrawnFrames, WorkingVerticesBlendAndTakeTheOffsetOnce) {

@@ -164,7 +164,7 @@ TEST_F(TextModelFile, CornersOutsideTheirFrameOrPairsFail) {
   }
 }
 
-TEST_F(TextModelFile, ModelsDescribingTooManyRecordsFail) {
+TEST_F(TextModelFile, ModelsDescribingMoreRecordsThanTheirTextCanHoldFail) {
   // 3000 faces of 3 corners in 3000 frames: 36 million records from 84 KB.
   std::string text = "DDDA 1.0 0 3000";
   for (int i = 0; i < 3000; ++i) text += " 1 1 1 3 0 0 0 0 0 0";
@@ -172,7 +172,22 @@ TEST_F(TextModelFile, ModelsDescribingTooManyRecordsFail) {
   for (int i = 0; i < 3000; ++i) text += " 1 0 0 0";
   MeshObjectX mesh;
   EXPECT_FALSE(Read(text, mesh));
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"# malloc error", Path("model.ddd")}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"# read error", Path("model.ddd")}));
+  EXPECT_EQ(mesh.frames.count, 0);
+}
+
+TEST_F(TextModelFile, ALargeModelLoads) {
+  // 270,000 triangles in 5.4 MB: 1.08 million records, one frame.
+  std::string text = "DDDA 1.0 0 270000";
+  text.reserve(5500000);
+  for (int i = 0; i < 270000; ++i) text += " 1 2 3 3 0 0 1 0 2 0";
+  text += " 1 3 0 0 0 1 0 0 0 1 0";
+  MeshObjectX mesh;
+  ASSERT_TRUE(Read(text, mesh));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+  ASSERT_EQ(mesh.frames.count, 1);
+  EXPECT_EQ(mesh.frames[0].packed.count, 1080000);
+  EXPECT_EQ(mesh.colours.count, 2);
 }
 
 TEST_F(TextModelFile, MoreColoursThanAnIndexNamesFail) {

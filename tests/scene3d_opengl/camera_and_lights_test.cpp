@@ -216,6 +216,15 @@ TEST_F(LightTest, DebugLightsDrawAndLeaveLightingOn) {
   EXPECT_EQ(colour[0], 1.0f);
   EXPECT_EQ(colour[3], Renderer().currentAlpha);
   ExpectNear(MatrixOf(GL_MODELVIEW_MATRIX), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 0);
+  // A spot's line runs 500 units along its direction, past the screen's
+  // right edge; a point light shows only its dot.
+  constexpr uint32_t kSpotLine = 0x6CAAE1;
+  Scene().SetLight(1, 0xFFFFFF, 2, 18, 0, 1, 0, 0, 30, true);
+  EXPECT_EQ(Pixel(Column(31.5f), Row(18)), kSpotLine);
+  EXPECT_EQ(Pixel(Column(10), Row(18)), kSpotLine);
+  Scene().SetLight(2, 0xFFFFFF, 2, 6, 0, 1, 0, 0, 120, true);
+  EXPECT_NE(Pixel(Column(2), Row(6)), 0u);
+  EXPECT_EQ(Pixel(Column(10), Row(6)), 0u);
   // The head light shines from the camera towards the world's origin.
   SETCAMERA(0, 0, 10, 0, 0, 0);
   SETHEADLIGHT(5, 0xFFFFFF);

@@ -1,10 +1,16 @@
-// Meshes drawn through the commands: the frames a draw blends, buffers
-// against client arrays, the static buffer after a rebuild, culling, world
-// and model slots, copies of drawn meshes, texture numbers out of range.
+// Meshes drawn through the commands: the frames a draw blends, known
+// pictures of plain, blended, textured, scrolled, two-texture,
+// sphere-mapped and lit draws from buffers and from client arrays, the
+// static buffer after a rebuild, culling, world and model slots, copies of
+// drawn meshes, texture numbers out of range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "desktop/opengl/gl_entry_points.h"
 #include "scene3d/object_commands.h"
@@ -26,18 +32,6 @@ class MeshDrawingTest : public SceneFixture {
     draw();
     return Screen();
   }
-  // The same scene with buffer objects and with client arrays.
-  void ExpectSameWithoutBuffers(const char* name, const std::function<void()>& draw) {
-    const RgbaPicture withBuffers = Drawn(draw);
-    const auto bind = glEntryPoints.glBindBufferARB;
-    glEntryPoints.glBindBufferARB = nullptr;
-    const RgbaPicture withArrays = Drawn(draw);
-    glEntryPoints.glBindBufferARB = bind;
-    EXPECT_TRUE(withBuffers.rgba == withArrays.rgba) << name;
-    int32_t drawn = 0;
-    for (int32_t i = 0; i < 320 * 240; ++i) drawn += withArrays.rgba[4 * i] != 0 || withArrays.rgba[4 * i + 1] != 0;
-    EXPECT_GT(drawn, 1000) << name;
-  }
   MeshObjectX& Mesh(int32_t n, int32_t k = 0) { return Scene().slots[n].meshes[k]; }
 };
 
@@ -58,50 +52,158 @@ TEST_F(MeshDrawingTest, BlendsDrawTheFramesTheyName) {
   EXPECT_FALSE(Drawn([] { DRAWOBJECT(1, 6); }).rgba == Drawn([] { DRAWOBJECT(1, 5); }).rgba);
 }
 
-TEST_F(MeshDrawingTest, BuffersAndClientArraysDrawTheSamePixels) {
-  ASSERT_EQ(LOADOBJECT(SheetModel("sheet.ddd", 2, false).c_str(), 1), 1.0);
-  ASSERT_EQ(LOADOBJECT(SheetModel("coloured.ddd", 2, true).c_str(), 2), 1.0);
-  LoadPicture(5, 16, 16, [](int32_t x, int32_t y) { return (x / 4 + y / 4) % 2 ? 0x30C0F0u : 0xF08040u; });
-  LoadPicture(6, 8, 8, [](int32_t x, int32_t y) { return 0x404040u + 0x101010u * static_cast<uint32_t>((x + y) % 8); });
-  ExpectSameWithoutBuffers("plain", [] { DRAWOBJECT(1, 0); });
-  ExpectSameWithoutBuffers("second frame", [] { DRAWOBJECT(1, 1); });
-  ExpectSameWithoutBuffers("textured", [] {
-    SETOBJECTTEXTURE(5, -1);
-    DRAWOBJECT(1, 0);
-  });
-  ExpectSameWithoutBuffers("two textures", [] {
-    SETOBJECTTEXTURE(5, 6);
-    DRAWOBJECT(2, 1);
-  });
-  ExpectSameWithoutBuffers("coloured", [] { DRAWOBJECT(2, 0); });
-  ExpectSameWithoutBuffers("blended", [] { DRAWOBJECTANIMATED(2, 0, 1, 0.3, 0); });
-  ExpectSameWithoutBuffers("offset", [] {
-    SETTEXTURESCROLL(0.25, 0.5);
-    SETOBJECTTEXTURE(5, -1);
-    DRAWOBJECT(1, 0);
-  });
-  ExpectSameWithoutBuffers("sphere-mapped", [] {
-    SETSPHEREMAPPING(1);
-    SETOBJECTTEXTURE(5, -1);
-    DRAWOBJECT(1, 0);
-  });
-  ExpectSameWithoutBuffers("lit", [] {
-    SETLIGHT(0, 0xFFFFFF, 0, 0, 0, 0.3, 0.2, -1, 180);
-    SETLIGHT(1, 0x4080FF, 16, 12, 8, 0, 0, 0, 120);
-    DRAWOBJECT(2, 0);
-  });
+// 0x00BBGGRR of four by four blocks: picture A of 16 x 16 pixels, blocks
+// of 4; picture B of 8 x 8, blocks of 2. Block (column, row from the top).
+uint32_t BlockA(int32_t column, int32_t row) {
+  const uint32_t channels[4] = {0xFF, 0xC0, 0x80, 0x40};
+  return channels[column] | channels[row] << 8 | channels[(column + row) % 4] << 16;
+}
+uint32_t BlockB(int32_t column, int32_t row) {
+  const uint32_t channels[4] = {0x80, 0xFF, 0x40, 0xC0};
+  return channels[row] | channels[(column + 2 * row) % 4] << 8 | channels[column] << 16;
+}
+// Channel by channel a x b / 255, as GL_MODULATE combines them.
+uint32_t Product(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) out |= ((a >> shift & 0xFF) * (b >> shift & 0xFF) + 127) / 255 << shift;
+  return out;
+}
+// The colour of the channels' levels, each 255 x level held to 255.
+uint32_t Levels(double red, double green, double blue) {
+  auto channel = [](double level) { return static_cast<uint32_t>(std::lround(255 * std::min(1.0, level))); };
+  return channel(red) | channel(green) << 8 | channel(blue) << 16;
+}
+uint32_t Grey(double level) { return Levels(level, level, level); }
+
+// Each channel within 3 of the expected one.
+void ExpectColour(uint32_t got, uint32_t want, const std::string& where) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    EXPECT_NEAR(got >> shift & 0xFF, want >> shift & 0xFF, 3) << where << ": " << std::hex << got << " for " << want;
+  }
+}
+
+// A point of the flat view and the colour expected there.
+struct Sample {
+  float x, y;
+  uint32_t colour;
+};
+
+// The texture quad: x 4..28, y 4..20, u 0..1 left to right, v 0..1 bottom
+// to top; a sprite's first row lies at t = 1, so the picture stands on its
+// head. The block of a picture of four by four blocks at the centre of each
+// block of the quad, with a texture offset of whole blocks.
+std::vector<Sample> QuadBlocks(const std::function<uint32_t(int32_t, int32_t)>& block, int32_t shiftU = 0,
+                               int32_t shiftV = 0) {
+  std::vector<Sample> samples;
+  for (int32_t fromBottom = 0; fromBottom < 4; ++fromBottom) {
+    for (int32_t column = 0; column < 4; ++column) {
+      samples.push_back({4 + 6 * (column + 0.5f), 4 + 4 * (fromBottom + 0.5f),
+                         block((column + shiftU) % 4, (fromBottom + shiftV) % 4)});
+    }
+  }
+  return samples;
+}
+
+TEST_F(MeshDrawingTest, MeshesDrawKnownPicturesFromBuffersAndClientArrays) {
+  constexpr int32_t kQuad = 1, kSheet = 2, kMoving = 3, kSmall = 4, kLit = 5;
+  SETNORMALMODE(1);  // flat normals: +z for quads wound clockwise
+  BuildQuad(kQuad, 4, 4, 28, 20, 0, kWhite, true);
+  BuildQuad(kSmall, 26, 2, 30, 6, 0, kWhite, true);
+  for (int32_t k = 0; k < 4; ++k) BuildQuad(kLit + k, 2 + 8 * k, 2, 6 + 8 * k, 6, 0, kWhite, true);
+  BuildQuad(kLit + 4, 2, 14, 6, 18, 0, 0x4080FF, true);
+  ASSERT_EQ(LOADOBJECT(SheetModel("sheet.ddd", 2, false).c_str(), kSheet), 1.0);
+  ASSERT_EQ(LOADOBJECT(MovingQuadModel("quad.ddd", 2).c_str(), kMoving), 1.0);
+  LoadPicture(5, 16, 16, [](int32_t x, int32_t y) { return BlockA(x / 4, y / 4); });
+  LoadPicture(6, 8, 8, [](int32_t x, int32_t y) { return BlockB(x / 2, y / 2); });
+  constexpr uint32_t kBlack = 0;
+
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    std::vector<Sample> expected;
+  };
+  // Sphere mapping at the small quad (26..30, 2..6), its normal +z and the
+  // eye at the origin: s = 0.5 + x / (2 sqrt 2 |p|), t likewise with y: s
+  // 0.84..0.86 and t 0.52..0.58: block column 3, row 1 everywhere.
+  const uint32_t sphereMapped = BlockA(3, 1);
+  // Lit by a white directional light at angle a from the normal: the
+  // global ambient 0.2 of the white material plus cos a.
+  const double angles[4] = {0, 40, 70, 100};
+  std::vector<Sample> lit;
+  for (int32_t k = 0; k < 4; ++k) {
+    lit.push_back({4.0f + 8 * k, 4, Grey(0.2 + std::max(0.0, std::cos(angles[k] * M_PI / 180)))});
+  }
+  // The quad coloured 0x4080FF under a light of the same colour at 60
+  // degrees: 0.2 + 0.5 x light x colour per channel.
+  const double red = 1.0, green = 0x80 / 255.0, blue = 0x40 / 255.0;
+  lit.push_back({4, 16, Levels(0.2 + 0.5 * red * red, 0.2 + 0.5 * green * green, 0.2 + 0.5 * blue * blue)});
+  const Case cases[] = {
+      {"plain", [] { DRAWOBJECT(kSheet, 0); },
+       {{4.5f, 4.5f, kWhite}, {16, 12, kWhite}, {27.5f, 19.5f, kWhite}, {3.5f, 12, kBlack}, {28.5f, 19.5f, kBlack}}},
+      {"second frame", [] { DRAWOBJECT(kSheet, 1); },
+       {{4.5f, 4.5f, kBlack}, {5.5f, 5.5f, kWhite}, {28.5f, 20.5f, kWhite}}},
+      {"blended", [] { DRAWOBJECTANIMATED(kMoving, 0, 1, 0.3, 0); },
+       {{1.2f, 1.5f, kBlack}, {1.4f, 1.5f, kWhite}, {2.2f, 1.5f, kWhite}, {2.4f, 1.5f, kBlack}}},
+      {"textured", [] {
+         SETOBJECTTEXTURE(5, -1);
+         DRAWOBJECT(kQuad, 0);
+       },
+       QuadBlocks(BlockA)},
+      {"offset", [] {
+         SETTEXTURESCROLL(0.25, 0.5);
+         SETOBJECTTEXTURE(5, -1);
+         DRAWOBJECT(kQuad, 0);
+       },
+       QuadBlocks(BlockA, 1, 2)},
+      {"two textures", [] {
+         SETOBJECTTEXTURE(5, 6);
+         DRAWOBJECT(kQuad, 0);
+       },
+       QuadBlocks([](int32_t c, int32_t r) { return Product(BlockA(c, r), BlockB(c, r)); })},
+      {"sphere-mapped", [] {
+         SETSPHEREMAPPING(1);
+         SETOBJECTTEXTURE(5, -1);
+         DRAWOBJECT(kSmall, 0);
+       },
+       {{26.5f, 2.5f, sphereMapped}, {29.5f, 2.5f, sphereMapped}, {26.5f, 5.5f, sphereMapped},
+        {29.5f, 5.5f, sphereMapped}}},
+      {"lit", [&] {
+         for (int32_t k = 0; k < 4; ++k) {
+           const double a = angles[k] * M_PI / 180;
+           SETLIGHT(0, 0xFFFFFF, 0, 0, 0, -std::sin(a), 0, -std::cos(a), 180);
+           DRAWOBJECT(kLit + k, 0);
+         }
+         SETLIGHT(0, 0x4080FF, 0, 0, 0, -std::sin(M_PI / 3), 0, -std::cos(M_PI / 3), 180);
+         DRAWOBJECT(kLit + 4, 0);
+       },
+       lit},
+  };
+  for (const Case& c : cases) {
+    for (const bool buffers : {true, false}) {
+      const auto bind = glEntryPoints.glBindBufferARB;
+      if (!buffers) glEntryPoints.glBindBufferARB = nullptr;
+      const RgbaPicture drawn = Drawn(c.draw);
+      glEntryPoints.glBindBufferARB = bind;
+      for (const Sample& at : c.expected) {
+        ExpectColour(drawn.Colour(Column(at.x), Row(at.y)), at.colour,
+                     std::string(c.name) + (buffers ? "" : " without buffers") + " at " + std::to_string(at.x) +
+                         ", " + std::to_string(at.y));
+      }
+    }
+  }
 }
 
 TEST_F(MeshDrawingTest, TheStaticBufferFollowsARebuild) {
-  // Built without normals: every vertex takes the table's first; the
-  // first shadow draw computes the flat normals and rebuilds the triangles.
+  // Built without normals: every vertex takes the table's first, (-0.526,
+  // 0, 0.851); the first shadow draw computes the flat normals, +z, and
+  // rebuilds the triangles. Lit along (0.8, 0, -0.6): 0.2 + N.L.
   SETNORMALMODE(0);
-  BuildQuad(1, 4, 4, 28, 20, 0, kWhite);
+  BuildQuad(1, 4, 4, 28, 20, 0, kWhite, true);
   auto lit = [] {
-    SETLIGHT(0, 0xFFFFFF, 0, 0, 0, 0.3, 0.2, -1, 180);
+    SETLIGHT(0, 0xFFFFFF, 0, 0, 0, 0.8, 0, -0.6, 180);
     DRAWOBJECT(1, 0);
   };
-  const RgbaPicture loaded = Drawn(lit);
+  ExpectColour(Drawn(lit).Colour(Column(16), Row(12)), Grey(0.2 + 0.8 * 0.525731 + 0.6 * 0.850651), "loaded");
   ASSERT_NE(static_cast<GlMeshDrawData*>(Mesh(1).drawData)->staticBuffer, 0u);
   const uint32_t builds = Mesh(1).buildCount;
   Drawn([] {
@@ -110,13 +212,11 @@ TEST_F(MeshDrawingTest, TheStaticBufferFollowsARebuild) {
     SETLIGHT(-3, 0xFFFFFF, 0, 0, 50, 0, 0, 0, 0);
   });
   ASSERT_NE(Mesh(1).buildCount, builds);
-  const RgbaPicture rebuilt = Drawn(lit);
-  EXPECT_FALSE(rebuilt.rgba == loaded.rgba);  // the new normals light it otherwise
+  ExpectColour(Drawn(lit).Colour(Column(16), Row(12)), Grey(0.8), "rebuilt");
   const auto bind = glEntryPoints.glBindBufferARB;
   glEntryPoints.glBindBufferARB = nullptr;
-  const RgbaPicture fromArrays = Drawn(lit);
+  ExpectColour(Drawn(lit).Colour(Column(16), Row(12)), Grey(0.8), "rebuilt, without buffers");
   glEntryPoints.glBindBufferARB = bind;
-  EXPECT_TRUE(rebuilt.rgba == fromArrays.rgba);
 }
 
 TEST_F(MeshDrawingTest, ACulledMeshLeavesTheGlStateAlone) {
@@ -137,6 +237,30 @@ TEST_F(MeshDrawingTest, ACulledMeshLeavesTheGlStateAlone) {
   SETPOSITION(30, 0, 0);  // one unit in: drawn
   DRAWOBJECT(1, 0);
   EXPECT_EQ(Pixel(Column(31.5f), Row(1.5f)), kWhite);
+}
+
+TEST_F(MeshDrawingTest, ANeedleStretchedAfterATurnIsNotCulledAtTheScreensEdge) {
+  // A bar 4 long and 1 wide along (1, -1): turned 45 degrees it lies along
+  // x, and the parent level stretches it to 40 x 1, centred 17 units past
+  // the right edge: x 29..69 at y 11.5..12.5, its left 3 units in view.
+  const float d = 2 / std::sqrt(2.0f), n = 0.5f / std::sqrt(2.0f);
+  BEGINOBJECT(1);
+  ADDOBJECTVERTEX(-d - n, d - n, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(d - n, -d - n, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(-d + n, d + n, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(d + n, -d + n, 0, 0, 0, kWhite);
+  ENDOBJECT();
+  const RgbaPicture drawn = Drawn([] {
+    SETPOSITION(49, 12, 0);
+    SETSCALE(10, 1, 1);
+    PUSHTRANSFORM();
+    ADDROTATION(45, 0, 0, 1);
+    DRAWOBJECT(1, 0);
+  });
+  int32_t white = 0;
+  for (int32_t i = 0; i < 320 * 240; ++i) white += drawn.Colour(i % 320, i / 320) == kWhite;
+  EXPECT_NEAR(white, 300, 30);
+  EXPECT_EQ(drawn.Colour(Column(30.5f), Row(12)), kWhite);
 }
 
 TEST_F(MeshDrawingTest, AWorldDrawsEveryMeshWithItsTexturesAModelItsFirst) {

@@ -60,20 +60,23 @@ class EffectTest : public SceneFixture {
     }
     Scene().EndObject();
   }
-  // The sphere of radius 8 at (16, 12) cel-shaded with dark (63) and full
-  // (255) steps, the light far in front; the camera said to be 500 away,
-  // so the outline is 1.8 units wide.
-  RgbaPicture CelSphere(double cullMode) {
+  // The sphere (of radius 8 as drawn) at (16, 12) cel-shaded, the light far
+  // in front, the camera said to be that far away: the outline is
+  // distance x tan 50 degrees x 0.003 wide, 1.8 units at 500, unless that
+  // passes half the radius.
+  RgbaPicture CelSphere(double cullMode, double cameraDistance = 500, int32_t object = kSphere,
+                        double scale = 1) {
     Clear(kGrey);
     glClear(GL_DEPTH_BUFFER_BIT);
     FlatView();
     Scene().cameraPosition[0] = 16;
     Scene().cameraPosition[1] = 12;
-    Scene().cameraPosition[2] = 500;
+    Scene().cameraPosition[2] = static_cast<float>(cameraDistance);
     SETCULLMODE(cullMode);
     SETLIGHT(-2, 0xFFFFFF, 16, 12, 1000, 0, 0, 0, 1);
     SETPOSITION(16, 12, 0);
-    DRAWOBJECT(kSphere, 0);
+    SETSCALE(scale, scale, scale);
+    DRAWOBJECT(object, 0);
     return Screen();
   }
   int32_t CelWidth(int32_t n) {
@@ -103,6 +106,28 @@ TEST_F(EffectTest, ACelSphereShowsBandsAndABlackOutline) {
   const RgbaPicture plain = CelSphere(0);
   EXPECT_EQ(plain.Colour(Column(16), Row(12)), 0x0000FFu);
   EXPECT_EQ(plain.Colour(Column(25), Row(12)), kGrey);  // no outline with cull mode 0
+}
+
+TEST_F(EffectTest, TheOutlineKeepsItsWidthUnderAScaleAndStopsPastHalfTheRadius) {
+  BuildSphere(kSphere, 8, 0x0000FF);
+  BuildSphere(kSphere + 10, 4, 0x0000FF);
+  // The sphere of radius 8, and that of radius 4 scaled by 2, draw alike.
+  for (const auto& [object, scale] : {std::pair{kSphere, 1.0}, std::pair{kSphere + 10, 2.0}}) {
+    // 1.8 wide at 500 away: black from the rim at x 24 to 25.8.
+    const RgbaPicture narrow = CelSphere(1, 500, object, scale);
+    EXPECT_EQ(narrow.Colour(Column(25.4f), Row(12)), 0u) << scale;
+    EXPECT_EQ(narrow.Colour(Column(26.3f), Row(12)), kGrey) << scale;
+    EXPECT_EQ(narrow.Colour(Column(16), Row(3.2f)), 0u) << scale;
+    // 3.6 wide at 1000 away, under half the radius: black out to 27.6.
+    const RgbaPicture wide = CelSphere(1, 1000, object, scale);
+    EXPECT_EQ(wide.Colour(Column(27.2f), Row(12)), 0u) << scale;
+    EXPECT_EQ(wide.Colour(Column(28.1f), Row(12)), kGrey) << scale;
+    // 4.5 wide at 1250 away, past half the radius: no outline.
+    const RgbaPicture none = CelSphere(1, 1250, object, scale);
+    EXPECT_EQ(none.Colour(Column(24.5f), Row(12)), kGrey) << scale;
+    EXPECT_EQ(none.Colour(Column(16), Row(3.5f)), kGrey) << scale;
+    EXPECT_NE(none.Colour(Column(16), Row(12)), kGrey) << scale;  // the sphere itself
+  }
 }
 
 TEST_F(EffectTest, CelTexturesAreSizedByColoursAndStepsAndNewStepsDropThem) {
