@@ -66,7 +66,25 @@ TEST_F(RenderTargetTest, TargetsThatCannotBeMadeChangeNothing) {
     EXPECT_EQ(renderer->spriteImages[20].width, 4);
     EXPECT_EQ(SpritePixel(20, 1, 1), kGreen);
   }
-  EXPECT_EQ(renderer->renderTargets[1].sprite, 0);
+  EXPECT_EQ(renderer->renderTargets[1].sprite, -1);
+}
+
+// Selecting a target that was never made changes nothing: a red square
+// meant for the screen lands there, and sprite 0 keeps its picture.
+TEST_F(RenderTargetTest, ATargetNeverCreatedIsNotSelected) {
+  MakeSprite(0, 20, 20, [](int32_t, int32_t) { return 0x00FF00u; });
+  renderer->SelectRenderTarget(5);
+  EXPECT_EQ(renderer->currentTarget, -1);
+  EXPECT_EQ(renderer->screen.viewWidth, kScreenWidth);
+  renderer->FillRect(0, 0, 4, 4, kRedColour);
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  renderer->EndRenderTarget();
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  EXPECT_EQ(renderer->sprites[0].imageWidth, 20);
+  EXPECT_EQ(renderer->spriteImages[0].width, 20);
+  EXPECT_TRUE(std::all_of(renderer->spriteImages[0].pixels,
+                          renderer->spriteImages[0].pixels + 20 * 20,
+                          [](uint16_t p) { return p == kGreen; }));
 }
 
 TEST_F(RenderTargetTest, DrawingLandsInTheTargetAndTheScreenComesBackExactly) {
