@@ -6,6 +6,7 @@
 #include "desktop/background_commands.h"
 #include "desktop/frame_commands.h"
 #include "desktop/image/png_writer.h"
+#include "desktop/image/read_image_file.h"
 #include "desktop/render_target_commands.h"
 #include "tests/handheld_drawing/drawing_fixture.h"
 
@@ -85,6 +86,37 @@ TEST_F(RenderTargetTest, ATargetNeverCreatedIsNotSelected) {
   EXPECT_TRUE(std::all_of(renderer->spriteImages[0].pixels,
                           renderer->spriteImages[0].pixels + 20 * 20,
                           [](uint16_t p) { return p == kGreen; }));
+}
+
+// A target saved before it was first selected is a picture of its own
+// size, every pixel transparent: not its power-of-two buffer.
+TEST_F(RenderTargetTest, ATargetSavesAtItsOwnSize) {
+  struct Case {
+    int32_t w, h;
+  };
+  for (const Case& c : {Case{100, 1}, Case{3, 5}, Case{64, 64}}) {
+    renderer->CreateRenderTarget(2, 40, c.w, c.h);
+    ASSERT_TRUE(renderer->SaveSprite(40, "target.png")) << c.w;
+    RgbaImage saved;
+    ASSERT_TRUE(ReadImageFile(saved, "target.png", kNoColorKey)) << c.w;
+    EXPECT_EQ(saved.width, c.w);
+    EXPECT_EQ(saved.height, c.h);
+    int32_t opaque = 0;
+    for (int32_t i = 0; i < saved.width * saved.height; ++i) opaque += saved.pixels[i * 4 + 3] != 0;
+    EXPECT_EQ(opaque, 0) << c.w;
+  }
+  // Drawn into and left: the picture as drawn, at the same size.
+  renderer->CreateRenderTarget(2, 40, 5, 3);
+  renderer->SelectRenderTarget(2);
+  renderer->DrawDot(4, 2, kRedColour);
+  renderer->EndRenderTarget();
+  ASSERT_TRUE(renderer->SaveSprite(40, "drawn.bmp"));
+  RgbaImage drawn;
+  ASSERT_TRUE(ReadImageFile(drawn, "drawn.bmp", kNoColorKey));
+  EXPECT_EQ(drawn.width, 5);
+  EXPECT_EQ(drawn.height, 3);
+  EXPECT_EQ(drawn.PixelAt(4, 2)[0], 0xF8);
+  EXPECT_EQ(drawn.PixelAt(4, 2)[1], 0);
 }
 
 TEST_F(RenderTargetTest, DrawingLandsInTheTargetAndTheScreenComesBackExactly) {
