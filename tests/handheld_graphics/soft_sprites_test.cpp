@@ -1,7 +1,12 @@
 // Sprites and frames on the handheld: loading, drawing by the blitter or
 // the pixel writer, stretching, grabs, pixel reads.
+#include <png.h>
+
+#include <fstream>
+
 #include "handheld/upper_memory.h"
 #include "tests/handheld_graphics/graphics_fixture.h"
+#include "tests/image/support/png_builder.h"
 
 namespace {
 
@@ -123,6 +128,31 @@ TEST_F(SoftSpritesTest, StretchesTakeTheNearestPixelAndNeverMirror) {
   R().DrawSpriteStretched(4, 0, 0, 0, 5);
   R().DrawSpriteStretched(4, 0, 0, 5, 0);
   EXPECT_EQ(Drawn(), 0);
+}
+
+// The readers' bound holds here too: a 2 KB file of a 4097 x 4097 1-bit
+// picture is refused with a line, before 64 MB are decoded, and the
+// sprite stays free.
+TEST_F(SoftSpritesTest, APictureTooLargeIsRefusedWithALine) {
+  PngPicture picture;
+  picture.width = picture.height = 4097;
+  picture.colourType = PNG_COLOR_TYPE_GRAY;
+  picture.bitDepth = 1;
+  picture.rows.assign(size_t{513} * 4097, 0);
+  const std::vector<uint8_t> file = BuildPng(picture);
+  std::ofstream("huge.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  ASSERT_TRUE(LoadPicture(8, 2, 2, Numbered));
+  StartCapture();
+  EXPECT_FALSE(R().LoadSprite(8, "huge.png", R().spriteKeyColor, false));
+  const std::string said = EndCapture();
+  EXPECT_NE(said.find("File huge.png is too large: 4097 x 4097 pixels"), std::string::npos)
+      << said;
+  int32_t w = -1, h = -1;
+  R().GetSpriteSize(8, &w, &h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(R().SpriteImage(8).pixels, nullptr);
 }
 
 // Under blending the key is tested on flagged rows; a picture without
