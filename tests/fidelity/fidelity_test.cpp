@@ -105,9 +105,9 @@ Pair Load(const std::string& name) {
   return p;
 }
 
-// Pixels of the area that are not a pixel of the picture near the
-// proportional place: a nearest stretch, never a blend of neighbours.
-// Pixels equal in `same` are passed over (what both drew on top).
+// Pixels of the area that are not the picture's pixel nearest their
+// centre: a nearest stretch, never a blend of neighbours. Pixels equal in
+// `same` are passed over (what both drew on top).
 int32_t NotNearestPixels(const std::vector<uint16_t>& shot, const std::string& file, Area area,
                          const std::vector<uint16_t>* same = nullptr) {
   RgbaImage picture;
@@ -117,19 +117,12 @@ int32_t NotNearestPixels(const std::vector<uint16_t>& shot, const std::string& f
   int32_t wrong = 0;
   for (int32_t y = 0; y < area.h; ++y) {
     for (int32_t x = 0; x < area.w; ++x) {
-      const int64_t sx = int64_t{x} * picture.width / area.w;
-      const int64_t sy = int64_t{y} * picture.height / area.h;
-      bool found = false;
-      for (int64_t j = sy - 1; j <= sy + 1 && !found; ++j) {
-        for (int64_t i = sx - 1; i <= sx + 1 && !found; ++i) {
-          if (i < 0 || j < 0 || i >= picture.width || j >= picture.height) continue;
-          const uint8_t* p = picture.PixelAt(static_cast<int32_t>(i), static_cast<int32_t>(j));
-          found = ToRgb565(p[0], p[1], p[2]) == At(shot, area.x + x, area.y + y);
-        }
-      }
+      const int32_t sx = (2 * x + 1) * picture.width / (2 * area.w);
+      const int32_t sy = (2 * y + 1) * picture.height / (2 * area.h);
+      const uint8_t* p = picture.PixelAt(sx, sy);
       const uint16_t here = At(shot, area.x + x, area.y + y);
       const bool drawnOnTop = same && At(*same, area.x + x, area.y + y) == here;
-      wrong += found || drawnOnTop ? 0 : 1;
+      wrong += here == ToRgb565(p[0], p[1], p[2]) || drawnOnTop ? 0 : 1;
     }
   }
   return wrong;

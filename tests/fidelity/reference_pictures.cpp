@@ -127,10 +127,11 @@ void DrawStretched(Picture& p, const KeyedImage& image, int32_t x0, int32_t y0, 
   const int32_t left = std::min(x0, x1), top = std::min(y0, y1);
   const int32_t w = std::max(x0, x1) - left, h = std::max(y0, y1) - top;
   if (w == 0 || h == 0 || image.pixels.empty()) return;
-  const int32_t xs = 65536 / w, ys = 65536 / h;
+  // The picture's pixel nearest each pixel's centre.
   for (int32_t r = 0; r < h; ++r) {
     for (int32_t c = 0; c < w; ++c) {
-      const uint16_t px = image.At((c * image.width * xs) >> 16, (r * image.height * ys) >> 16);
+      const uint16_t px =
+          image.At((2 * c + 1) * image.width / (2 * w), (2 * r + 1) * image.height / (2 * h));
       if (!(image.hasKey && px == image.key)) Plot(p, left + c, top + r, px);
     }
   }
