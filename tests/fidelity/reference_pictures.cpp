@@ -100,6 +100,21 @@ KeyedImage ReadKeyedImage(const char* path, int32_t keyBgr) {
   return image;
 }
 
+KeyedImage PartOf(const KeyedImage& image, int32_t x, int32_t y, int32_t w, int32_t h) {
+  KeyedImage part;
+  part.width = w;
+  part.height = h;
+  part.key = image.key;
+  for (int32_t j = 0; j < h; ++j) {
+    for (int32_t i = 0; i < w; ++i) {
+      const uint16_t c = image.At(x + i, y + j);
+      part.hasKey = part.hasKey || c == part.key;
+      part.pixels.push_back(c);
+    }
+  }
+  return part;
+}
+
 KeyedImage RotatedImage(const KeyedImage& source, float degrees) {
   KeyedImage out;
   const int32_t s = 142 * std::max(source.width, source.height) / 100;
