@@ -151,6 +151,23 @@ TEST_F(RenderTargetTest, DrawingLandsInTheTargetAndTheScreenComesBackExactly) {
   EXPECT_NE(renderer->spriteImages[30].hasKeyPixels, 0);
 }
 
+// The handheld draws a target on its one back buffer: of a target larger
+// than the screen only the part on the screen is drawn into, the rest of
+// its picture stays transparent (the desktop's framebuffer takes it all).
+TEST_F(RenderTargetTest, ATargetLargerThanTheScreenKeepsThePartOnIt) {
+  renderer->CreateRenderTarget(2, 40, 400, 300);
+  renderer->SelectRenderTarget(2);
+  renderer->FillRect(0, 0, 400, 300, 0x00FF00);
+  renderer->EndRenderTarget();
+  const SoftImage& picture = renderer->spriteImages[40];
+  ASSERT_EQ(picture.width, 400);
+  ASSERT_EQ(picture.height, 300);
+  EXPECT_EQ(SpritePixel(40, 319, 239), kGreen);
+  EXPECT_EQ(SpritePixel(40, 320, 239), Key());
+  EXPECT_EQ(SpritePixel(40, 349, 249), Key());
+  EXPECT_EQ(Pixel(100, 100), kBackdrop);  // the screen comes back
+}
+
 TEST_F(RenderTargetTest, SelectingAgainShowsThePreviousPictureAndSwitchingClosesTheFirst) {
   renderer->CreateRenderTarget(1, 31, 32, 32);
   renderer->CreateRenderTarget(3, 32, 32, 32);
