@@ -41,6 +41,7 @@ class Scene {
     state_.texturePixels = texture_.data();
     state_.textureWidth = 64;
     state_.textureHeight = 64;
+    state_.textureStride = 64;
     rasterizer_.SetClipRect(0, 0, kWidth, kHeight);
     rasterizer_.Configure(kind_, (variant & 1) != 0);
     rasterizer_.subdivide = 0;  // as the front end runs it

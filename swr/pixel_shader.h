@@ -19,34 +19,34 @@ struct PixelTarget {
   uint16_t* color;
   uint16_t* depth;
   ptrdiff_t pitch;
-  const uint16_t* textureBottom = nullptr;  // first texel of the last stored row
-  ptrdiff_t textureWidth = 0;
-  uint32_t columnScale = 0;  // width - 1
-  uint32_t rowScale = 0;     // height - 1
-  uint32_t key = 0x10000;    // the colour key, or a value no texel has
+  const uint16_t* textureBottom = nullptr;  // first texel of the last row
+  ptrdiff_t textureStride = 0;              // texels from one row to the next
+  uint32_t columnScale = 0;                 // width
+  uint32_t rowScale = 0;                    // height
+  uint32_t key = 0x10000;                   // the colour key, or a value no texel has
 
   PixelTarget(const RenderState& state, bool textured)
       : color(state.colorBuffer), depth(state.depthBuffer), pitch(state.pitch) {
     if (!textured) return;
-    textureWidth = state.textureWidth;
-    columnScale = static_cast<uint32_t>(state.textureWidth) - 1;
-    rowScale = static_cast<uint32_t>(state.textureHeight) - 1;
-    textureBottom = state.texturePixels + static_cast<ptrdiff_t>(rowScale) * textureWidth;
+    textureStride = state.textureStride;
+    columnScale = static_cast<uint32_t>(state.textureWidth);
+    rowScale = static_cast<uint32_t>(state.textureHeight);
+    textureBottom = state.texturePixels + static_cast<ptrdiff_t>(rowScale - 1) * textureStride;
     if (state.colorKeyEnabled != 0) key = state.colorKey;
   }
 
   ptrdiff_t Index(int32_t x, int32_t y) const { return static_cast<ptrdiff_t>(y) * pitch + x; }
 
   // Nearest texel, wrapping on the 16-bit fractions of u and v, which come
-  // in the top 16 bits (u << 16): the column is ((width - 1) * (u & 0xFFFF))
-  // >> 16, the high word of one 32 x 32 to 64-bit product (for any texture
-  // up to 65537 texels a side; the product never wraps). v = 0 is the last
-  // row in memory. The scale is width - 1 and height - 1, so the fetch never
-  // leaves the texture.
+  // in the top 16 bits (u << 16): the column is (width * (u & 0xFFFF)) >> 16,
+  // the high word of one 32 x 32 to 64-bit product, so u from 0 up to 1.0
+  // meets every column once, the last one too; v = 0 is the last row in
+  // memory and v just below 1.0 the first. The fraction is below 1.0, so the
+  // fetch never leaves the texture.
   SWR_INLINE uint32_t Texel(uint32_t uFraction, uint32_t vFraction) const {
     const auto column = static_cast<ptrdiff_t>((uint64_t{uFraction} * columnScale) >> 32);
     const auto rowsUp = static_cast<ptrdiff_t>((uint64_t{vFraction} * rowScale) >> 32);
-    return textureBottom[column - rowsUp * textureWidth];
+    return textureBottom[column - rowsUp * textureStride];
   }
 };
 

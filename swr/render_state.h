@@ -14,11 +14,14 @@ struct RenderState {
   int32_t pitch = 0;
   // Rows of both buffers; the clip rectangle never reaches past them.
   int32_t rowCount = 0;
-  // The bound texture (RGB565, first row first, rows of textureWidth
-  // pixels); the textured kinds need one of at least 1 x 1 pixels.
+  // The bound texture (RGB565, first row first, textureWidth x
+  // textureHeight texels, textureStride texels from one row to the next);
+  // the textured kinds need one of at least 1 x 1 texels. A stride wider
+  // than the texture binds a rectangle of a larger picture: a strip's frame.
   const uint16_t* texturePixels = nullptr;
   int32_t textureWidth = 0;
   int32_t textureHeight = 0;
+  int32_t textureStride = 0;
   uint16_t colorKey = 0xF810;   // texels of this value are not drawn...
   uint8_t colorKeyEnabled = 1;  // ...while this is non-zero
 };

@@ -7,6 +7,7 @@
 
 #include "core/little_endian.h"
 #include "desktop/image/image_file.h"
+#include "desktop/image/image_size_limit.h"
 
 namespace {
 
@@ -121,9 +122,11 @@ bool DecodeRow(const uint8_t* row, int32_t bits, const Palette& palette, int32_t
   return true;
 }
 
-bool Decode(RgbaImage& image, ImageSource& source, int32_t key) {
+bool Decode(RgbaImage& image, ImageSource& source, int32_t key, const char* name) {
   BmpHeader header;
   if (!ReadHeader(source, header) || !PlausibleHeader(header)) return false;
+  const int64_t rowCount = header.height < 0 ? -int64_t{header.height} : header.height;
+  if (!AcceptImageSize(name, header.width, rowCount)) return false;
   // The palette is large enough to keep off the stack of deep callers.
   std::unique_ptr<Palette> palette(new (std::nothrow) Palette);
   if (!palette || !ReadPalette(source, header, *palette)) return false;
@@ -146,12 +149,17 @@ bool Decode(RgbaImage& image, ImageSource& source, int32_t key) {
   return true;
 }
 
+// name: the file's, in the refusal of a picture too large.
+bool DecodeNamed(RgbaImage& image, ImageSource& source, int32_t key, const char* name) {
+  if (Decode(image, source, key, name)) return true;
+  EmptyImage(image);
+  return false;
+}
+
 }  // namespace
 
 bool DecodeBmpImage(RgbaImage& image, ImageSource& source, int32_t key) {
-  if (Decode(image, source, key)) return true;
-  EmptyImage(image);
-  return false;
+  return DecodeNamed(image, source, key, "");
 }
 
 bool ReadBmpImage(RgbaImage& image, const char* path, int32_t key) {
@@ -160,5 +168,5 @@ bool ReadBmpImage(RgbaImage& image, const char* path, int32_t key) {
     EmptyImage(image);
     return false;
   }
-  return DecodeBmpImage(image, file, key);
+  return DecodeNamed(image, file, key, path);
 }

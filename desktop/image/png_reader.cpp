@@ -7,6 +7,7 @@
 #include <new>
 
 #include "desktop/image/image_file.h"
+#include "desktop/image/image_size_limit.h"
 
 namespace {
 
@@ -83,7 +84,10 @@ bool ReadHeader(png_structp png, png_infop info, const char* name, int64_t fileL
   // chunk claims (2 GB in a 44-byte file) before finding the file too short.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
-  if (!PixelsFitFile(png, info, fileLength)) return false;
+  if (!AcceptImageSize(name, png_get_image_width(png, info), png_get_image_height(png, info)) ||
+      !PixelsFitFile(png, info, fileLength)) {
+    return false;
+  }
   RequestTransforms(png);
   png_read_update_info(png, info);
   return AcceptLayout(png, info, name, layout);

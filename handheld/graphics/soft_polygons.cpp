@@ -26,28 +26,37 @@ int32_t ClampedSum(int32_t a, int32_t b) {
   return static_cast<int32_t>(sum);
 }
 
-// Where frame k of a strip lies in its texture, as texture coordinates.
-struct FrameTexels {
-  float uLeft, uRight, vBottom, vTop;
+// Frame k of a strip: its texels, as a rectangle of the sprite's picture.
+struct FrameArea {
+  const uint16_t* pixels;  // its top-left texel
+  int32_t width, height, stride;
 };
 
 // Frames outside the strip, and strips without pixels, have no texels.
-bool FindFrameTexels(const SoftImage& image, const SpriteRecord& record, int32_t k,
-                     FrameTexels& t) {
+bool FindFrameArea(const SoftImage& image, const SpriteRecord& record, int32_t k, FrameArea& a) {
   StripFrame frame;
-  if (!image.pixels || record.textureWidth <= 0 || record.textureHeight <= 0 ||
+  if (!image.pixels ||
       !FindStripFrame(record.imageWidth, record.imageHeight, record.frameWidth,
-                      record.frameHeight, k, frame)) {
+                      record.frameHeight, k, frame) ||
+      frame.x + record.frameWidth > image.width || frame.y + record.frameHeight > image.height) {
     return false;
   }
-  const float tw = static_cast<float>(record.textureWidth);
-  const float th = static_cast<float>(record.textureHeight);
-  const float du = static_cast<float>(record.frameWidth) / tw;
-  t.uLeft = static_cast<float>(frame.column) * du;
-  t.uRight = t.uLeft + du;
-  t.vBottom = static_cast<float>(record.imageHeight - (frame.row + 1) * record.frameHeight) / th;
-  t.vTop = t.vBottom + static_cast<float>(record.frameHeight) / th;
+  a.pixels = image.pixels + int64_t{frame.y} * image.width + frame.x;
+  a.width = record.frameWidth;
+  a.height = record.frameHeight;
+  a.stride = image.width;
   return true;
+}
+
+// The frame's own texels are bound, not the whole strip's: texture
+// coordinates run from 0 to 1 across the frame and wrap inside it, so no
+// pixel of a turned or stretched frame can show a neighbour's texel. The
+// whole sprite is bound again afterwards, as a draw leaves it.
+void DrawFrameQuad(SoftRenderer& r, int32_t n, const FrameArea& area, const float* quad) {
+  r.BindSpriteTexture(n, -1, false, nullptr);
+  swr::BindTextureArea(area.pixels, area.width, area.height, area.stride);
+  swr::DrawArrays(swr::kTriangleFan, 4, quad, 0, 0, 1, 0, 0);
+  r.BindSpriteTexture(n, -1, false, nullptr);
 }
 
 }  // namespace
@@ -100,8 +109,8 @@ void SoftRenderer::DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y,
                                          float zoom) {
   if (!IsSpriteNumber(n)) return;
   const SpriteRecord& record = sprites[n];
-  FrameTexels t;
-  if (!FindFrameTexels(spriteImages[n], record, k, t)) return;
+  FrameArea area;
+  if (!FindFrameArea(spriteImages[n], record, k, area)) return;
   const float hw = static_cast<float>(record.frameWidth) * (zoom * 0.5f);
   const float hh = static_cast<float>(record.frameHeight) * (zoom * 0.5f);
   const float cx = static_cast<float>(record.frameWidth / 2) + x;
@@ -109,33 +118,30 @@ void SoftRenderer::DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y,
   const float theta = angle * kRadiansPerDegree;
   const float s = std::sin(theta);
   const float c = std::cos(theta);
-  BindSpriteTexture(n, -1, false, nullptr);
   // Offset (dx, dy) from the centre goes to (cx + dx c + dy s, cy - dx s + dy c):
   // positive angles turn the frame counter-clockwise on the screen.
   const float quad[4 * kFloatsPerFrameVertex] = {
-      std::ceil(cx - hw * c - hh * s), std::ceil(cy - hh * c + hw * s), t.uLeft,  t.vTop,
-      std::ceil(cx - hw * c + hh * s), std::ceil(cy + hw * s + hh * c), t.uLeft,  t.vBottom,
-      std::ceil(cx + hw * c + hh * s), std::ceil(cy + hh * c - hw * s), t.uRight, t.vBottom,
-      std::ceil(cx + hw * c - hh * s), std::ceil(cy - hh * c - hw * s), t.uRight, t.vTop,
+      std::ceil(cx - hw * c - hh * s), std::ceil(cy - hh * c + hw * s), 0, 1,
+      std::ceil(cx - hw * c + hh * s), std::ceil(cy + hw * s + hh * c), 0, 0,
+      std::ceil(cx + hw * c + hh * s), std::ceil(cy + hh * c - hw * s), 1, 0,
+      std::ceil(cx + hw * c - hh * s), std::ceil(cy - hh * c - hw * s), 1, 1,
   };
-  swr::DrawArrays(swr::kTriangleFan, 4, quad, 0, 0, 1, 0, 0);
+  DrawFrameQuad(*this, n, area, quad);
 }
 
 void SoftRenderer::DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, float w,
                                           float h) {
   if (!IsSpriteNumber(n)) return;
-  FrameTexels t;
-  if (!FindFrameTexels(spriteImages[n], sprites[n], k, t)) return;
+  FrameArea area;
+  if (!FindFrameArea(spriteImages[n], sprites[n], k, area)) return;
   const float x0 = std::ceil(x);
   const float y0 = std::ceil(y);
   const float x1 = x0 + std::ceil(w) + 0.1f;
   const float y1 = y0 + std::ceil(h) + 0.1f;
-  BindSpriteTexture(n, -1, false, nullptr);
   // A negative size mirrors the quad and so reverses its winding: the 2D
   // cull rule leaves it out.
   const float quad[4 * kFloatsPerFrameVertex] = {
-      x0, y0, t.uLeft,  t.vTop,    x0, y1, t.uLeft,  t.vBottom,
-      x1, y1, t.uRight, t.vBottom, x1, y0, t.uRight, t.vTop,
+      x0, y0, 0, 1, x0, y1, 0, 0, x1, y1, 1, 0, x1, y0, 1, 1,
   };
-  swr::DrawArrays(swr::kTriangleFan, 4, quad, 0, 0, 1, 0, 0);
+  DrawFrameQuad(*this, n, area, quad);
 }

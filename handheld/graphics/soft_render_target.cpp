@@ -58,7 +58,8 @@ void SoftRenderer::CreateRenderTarget(int32_t s, int32_t n, int32_t w, int32_t h
 }
 
 void SoftRenderer::SelectRenderTarget(int32_t s) {
-  if (!IsTargetNumber(s)) return;
+  // A target never created selects nothing: drawing stays on the screen.
+  if (!IsTargetNumber(s) || renderTargets[s].sprite < 0) return;
   if (currentTarget >= 0) EndRenderTarget();
   currentTarget = s;
   const SpriteRecord& record = sprites[renderTargets[s].sprite];

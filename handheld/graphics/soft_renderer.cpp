@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int32_t kCullFront = 0x404;
+// A translation by (-0.5, -0.5), column-major.
+constexpr float kHalfPixelShift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.5f, -0.5f, 0, 1};
 
 }  // namespace
 
@@ -108,7 +110,12 @@ void SoftRenderer::SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
   d.viewWidth = int64_t{d.viewX} + w > d.width ? d.width - d.viewX : w;
   d.viewHeight = int64_t{d.viewY} + h > d.height ? d.height - d.viewY : h;
   swr::SetCullFace(kCullFront);
+  // The rasterizer covers and samples a pixel at its top-left corner; 2D
+  // drawing moves half a pixel up and left, so that each pixel is covered
+  // and textured at its centre, as the desktop's: a quad on whole pixels
+  // then maps every texel exactly, however it is scaled.
   swr::LoadIdentity();
+  swr::MultMatrix(kHalfPixelShift);
   swr::EnableDepthTest(0);
   swr::Viewport(x, y, w, h);
   swr::Ortho(0, w, h, 0, -1.0f, 1.0f);

@@ -19,7 +19,7 @@
 struct RenderTarget {
   uint32_t framebuffer = 0;
   uint32_t depthBuffer = 0;
-  int32_t sprite = 0;
+  int32_t sprite = -1;  // -1: never created
 };
 
 class SoftRenderer : public HandheldRenderer {

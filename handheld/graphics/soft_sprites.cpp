@@ -16,6 +16,36 @@ namespace {
 
 constexpr int32_t kLargestSide = 32767;
 
+// The source pixel nearest the centre of each destination pixel of a
+// stretch of `size` source pixels over `span`: floor((2d + 1) * size /
+// (2 * span)) for destination pixel d, stepped pixel by pixel without a
+// division.
+class NearestSource {
+ public:
+  NearestSource(int64_t size, int64_t span, int64_t first)
+      : denominator_(2 * span), step_(2 * size / denominator_), stepRest_(2 * size % denominator_) {
+    const int64_t numerator = (2 * first + 1) * size;
+    index_ = numerator / denominator_;
+    rest_ = numerator % denominator_;
+  }
+  int64_t Index() const { return index_; }
+  void Next() {
+    index_ += step_;
+    rest_ += stepRest_;
+    if (rest_ >= denominator_) {
+      ++index_;
+      rest_ -= denominator_;
+    }
+  }
+
+ private:
+  int64_t denominator_;
+  int64_t step_;
+  int64_t stepRest_;
+  int64_t index_ = 0;
+  int64_t rest_ = 0;
+};
+
 }  // namespace
 
 bool SoftRenderer::LoadSprite(int32_t n, const char* path, int32_t key, bool) {
@@ -104,19 +134,17 @@ void SoftRenderer::DrawSoftImageStretched(const SoftImage& image, int32_t x0, in
   const int64_t skipTop = top < 0 ? -top : 0;
   const int64_t endY = bottom > d.viewHeight ? d.viewHeight - top : h;
   if (endX - skipLeft <= 0 || endY - skipTop <= 0) return;
-  const int64_t xs = 65536 / w;
-  const int64_t ys = 65536 / h;
   const bool keyed = image.hasKeyPixels != 0;
   const bool blended = d.blendLevel != 0;
-  for (int64_t r = skipTop; r < endY; ++r) {
-    const int64_t sourceRow = ((r * image.height) * ys) >> 16;
-    if (sourceRow >= image.height) continue;
-    const uint16_t* src = image.Row(static_cast<int32_t>(sourceRow));
+  // The clipped part is skipped without moving the pixels the rest take.
+  NearestSource sourceRow(image.height, h, skipTop);
+  const NearestSource firstColumn(image.width, w, skipLeft);
+  for (int64_t r = skipTop; r < endY; ++r, sourceRow.Next()) {
+    const uint16_t* src = image.Row(static_cast<int32_t>(sourceRow.Index()));
     uint16_t* dst = d.backBuffer + (d.viewY + top + r) * d.width + d.viewX + left;
-    for (int64_t c = skipLeft; c < endX; ++c) {
-      const int64_t sourceColumn = ((c * image.width) * xs) >> 16;
-      if (sourceColumn >= image.width) continue;
-      const uint16_t p = src[sourceColumn];
+    NearestSource sourceColumn = firstColumn;
+    for (int64_t c = skipLeft; c < endX; ++c, sourceColumn.Next()) {
+      const uint16_t p = src[sourceColumn.Index()];
       if (keyed && p == image.keyColor) continue;
       if (blended) {
         d.pixelWriter(dst + c, p);

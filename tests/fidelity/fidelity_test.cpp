@@ -105,9 +105,9 @@ Pair Load(const std::string& name) {
   return p;
 }
 
-// Pixels of the area that are not a pixel of the picture near the
-// proportional place: a nearest stretch, never a blend of neighbours.
-// Pixels equal in `same` are passed over (what both drew on top).
+// Pixels of the area that are not the picture's pixel nearest their
+// centre: a nearest stretch, never a blend of neighbours. Pixels equal in
+// `same` are passed over (what both drew on top).
 int32_t NotNearestPixels(const std::vector<uint16_t>& shot, const std::string& file, Area area,
                          const std::vector<uint16_t>* same = nullptr) {
   RgbaImage picture;
@@ -117,19 +117,12 @@ int32_t NotNearestPixels(const std::vector<uint16_t>& shot, const std::string& f
   int32_t wrong = 0;
   for (int32_t y = 0; y < area.h; ++y) {
     for (int32_t x = 0; x < area.w; ++x) {
-      const int64_t sx = int64_t{x} * picture.width / area.w;
-      const int64_t sy = int64_t{y} * picture.height / area.h;
-      bool found = false;
-      for (int64_t j = sy - 1; j <= sy + 1 && !found; ++j) {
-        for (int64_t i = sx - 1; i <= sx + 1 && !found; ++i) {
-          if (i < 0 || j < 0 || i >= picture.width || j >= picture.height) continue;
-          const uint8_t* p = picture.PixelAt(static_cast<int32_t>(i), static_cast<int32_t>(j));
-          found = ToRgb565(p[0], p[1], p[2]) == At(shot, area.x + x, area.y + y);
-        }
-      }
+      const int32_t sx = (2 * x + 1) * picture.width / (2 * area.w);
+      const int32_t sy = (2 * y + 1) * picture.height / (2 * area.h);
+      const uint8_t* p = picture.PixelAt(sx, sy);
       const uint16_t here = At(shot, area.x + x, area.y + y);
       const bool drawnOnTop = same && At(*same, area.x + x, area.y + y) == here;
-      wrong += found || drawnOnTop ? 0 : 1;
+      wrong += here == ToRgb565(p[0], p[1], p[2]) || drawnOnTop ? 0 : 1;
     }
   }
   return wrong;
@@ -163,14 +156,12 @@ TEST_F(Fidelity, DrawingTableMatchesButForTheDocumentedDifferences) {
       // Nearest stretches whatever the smoothing; mirrors drawn unmirrored.
       {"stretches",
        {{{81, 48, 200, 150}, Rule::kAnything}, {{0, 190, 70, 40}, Rule::kAnything},
-        {{9, 9, 98, 98}, Rule::kAnything}, {{250, 8, 52, 52}, Rule::kAnything}}},
-      // Colours interpolated at other points (a step at most inside the
-      // untextured one), edges and texels sampled at pixel corners here and
-      // filtered on the desktop; the rotated frame and the rotated shadow.
+        {{10, 10, 96, 96}, Rule::kAnything}, {{250, 8, 52, 52}, Rule::kAnything}}},
+      // Both cover the pixels whose centres are inside; colours in fixed
+      // point here (a step at most), texels nearest here and filtered on
+      // the desktop; the rotated frame and the rotated shadow.
       {"polygons",
-       {{{22, 22, 116, 96}, Rule::kNear}, {{18, 18, 125, 4}, Rule::kAnything},
-        {{18, 118, 125, 5}, Rule::kAnything}, {{18, 18, 4, 105}, Rule::kAnything},
-        {{138, 18, 5, 105}, Rule::kAnything}, {{168, 18, 101, 101}, Rule::kAnything},
+       {{{20, 20, 120, 100}, Rule::kNear}, {{170, 20, 96, 96}, Rule::kAnything},
         {{33, 123, 104, 104}, Rule::kAnything}, {{194, 147, 81, 81}, Rule::kAnything}}},
       {"text", {}},
       {"render-targets", {}},
@@ -385,23 +376,23 @@ void ExpectNoFaults(const PolygonFaults& f, const char* what) {
   EXPECT_GT(f.covered, 1000) << what;
 }
 
-// The handheld's front end covers the pixels whose top-left corners lie in
-// the polygon (ties on an edge either way) and stores them unblended; its
-// texels follow the affine map at that corner, within a texel for the
-// doubled quad and two for the rotated, zoomed frame (its steps are fixed
-// point, its corners rounded up to whole pixels).
-TEST_F(Fidelity, HandheldPolygonsAreSampledAtPixelCorners) {
+// The handheld's front end covers the pixels whose centres lie in the
+// polygon (ties on an edge either way), as GL does, and stores them
+// unblended; its texels are the affine map's at that centre, within a
+// texel (its steps are fixed point in units of the whole texture, the
+// turned frame's corners rounded up to whole pixels).
+TEST_F(Fidelity, HandheldPolygonsAreSampledAtPixelCentres) {
   const Picture polygons = ReadDump(kHandheld, "polygons");
   const Picture blends = ReadDump(kHandheld, "blends");
   ASSERT_FALSE(polygons.empty() || blends.empty());
   const KeyedImage strip = MediaImage("chars/1.png");
   const Picture grey = FilledPicture(kGrey565);
-  const Sampling corners{0, 0};
-  ExpectNoFaults(CheckPolygonCoverage(polygons, kGradient, corners, grey), "gradient");
-  ExpectNoFaults(CheckSolidPolygon(blends, kBlendedSquare, corners, 0xF800, grey), "square");
-  ExpectNoFaults(CheckTexturedPolygon(polygons, kTexturedQuad, strip, corners, 1, grey), "quad");
+  const Sampling centres{0.5, 0};
+  ExpectNoFaults(CheckPolygonCoverage(polygons, kGradient, centres, grey), "gradient");
+  ExpectNoFaults(CheckSolidPolygon(blends, kBlendedSquare, centres, 0xF800, grey), "square");
+  ExpectNoFaults(CheckTexturedPolygon(polygons, kTexturedQuad, strip, centres, 1, grey), "quad");
   ExpectNoFaults(CheckTexturedPolygon(polygons, RotatedFrameCorners(60, 150, 30, 1.5f, 96, 48),
-                                      strip, corners, 2, grey),
+                                      strip, centres, 1, grey),
                  "rotated frame");
 }
 
@@ -419,31 +410,21 @@ TEST_F(Fidelity, DesktopPolygonsCoverThePixelsWhoseCentresAreInside) {
   EXPECT_EQ(CheckTexturedPolygon(polygons, kTexturedQuad, strip, centres, 1, grey).outside, 0);
 }
 
-// The stretches case on the handheld: the stage and the flipped shadow by
-// the nearest-stretch rule pixel for pixel (smoothing asked for or not),
-// the stretched frame through the front end over them, the mirrored frame
-// culled.
+// The stretches case on the handheld, pixel for pixel: the stage, the
+// flipped shadow and the stretched frame (through the front end, its own
+// texels bound) by the nearest-stretch rule, smoothing asked for or not;
+// the mirrored frame culled.
 TEST_F(Fidelity, HandheldStretchesAreTheNearestRule) {
   const Picture drawn = ReadDump(kHandheld, "stretches");
   ASSERT_FALSE(drawn.empty());
   Picture expected = FilledPicture(kGrey565);
   DrawStretched(expected, MediaImage("stages/bg1.png"), 81, 48, 281, 198);
   DrawStretched(expected, MediaImage("misc/shadow.png"), 10, 200, -46, 228);
-  // Its right and bottom edges lie a tenth past the whole pixel; texels
-  // within two of the map (a 48-texel side over 96.1 pixels in fixed point).
-  const std::vector<TexturedVertex> frame = {
-      {10, 10, 96, 48}, {10, 106.1, 96, 96}, {106.1, 106.1, 144, 96}, {106.1, 10, 144, 48}};
-  ExpectNoFaults(
-      CheckTexturedPolygon(drawn, frame, MediaImage("chars/1.png"), {0, 0}, 2, expected),
-      "stretched frame");
-  const Area aroundFrame{7, 7, 103, 103};
-  int32_t wrong = 0;
-  for (int32_t y = 0; y < kDumpHeight; ++y) {
-    for (int32_t x = 0; x < kDumpWidth; ++x) {
-      wrong += !aroundFrame.Has(x, y) && At(drawn, x, y) != At(expected, x, y);
-    }
-  }
-  EXPECT_EQ(wrong, 0);
+  // Frame 8 (the third of the second row) doubled: its right and bottom
+  // edges lie a tenth past the whole pixel, which no pixel's centre reaches.
+  DrawStretched(expected, PartOf(MediaImage("chars/1.png"), 96, 48, 48, 48), 10, 10, 106, 106);
+  const Differences d = Compare(expected, drawn, {});
+  EXPECT_EQ(d.count, 0) << "first at " << d.first;
 }
 
 // The blends case on the handheld by the writers' arithmetic: 0.5 is level

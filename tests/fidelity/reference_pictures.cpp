@@ -100,6 +100,21 @@ KeyedImage ReadKeyedImage(const char* path, int32_t keyBgr) {
   return image;
 }
 
+KeyedImage PartOf(const KeyedImage& image, int32_t x, int32_t y, int32_t w, int32_t h) {
+  KeyedImage part;
+  part.width = w;
+  part.height = h;
+  part.key = image.key;
+  for (int32_t j = 0; j < h; ++j) {
+    for (int32_t i = 0; i < w; ++i) {
+      const uint16_t c = image.At(x + i, y + j);
+      part.hasKey = part.hasKey || c == part.key;
+      part.pixels.push_back(c);
+    }
+  }
+  return part;
+}
+
 KeyedImage RotatedImage(const KeyedImage& source, float degrees) {
   KeyedImage out;
   const int32_t s = 142 * std::max(source.width, source.height) / 100;
@@ -127,10 +142,11 @@ void DrawStretched(Picture& p, const KeyedImage& image, int32_t x0, int32_t y0, 
   const int32_t left = std::min(x0, x1), top = std::min(y0, y1);
   const int32_t w = std::max(x0, x1) - left, h = std::max(y0, y1) - top;
   if (w == 0 || h == 0 || image.pixels.empty()) return;
-  const int32_t xs = 65536 / w, ys = 65536 / h;
+  // The picture's pixel nearest each pixel's centre.
   for (int32_t r = 0; r < h; ++r) {
     for (int32_t c = 0; c < w; ++c) {
-      const uint16_t px = image.At((c * image.width * xs) >> 16, (r * image.height * ys) >> 16);
+      const uint16_t px =
+          image.At((2 * c + 1) * image.width / (2 * w), (2 * r + 1) * image.height / (2 * h));
       if (!(image.hasKey && px == image.key)) Plot(p, left + c, top + r, px);
     }
   }

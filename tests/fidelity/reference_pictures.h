@@ -35,10 +35,13 @@ struct KeyedImage {
 };
 // The picture file with transparent pixels made the key's RGB565 form.
 KeyedImage ReadKeyedImage(const char* path, int32_t keyBgr);
+// The w x h part of the image from (x, y): a frame of a strip.
+KeyedImage PartOf(const KeyedImage& image, int32_t x, int32_t y, int32_t w, int32_t h);
 // The rotated copy: a square of 1.42 times the longer side, sampled
 // nearest through the program's 16.16 sine approximation.
 KeyedImage RotatedImage(const KeyedImage& source, float degrees);
-// Nearest stretch into [x0, x1) x [y0, y1), key pixels left out.
+// Nearest stretch into [x0, x1) x [y0, y1): each pixel the picture's pixel
+// nearest its centre, key pixels left out.
 void DrawStretched(Picture& p, const KeyedImage& image, int32_t x0, int32_t y0, int32_t x1,
                    int32_t y1);
 // A sprite rotated by `degrees` and zoomed about its unrotated centre at

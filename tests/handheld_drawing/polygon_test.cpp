@@ -64,6 +64,32 @@ TEST_F(PolygonTest, TexturedPolygonLeavesTheKeyedTexelsOut) {
   EXPECT_EQ(Pixel(66, 56), kBackdrop);
 }
 
+// A textured polygon over the whole picture shows all of it: at its own
+// size every texel in place, its last row and column too; at twice the
+// size every texel doubled.
+TEST_F(PolygonTest, TexturedPolygonShowsItsWholePicture) {
+  auto texel = [](int32_t x, int32_t y) { return static_cast<uint16_t>(1 + 64 * y + x); };
+  MakeSprite(7, 40, 30, [&](int32_t x, int32_t y) {
+    const uint16_t p = texel(x, y);
+    return static_cast<uint32_t>((p >> 11) << 3 | ((p >> 5) & 0x3F) << 10 | (p & 0x1F) << 19);
+  });
+  for (int32_t times : {1, 2, 3}) {
+    Fill(kBackdrop);
+    const int32_t w = 40 * times, h = 30 * times;
+    renderer->BeginPolygon(7);
+    renderer->AddPolygonVertex(20, 10, 0, 0, kWhiteColour);
+    renderer->AddPolygonVertex(20, 10 + h, 0, 30, kWhiteColour);
+    renderer->AddPolygonVertex(20 + w, 10 + h, 40, 30, kWhiteColour);
+    renderer->AddPolygonVertex(20 + w, 10, 40, 0, kWhiteColour);
+    renderer->DrawPolygon();
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) wrong += Pixel(20 + x, 10 + y) != texel(x / times, y / times);
+    EXPECT_EQ(wrong, 0) << times;
+    EXPECT_EQ(Drawn(), w * h) << times;
+  }
+}
+
 // The front end must never read a freed sprite's pixels.
 TEST_F(PolygonTest, FreeingTheBoundSpriteUnbindsIt) {
   MakeSprite(7, 16, 16, [](int32_t, int32_t) { return 0xFF0000u; });
@@ -93,13 +119,106 @@ class FrameTest : public DrawingTest {
   static constexpr int32_t kStrip = 9;
 };
 
+// Frame 3 at angle 0, zoom 1 is the strip's second column of its second
+// row, every pixel of it in place.
 TEST_F(FrameTest, FrameThreeIsTheSecondColumnOfTheSecondRow) {
   renderer->DrawAnimFrameRotoZoom(kStrip, 3, 100, 100, 0, 1);
-  EXPECT_EQ(Pixel(124, 124), kWhite);
-  EXPECT_EQ(Pixel(102, 102), kWhite);
-  EXPECT_EQ(Pixel(146, 146), kWhite);
-  EXPECT_EQ(Pixel(90, 124), kBackdrop);
-  EXPECT_EQ(Pixel(155, 124), kBackdrop);
+  for (int32_t y = 99; y <= 148; ++y) {
+    for (int32_t x = 99; x <= 148; ++x) {
+      const bool inside = x >= 100 && x < 148 && y >= 100 && y < 148;
+      ASSERT_EQ(Pixel(x, y), inside ? kWhite : kBackdrop) << x << "," << y;
+    }
+  }
+}
+
+// A strip of 3 x 2 frames of 40 x 30 (sizes no power of two divides)
+// whose every texel names its frame and place: 1 + 2048 * frame + 64 * y + x.
+class NumberedStripTest : public DrawingTest {
+ protected:
+  static constexpr int32_t kStrip = 12;
+  static constexpr int32_t kW = 40;
+  static constexpr int32_t kH = 30;
+  void SetUp() override {
+    DrawingTest::SetUp();
+    if (HasFatalFailure()) return;
+    MakeSprite(kStrip, 3 * kW, 2 * kH, [](int32_t x, int32_t y) {
+      return ColourOf(Texel(x / kW + 3 * (y / kH), x % kW, y % kH));
+    });
+    renderer->SetAnimFrameSize(kStrip, kW, kH);
+  }
+  static uint16_t Texel(int32_t frame, int32_t x, int32_t y) {
+    return static_cast<uint16_t>(1 + 2048 * frame + 64 * y + x);
+  }
+  static uint32_t ColourOf(uint16_t p) {
+    return static_cast<uint32_t>((p >> 11) << 3 | ((p >> 5) & 0x3F) << 10 | (p & 0x1F) << 19);
+  }
+  // The frame a drawn pixel came from, -1 for the backdrop.
+  static int32_t FrameOf(uint16_t p) { return p == kBackdrop ? -1 : (p - 1) / 2048; }
+  // Pixels drawn from another frame than k; how many were drawn at all.
+  std::pair<int32_t, int32_t> Strays(int32_t k) {
+    int32_t strays = 0, drawn = 0;
+    for (uint16_t p : Screen()) {
+      if (p == kBackdrop) continue;
+      ++drawn;
+      strays += FrameOf(p) != k;
+    }
+    return {strays, drawn};
+  }
+  // The area from (x, y) holds frame k with each texel repeated `times`.
+  int32_t Misplaced(int32_t k, int32_t x0, int32_t y0, int32_t times) {
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < kH * times; ++y)
+      for (int32_t x = 0; x < kW * times; ++x)
+        wrong += Pixel(x0 + x, y0 + y) != Texel(k, x / times, y / times);
+    return wrong;
+  }
+};
+
+// Unturned at zoom 1 and 2, and stretched to its own size and twice it, a
+// frame is its texels in place, each repeated by the zoom; nothing else.
+TEST_F(NumberedStripTest, UnturnedFramesAreTheirTexelsInPlace) {
+  for (int32_t k = 0; k < 6; ++k) {
+    Fill(kBackdrop);
+    renderer->DrawAnimFrameRotoZoom(kStrip, k, 100, 100, 0, 1);
+    EXPECT_EQ(Misplaced(k, 100, 100, 1), 0) << k;
+    EXPECT_EQ(Drawn(), kW * kH) << k;
+    Fill(kBackdrop);
+    renderer->DrawAnimFrameRotoZoom(kStrip, k, 100, 100, 0, 2);
+    EXPECT_EQ(Misplaced(k, 80, 85, 2), 0) << k;
+    EXPECT_EQ(Drawn(), 4 * kW * kH) << k;
+    Fill(kBackdrop);
+    renderer->DrawAnimFrameStretched(kStrip, k, 10, 20, kW, kH);
+    EXPECT_EQ(Misplaced(k, 10, 20, 1), 0) << k;
+    EXPECT_EQ(Drawn(), kW * kH) << k;
+    Fill(kBackdrop);
+    renderer->DrawAnimFrameStretched(kStrip, k, 10, 20, 2 * kW, 2 * kH);
+    EXPECT_EQ(Misplaced(k, 10, 20, 2), 0) << k;
+    EXPECT_EQ(Drawn(), 4 * kW * kH) << k;
+  }
+}
+
+// Turned and zoomed, or stretched to any size, a frame never shows a texel
+// of its neighbours (frame 2 turned 20 degrees once had a seam of them).
+TEST_F(NumberedStripTest, TurnedOrStretchedFramesStayInsideTheirOwnTexels) {
+  for (int32_t k : {0, 2, 4}) {
+    for (float angle : {20.0f, 45.0f, 90.0f, 135.0f, 180.0f, 200.0f, 270.0f, 330.0f}) {
+      for (float zoom : {0.5f, 1.0f, 1.5f, 2.0f, 3.0f}) {
+        Fill(kBackdrop);
+        renderer->DrawAnimFrameRotoZoom(kStrip, k, 130, 100, angle, zoom);
+        const auto [strays, drawn] = Strays(k);
+        EXPECT_EQ(strays, 0) << "frame " << k << " at " << angle << ", zoom " << zoom;
+        EXPECT_GT(drawn, kW * kH * zoom * zoom / 2) << k << " " << angle << " " << zoom;
+      }
+    }
+    for (const auto& [w, h] : {std::pair{13.0f, 50.0f}, std::pair{77.0f, 9.0f},
+                               std::pair{121.0f, 95.0f}, std::pair{40.5f, 30.5f}}) {
+      Fill(kBackdrop);
+      renderer->DrawAnimFrameStretched(kStrip, k, 5, 7, w, h);
+      const auto [strays, drawn] = Strays(k);
+      EXPECT_EQ(strays, 0) << "frame " << k << " stretched to " << w << " x " << h;
+      EXPECT_GT(drawn, 0);
+    }
+  }
 }
 
 TEST_F(FrameTest, FramesOutsideTheStripAndStripsWithoutFramesDrawNothing) {

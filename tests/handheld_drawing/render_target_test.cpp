@@ -6,6 +6,7 @@
 #include "desktop/background_commands.h"
 #include "desktop/frame_commands.h"
 #include "desktop/image/png_writer.h"
+#include "desktop/image/read_image_file.h"
 #include "desktop/render_target_commands.h"
 #include "tests/handheld_drawing/drawing_fixture.h"
 
@@ -66,7 +67,56 @@ TEST_F(RenderTargetTest, TargetsThatCannotBeMadeChangeNothing) {
     EXPECT_EQ(renderer->spriteImages[20].width, 4);
     EXPECT_EQ(SpritePixel(20, 1, 1), kGreen);
   }
-  EXPECT_EQ(renderer->renderTargets[1].sprite, 0);
+  EXPECT_EQ(renderer->renderTargets[1].sprite, -1);
+}
+
+// Selecting a target that was never made changes nothing: a red square
+// meant for the screen lands there, and sprite 0 keeps its picture.
+TEST_F(RenderTargetTest, ATargetNeverCreatedIsNotSelected) {
+  MakeSprite(0, 20, 20, [](int32_t, int32_t) { return 0x00FF00u; });
+  renderer->SelectRenderTarget(5);
+  EXPECT_EQ(renderer->currentTarget, -1);
+  EXPECT_EQ(renderer->screen.viewWidth, kScreenWidth);
+  renderer->FillRect(0, 0, 4, 4, kRedColour);
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  renderer->EndRenderTarget();
+  EXPECT_EQ(Pixel(1, 1), kRed);
+  EXPECT_EQ(renderer->sprites[0].imageWidth, 20);
+  EXPECT_EQ(renderer->spriteImages[0].width, 20);
+  EXPECT_TRUE(std::all_of(renderer->spriteImages[0].pixels,
+                          renderer->spriteImages[0].pixels + 20 * 20,
+                          [](uint16_t p) { return p == kGreen; }));
+}
+
+// A target saved before it was first selected is a picture of its own
+// size, every pixel transparent: not its power-of-two buffer.
+TEST_F(RenderTargetTest, ATargetSavesAtItsOwnSize) {
+  struct Case {
+    int32_t w, h;
+  };
+  for (const Case& c : {Case{100, 1}, Case{3, 5}, Case{64, 64}}) {
+    renderer->CreateRenderTarget(2, 40, c.w, c.h);
+    ASSERT_TRUE(renderer->SaveSprite(40, "target.png")) << c.w;
+    RgbaImage saved;
+    ASSERT_TRUE(ReadImageFile(saved, "target.png", kNoColorKey)) << c.w;
+    EXPECT_EQ(saved.width, c.w);
+    EXPECT_EQ(saved.height, c.h);
+    int32_t opaque = 0;
+    for (int32_t i = 0; i < saved.width * saved.height; ++i) opaque += saved.pixels[i * 4 + 3] != 0;
+    EXPECT_EQ(opaque, 0) << c.w;
+  }
+  // Drawn into and left: the picture as drawn, at the same size.
+  renderer->CreateRenderTarget(2, 40, 5, 3);
+  renderer->SelectRenderTarget(2);
+  renderer->DrawDot(4, 2, kRedColour);
+  renderer->EndRenderTarget();
+  ASSERT_TRUE(renderer->SaveSprite(40, "drawn.bmp"));
+  RgbaImage drawn;
+  ASSERT_TRUE(ReadImageFile(drawn, "drawn.bmp", kNoColorKey));
+  EXPECT_EQ(drawn.width, 5);
+  EXPECT_EQ(drawn.height, 3);
+  EXPECT_EQ(drawn.PixelAt(4, 2)[0], 0xF8);
+  EXPECT_EQ(drawn.PixelAt(4, 2)[1], 0);
 }
 
 TEST_F(RenderTargetTest, DrawingLandsInTheTargetAndTheScreenComesBackExactly) {
@@ -99,6 +149,23 @@ TEST_F(RenderTargetTest, DrawingLandsInTheTargetAndTheScreenComesBackExactly) {
   EXPECT_EQ(SpritePixel(30, 62, 5), kRed);
   EXPECT_EQ(SpritePixel(30, 6, 6), Key());
   EXPECT_NE(renderer->spriteImages[30].hasKeyPixels, 0);
+}
+
+// The handheld draws a target on its one back buffer: of a target larger
+// than the screen only the part on the screen is drawn into, the rest of
+// its picture stays transparent (the desktop's framebuffer takes it all).
+TEST_F(RenderTargetTest, ATargetLargerThanTheScreenKeepsThePartOnIt) {
+  renderer->CreateRenderTarget(2, 40, 400, 300);
+  renderer->SelectRenderTarget(2);
+  renderer->FillRect(0, 0, 400, 300, 0x00FF00);
+  renderer->EndRenderTarget();
+  const SoftImage& picture = renderer->spriteImages[40];
+  ASSERT_EQ(picture.width, 400);
+  ASSERT_EQ(picture.height, 300);
+  EXPECT_EQ(SpritePixel(40, 319, 239), kGreen);
+  EXPECT_EQ(SpritePixel(40, 320, 239), Key());
+  EXPECT_EQ(SpritePixel(40, 349, 249), Key());
+  EXPECT_EQ(Pixel(100, 100), kBackdrop);  // the screen comes back
 }
 
 TEST_F(RenderTargetTest, SelectingAgainShowsThePreviousPictureAndSwitchingClosesTheFirst) {

@@ -150,24 +150,27 @@ TEST_F(RendererStateTest, FontsAreCutIntoGlyphsAndDrawnKeyedOnBlack) {
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
 
-  // The built-in font: "A" at 10.9 draws at 10; its black-free outline
-  // stays, the transparent cell does not cover.
+  // The built-in font: "AA" at (10.9, -0.5) draws at (10, 0), each "A" its
+  // 8 x 8 cell (G white glyph, o the (8, 8, 8) outline, . transparent), the
+  // second 8 pixels on; nothing else changes.
   R().LoadDefaultFont(0);
   R().GetFontGlyphSize(0, &w, &h);
   EXPECT_EQ(w, 8);
   EXPECT_EQ(h, 8);
   FillBack(0x1111);
   R().DrawText(0, "AA", 10.9f, -0.5f, 0);
-  EXPECT_EQ(Pixel(10, 0), 0x1111);   // cell column 0, row 0: transparent
-  EXPECT_EQ(Pixel(17, 0), 0x1111);   // column 7 never written
-  int32_t white = 0, outline = 0;
-  for (int32_t y = 0; y < 8; ++y)
-    for (int32_t x = 10; x < 26; ++x) {
-      white += Pixel(x, y) == 0xFFFF ? 1 : 0;
-      outline += Pixel(x, y) == 0x0841 ? 1 : 0;
+  const char* const cellA[8] = {"..ooo...", ".oGGGo..", ".oGoGo..", ".oGGGo..",
+                                ".oGoGo..", ".oGoGo..", "..o.o...", "........"};
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 240; ++y) {
+    for (int32_t x = 0; x < 320; ++x) {
+      char c = '.';
+      if (y < 8 && x >= 10 && x < 26) c = cellA[y][(x - 10) % 8];
+      const uint16_t want = c == 'G' ? 0xFFFF : c == 'o' ? 0x0841 : 0x1111;
+      wrong += Pixel(x, y) != want;
     }
-  EXPECT_GT(white, 20);
-  EXPECT_GT(outline, 20);
+  }
+  EXPECT_EQ(wrong, 0);
   // With 128 glyphs, code 200 draws glyph 72 ('H').
   FillBack(0);
   R().DrawText(0, "\xC8", 0, 0, 0);
@@ -200,16 +203,75 @@ TEST_F(RendererStateTest, PrimitivesTruncateAndFollowTheArea) {
   EXPECT_EQ(Pixel(102, 50), 0x07E0);
 }
 
-// The key probe computes the stored form and draws nothing.
-TEST_F(RendererStateTest, TheKeyProbeComputesTheStoredKey) {
-  FillBack(0x1234);
-  SetBlendLevel(D(), -100);
-  EXPECT_EQ(R().ProbeKeyColor(), StoredKeyFromColor(0xF8, 0x00, 0x80));
-  R().SetTransparentColor(0);
-  EXPECT_EQ(R().ProbeKeyColor(), StoredKeyFromColor(0, 0, 0));
-  R().SetTransparentColor(-1);
-  EXPECT_EQ(R().ProbeKeyColor(), kNoStoredKey);
-  for (int32_t i = 0; i < 320 * 240; ++i) ASSERT_EQ(Back()[i], 0x1234);
+// A font file's glyphs are drawn keyed on black when they hold a
+// transparent pixel: its opaque black pixels go with it. A glyph without
+// one is drawn whole, black too. Every pixel of the text is checked.
+TEST_F(RendererStateTest, GlyphsWithATransparentPixelAreKeyedOnBlack) {
+  R().SetTransparentColor(0x8000FF);  // so black is no transparent colour of the file
+  constexpr uint32_t kRedPixel = kOpaque | 0x0000FF;
+  // "B" (cell 2 of row 4): transparent at its (0, 0), black at (1, 0); "C"
+  // (cell 3): black at (1, 0), nothing transparent. Every other cell clear.
+  WritePicture("glyphs.png", 128, 64, [&](int32_t x, int32_t y) -> uint32_t {
+    const int32_t code = 16 * (y / 8) + x / 8, cx = x % 8, cy = y % 8;
+    if (code != 'B' && code != 'C') return 0;
+    if (cy == 0 && cx == 0 && code == 'B') return 0;
+    if (cy == 0 && cx == 1) return kOpaque;
+    return kRedPixel;
+  });
+  ASSERT_TRUE(R().LoadFont(1, "glyphs.png"));
+  FillBack(0x1111);
+  R().DrawText(1, "BC", 50, 60, 0);
+  int32_t wrong = 0;
+  for (int32_t y = 0; y < 240; ++y) {
+    for (int32_t x = 0; x < 320; ++x) {
+      uint16_t want = 0x1111;
+      if (y >= 60 && y < 68 && x >= 50 && x < 66) {
+        const int32_t cx = (x - 50) % 8, cy = y - 60;
+        const bool b = x < 58;
+        want = 0xF800;
+        if (cy == 0 && cx == 0 && b) want = 0x1111;
+        if (cy == 0 && cx == 1) want = b ? 0x1111 : 0x0000;
+      }
+      wrong += Pixel(x, y) != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Saving compares pixels with the transparent colour as the frame buffer
+// holds it (its low bits gone in RGB565): a pixel drawn in it is saved
+// transparent in a PNG and as 0x8000FF in a BMP, its neighbour one step
+// off is not; with no transparent colour nothing is. Finding it draws
+// nothing, whatever the blend level.
+TEST_F(RendererStateTest, SavesKeyThePixelsDrawnInTheTransparentColour) {
+  struct Case {
+    int32_t key;        // the transparent colour, 0x00BBGGRR
+    bool keyed;         // the pixel drawn in it is saved as transparent
+  };
+  for (const Case& c : {Case{0x0707FF, true}, Case{0x8000FF, true}, Case{0, true},
+                        Case{-1, false}}) {
+    R().SetTransparentColor(c.key);
+    FillBack(0x1234);
+    const uint16_t drawn = Rgb565FromColor(static_cast<uint32_t>(c.key));
+    Pixel(3, 3) = drawn;
+    Pixel(4, 3) = static_cast<uint16_t>(drawn ^ 0x0020);  // one green step off
+    SetBlendLevel(D(), -100);
+    const std::vector<uint16_t> before(Back(), Back() + 320 * 240);
+    ASSERT_TRUE(R().SaveScreen("keyed.png")) << c.key;
+    ASSERT_TRUE(R().SaveScreen("keyed.bmp")) << c.key;
+    EXPECT_EQ(std::vector<uint16_t>(Back(), Back() + 320 * 240), before) << c.key;
+    SetBlendLevel(D(), 0);
+    RgbaImage png, bmp;
+    ASSERT_TRUE(ReadImageFile(png, "keyed.png", -1));
+    ASSERT_TRUE(ReadImageFile(bmp, "keyed.bmp", -1));
+    EXPECT_EQ(png.PixelAt(3, 3)[3] == 0, c.keyed) << c.key;
+    EXPECT_EQ(png.PixelAt(4, 3)[3], 255) << c.key;
+    EXPECT_EQ(png.PixelAt(5, 3)[3], 255) << c.key;
+    const uint8_t* p = bmp.PixelAt(3, 3);
+    EXPECT_EQ(p[0] == 0xFF && p[1] == 0 && p[2] == 0x80, c.keyed) << c.key;
+    const uint8_t* q = bmp.PixelAt(4, 3);
+    EXPECT_FALSE(q[0] == 0xFF && q[1] == 0 && q[2] == 0x80) << c.key;
+  }
 }
 
 TEST_F(RendererStateTest, SavedScreensAndSpritesReadBack) {

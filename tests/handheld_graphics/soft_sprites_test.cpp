@@ -1,7 +1,12 @@
 // Sprites and frames on the handheld: loading, drawing by the blitter or
 // the pixel writer, stretching, grabs, pixel reads.
+#include <png.h>
+
+#include <fstream>
+
 #include "handheld/upper_memory.h"
 #include "tests/handheld_graphics/graphics_fixture.h"
+#include "tests/image/support/png_builder.h"
 
 namespace {
 
@@ -102,27 +107,116 @@ TEST_F(SoftSpritesTest, FramesAreCutRowByRowAndOutsideFramesDrawNothing) {
   EXPECT_EQ(Drawn(), 0);
 }
 
-TEST_F(SoftSpritesTest, StretchesTakeTheNearestPixelAndNeverMirror) {
-  ASSERT_TRUE(LoadPicture(4, 8, 1, Numbered));
+// A picture whose pixel (x, y) is RGB565 x + 64 * y + 1 (x < 64, y < 1023).
+uint32_t Wide(int32_t x, int32_t y) {
+  const uint32_t v = static_cast<uint32_t>(x + 64 * y + 1);
+  const uint32_t r = (v >> 11) << 3, g = ((v >> 5) & 0x3F) << 2, b = (v & 0x1F) << 3;
+  return kOpaque | b << 16 | g << 8 | r;
+}
+uint16_t WideRgb565(int32_t x, int32_t y) { return static_cast<uint16_t>(x + 64 * y + 1); }
+
+// Every pixel of a stretch takes the picture's pixel nearest its centre:
+// column c of w is source column (2c + 1) * width / (2w), rounded down; so a
+// stretch to the picture's own size copies it, 2x doubles every pixel.
+TEST_F(SoftSpritesTest, StretchesTakeThePixelNearestEachCentre) {
+  const struct {
+    int32_t width, height, w, h;
+    const char* what;
+  } cases[] = {{40, 30, 40, 30, "own size"}, {8, 3, 16, 6, "2x"},  {3, 2, 2, 1, "3 to 2"},
+               {1, 1, 5, 5, "1 to 5"},       {5, 7, 7, 5, "5x7 to 7x5"}, {32, 20, 13, 50, "mixed"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(LoadPicture(4, c.width, c.height, Wide)) << c.what;
+    FillBack(0);
+    R().DrawSpriteStretched(4, 10, 20, static_cast<float>(c.w), static_cast<float>(c.h));
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < c.h; ++y) {
+      for (int32_t x = 0; x < c.w; ++x) {
+        const int32_t sx = (2 * x + 1) * c.width / (2 * c.w);
+        const int32_t sy = (2 * y + 1) * c.height / (2 * c.h);
+        wrong += Pixel(10 + x, 20 + y) != WideRgb565(sx, sy);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.what;
+    EXPECT_EQ(Drawn(), c.w * c.h) << c.what;
+  }
+  // The two statements of the rule themselves: the own size is a copy, 2x
+  // doubles; 3 to 2 takes columns 0 and 2, 1 to 5 repeats the one pixel.
+  ASSERT_TRUE(LoadPicture(4, 40, 30, Wide));
   FillBack(0);
-  R().DrawSpriteStretched(4, 0, 0, 16, 1);
-  for (int32_t x = 0; x < 16; ++x) EXPECT_EQ(Pixel(x, 0), NumberedRgb565(x / 2, 0)) << x;
-  ASSERT_TRUE(LoadPicture(5, 3, 1, Numbered));
+  R().DrawSpriteStretched(4, 0, 0, 40, 30);
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(Pixel(x, y), WideRgb565(x, y)) << x << "," << y;
+  FillBack(0);
+  R().DrawSpriteStretched(4, 0, 0, 80, 60);
+  for (int32_t y = 0; y < 60; ++y)
+    for (int32_t x = 0; x < 80; ++x)
+      ASSERT_EQ(Pixel(x, y), WideRgb565(x / 2, y / 2)) << x << "," << y;
+  ASSERT_TRUE(LoadPicture(5, 3, 1, Wide));
   FillBack(0);
   R().DrawSpriteStretched(5, 0, 0, 2, 1);
-  EXPECT_EQ(Pixel(0, 0), NumberedRgb565(0, 0));
-  EXPECT_EQ(Pixel(1, 0), NumberedRgb565(1, 0));
+  EXPECT_EQ(Pixel(0, 0), WideRgb565(0, 0));
+  EXPECT_EQ(Pixel(1, 0), WideRgb565(2, 0));
+}
+
+TEST_F(SoftSpritesTest, ClippedStretchesKeepTheirPixelsAndNeverMirror) {
+  ASSERT_TRUE(LoadPicture(4, 7, 5, Wide));
+  FillBack(0);
+  R().DrawSpriteStretched(4, 100, 100, 23, 17);
+  std::vector<uint16_t> whole(23 * 17);
+  for (int32_t y = 0; y < 17; ++y)
+    for (int32_t x = 0; x < 23; ++x) whole[y * 23 + x] = Pixel(100 + x, 100 + y);
+  // Cut at the left and top edges, and at the right and bottom ones: what
+  // remains takes the same pixels.
+  for (const auto& [x0, y0] : {std::pair{-9, -4}, std::pair{310, 230}}) {
+    FillBack(0);
+    R().DrawSpriteStretched(4, static_cast<float>(x0), static_cast<float>(y0), 23, 17);
+    int32_t wrong = 0;
+    for (int32_t y = 0; y < 17; ++y) {
+      for (int32_t x = 0; x < 23; ++x) {
+        const int32_t px = x0 + x, py = y0 + y;
+        if (px < 0 || py < 0 || px >= 320 || py >= 240) continue;
+        wrong += Pixel(px, py) != whole[y * 23 + x];
+      }
+    }
+    EXPECT_EQ(wrong, 0) << x0;
+  }
   // A negative width reaches back, unmirrored.
+  ASSERT_TRUE(LoadPicture(4, 8, 1, Wide));
   FillBack(0);
   R().DrawSpriteStretched(4, 40, 0, -16, 1);
-  EXPECT_EQ(Pixel(24, 0), NumberedRgb565(0, 0));
-  EXPECT_EQ(Pixel(39, 0), NumberedRgb565(7, 0));
+  EXPECT_EQ(Pixel(24, 0), WideRgb565(0, 0));
+  EXPECT_EQ(Pixel(39, 0), WideRgb565(7, 0));
   EXPECT_EQ(Pixel(40, 0), 0);
   // Zero width or height: nothing, no division.
   FillBack(0);
   R().DrawSpriteStretched(4, 0, 0, 0, 5);
   R().DrawSpriteStretched(4, 0, 0, 5, 0);
   EXPECT_EQ(Drawn(), 0);
+}
+
+// The readers' bound holds here too: a 2 KB file of a 4097 x 4097 1-bit
+// picture is refused with a line, before 64 MB are decoded, and the
+// sprite stays free.
+TEST_F(SoftSpritesTest, APictureTooLargeIsRefusedWithALine) {
+  PngPicture picture;
+  picture.width = picture.height = 4097;
+  picture.colourType = PNG_COLOR_TYPE_GRAY;
+  picture.bitDepth = 1;
+  picture.rows.assign(size_t{513} * 4097, 0);
+  const std::vector<uint8_t> file = BuildPng(picture);
+  std::ofstream("huge.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  ASSERT_TRUE(LoadPicture(8, 2, 2, Numbered));
+  StartCapture();
+  EXPECT_FALSE(R().LoadSprite(8, "huge.png", R().spriteKeyColor, false));
+  const std::string said = EndCapture();
+  EXPECT_NE(said.find("File huge.png is too large: 4097 x 4097 pixels"), std::string::npos)
+      << said;
+  int32_t w = -1, h = -1;
+  R().GetSpriteSize(8, &w, &h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(R().SpriteImage(8).pixels, nullptr);
 }
 
 // Under blending the key is tested on flagged rows; a picture without

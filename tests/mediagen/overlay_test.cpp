@@ -26,6 +26,33 @@ TEST(Overlays, SelectionIsTransparentExactlyOverThePreview) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The selection's last line names only the buttons both programs have
+// (the handheld has no F): read back from the picture glyph by glyph, and
+// nothing else of its colour on the line.
+TEST(Overlays, SelectionHelpNamesTheFightButtonsBothProgramsHave) {
+  const MediaPicture& image = MediaImage("misc/selection.png");
+  const std::string text = "A / D / CTRL / ENTER  FIGHT!";
+  const int left = 160 - TextWidth(text, 1) / 2;
+  constexpr int kTop = 231;
+  // The line's yellow, not the outline's black or the backdrop's blue.
+  auto lettered = [&](int x, int y) {
+    const uint8_t* p = image.Pixel(x, y);
+    return p[3] != 0 && p[0] >= 0xC0 && p[2] < p[0];
+  };
+  int wrong = 0;
+  for (int y = kTop; y < kTop + kBuiltinGlyphRows; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const int i = (x - left) / (kBuiltinGlyphColumns + 1);
+      const int column = (x - left) % (kBuiltinGlyphColumns + 1);
+      const bool inText = x >= left && i < static_cast<int>(text.size());
+      const bool want = inText && LetteringPixel(static_cast<unsigned char>(text[i]), column,
+                                                 y - kTop);
+      wrong += lettered(x, y) != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(Overlays, PauseIsAPanelOverTheFight) {
   const MediaPicture& image = MediaImage("misc/pause.png");
   int solid = 0;

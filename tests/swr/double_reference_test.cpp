@@ -237,10 +237,10 @@ void CheckKind(ShaderKind kind, bool subdivided, int trials, uint32_t seed, Wors
         if (kind == ShaderKind::Tex) {
           const double fu = v[0] / 65536 - std::floor(v[0] / 65536);
           const double fv = v[1] / 65536 - std::floor(v[1] / 65536);
-          const int64_t column = FloorOf((kTexture - 1) * fu);
-          const int64_t row = kTexture - 1 - FloorOf((kTexture - 1) * fv);
-          const int64_t texelError = std::max(WrapDistance(pixel % 64, column, kTexture - 1),
-                                              WrapDistance(pixel / 64, row, kTexture - 1));
+          const int64_t column = FloorOf(kTexture * fu);
+          const int64_t row = kTexture - 1 - FloorOf(kTexture * fv);
+          const int64_t texelError = std::max(WrapDistance(pixel % 64, column, kTexture),
+                                              WrapDistance(pixel / 64, row, kTexture));
           worst->texel = std::max(worst->texel, texelError);
           ASSERT_LE(texelError, 1) << "trial " << trial << " pixel " << x << "," << y;
         } else {

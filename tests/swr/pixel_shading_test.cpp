@@ -95,6 +95,66 @@ TEST(PixelShading, ColourKeySkipsTheColourButADepthTestedPixelKeepsItsDepth) {
   }
 }
 
+// Whole triangles with the key on, on both paths: a 4 x 4 texture of
+// numbered texels with the key in a checker pattern, drawn twice its size
+// over an 8 x 8 square of two triangles. Every pixel is its texel; keyed
+// texels leave the colour as it was, and a depth-tested one stores its
+// depth all the same. With the key off the key's colour is drawn.
+TEST(PixelShading, TrianglesLeaveKeyedTexelsOutOfTheColourOnly) {
+  constexpr uint16_t kKey = 0xF810;
+  std::vector<uint16_t> texture(16);
+  for (int32_t i = 0; i < 16; ++i)
+    texture[static_cast<size_t>(i)] = (i + i / 4) % 2 == 0 ? kKey : static_cast<uint16_t>(i + 1);
+  // u across, v down from the top, both half a pixel on at the corners, so
+  // that pixel (x, y) samples the middle of column x / 2, row 3 - y / 2 (v
+  // near 0 is the last stored row) on either path.
+  auto texelAt = [&](int32_t x, int32_t y) {
+    return texture[static_cast<size_t>((3 - y / 2) * 4 + x / 2)];
+  };
+  for (ShaderKind kind :
+       {ShaderKind::Tex, ShaderKind::TexLit, ShaderKind::TexColor, ShaderKind::TexColorLit}) {
+    for (bool depthTest : {false, true}) {
+      for (uint8_t subdivide : {0, 1}) {
+        for (uint8_t enabled : {0, 1}) {
+          RasterRig rig(10, 10);
+          rig.canvas.BindTexture(texture, 4, 4);
+          rig.canvas.state.colorKey = kKey;
+          rig.canvas.state.colorKeyEnabled = enabled;
+          rig.canvas.Clear(0x0421, 0xFFFF);
+          rig.rasterizer.Configure(kind, depthTest);
+          rig.rasterizer.subdivide = subdivide;
+          auto corner = [](int32_t px, int32_t py) {
+            const int32_t u = (2 * px + 1) * kOne / 16, v = (2 * py + 1) * kOne / 16;
+            return swr_test::PixelVertex(px, py, 0x00070000, {u, v, kOne, kOne, kOne, 255 * kOne});
+          };
+          rig.rasterizer.DrawTriangle(corner(0, 0), corner(0, 8), corner(8, 8));
+          rig.rasterizer.DrawTriangle(corner(0, 0), corner(8, 8), corner(8, 0));
+          int32_t wrong = 0;
+          for (int32_t y = 0; y < 10; ++y) {
+            for (int32_t x = 0; x < 10; ++x) {
+              const bool inside = x < 8 && y < 8;
+              const uint16_t texel = inside ? texelAt(x, y) : 0;
+              const bool keyed = inside && enabled != 0 && texel == kKey;
+              // The lit kind at light 255 darkens a full field by a step.
+              uint16_t shown = texel;
+              if (kind == ShaderKind::TexColorLit) {
+                shown = static_cast<uint16_t>(((texel >> 11) * 255 >> 8) << 11 |
+                                              (((texel >> 5) & 63) * 255 >> 8) << 5 |
+                                              ((texel & 31) * 255 >> 8));
+              }
+              wrong += rig.canvas.Color(x, y) != (inside && !keyed ? shown : 0x0421);
+              wrong += rig.canvas.Depth(x, y) != (inside && depthTest ? 7 : 0xFFFF);
+            }
+          }
+          EXPECT_EQ(wrong, 0) << swr_test::VariantName(static_cast<int>(kind) * 2 + depthTest)
+                              << " subdivided " << int{subdivide} << " key " << int{enabled};
+          EXPECT_TRUE(rig.canvas.GuardsIntact());
+        }
+      }
+    }
+  }
+}
+
 TEST(PixelShading, DepthTestPassesOnEqualAndFailsOneAboveForEveryKind) {
   for (int kind = 0; kind < 8; ++kind) {
     RasterRig rig(2, 1);

@@ -63,13 +63,13 @@ TEST(Lines, TexturedLinesReachTheLastTexelAndKeyLikeTriangles) {
   rig.canvas.BindTexture(texture, 8, 1);
   rig.canvas.state.colorKeyEnabled = 1;
   rig.rasterizer.ConfigureTexZ();
-  // u from 0 to 6/7 over 7 pixels: columns 7 * u / 8, key at column 3.
+  // u from 0 to a little past 7/8 over 7 pixels: pixel x samples column x
+  // (the last one too), the key at column 3.
   rig.rasterizer.DrawLine(PixelVertex(0, 0, 0x00050000, {0, 0}),
-                          PixelVertex(7, 0, 0x00050000, {6 * kOne / 7 + 1, 0}));
+                          PixelVertex(7, 0, 0x00050000, {7 * kOne / 8 + 7, 0}));
   for (int32_t x = 1; x < 8; ++x) {
-    const int32_t column = (7 * ((x * (6 * kOne / 7 + 1)) / 7)) >> 16;
     EXPECT_EQ(rig.canvas.Depth(x, 0), 5) << x;
-    EXPECT_EQ(rig.canvas.Color(x, 0), column == 3 ? 0 : 0x100 + column) << x;
+    EXPECT_EQ(rig.canvas.Color(x, 0), x == 3 ? 0 : 0x100 + x) << x;
   }
   EXPECT_EQ(rig.canvas.Color(0, 0), 0);
 }

@@ -60,6 +60,7 @@ class RasterCanvas {
     state.texturePixels = pixels.data();
     state.textureWidth = width;
     state.textureHeight = height;
+    state.textureStride = width;
   }
 
   swr::RenderState state;

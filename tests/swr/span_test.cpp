@@ -125,8 +125,9 @@ TEST(Span, DepthPassesOnEqualAndAKeyedTexelStillStoresItsDepth) {
   canvas.state.colorKeyEnabled = 1;
   canvas.Clear(0x0001, 0x0100);
   canvas.SetDepth(3, 0, 0x00FF);  // nearer than the span there
-  // u = 0x3000 * k samples columns 0, 0, 0, 1, 1, 1: the key from column 3 on.
-  const Row row(0, 6, kOne, 0, 0, 0x3000, 0x01000000, 0);
+  // u = 0x2000 * k samples columns (3 * u) >> 16 = 0, 0, 0, 1, 1, 1: the key
+  // from column 3 on.
+  const Row row(0, 6, kOne, 0, 0, 0x2000, 0x01000000, 0);
   swr::DrawSpanTexZ(canvas.state, row.left, row.right, 0, 8);
   const uint16_t colors[6] = {0x1111, 0x1111, 0x1111, 0x0001, 0x0001, 0x0001};
   const uint16_t depths[6] = {0x0100, 0x0100, 0x0100, 0x00FF, 0x0100, 0x0100};

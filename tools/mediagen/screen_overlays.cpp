@@ -91,7 +91,8 @@ ArtImage PaintSelectionOverlay() {
   DrawTextCentred(&image, 264, 210, "FIGHTER 2", label);
   const TextStyle help = PlainStyle(Hex(0xffe890));
   DrawTextCentred(&image, 160, 221, "TAB STAGE  L/R SHIFT FIGHTERS  PGUP/PGDN VOLUME", help);
-  DrawTextCentred(&image, 160, 231, "F / A / D / CTRL / ENTER  FIGHT!", help);
+  // Only the buttons both programs have: the handheld has no F.
+  DrawTextCentred(&image, 160, 231, "A / D / CTRL / ENTER  FIGHT!", help);
   return image;
 }
 

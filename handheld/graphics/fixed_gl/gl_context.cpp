@@ -95,11 +95,16 @@ void PopMatrix() {
 }
 
 void BindTexture(const uint16_t* pixels, int32_t width, int32_t height) {
+  BindTextureArea(pixels, width, height, width);
+}
+
+void BindTextureArea(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride) {
   GLContext& c = Context();
-  const bool texels = pixels != nullptr && width > 0 && height > 0;
+  const bool texels = pixels != nullptr && width > 0 && height > 0 && stride >= width;
   c.state.texturePixels = texels ? pixels : nullptr;
   c.state.textureWidth = width;
   c.state.textureHeight = height;
+  c.state.textureStride = stride;
 }
 
 void Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -86,6 +86,10 @@ void PopMatrix();
 // RGB565 texels in rows of `width`, first row first; the caller keeps them
 // alive while textured lists draw. Null pixels, or no texels, unbind.
 void BindTexture(const uint16_t* pixels, int32_t width, int32_t height);
+// The same for the width x height rectangle of a larger picture whose rows
+// lie `stride` texels apart, from its top-left texel at `pixels`: texture
+// coordinates then run across the rectangle only, and wrap inside it.
+void BindTextureArea(const uint16_t* pixels, int32_t width, int32_t height, int32_t stride);
 // The pipeline's viewport as given (x, y, width, height in pixels), the
 // rasterizer's clip rectangle the part of it inside the buffers.
 void Viewport(int32_t x, int32_t y, int32_t width, int32_t height);

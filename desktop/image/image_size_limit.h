@@ -1,0 +1,14 @@
+#pragma once
+// The largest picture the image readers decode. A small file can claim a
+// huge picture (deflate packs a 1-bit PNG of 16384 x 16384 into 32 KB, and
+// it decodes to 1 GB of RGBA), so the readers check the size its header
+// claims before they allocate anything.
+
+#include <cstdint>
+
+// 4096 x 4096: 64 MB of RGBA.
+inline constexpr int64_t kMaxImagePixels = int64_t{1} << 24;
+
+// True when a picture of width x height pixels may be decoded; otherwise
+// says so on standard output, naming the file, and false.
+bool AcceptImageSize(const char* name, int64_t width, int64_t height);
