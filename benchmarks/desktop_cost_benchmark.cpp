@@ -11,10 +11,14 @@
 //                system calls a frame (all threads), and the intervals
 //                between presented frames (p50, p99, worst), for the game
 //                and for the SDL2 program pacing the same scene by sleeping.
+//   HandheldFightCost - the same for the handheld program on the model of
+//                its machine, under its window (SDL 1.2), 20 s a fight, and
+//                the frames it shows a second.
 // The programs inherit LP_NUM_THREADS; make bench runs this with one
 // llvmpipe thread and with the default. System calls are counted through
 // the kernel's tracepoints, when tracefs is mounted; presented frames
-// through an uprobe on glXSwapBuffers. Run as root (or with perf access).
+// through an uprobe on glXSwapBuffers (SDL_Flip for the handheld's
+// window). Run as root (or with perf access).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -34,11 +38,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/image/read_image_file.h"
@@ -116,14 +122,19 @@ int SyscallTracepointId() {
   return -1;
 }
 
-// The file and offset of glXSwapBuffers in the GLX dispatcher, where every
-// present of both programs passes (SDL's renderer does not go through the
-// exported SDL_GL_SwapWindow, nor does SDL call libGL's stub of it).
-bool SwapWindowLocation(std::string& file, uint64_t& offset) {
-  void* library = dlopen("libGLX.so.0", RTLD_NOW);
-  void* symbol = library ? dlsym(library, "glXSwapBuffers") : nullptr;
-  if (!symbol) return false;
-  const auto address = reinterpret_cast<uint64_t>(symbol);
+// Where a presenting function lies: the file and offset an uprobe takes.
+struct PresentProbe {
+  std::string file;
+  uint64_t offset = 0;
+  bool located = false;
+};
+
+PresentProbe LocateFunction(const char* library, const char* symbol) {
+  PresentProbe probe;
+  void* handle = dlopen(library, RTLD_LAZY | RTLD_LOCAL);
+  void* function = handle ? dlsym(handle, symbol) : nullptr;
+  if (!function) return probe;
+  const auto address = reinterpret_cast<uint64_t>(function);
   std::ifstream maps("/proc/self/maps");
   std::string line;
   while (std::getline(maps, line)) {
@@ -135,18 +146,33 @@ bool SwapWindowLocation(std::string& file, uint64_t& offset) {
       continue;
     }
     if (address >= start && address < end) {
-      file = path;
-      offset = address - start + fileOffset;
-      return true;
+      probe.file = path;
+      probe.offset = address - start + fileOffset;
+      probe.located = true;
+      return probe;
     }
   }
-  return false;
+  return probe;
+}
+
+// glXSwapBuffers in the GLX dispatcher, where every present of both desktop
+// programs passes (SDL's renderer does not go through the exported
+// SDL_GL_SwapWindow, nor does SDL call libGL's stub of it).
+const PresentProbe& DesktopPresent() {
+  static const PresentProbe probe = LocateFunction("libGLX.so.0", "glXSwapBuffers");
+  return probe;
+}
+
+// SDL 1.2's SDL_Flip, once a frame the handheld model's window shows.
+const PresentProbe& HandheldPresent() {
+  static const PresentProbe probe = LocateFunction("libSDL-1.2.so.0", "SDL_Flip");
+  return probe;
 }
 
 class ChildCounters {
  public:
   // Before the child execs: it counts from its first instruction on.
-  void Open(pid_t child) {
+  void Open(pid_t child, const PresentProbe& probe) {
     static const int syscallId = SyscallTracepointId();
     if (syscallId >= 0) {
       perf_event_attr attr{};
@@ -156,17 +182,14 @@ class ChildCounters {
       attr.inherit = 1;
       syscalls_ = static_cast<int>(PerfEventOpen(attr, child));
     }
-    static std::string file;
-    static uint64_t offset = 0;
-    static const bool located = SwapWindowLocation(file, offset);
     std::ifstream typeFile("/sys/bus/event_source/devices/uprobe/type");
     int type = -1;
-    if (!located || !(typeFile >> type)) return;
+    if (!probe.located || !(typeFile >> type)) return;
     perf_event_attr attr{};
     attr.size = sizeof attr;
     attr.type = static_cast<uint32_t>(type);
-    attr.config1 = reinterpret_cast<uint64_t>(file.c_str());
-    attr.config2 = offset;
+    attr.config1 = reinterpret_cast<uint64_t>(probe.file.c_str());
+    attr.config2 = probe.offset;
     attr.sample_period = 1;
     attr.sample_type = PERF_SAMPLE_TIME;
     attr.use_clockid = 1;
@@ -223,7 +246,19 @@ struct Child {
   double startMs = 0;
 };
 
-bool Launch(Child& child, const std::vector<std::string>& words) {
+// How a program is started: its words, and for the handheld program the
+// folder it starts in and its model's root.
+struct Run {
+  Run() = default;
+  explicit Run(std::vector<std::string> programWords) : words(std::move(programWords)) {}
+
+  std::vector<std::string> words;
+  std::string folder;
+  std::vector<std::pair<std::string, std::string>> environment;
+  const PresentProbe* present = &DesktopPresent();
+};
+
+bool Launch(Child& child, const Run& run) {
   int gate[2];
   if (pipe(gate) != 0) return false;
   child.pid = fork();
@@ -234,8 +269,10 @@ bool Launch(Child& child, const std::vector<std::string>& words) {
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
     dup2(quiet, 2);
+    if (!run.folder.empty() && chdir(run.folder.c_str()) != 0) _exit(125);
+    for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
-    for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    for (const std::string& w : run.words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
@@ -245,7 +282,7 @@ bool Launch(Child& child, const std::vector<std::string>& words) {
     close(gate[1]);
     return false;
   }
-  child.counters.Open(child.pid);
+  child.counters.Open(child.pid, *run.present);
   child.startMs = NowMs();
   const bool started = write(gate[1], "g", 1) == 1;
   close(gate[1]);
@@ -279,15 +316,39 @@ double ProcessorMs(pid_t pid) {
 // --- The selection frame, recognised by its pixels ---
 
 // A strip of one row where the selection picture is opaque and differs
-// from the splash and from black, the frames shown before it.
+// from the splash and from black, the frames shown before it. A window that
+// shows the picture scale times its size, in colours off by at most
+// tolerance a channel (the handheld's RGB565), shows pixel (x, y) at
+// (x, y) x scale; its strip differs by more than twice that from the rest.
 struct Signature {
   int x = 0, y = 0;
   uint32_t rgb[kStripLength] = {};
+  int scale = 1;
+  int tolerance = 0;
   bool found = false;
 };
 
-Signature FindSignature() {
+bool Differs(const uint8_t* p, const uint8_t* q, int by) {
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(int{p[c]} - int{q[c]}) > by) return true;
+  }
+  return false;
+}
+
+bool NearColour(uint32_t shown, uint32_t wanted, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((shown >> shift) & 0xFF);
+    const int b = static_cast<int>((wanted >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+Signature FindSignature(int scale = 1, int tolerance = 0) {
   Signature s;
+  s.scale = scale;
+  s.tolerance = tolerance;
+  const uint8_t black[3] = {0, 0, 0};
   RgbaImage selection, splash;
   const std::string media = QUORRAL_MEDIA_DIR;
   if (!ReadImageFile(selection, (media + "/misc/selection.png").c_str(), kGameKeyColour) ||
@@ -302,7 +363,7 @@ Signature FindSignature() {
         const uint8_t* p = selection.PixelAt(x + i, y);
         const uint8_t* q = splash.PixelAt(x + i, y);
         opaque = p[3] == 255;
-        if ((p[0] | p[1] | p[2]) != 0 && (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])) ++differing;
+        if (Differs(p, black, 2 * tolerance) && Differs(p, q, 2 * tolerance)) ++differing;
       }
       if (!opaque || differing < kStripLength / 2) continue;
       s.x = x;
@@ -336,15 +397,18 @@ Window FindWindowNamed(Display* display, const char* name) {
 
 bool ShowsSignature(Display* display, Window window, const Signature& s) {
   XWindowAttributes attributes{};
+  const int x = s.x * s.scale;
+  const int y = s.y * s.scale;
+  const int length = kStripLength * s.scale;
   if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable ||
-      attributes.width < s.x + kStripLength || attributes.height <= s.y) {
+      attributes.width < x + length || attributes.height <= y) {
     return false;
   }
-  XImage* image = XGetImage(display, window, s.x, s.y, kStripLength, 1, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(length), 1, AllPlanes, ZPixmap);
   if (!image) return false;
   bool same = true;
   for (int i = 0; i < kStripLength && same; ++i) {
-    same = (XGetPixel(image, i, 0) & 0xFFFFFF) == s.rgb[i];
+    same = NearColour(XGetPixel(image, i * s.scale, 0) & 0xFFFFFF, s.rgb[i], s.tolerance);
   }
   XDestroyImage(image);
   return same;
@@ -369,8 +433,8 @@ double WaitForSelection(Display* display, const char* windowName, const Child& c
 struct Program {
   const char* label;
   const char* windowName;
-  std::vector<std::string> selectionRun;
-  std::vector<std::string> fightRun;
+  Run selectionRun;
+  Run fightRun;
 };
 
 // QUORRAL_GAME_PROGRAM names another build of the game to measure (an
@@ -378,10 +442,10 @@ struct Program {
 std::vector<Program> Programs() {
   const char* other = getenv("QUORRAL_GAME_PROGRAM");
   const std::string game = other && *other ? other : QUORRAL_PROGRAM;
-  return {{"game", "Quorral", {game}, {game}},
+  return {{"game", "Quorral", Run{{game}}, Run{{game}}},
           {"sdl2", "yardstick",
-           {QUORRAL_YARDSTICK, "selection", QUORRAL_MEDIA_DIR},
-           {QUORRAL_YARDSTICK, "fight", QUORRAL_MEDIA_DIR}}};
+           Run{{QUORRAL_YARDSTICK, "selection", QUORRAL_MEDIA_DIR}},
+           Run{{QUORRAL_YARDSTICK, "fight", QUORRAL_MEDIA_DIR}}}};
 }
 
 struct Totals {
@@ -459,6 +523,7 @@ struct FightFigures {
   double syscallsPerFrame = -1;
   double p50 = 0, p99 = 0, worst = 0;
   double frames = 0;
+  double framesPerSecond = 0;
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -468,6 +533,36 @@ double Percentile(std::vector<double> v, double p) {
   return v[at];
 }
 
+// Measures seconds of a running child, once it has settled, and ends it.
+void MeasureRunning(Child& child, double seconds, FightFigures& f) {
+  SleepMs(1000);  // settled
+  const double cpu0 = ProcessorMs(child.pid);
+  const int64_t calls0 = child.counters.Syscalls();
+  const double t0 = NowMs();
+  SleepMs(seconds * 1000.0);
+  const double t1 = NowMs();
+  const double cpu1 = ProcessorMs(child.pid);
+  const int64_t calls1 = child.counters.Syscalls();
+  std::vector<double> presents = child.counters.PresentTimes();
+  End(child);
+  std::vector<double> intervals;
+  double first = -1, last = -1;
+  for (double t : presents) {
+    if (t < t0 || t > t1) continue;
+    if (last >= 0) intervals.push_back(t - last);
+    if (first < 0) first = t;
+    last = t;
+  }
+  f.frames = static_cast<double>(intervals.size() + 1);
+  f.corePercent = (cpu1 - cpu0) * 100.0 / (t1 - t0);
+  if (last > first) f.framesPerSecond = static_cast<double>(intervals.size()) * 1000.0 / (last - first);
+  const double frames = intervals.empty() ? (t1 - t0) / (1000.0 / 60.0) : f.frames;
+  if (calls0 >= 0 && calls1 >= calls0) f.syscallsPerFrame = static_cast<double>(calls1 - calls0) / frames;
+  f.p50 = Percentile(intervals, 0.50);
+  f.p99 = Percentile(intervals, 0.99);
+  f.worst = Percentile(intervals, 1.0);
+}
+
 bool MeasureFight(const Program& program, bool game, FightFigures& f) {
   Child child;
   if (!Launch(child, program.fightRun)) return false;
@@ -475,30 +570,7 @@ bool MeasureFight(const Program& program, bool game, FightFigures& f) {
     End(child);
     return false;
   }
-  SleepMs(1000);  // settled
-  const double cpu0 = ProcessorMs(child.pid);
-  const int64_t calls0 = child.counters.Syscalls();
-  const double t0 = NowMs();
-  SleepMs(kFightSeconds * 1000.0);
-  const double t1 = NowMs();
-  const double cpu1 = ProcessorMs(child.pid);
-  const int64_t calls1 = child.counters.Syscalls();
-  std::vector<double> presents = child.counters.PresentTimes();
-  End(child);
-  std::vector<double> intervals;
-  double last = -1;
-  for (double t : presents) {
-    if (t < t0 || t > t1) continue;
-    if (last >= 0) intervals.push_back(t - last);
-    last = t;
-  }
-  f.frames = static_cast<double>(intervals.size() + 1);
-  f.corePercent = (cpu1 - cpu0) * 100.0 / (t1 - t0);
-  const double frames = intervals.empty() ? (t1 - t0) / (1000.0 / 60.0) : f.frames;
-  if (calls0 >= 0 && calls1 >= calls0) f.syscallsPerFrame = static_cast<double>(calls1 - calls0) / frames;
-  f.p50 = Percentile(intervals, 0.50);
-  f.p99 = Percentile(intervals, 0.99);
-  f.worst = Percentile(intervals, 1.0);
+  MeasureRunning(child, kFightSeconds, f);
   return true;
 }
 
@@ -535,6 +607,92 @@ void FightCost(benchmark::State& state) {
   }
 }
 BENCHMARK(FightCost)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
+
+// --- The handheld program on the model of its machine, under its window ---
+
+constexpr double kHandheldFightSeconds = 20.0;
+constexpr const char* kHandheldWindow = "Quorral (handheld)";
+// The model's window shows each pixel as 2 x 2, in RGB565.
+constexpr int kHandheldScale = 2;
+constexpr int kHandheldTolerance = 8;
+
+// The model's SD card, laid out once under the benchmark's folder by the
+// project's card script; QUORRAL_HANDHELD_PROGRAM names another build of
+// the handheld program to put on it (an older one, say).
+bool HandheldRun(Run& run) {
+  static std::string root;
+  if (root.empty()) {
+    const char* temporary = getenv("TMPDIR");
+    const std::string folder = std::string(temporary ? temporary : "/tmp") + "/handheld-card";
+    const std::string lay = std::string("sh '") + QUORRAL_HANDHELD_CARD + "' '" + QUORRAL_MEDIA_DIR +
+                            "' '" + folder + "' >/dev/null";
+    if (std::system(lay.c_str()) != 0) return false;
+    const char* other = getenv("QUORRAL_HANDHELD_PROGRAM");
+    std::error_code error;
+    if (other && *other) {
+      std::filesystem::copy_file(other, folder + "/mnt/sd/quorral/quorral_handheld",
+                                 std::filesystem::copy_options::overwrite_existing, error);
+    }
+    if (error) return false;
+    root = folder;
+  }
+  run.words = {"./quorral_handheld"};
+  run.folder = root + "/mnt/sd/quorral";
+  run.environment = {{"QUORRAL_HANDHELD_ROOT", root}};
+  run.present = &HandheldPresent();
+  return true;
+}
+
+// The handheld game from its selection screen into a fight: A (the pad's
+// first button) starts it.
+bool StartHandheldFight(const Child& child) {
+  static const Signature signature = FindSignature(kHandheldScale, kHandheldTolerance);
+  if (!signature.found || WaitForSelection(display, kHandheldWindow, child, signature) < 0) {
+    return false;
+  }
+  const std::string id = std::to_string(FindWindowNamed(display, kHandheldWindow));
+  XdoTool("windowfocus --sync " + id);
+  XdoTool("keydown --window " + id + " a");
+  SleepMs(300);
+  XdoTool("keyup --window " + id + " a");
+  return true;
+}
+
+// Each iteration runs a fight of the handheld program on its model: what
+// its frame wait costs this machine.
+void HandheldFightCost(benchmark::State& state) {
+  Run run;
+  if (!HandheldRun(run)) {
+    state.SkipWithError("the handheld's card cannot be laid out");
+    return;
+  }
+  Totals core, calls, rate, p50, p99;
+  double worst = 0;
+  for (auto _ : state) {
+    Child child;
+    if (!Launch(child, run) || !StartHandheldFight(child)) {
+      End(child);
+      state.SkipWithError("the handheld fight could not be started");
+      return;
+    }
+    FightFigures f;
+    MeasureRunning(child, kHandheldFightSeconds, f);
+    core.Add(f.corePercent);
+    calls.Add(f.syscallsPerFrame);
+    rate.Add(f.framesPerSecond);
+    p50.Add(f.p50);
+    p99.Add(f.p99);
+    worst = std::max(worst, f.worst);
+    state.SetIterationTime(kHandheldFightSeconds);
+  }
+  state.counters["core_%"] = core.Mean();
+  state.counters["syscalls_a_frame"] = calls.Mean();
+  state.counters["frames_a_second"] = rate.Mean();
+  state.counters["p50_ms"] = p50.Mean();
+  state.counters["p99_ms"] = p99.Mean();
+  state.counters["worst_ms"] = worst;
+}
+BENCHMARK(HandheldFightCost)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 void MessageWaitOversleep(benchmark::State& state) {
   SdlPlatform platform;

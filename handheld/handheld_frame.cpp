@@ -75,10 +75,11 @@ double FRAMETIME() {
 double ELAPSEDMS() { return NowMilliseconds() - engineSettings.startTime; }
 
 void SLEEPMS(double milliseconds) {
-  // A busy wait on the frame clock: nothing is sampled or presented.
+  // A wait on the frame clock (busy on the device): nothing is sampled or
+  // presented.
   const double target = ELAPSEDMS() + milliseconds;
   for (double now = ELAPSEDMS(); target > now; now = ELAPSEDMS()) {
-    ActiveDevice().Clock().Spin(target - now);
+    ActiveDevice().WaitPass(target - now);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/basic_number.h"
+#include "core/frame_wait.h"
 #include "desktop/image/image_saving.h"
 #include "desktop/renderer/font_grid.h"
 #include "desktop/renderer/polygon_vertex.h"
@@ -156,12 +157,6 @@ double ZezaROZaderozi::NextFrameDue(double due, double interval, double now) {
   return skipped < now ? now : skipped;
 }
 
-int32_t ZezaROZaderozi::MessageWaitFor(double msLeft) {
-  const double sleep = std::floor(msLeft - kFrameSpinMs + 0.5);
-  if (!(sleep >= 1.0)) return 0;
-  return sleep < 1000.0 ? static_cast<int32_t>(sleep) : 1000;
-}
-
 bool ZezaROZaderozi::WaitForMessage(int32_t timeoutMs) {
   if (DispatchOneMessage()) return true;
   if (timeoutMs > 0) clock_.Sleep(static_cast<uint32_t>(timeoutMs));
@@ -177,7 +172,7 @@ double ZezaROZaderozi::WaitForNextFrame() {
   for (;;) {
     if (DispatchOneMessage()) continue;
     now = NowMilliseconds();
-    const int32_t sleep = MessageWaitFor(nextFrameDue - now);
+    const int32_t sleep = FrameWaitSleepMs(nextFrameDue - now);
     if (sleep == 0) break;
     WaitForMessage(sleep);
   }

@@ -229,12 +229,6 @@ class ZezaROZaderozi {
   // The first due time after now on the grid due + k * interval (k >= 1):
   // missed periods are skipped whole, in one step.
   static double NextFrameDue(double due, double interval, double now);
-  // How long the frame wait may sleep in the message wait with msLeft to
-  // the due time: whole milliseconds, ending about kFrameSpinMs before it.
-  static int32_t MessageWaitFor(double msLeft);
-  // The last stretch of the frame wait, spent reading the clock: a wake-up
-  // from the message wait comes a little late, the frame must not.
-  static constexpr double kFrameSpinMs = 1.0;
 
   GrowArray<TextVertex> textVertices{128, 512};
   int32_t boundSprite = -1;

@@ -28,7 +28,9 @@ void VirtualDeviceClock::Spin(double remainingMs) {
 }
 
 void VirtualDeviceClock::Sleep(uint64_t microseconds) {
-  Advance(microseconds < (uint64_t{1} << 62) ? static_cast<int64_t>(microseconds) : int64_t{1} << 62);
+  const int64_t us = microseconds < (uint64_t{1} << 62) ? static_cast<int64_t>(microseconds) : int64_t{1} << 62;
+  Advance(us);
+  slept_ += us;
 }
 
 void VirtualDeviceClock::Advance(int64_t microseconds) {

@@ -35,8 +35,11 @@ class VirtualDeviceClock : public DeviceClock {
   void Advance(int64_t microseconds);
   // Slept and spun time in all, in microseconds.
   int64_t Waited() const { return waited_; }
+  // Of that, the time slept.
+  int64_t Slept() const { return slept_; }
 
  private:
   int64_t now_;
   int64_t waited_ = 0;
+  int64_t slept_ = 0;
 };

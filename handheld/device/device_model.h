@@ -112,6 +112,9 @@ class DeviceModel : public HandheldDevice {
 
   DeviceClock& Clock() override { return *clock_; }
   uint32_t Ticks() override;
+  // The model shares this machine: it sleeps to about a millisecond before
+  // the time and reads the clock for the rest.
+  void WaitPass(double remainingMs) override;
 
  private:
   enum class Node { kMemory, kButtons, kTouchscreen, kDrive };

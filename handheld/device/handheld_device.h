@@ -73,6 +73,10 @@ class HandheldDevice {
   virtual DeviceClock& Clock() = 0;
   // Milliseconds since the device started, wrapping at 2^32 (SDL_GetTicks).
   virtual uint32_t Ticks() = 0;
+  // One pass of a wait for a time remainingMs ahead on the clock; the
+  // caller reads the clock again and passes until its time has come. The
+  // device has nothing else to run and reads its clock (a busy wait).
+  virtual void WaitPass(double remainingMs) { Clock().Spin(remainingMs); }
 };
 
 // The device in use: one a program or test installed, else the model

@@ -1,5 +1,6 @@
 #include "handheld/display/sdl_display.h"
 
+#include <cstring>
 #include <initializer_list>
 
 #include "handheld/device/device_model.h"
@@ -51,17 +52,66 @@ void RawTouchOfPixel(int32_t x, int32_t y, uint16_t* rawX, uint16_t* rawY) {
   *rawY = static_cast<uint16_t>(ry < 0 ? 0 : (ry > 65535 ? 65535 : ry));
 }
 
+std::vector<uint32_t> SurfaceColours(const SDL_PixelFormat* format) {
+  std::vector<uint32_t> colours(65536);
+  for (uint32_t p = 0; p < colours.size(); ++p) {
+    colours[p] = SDL_MapRGB(const_cast<SDL_PixelFormat*>(format), static_cast<Uint8>((p >> 11) << 3),
+                            static_cast<Uint8>(((p >> 5) & 63) << 2),
+                            static_cast<Uint8>((p & 31) << 3));
+  }
+  return colours;
+}
+
+namespace {
+
+static_assert(kScale == 2, "the window shows each pixel doubled");
+
+// Each row twice as wide, then the row again below it.
+template <typename Pixel>
+void DrawDoubledRows(const uint16_t* pixels, const std::vector<uint32_t>& colours,
+                     SDL_Surface* surface) {
+  const size_t rowBytes = sizeof(Pixel) * kDisplayWidth * kScale;
+  for (int y = 0; y < kDisplayHeight; ++y) {
+    uint8_t* row = static_cast<uint8_t*>(surface->pixels) + y * kScale * surface->pitch;
+    Pixel* out = reinterpret_cast<Pixel*>(row);
+    const uint16_t* source = pixels + y * kDisplayWidth;
+    for (int x = 0; x < kDisplayWidth; ++x) {
+      const Pixel colour = static_cast<Pixel>(colours[source[x]]);
+      out[2 * x] = colour;
+      out[2 * x + 1] = colour;
+    }
+    std::memcpy(row + surface->pitch, row, rowBytes);
+  }
+}
+
+}  // namespace
+
+void DrawFrameDoubled(const uint16_t* pixels, const std::vector<uint32_t>& colours,
+                      SDL_Surface* surface) {
+  if (surface->w < kDisplayWidth * kScale || surface->h < kDisplayHeight * kScale ||
+      colours.size() != 65536) {
+    return;
+  }
+  if (surface->format->BytesPerPixel == 2) {
+    DrawDoubledRows<uint16_t>(pixels, colours, surface);
+  } else if (surface->format->BytesPerPixel == 4) {
+    DrawDoubledRows<uint32_t>(pixels, colours, surface);
+  }
+}
+
 SdlDisplay::~SdlDisplay() {
   if (screen_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlDisplay::Open() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  screen_ = SDL_SetVideoMode(kDisplayWidth * kScale, kDisplayHeight * kScale, 16, SDL_SWSURFACE);
+  // The display's own depth: a surface of another is converted at every flip.
+  screen_ = SDL_SetVideoMode(kDisplayWidth * kScale, kDisplayHeight * kScale, 0, SDL_SWSURFACE);
   if (!screen_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  colours_ = SurfaceColours(screen_->format);
   SDL_WM_SetCaption("Quorral (handheld)", nullptr);
   model_.beforeInputRead = [this] { PumpEvents(); };
   return true;
@@ -71,22 +121,7 @@ void SdlDisplay::ShowFrame(const uint16_t* pixels) {
   if (!screen_) return;
   PumpEvents();
   if (SDL_LockSurface(screen_) != 0) return;
-  const SDL_PixelFormat* f = screen_->format;
-  for (int y = 0; y < kDisplayHeight * kScale; ++y) {
-    uint8_t* row = static_cast<uint8_t*>(screen_->pixels) + y * screen_->pitch;
-    const uint16_t* source = pixels + (y / kScale) * kDisplayWidth;
-    for (int x = 0; x < kDisplayWidth * kScale; ++x) {
-      const uint16_t p = source[x / kScale];
-      const uint32_t colour = SDL_MapRGB(f, static_cast<Uint8>((p >> 11) << 3),
-                                         static_cast<Uint8>(((p >> 5) & 63) << 2),
-                                         static_cast<Uint8>((p & 31) << 3));
-      if (f->BytesPerPixel == 2) {
-        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(colour);
-      } else if (f->BytesPerPixel == 4) {
-        reinterpret_cast<uint32_t*>(row)[x] = colour;
-      }
-    }
-  }
+  DrawFrameDoubled(pixels, colours_, screen_);
   SDL_UnlockSurface(screen_);
   SDL_Flip(screen_);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "handheld/device/frame_sink.h"
 
@@ -20,6 +21,14 @@ uint32_t ButtonsOfKey(SDLKey key);
 // The raw touchscreen position the default calibration reads as screen
 // pixel (x, y).
 void RawTouchOfPixel(int32_t x, int32_t y, uint16_t* rawX, uint16_t* rawY);
+
+// The colour of every RGB565 value in a surface's format (65,536 entries).
+std::vector<uint32_t> SurfaceColours(const SDL_PixelFormat* format);
+
+// Draws a display frame twice its size onto a locked surface of 2 or 4
+// bytes a pixel (others are left as they are), colours from SurfaceColours.
+void DrawFrameDoubled(const uint16_t* pixels, const std::vector<uint32_t>& colours,
+                      SDL_Surface* surface);
 
 class SdlDisplay : public FrameSink {
  public:
@@ -43,6 +52,7 @@ class SdlDisplay : public FrameSink {
 
   DeviceModel& model_;
   SDL_Surface* screen_ = nullptr;
+  std::vector<uint32_t> colours_;
   uint32_t lastPump_ = 0;
   bool quitting_ = false;
 };

@@ -81,7 +81,7 @@ double SoftRenderer::ShowFrame() {
   const double start = ReadFrameClock();
   double now = ReadFrameClock();
   while (!(now > nextFrameDue)) {
-    ActiveDevice().Clock().Spin(nextFrameDue - now);
+    ActiveDevice().WaitPass(nextFrameDue - now);
     now = ReadFrameClock();
   }
   nextFrameDue = NextFrameDue(nextFrameDue, frameInterval, now);

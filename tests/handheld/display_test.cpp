@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "handheld/display/png_frame_dump.h"
 #include "handheld/display/sdl_display.h"
 #include "handheld/input_devices.h"
@@ -35,6 +37,38 @@ TEST(HandheldDisplay, TheMouseTouchesThePixelUnderIt) {
       EXPECT_EQ((a[0] * rawX + a[2]) >> 16, x);
       EXPECT_EQ((a[4] * rawY + a[5]) >> 16, y);
     }
+  }
+}
+
+// The window shows every display pixel as 2 x 2 in the window's format.
+TEST(HandheldDisplay, TheWindowShowsEachPixelDoubled) {
+  std::vector<uint16_t> frame(kDisplayWidth * kDisplayHeight);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint16_t>(i * 2654435761u >> 7);
+  struct Format {
+    int bits;
+    uint32_t r, g, b;
+  };
+  for (const Format& f : {Format{32, 0xFF0000, 0xFF00, 0xFF}, Format{16, 0xF800, 0x7E0, 0x1F}}) {
+    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 2 * kDisplayWidth, 2 * kDisplayHeight,
+                                                f.bits, f.r, f.g, f.b, 0);
+    ASSERT_NE(surface, nullptr);
+    const std::vector<uint32_t> colours = SurfaceColours(surface->format);
+    DrawFrameDoubled(frame.data(), colours, surface);
+    int wrong = 0;
+    for (int y = 0; y < 2 * kDisplayHeight; ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+      for (int x = 0; x < 2 * kDisplayWidth; ++x) {
+        const uint16_t p = frame[static_cast<size_t>(y / 2) * kDisplayWidth + static_cast<size_t>(x / 2)];
+        const uint32_t wanted = SDL_MapRGB(surface->format, static_cast<Uint8>((p >> 11) << 3),
+                                           static_cast<Uint8>(((p >> 5) & 63) << 2),
+                                           static_cast<Uint8>((p & 31) << 3));
+        const uint32_t shown = f.bits == 32 ? reinterpret_cast<const uint32_t*>(row)[x]
+                                            : reinterpret_cast<const uint16_t*>(row)[x];
+        if (shown != wanted) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << f.bits << " bits";
+    SDL_FreeSurface(surface);
   }
 }
 

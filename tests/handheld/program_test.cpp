@@ -140,6 +140,36 @@ TEST_F(ProgramTest, FramesArePacedOnTheFrameClock) {
   EXPECT_EQ(Model().Blitter().refusals, 0u);
 }
 
+// The model is a process of this machine: its frame wait and SLEEPMS give
+// the time back until about a millisecond before they are due and read the
+// clock the rest, yet end at the first microsecond past the due time, as a
+// wait that only reads the clock does.
+TEST_F(ProgramTest, TheModelSleepsItsWaitsButTheLastMillisecond) {
+  Start();
+  SHOWFRAME();
+  const ZezaROZaderozi& renderer = *engineSettings.renderer;
+  for (int frame = 0; frame < 6; ++frame) {
+    const double due = renderer.nextFrameDue;
+    const int64_t slept = Clock().Slept();
+    const int64_t waited = Clock().Waited();
+    SHOWFRAME();
+    const double now = NowMilliseconds();
+    EXPECT_GT(now, due) << frame;
+    EXPECT_LE(now - due, 0.0011) << frame;
+    const int64_t read = (Clock().Waited() - waited) - (Clock().Slept() - slept);
+    EXPECT_GE(Clock().Slept() - slept, 15000) << frame;
+    EXPECT_LE(read, 1000) << frame;
+  }
+  const int64_t slept = Clock().Slept();
+  const int64_t waited = Clock().Waited();
+  const double before = ELAPSEDMS();
+  SLEEPMS(100);
+  EXPECT_GE(ELAPSEDMS() - before, 100.0);
+  EXPECT_LE(ELAPSEDMS() - before, 100.0011);
+  EXPECT_GE(Clock().Slept() - slept, 99000);
+  EXPECT_LE((Clock().Waited() - waited) - (Clock().Slept() - slept), 1000);
+}
+
 TEST_F(ProgramTest, TheEscapePairEndsTheProgramWhenEscapeQuits) {
   Start();
   Model().SetButtons(PadButtonMask(7));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/frame_wait.h"
 #include "desktop/platform/virtual_clock.h"
 #include "tests/renderer/recording_renderer.h"
 
@@ -39,7 +40,7 @@ TEST(NextFrameDue, EndsWhenTheIntervalIsBelowTheResolutionOfTheTimes) {
   EXPECT_LE(next - now, 0.01);
 }
 
-TEST(MessageWaitFor, SleepsWholeMillisecondsEndingAboutTheSpinBeforeTheDueTime) {
+TEST(FrameWaitSleepMs, SleepsWholeMillisecondsEndingAboutTheSpinBeforeTheDueTime) {
   struct Case {
     double left;
     int32_t sleep;
@@ -53,8 +54,8 @@ TEST(MessageWaitFor, SleepsWholeMillisecondsEndingAboutTheSpinBeforeTheDueTime) 
       {-3, 0},         // late
       {1e12, 1000},    // a long wait wakes every second to look again
   };
-  for (const Case& c : cases) EXPECT_EQ(ZezaROZaderozi::MessageWaitFor(c.left), c.sleep) << c.left;
-  EXPECT_EQ(ZezaROZaderozi::MessageWaitFor(std::nan("")), 0);
+  for (const Case& c : cases) EXPECT_EQ(FrameWaitSleepMs(c.left), c.sleep) << c.left;
+  EXPECT_EQ(FrameWaitSleepMs(std::nan("")), 0);
 }
 
 TEST(FrameInterval, NonPositiveRatesGiveTwoMilliseconds) {
