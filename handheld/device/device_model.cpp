@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,38 @@ std::string OwnProgramFile() {
   char path[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// The parts of a path between its '/'s, empty ones included.
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find('/', start);
+    parts.push_back(path.substr(start, slash == std::string::npos ? slash : slash - start));
+    if (slash == std::string::npos) return parts;
+    start = slash + 1;
+  }
+}
+
+// An absolute path with "." and ".." taken as written.
+std::string Normalised(const std::string& path) {
+  std::vector<std::string> kept;
+  for (const std::string& part : Components(path)) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+      continue;
+    }
+    kept.push_back(part);
+  }
+  std::string out;
+  for (const std::string& part : kept) out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
+bool OpensForWriting(const char* mode) {
+  return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
 }
 
 std::string FallbackRoot() {
@@ -96,7 +129,35 @@ std::string DeviceModel::DevicePath(const std::string& hostPath) const {
   return hostPath;
 }
 
+bool DeviceModel::DeviceFolder(std::string* folder) const {
+  char host[PATH_MAX];
+  if (!getcwd(host, sizeof host)) return false;
+  const std::string path = host;
+  const bool inside = root_.empty() || root_ == "/" || path == root_ ||
+                      (path.size() > root_.size() && path.compare(0, root_.size(), root_) == 0 &&
+                       path[root_.size()] == '/');
+  if (!inside) return false;
+  *folder = DevicePath(path);
+  return true;
+}
+
+bool DeviceModel::Locked(const char* path) const {
+  if (!cardLocked || !path || !*path) return false;
+  std::string name = path;
+  if (name[0] != '/') {
+    std::string folder;
+    if (!DeviceFolder(&folder)) return false;
+    name = folder + "/" + name;
+  }
+  name = Normalised(name);
+  return name == "/mnt/sd" || name.rfind("/mnt/sd/", 0) == 0;
+}
+
 FILE* DeviceModel::OpenStream(const char* path, const char* mode) {
+  if (OpensForWriting(mode) && Locked(path)) {
+    errno = EROFS;
+    return nullptr;
+  }
   return std::fopen(HostPath(path).c_str(), mode);
 }
 
@@ -106,9 +167,19 @@ int DeviceModel::StatPath(const char* path, struct stat* info) {
   return stat(HostPath(path).c_str(), info);
 }
 
-int DeviceModel::RemovePath(const char* path) { return std::remove(HostPath(path).c_str()); }
+int DeviceModel::RemovePath(const char* path) {
+  if (Locked(path)) {
+    errno = EROFS;
+    return -1;
+  }
+  return std::remove(HostPath(path).c_str());
+}
 
 int DeviceModel::RenamePath(const char* from, const char* to) {
+  if (Locked(from) || Locked(to)) {
+    errno = EROFS;
+    return -1;
+  }
   return std::rename(HostPath(from).c_str(), HostPath(to).c_str());
 }
 
@@ -164,6 +235,10 @@ int DeviceModel::OpenNode(const char* path, int flags) {
     node = Node::kDrive;
     present = hasDrive;
   } else {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0 && Locked(path)) {
+      errno = EROFS;
+      return -1;
+    }
     return open(HostPath(path).c_str(), flags | O_CLOEXEC);
   }
   if (!present) {

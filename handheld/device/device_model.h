@@ -13,6 +13,7 @@
 //   when untouched), without ever blocking; "/dev/hda" answers request
 //   0x307 with driveIdentity. Other nodes ("/dev/batt", "/etc/pointercal",
 //   "/dev/mmuhack" ...) are plain files under the root.
+// - The SD card can be locked (cardLocked): writes under "/mnt/sd" fail.
 // - Shell commands and program replacements are recorded in
 //   root/device_commands.txt, never run. Replacing the program with a file
 //   that exists under the root ends the process as the replacement would.
@@ -65,6 +66,9 @@ class DeviceModel : public HandheldDevice {
   bool hasDrive = false;       // "/dev/hda"
   std::vector<uint8_t> driveIdentity;  // request 0x307's record; empty: refused
   int shellStatus = 0;
+  // The SD card's lock switch: nothing under "/mnt/sd" is created, written,
+  // removed or renamed (EROFS), as on a card mounted read-only.
+  bool cardLocked = false;
   // Runs before every read of the buttons or the touchscreen (a display
   // window takes its events there).
   std::function<void()> beforeInputRead;
@@ -118,6 +122,11 @@ class DeviceModel : public HandheldDevice {
 
   // The simulated node an fd names; false for host fds.
   bool FindNode(int fd, Node* node) const;
+  // Whether a name lies on a locked card (see cardLocked).
+  bool Locked(const char* path) const;
+  // The current folder by its device name; false when it lies outside the
+  // root.
+  bool DeviceFolder(std::string* folder) const;
   ssize_t ReadButtons(void* bytes, size_t count);
   ssize_t ReadTouch(void* bytes, size_t count);
   void Record(const std::string& line);

@@ -203,10 +203,11 @@ TEST_F(ProgramTest, TheEndRecordThenTheLauncherAttemptsInOrder) {
   EndCapture();
   EXPECT_ENDS(EndProgram());
   const std::vector<std::string> lines = Lines(ChildOutput());
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 14)),
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 15)),
             (std::vector<std::string>{"shutdown", "-End On Line", "7", "11", "12", "3",
                                       "fopen(\"kept.ini\", \"rb\") failed.",
-                                      "GetNoCaseName4Input - bailing out", "get pid", "read link",
+                                      "GetNoCaseName4Input - bailing out",
+                                      "ok, write mode - simply fopen now (1)", "get pid", "read link",
                                       "exepath via /proc/ = /mnt/sd/game/run.gpe",
                                       "chdir(\"/mnt/sd/game\") = 1", "chdir(\"/usr/gp2x\") = 0",
                                       "exit"}));
