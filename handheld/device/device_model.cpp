@@ -67,6 +67,37 @@ std::string Normalised(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
+// path with each ".." that would climb above the device's "/" made ".", as
+// the device's own "/.." is "/"; depth: how many folders below "/" a
+// relative path starts. The rest is left to the host to resolve, so a ".."
+// after a folder that is not there fails as it does on the device.
+std::string ClampedAtRoot(const std::string& path, size_t depth) {
+  const std::vector<std::string> parts = Components(path);
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (i > 0) out += '/';
+    if (part == "..") {
+      if (depth == 0) {
+        out += '.';
+        continue;
+      }
+      --depth;
+    } else if (!part.empty() && part != ".") {
+      ++depth;
+    }
+    out += part;
+  }
+  return out;
+}
+
+// How many folders below "/" an absolute device path lies.
+size_t DepthBelowRoot(const std::string& path) {
+  size_t depth = 0;
+  for (const std::string& part : Components(Normalised(path))) depth += part.empty() ? 0 : 1;
+  return depth;
+}
+
 bool OpensForWriting(const char* mode) {
   return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
 }
@@ -84,6 +115,9 @@ std::string FallbackRoot() {
 DeviceModel::DeviceModel(std::string root, DeviceClock* clock)
     : root_(std::move(root)), clock_(clock ? clock : &systemClock_) {
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  // This machine's own name of the root, as its current folder is told.
+  char real[PATH_MAX];
+  if (!root_.empty() && realpath(root_.c_str(), real)) root_ = real;
   startMicroseconds_ = clock_->Microseconds();
   // Pages are given only when touched, so the 32 MB cost what is used.
   void* block = mmap(nullptr, kUpperMemoryBytes, PROT_READ | PROT_WRITE,
@@ -115,8 +149,12 @@ std::unique_ptr<DeviceModel> DeviceModel::FromEnvironment(DeviceClock* clock) {
 
 std::string DeviceModel::HostPath(const char* path) {
   if (!path) return std::string();
-  if (root_.empty() || root_ == "/" || path[0] != '/') return path;
-  return root_ + path;
+  if (root_.empty() || root_ == "/") return path;
+  if (path[0] == '/') return root_ + ClampedAtRoot(path, 0);
+  std::string folder;
+  // A program started outside the root keeps this machine's relative names.
+  if (!DeviceFolder(&folder)) return path;
+  return ClampedAtRoot(path, DepthBelowRoot(folder));
 }
 
 std::string DeviceModel::DevicePath(const std::string& hostPath) const {

@@ -4,7 +4,9 @@
 //
 // - Every absolute path is taken under a root folder of the host (the SD
 //   card is root/mnt/sd/), so the engine keeps the device's own names;
-//   "/proc/<pid>/exe" answers programPath.
+//   "/proc/<pid>/exe" answers programPath. As on the device "/.." is "/":
+//   no name, absolute or relative to a current folder under the root,
+//   reaches past the root.
 // - One 32 MB block of host memory is physical 0x2000000 to 0x3FFFFFF,
 //   frame buffers included; the display and blitter registers are models
 //   (display_model.h, blitter_model.h).

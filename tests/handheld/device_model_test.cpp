@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <set>
 
 #include "handheld/device/display_model.h"
 #include "tests/handheld/handheld_fixture.h"
@@ -29,6 +30,44 @@ TEST_F(DeviceModelTest, AbsolutePathsLieUnderTheRoot) {
   ASSERT_NE(device.ResolvePath("game/../notes.txt", resolved), nullptr);
   EXPECT_STREQ(resolved, "/mnt/sd/notes.txt");
   EXPECT_EQ(device.HostPath("relative/name"), "relative/name");
+}
+
+// On the device "/.." is "/": no name the program gives reaches past the
+// root, absolute or relative, however many ".." it holds.
+TEST_F(DeviceModelTest, NoNameLeavesTheRoot) {
+  WriteCardFile("/beside.txt", "beside the root");
+  MakeFolder("/inner/mnt/sd/game");
+  DeviceModel inner(Card("/inner"));
+  std::filesystem::current_path(Card("/inner/mnt/sd/game"));
+  const char* names[] = {"/../beside.txt", "/..//../beside.txt", "/mnt/../../../beside.txt",
+                         "../../../../beside.txt", "../../../../../../../beside.txt",
+                         "./.././../../.././beside.txt"};
+  for (const char* name : names) {
+    std::remove(Card("/inner/beside.txt").c_str());
+    FILE* file = inner.OpenStream(name, "wb");
+    ASSERT_NE(file, nullptr) << name;
+    std::fputs(name, file);
+    std::fclose(file);
+    EXPECT_EQ(ReadCardFile("/inner/beside.txt"), name);
+    EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root") << name;
+  }
+  EXPECT_EQ(inner.RemovePath("/../beside.txt"), 0);
+  EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root");
+  // A ".." past a folder that is not there fails, as on the device.
+  EXPECT_EQ(inner.OpenStream("/missing/../beside.txt", "wb"), nullptr);
+  char folder[260];
+  EXPECT_EQ(inner.ChangeFolder("../../../../.."), 0);
+  ASSERT_NE(inner.WorkingFolder(folder, sizeof folder), nullptr);
+  EXPECT_STREQ(folder, "/");
+  EXPECT_EQ(inner.ChangeFolder(".."), 0);
+  ASSERT_NE(inner.WorkingFolder(folder, sizeof folder), nullptr);
+  EXPECT_STREQ(folder, "/");
+  DIR* dir = inner.OpenFolder("/../..");
+  ASSERT_NE(dir, nullptr);
+  std::set<std::string> entries;
+  while (const dirent* entry = readdir(dir)) entries.insert(entry->d_name);
+  closedir(dir);
+  EXPECT_EQ(entries, (std::set<std::string>{".", "..", "mnt"}));
 }
 
 TEST_F(DeviceModelTest, TheProgramLinkAnswersTheProgramsDevicePath) {
