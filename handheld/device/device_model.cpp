@@ -39,17 +39,20 @@ std::string OwnProgramFile() {
   return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-// The parts of a path between its '/'s, empty ones included.
-std::vector<std::string> Components(const std::string& path) {
+// The parts of a text between its separators, empty ones included.
+std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
   for (;;) {
-    const size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash == std::string::npos ? slash : slash - start));
-    if (slash == std::string::npos) return parts;
-    start = slash + 1;
+    const size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string::npos ? at : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
   }
 }
+
+// The parts of a path between its '/'s, empty ones included.
+std::vector<std::string> Components(const std::string& path) { return Split(path, '/'); }
 
 // An absolute path with "." and ".." taken as written.
 std::string Normalised(const std::string& path) {
@@ -98,6 +101,20 @@ size_t DepthBelowRoot(const std::string& path) {
   return depth;
 }
 
+// A shell command's words, split at blanks.
+std::vector<std::string> Words(const std::string& command) {
+  std::vector<std::string> words;
+  for (const std::string& part : Split(command, ' ')) {
+    if (!part.empty()) words.push_back(part);
+  }
+  return words;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool OpensForWriting(const char* mode) {
   return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
 }
@@ -126,6 +143,10 @@ DeviceModel::DeviceModel(std::string root, DeviceClock* clock)
   const uint32_t size = memory_ ? kUpperMemoryBytes : 0;
   display_ = std::make_unique<DisplayModel>(memory_, kUpperMemoryPhysical, size);
   blitter_ = std::make_unique<BlitterModel>(memory_, kUpperMemoryPhysical, size);
+  // Unwritten bytes of the memory read 0xFF.
+  std::vector<uint8_t>& identity = display_->bus.memory;
+  identity.assign(kIdentityMemoryAddress, 0xFF);
+  identity.insert(identity.end(), kModelIdentity, kModelIdentity + std::strlen(kModelIdentity));
 }
 
 DeviceModel::~DeviceModel() {
@@ -380,7 +401,23 @@ void DeviceModel::Record(const std::string& line) {
 
 int DeviceModel::RunShell(const char* command) {
   Record(std::string("system: ") + (command ? command : ""));
+  if (command) LoadModule(command);
   return shellStatus;
+}
+
+void DeviceModel::LoadModule(const std::string& command) {
+  const std::vector<std::string> words = Words(command);
+  if (words.size() != 2 || BaseName(words[0]) != "insmod") return;
+  const std::string& file = words[1];
+  const std::string name = BaseName(file);
+  struct stat info;
+  if (name.size() <= 2 || name.compare(name.size() - 2, 2, ".o") != 0 ||
+      StatPath(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return;
+  }
+  mkdir(HostPath("/dev").c_str(), 0755);
+  const std::string node = "/dev/" + name.substr(0, name.size() - 2);
+  if (FILE* made = std::fopen(HostPath(node.c_str()).c_str(), "ab")) std::fclose(made);
 }
 
 int DeviceModel::ExecProgram(const char* file, const char* argumentZero) {

@@ -16,9 +16,14 @@
 //   0x307 with driveIdentity. Other nodes ("/dev/batt", "/etc/pointercal",
 //   "/dev/mmuhack" ...) are plain files under the root.
 // - The SD card can be locked (cardLocked): writes under "/mnt/sd" fail.
+// - The identity memory on the serial bus holds kModelIdentity.
 // - Shell commands and program replacements are recorded in
-//   root/device_commands.txt, never run. Replacing the program with a file
-//   that exists under the root ends the process as the replacement would.
+//   root/device_commands.txt, never run. A recorded "insmod <file>" of a
+//   module file that is there makes the module's device node,
+//   "/dev/<name>" for <name>.o (so "mmuhack.o" makes "/dev/mmuhack"), as the
+//   module's set-up does on the device; it stays, as a loaded module does.
+//   Replacing the program with a file that exists under the root ends the
+//   process as the replacement would.
 
 #include <cstdint>
 #include <deque>
@@ -43,6 +48,9 @@ inline constexpr unsigned long kDriveIdentityRequest = 0x307;
 inline constexpr size_t kDriveIdentityBytes = 512;
 inline constexpr const char* kDeviceRecordName = "device_commands.txt";
 inline constexpr const char* kDeviceRootVariable = "QUORRAL_HANDHELD_ROOT";
+// The identity the model's identity memory holds (24 characters).
+inline constexpr const char* kModelIdentity = "QUORRAL-MODEL-0000000001";
+inline constexpr uint32_t kIdentityMemoryAddress = 0x20;
 
 class DeviceModel : public HandheldDevice {
  public:
@@ -132,6 +140,8 @@ class DeviceModel : public HandheldDevice {
   ssize_t ReadButtons(void* bytes, size_t count);
   ssize_t ReadTouch(void* bytes, size_t count);
   void Record(const std::string& line);
+  // A recorded shell command that loads a module makes its node.
+  void LoadModule(const std::string& command);
 
   std::string root_;
   SystemDeviceClock systemClock_;

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
 #include "handheld/device/display_model.h"
+#include "handheld/device_identity.h"
 #include "tests/handheld/handheld_fixture.h"
 
 namespace {
@@ -68,6 +70,17 @@ TEST_F(DeviceModelTest, NoNameLeavesTheRoot) {
   while (const dirent* entry = readdir(dir)) entries.insert(entry->d_name);
   closedir(dir);
   EXPECT_EQ(entries, (std::set<std::string>{".", "..", "mnt"}));
+}
+
+// What SYSTEMQUERY("ID") reads first: 24 characters of text, not the
+// 0xFF of a memory never written.
+TEST_F(DeviceModelTest, TheIdentityMemoryHoldsAnIdentity) {
+  char id[32] = {};
+  ASSERT_EQ(ReadDeviceId(Model().Display(), id), 1);
+  const std::string identity = id;
+  EXPECT_EQ(identity.size(), 24u);
+  EXPECT_TRUE(std::all_of(identity.begin(), identity.end(), [](char c) { return c > ' ' && c < 127; }))
+      << "first byte " << static_cast<int>(static_cast<uint8_t>(identity[0]));
 }
 
 TEST_F(DeviceModelTest, TheProgramLinkAnswersTheProgramsDevicePath) {

@@ -78,10 +78,12 @@ std::vector<std::string> Needed(const std::string& path) {
 
 class ProgramRunTest : public HandheldTest {
  protected:
-  // The program laid out on this test's card, with its launcher.
+  // The program laid out on this test's card as scripts/handheld-card lays
+  // it out: beside it the memory module it loads, and the launcher.
   void LayOutCard() {
     MakeFolder("/mnt/sd/quorral");
     std::filesystem::copy_file(QUORRAL_HANDHELD_PROGRAM, Card("/mnt/sd/quorral/quorral_handheld"));
+    WriteCardFile("/mnt/sd/quorral/mmuhack.o", "");
     WriteCardFile("/usr/gp2x/gp2xmenu", "");
   }
 
@@ -130,6 +132,8 @@ TEST_F(ProgramRunTest, StartsShowsFramesAndEndsThroughTheLauncher) {
       << output;
   EXPECT_NE(output.find("Init OK\n"), std::string::npos) << output;
   EXPECT_NE(output.find("shutdown\n"), std::string::npos) << output;
+  // A start as on the device: the memory module loads.
+  EXPECT_EQ(output.find("MMU hack failed"), std::string::npos) << output;
   const std::vector<std::string> record = Record();
   ASSERT_FALSE(record.empty());
   EXPECT_EQ(record.back(), "exec: gp2xmenu gp2xmenu (started)");
