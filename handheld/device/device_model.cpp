@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <vector>
+
+#include "handheld/device/device_paths.h"
 
 namespace {
 
@@ -39,74 +42,11 @@ std::string OwnProgramFile() {
   return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-// The parts of a text between its separators, empty ones included.
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string::npos ? at : at - start));
-    if (at == std::string::npos) return parts;
-    start = at + 1;
-  }
-}
-
-// The parts of a path between its '/'s, empty ones included.
-std::vector<std::string> Components(const std::string& path) { return Split(path, '/'); }
-
-// An absolute path with "." and ".." taken as written.
-std::string Normalised(const std::string& path) {
-  std::vector<std::string> kept;
-  for (const std::string& part : Components(path)) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
-      continue;
-    }
-    kept.push_back(part);
-  }
-  std::string out;
-  for (const std::string& part : kept) out += "/" + part;
-  return out.empty() ? "/" : out;
-}
-
-// path with each ".." that would climb above the device's "/" made ".", as
-// the device's own "/.." is "/"; depth: how many folders below "/" a
-// relative path starts. The rest is left to the host to resolve, so a ".."
-// after a folder that is not there fails as it does on the device.
-std::string ClampedAtRoot(const std::string& path, size_t depth) {
-  const std::vector<std::string> parts = Components(path);
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    if (i > 0) out += '/';
-    if (part == "..") {
-      if (depth == 0) {
-        out += '.';
-        continue;
-      }
-      --depth;
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
-    out += part;
-  }
-  return out;
-}
-
-// How many folders below "/" an absolute device path lies.
-size_t DepthBelowRoot(const std::string& path) {
-  size_t depth = 0;
-  for (const std::string& part : Components(Normalised(path))) depth += part.empty() ? 0 : 1;
-  return depth;
-}
-
 // A shell command's words, split at blanks.
 std::vector<std::string> Words(const std::string& command) {
   std::vector<std::string> words;
-  for (const std::string& part : Split(command, ' ')) {
-    if (!part.empty()) words.push_back(part);
-  }
+  std::istringstream in(command);
+  for (std::string word; in >> word;) words.push_back(word);
   return words;
 }
 
@@ -171,11 +111,11 @@ std::unique_ptr<DeviceModel> DeviceModel::FromEnvironment(DeviceClock* clock) {
 std::string DeviceModel::HostPath(const char* path) {
   if (!path) return std::string();
   if (root_.empty() || root_ == "/") return path;
-  if (path[0] == '/') return root_ + ClampedAtRoot(path, 0);
+  if (path[0] == '/') return root_ + ClampedAtDeviceRoot(path, 0);
   std::string folder;
   // A program started outside the root keeps this machine's relative names.
   if (!DeviceFolder(&folder)) return path;
-  return ClampedAtRoot(path, DepthBelowRoot(folder));
+  return ClampedAtDeviceRoot(path, DepthBelowDeviceRoot(folder));
 }
 
 std::string DeviceModel::DevicePath(const std::string& hostPath) const {
@@ -208,7 +148,7 @@ bool DeviceModel::Locked(const char* path) const {
     if (!DeviceFolder(&folder)) return false;
     name = folder + "/" + name;
   }
-  name = Normalised(name);
+  name = NormalisedPath(name);
   return name == "/mnt/sd" || name.rfind("/mnt/sd/", 0) == 0;
 }
 
