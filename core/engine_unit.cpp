@@ -34,9 +34,16 @@ void EngineUnitInit::SetUp() {
 
 void EngineUnitInit::TearDown() {
   engineSettings.commandLine = BasicString();
+  WriteBack();
+  ReleaseLibraries();
+}
+
+void EngineUnitInit::WriteBack() {
   currentIni.Save();
   currentIni.Clear();
+  // Saved and emptied: nothing left for a later pass to write over.
+  currentIni.name = BasicString();
+  currentIni.dirty = 0;
   CloseAllChannels();
   lineFileCache.Select(nullptr);
-  ReleaseLibraries();
 }

@@ -17,4 +17,9 @@ class EngineUnitInit {
   // to write back without ending the process.
   static void SetUp();
   static void TearDown();
+  // The teardown's file work alone: the INI document saved when changed and
+  // emptied, the channels closed from 7 down, the line file written back
+  // when changed. An end that hands the process to another program runs it
+  // first, since no teardown follows there; a second call finds nothing.
+  static void WriteBack();
 };

@@ -22,15 +22,20 @@ bool ReplacingFile::Begin(const char* name) {
   siblingName_ = SiblingName(name);
   failed_ = false;
   target_ = OpenFileForReading(name);
+  const bool existed = target_ != nullptr;
   if (!target_) {
     target_ = OpenOrCreateFile(name);
-    if (!target_) return false;
+    if (!target_) {
+      ReportWriteOpen(name, false, false);
+      return false;
+    }
     createdTarget_ = FileLength(target_) == 0;
   }
   // Whoever else writes this file holds it first, so a sibling found now
   // was left behind.
   DeleteFileByName(siblingName_.c_str());
   file_ = CreateNewFile(siblingName_.c_str());
+  ReportWriteOpen(name, existed, file_ != nullptr);
   if (file_) return true;
   Release(false);
   return false;

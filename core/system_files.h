@@ -46,6 +46,12 @@ bool DeleteFileByName(const char* name);
 // an open, so a name differing in case replaces the file that exists).
 bool ReplaceFileWith(const char* target, const char* source);
 
+// Tells how a file to be written anew was opened, where the platform says
+// so: existed is whether the name was found (its look-up says how), opened
+// whether the new contents can be written. The handheld prints the lines of
+// its write rule; the desktop says nothing.
+void ReportWriteOpen(const char* name, bool existed, bool opened);
+
 // Makes what was written durable where the platform needs to be told (the
 // handheld's SD card takes "sync"); run after a channel closes and after a
 // changed INI document is written back.

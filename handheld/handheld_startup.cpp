@@ -13,6 +13,7 @@
 #include "core/basic_number.h"
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
+#include "core/engine_unit.h"
 #include "core/isaac_random.h"
 #include "core/pakette_archive.h"
 #include "core/system_files.h"
@@ -230,6 +231,10 @@ void ShutdownHandheldEngine() {
 }
 
 void ReturnToLauncher() {
+  // The launcher takes the process over and no module teardown follows:
+  // what the program wrote goes to the card now, in the folder it named
+  // its files from.
+  EngineUnitInit::WriteBack();
   EnterProgramFolder();
   ActiveDevice().RunShell("sync");
   for (const LauncherAttempt& launcher : kLocalLaunchers) {
@@ -244,11 +249,18 @@ void ReturnToLauncher() {
 void EndProgramAtExit() {
   if (EndIsUnderway()) return;
   RunEndSequence();
+  // The exit that led here may carry its own code (the window system's
+  // ends with 1); the program ends with 0 on every path. The end sequence
+  // has written back what the module teardowns would.
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 void ENDANDRUN(const BasicString& command) {
   ShutdownEngine();
   const BasicString text(command);
+  // As before the launcher: the new program leaves no teardown to run.
+  EngineUnitInit::WriteBack();
   std::fflush(stdout);
   ActiveDevice().ExecProgram(text.GetText(), text.GetText());
   std::printf("failed to call: %s\n", text.GetText());

@@ -20,13 +20,15 @@ void FindProgramFolder(char* buffer);
 // finds something); the 3D engine is never released.
 void ShutdownHandheldEngine();
 
-// After the shutdown: back to the program's folder, "sync", then the
-// launcher in place of this program; returns, after "exit", only when no
-// launcher could be started.
+// After the shutdown: the module's files written back (channels closed,
+// INI document and line file saved), back to the program's folder, "sync",
+// then the launcher in place of this program; returns, after "exit", only
+// when no launcher could be started.
 void ReturnToLauncher();
 
 // Registered at start-up to run at process exit: the end sequence for an
-// exit that did not come through EndProgram. Within EndProgram's own exit
+// exit that did not come through EndProgram, which then ends the process
+// with code 0 whatever code that exit carried. Within EndProgram's own exit
 // it returns at once, so the C library goes on with the remaining handlers
 // and ends the process.
 void EndProgramAtExit();

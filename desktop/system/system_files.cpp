@@ -150,6 +150,8 @@ bool ReplaceFileWith(const char* target, const char* source) {
   return rename(WithForwardSlashes(source).c_str(), FindExistingName(target).c_str()) == 0;
 }
 
+void ReportWriteOpen(const char*, bool, bool) {}
+
 void FlushFileSystem() {}
 
 bool GetWorkingFolder(char* out, size_t outSize) {

@@ -8,6 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <vector>
+
+#include "handheld/device/device_paths.h"
 
 namespace {
 
@@ -38,6 +42,23 @@ std::string OwnProgramFile() {
   return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
+// A shell command's words, split at blanks.
+std::vector<std::string> Words(const std::string& command) {
+  std::vector<std::string> words;
+  std::istringstream in(command);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool OpensForWriting(const char* mode) {
+  return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
+}
+
 std::string FallbackRoot() {
   const char* tmp = std::getenv("TMPDIR");
   std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorral-handheld-" +
@@ -51,6 +72,9 @@ std::string FallbackRoot() {
 DeviceModel::DeviceModel(std::string root, DeviceClock* clock)
     : root_(std::move(root)), clock_(clock ? clock : &systemClock_) {
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+  // This machine's own name of the root, as its current folder is told.
+  char real[PATH_MAX];
+  if (!root_.empty() && realpath(root_.c_str(), real)) root_ = real;
   startMicroseconds_ = clock_->Microseconds();
   // Pages are given only when touched, so the 32 MB cost what is used.
   void* block = mmap(nullptr, kUpperMemoryBytes, PROT_READ | PROT_WRITE,
@@ -59,6 +83,10 @@ DeviceModel::DeviceModel(std::string root, DeviceClock* clock)
   const uint32_t size = memory_ ? kUpperMemoryBytes : 0;
   display_ = std::make_unique<DisplayModel>(memory_, kUpperMemoryPhysical, size);
   blitter_ = std::make_unique<BlitterModel>(memory_, kUpperMemoryPhysical, size);
+  // Unwritten bytes of the memory read 0xFF.
+  std::vector<uint8_t>& identity = display_->bus.memory;
+  identity.assign(kIdentityMemoryAddress, 0xFF);
+  identity.insert(identity.end(), kModelIdentity, kModelIdentity + std::strlen(kModelIdentity));
 }
 
 DeviceModel::~DeviceModel() {
@@ -82,8 +110,12 @@ std::unique_ptr<DeviceModel> DeviceModel::FromEnvironment(DeviceClock* clock) {
 
 std::string DeviceModel::HostPath(const char* path) {
   if (!path) return std::string();
-  if (root_.empty() || root_ == "/" || path[0] != '/') return path;
-  return root_ + path;
+  if (root_.empty() || root_ == "/") return path;
+  if (path[0] == '/') return root_ + ClampedAtDeviceRoot(path, 0);
+  std::string folder;
+  // A program started outside the root keeps this machine's relative names.
+  if (!DeviceFolder(&folder)) return path;
+  return ClampedAtDeviceRoot(path, DepthBelowDeviceRoot(folder));
 }
 
 std::string DeviceModel::DevicePath(const std::string& hostPath) const {
@@ -96,7 +128,35 @@ std::string DeviceModel::DevicePath(const std::string& hostPath) const {
   return hostPath;
 }
 
+bool DeviceModel::DeviceFolder(std::string* folder) const {
+  char host[PATH_MAX];
+  if (!getcwd(host, sizeof host)) return false;
+  const std::string path = host;
+  const bool inside = root_.empty() || root_ == "/" || path == root_ ||
+                      (path.size() > root_.size() && path.compare(0, root_.size(), root_) == 0 &&
+                       path[root_.size()] == '/');
+  if (!inside) return false;
+  *folder = DevicePath(path);
+  return true;
+}
+
+bool DeviceModel::Locked(const char* path) const {
+  if (!cardLocked || !path || !*path) return false;
+  std::string name = path;
+  if (name[0] != '/') {
+    std::string folder;
+    if (!DeviceFolder(&folder)) return false;
+    name = folder + "/" + name;
+  }
+  name = NormalisedPath(name);
+  return name == "/mnt/sd" || name.rfind("/mnt/sd/", 0) == 0;
+}
+
 FILE* DeviceModel::OpenStream(const char* path, const char* mode) {
+  if (OpensForWriting(mode) && Locked(path)) {
+    errno = EROFS;
+    return nullptr;
+  }
   return std::fopen(HostPath(path).c_str(), mode);
 }
 
@@ -106,9 +166,19 @@ int DeviceModel::StatPath(const char* path, struct stat* info) {
   return stat(HostPath(path).c_str(), info);
 }
 
-int DeviceModel::RemovePath(const char* path) { return std::remove(HostPath(path).c_str()); }
+int DeviceModel::RemovePath(const char* path) {
+  if (Locked(path)) {
+    errno = EROFS;
+    return -1;
+  }
+  return std::remove(HostPath(path).c_str());
+}
 
 int DeviceModel::RenamePath(const char* from, const char* to) {
+  if (Locked(from) || Locked(to)) {
+    errno = EROFS;
+    return -1;
+  }
   return std::rename(HostPath(from).c_str(), HostPath(to).c_str());
 }
 
@@ -164,6 +234,10 @@ int DeviceModel::OpenNode(const char* path, int flags) {
     node = Node::kDrive;
     present = hasDrive;
   } else {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0 && Locked(path)) {
+      errno = EROFS;
+      return -1;
+    }
     return open(HostPath(path).c_str(), flags | O_CLOEXEC);
   }
   if (!present) {
@@ -267,7 +341,23 @@ void DeviceModel::Record(const std::string& line) {
 
 int DeviceModel::RunShell(const char* command) {
   Record(std::string("system: ") + (command ? command : ""));
+  if (command) LoadModule(command);
   return shellStatus;
+}
+
+void DeviceModel::LoadModule(const std::string& command) {
+  const std::vector<std::string> words = Words(command);
+  if (words.size() != 2 || BaseName(words[0]) != "insmod") return;
+  const std::string& file = words[1];
+  const std::string name = BaseName(file);
+  struct stat info;
+  if (name.size() <= 2 || name.compare(name.size() - 2, 2, ".o") != 0 ||
+      StatPath(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return;
+  }
+  mkdir(HostPath("/dev").c_str(), 0755);
+  const std::string node = "/dev/" + name.substr(0, name.size() - 2);
+  if (FILE* made = std::fopen(HostPath(node.c_str()).c_str(), "ab")) std::fclose(made);
 }
 
 int DeviceModel::ExecProgram(const char* file, const char* argumentZero) {

@@ -4,7 +4,9 @@
 //
 // - Every absolute path is taken under a root folder of the host (the SD
 //   card is root/mnt/sd/), so the engine keeps the device's own names;
-//   "/proc/<pid>/exe" answers programPath.
+//   "/proc/<pid>/exe" answers programPath. As on the device "/.." is "/":
+//   no name, absolute or relative to a current folder under the root,
+//   reaches past the root.
 // - One 32 MB block of host memory is physical 0x2000000 to 0x3FFFFFF,
 //   frame buffers included; the display and blitter registers are models
 //   (display_model.h, blitter_model.h).
@@ -13,9 +15,15 @@
 //   when untouched), without ever blocking; "/dev/hda" answers request
 //   0x307 with driveIdentity. Other nodes ("/dev/batt", "/etc/pointercal",
 //   "/dev/mmuhack" ...) are plain files under the root.
+// - The SD card can be locked (cardLocked): writes under "/mnt/sd" fail.
+// - The identity memory on the serial bus holds kModelIdentity.
 // - Shell commands and program replacements are recorded in
-//   root/device_commands.txt, never run. Replacing the program with a file
-//   that exists under the root ends the process as the replacement would.
+//   root/device_commands.txt, never run. A recorded "insmod <file>" of a
+//   module file that is there makes the module's device node,
+//   "/dev/<name>" for <name>.o (so "mmuhack.o" makes "/dev/mmuhack"), as the
+//   module's set-up does on the device; it stays, as a loaded module does.
+//   Replacing the program with a file that exists under the root ends the
+//   process as the replacement would.
 
 #include <cstdint>
 #include <deque>
@@ -40,6 +48,9 @@ inline constexpr unsigned long kDriveIdentityRequest = 0x307;
 inline constexpr size_t kDriveIdentityBytes = 512;
 inline constexpr const char* kDeviceRecordName = "device_commands.txt";
 inline constexpr const char* kDeviceRootVariable = "QUORRAL_HANDHELD_ROOT";
+// The identity the model's identity memory holds (24 characters).
+inline constexpr const char* kModelIdentity = "QUORRAL-MODEL-0000000001";
+inline constexpr uint32_t kIdentityMemoryAddress = 0x20;
 
 class DeviceModel : public HandheldDevice {
  public:
@@ -65,6 +76,9 @@ class DeviceModel : public HandheldDevice {
   bool hasDrive = false;       // "/dev/hda"
   std::vector<uint8_t> driveIdentity;  // request 0x307's record; empty: refused
   int shellStatus = 0;
+  // The SD card's lock switch: nothing under "/mnt/sd" is created, written,
+  // removed or renamed (EROFS), as on a card mounted read-only.
+  bool cardLocked = false;
   // Runs before every read of the buttons or the touchscreen (a display
   // window takes its events there).
   std::function<void()> beforeInputRead;
@@ -121,9 +135,16 @@ class DeviceModel : public HandheldDevice {
 
   // The simulated node an fd names; false for host fds.
   bool FindNode(int fd, Node* node) const;
+  // Whether a name lies on a locked card (see cardLocked).
+  bool Locked(const char* path) const;
+  // The current folder by its device name; false when it lies outside the
+  // root.
+  bool DeviceFolder(std::string* folder) const;
   ssize_t ReadButtons(void* bytes, size_t count);
   ssize_t ReadTouch(void* bytes, size_t count);
   void Record(const std::string& line);
+  // A recorded shell command that loads a module makes its node.
+  void LoadModule(const std::string& command);
 
   std::string root_;
   SystemDeviceClock systemClock_;

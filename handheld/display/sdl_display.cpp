@@ -1,5 +1,8 @@
 #include "handheld/display/sdl_display.h"
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -9,6 +12,8 @@
 namespace {
 
 constexpr int kScale = 2;
+constexpr const char* kVideoDriverVariable = "SDL_VIDEODRIVER";
+constexpr const char* kWindowDriver = "x11";
 constexpr uint32_t kPumpIntervalMs = 2;
 
 uint32_t Button(int32_t n) { return PadButtonMask(n); }
@@ -99,12 +104,23 @@ void DrawFrameDoubled(const uint16_t* pixels, const std::vector<uint32_t>& colou
   }
 }
 
+bool SdlDisplay::InitVideo() {
+  const char* named = std::getenv(kVideoDriverVariable);
+  if (named && *named) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // Asked for no driver by name, SDL would fall back to drawing on the
+  // terminal when no window can open: only a window will do.
+  setenv(kVideoDriverVariable, kWindowDriver, 1);
+  const bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  unsetenv(kVideoDriverVariable);
+  return opened;
+}
+
 SdlDisplay::~SdlDisplay() {
   if (screen_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlDisplay::Open() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!InitVideo()) return false;
   // The display's own depth: a surface of another is converted at every flip.
   screen_ = SDL_SetVideoMode(kDisplayWidth * kScale, kDisplayHeight * kScale, 0, SDL_SWSURFACE);
   if (!screen_) {

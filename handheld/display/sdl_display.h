@@ -37,7 +37,9 @@ class SdlDisplay : public FrameSink {
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  // Opens the window and takes the model's input; false without a display.
+  // Opens the window and takes the model's input; false without a display
+  // (SDL_GetError tells why). With no SDL_VIDEODRIVER named, only a window
+  // of the window system counts as a display.
   bool Open();
   void ShowFrame(const uint16_t* pixels) override;
   // Takes the window's events into the model's buttons and touch state; at
@@ -49,6 +51,8 @@ class SdlDisplay : public FrameSink {
 
  private:
   void TakeInput();
+  // SDL's video, on the driver named in the environment, else on a window.
+  static bool InitVideo();
 
   DeviceModel& model_;
   SDL_Surface* screen_ = nullptr;

@@ -4,12 +4,17 @@
 // $QUORRAL_HANDHELD_FRAMES when that is set, a line of each frame's sum
 // (frame_sums.h) into the file $QUORRAL_HANDHELD_FRAME_SUMS, and the
 // program ended as the window's closing would after
-// $QUORRAL_HANDHELD_FRAME_LIMIT frames. With $QUORRAL_HANDHELD_BUTTONS
+// $QUORRAL_HANDHELD_FRAME_LIMIT frames (a whole number from 1 up). A
+// setting it cannot use (that number, a root that is no folder) stops it
+// with a message before anything runs. With $QUORRAL_HANDHELD_BUTTONS
 // naming a button script (button_script.h) the pad follows the script, no
 // window opens and the clock is virtual, so the run shows the same frames
 // on every machine. Every argument, the program's own path first, goes to
 // the game's entry, each followed by a blank.
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,9 +42,38 @@ class FrameLimit : public FrameSink {
   long left_;
 };
 
+constexpr const char* kFrameLimitVariable = "QUORRAL_HANDHELD_FRAME_LIMIT";
+
+// A whole number of frames from 1 up; false for any other text.
+bool ReadFrameLimit(const char* text, long* frames) {
+  errno = 0;
+  char* end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || n < 1) return false;
+  *frames = n;
+  return true;
+}
+
+bool IsFolder(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Settings that cannot be used stop the program before anything runs.
+  long frameLimit = 0;
+  if (const char* limit = std::getenv(kFrameLimitVariable); limit && *limit) {
+    if (!ReadFrameLimit(limit, &frameLimit)) {
+      std::fprintf(stderr, "%s: not a number of frames from 1 up: %s\n", kFrameLimitVariable, limit);
+      return 2;
+    }
+  }
+  if (const char* root = std::getenv(kDeviceRootVariable); root && *root && !IsFolder(root)) {
+    std::fprintf(stderr, "%s: no such folder: %s\n", kDeviceRootVariable, root);
+    return 2;
+  }
   // The machine and its windows live until the process ends: the program
   // ends in EndProgram, never by returning here.
   const char* script = std::getenv("QUORRAL_HANDHELD_BUTTONS");
@@ -61,6 +95,8 @@ int main(int argc, char** argv) {
     if (display->Open()) {
       display->onQuit = [] { ENDPROGRAM(); };
       sinks->sinks.push_back(display);
+    } else {
+      std::fprintf(stderr, "No display (%s): the screen is not shown\n", SDL_GetError());
     }
   }
   if (const char* folder = std::getenv("QUORRAL_HANDHELD_FRAMES"); folder && *folder) {
@@ -74,9 +110,7 @@ int main(int argc, char** argv) {
     }
     sinks->sinks.push_back(new FrameSums(out));
   }
-  if (const char* limit = std::getenv("QUORRAL_HANDHELD_FRAME_LIMIT"); limit && *limit) {
-    sinks->sinks.push_back(new FrameLimit(std::strtol(limit, nullptr, 10)));
-  }
+  if (frameLimit > 0) sinks->sinks.push_back(new FrameLimit(frameLimit));
   const std::string commandLine = HandheldCommandLine(argc, argv);
   GameEntry(nullptr, nullptr, commandLine.c_str(), 0);
   return 0;

@@ -131,6 +131,11 @@ bool ReplaceFileWith(const char* target, const char* source) {
   return ActiveDevice().RenamePath(source, to) == 0;
 }
 
+void ReportWriteOpen(const char* name, bool existed, bool opened) {
+  if (!existed || !opened) std::printf("ok, write mode - simply fopen now (%d)\n", opened ? 1 : 0);
+  if (!opened) std::printf("can't write to file: %s\n", name ? name : "");
+}
+
 void FlushFileSystem() { ActiveDevice().RunShell("sync"); }
 
 bool GetWorkingFolder(char* out, size_t outSize) {

@@ -1,5 +1,5 @@
 // Writes the seed corpus of one fuzz target from the shapes the tests use:
-//   make_fuzz_seeds <wave|ini|line|number> <seed folder> <corpus folder>
+//   make_fuzz_seeds <wave|ini|line|number|nocase> <seed folder> <corpus folder>
 // The corpus folder, where the fuzzer keeps what it finds, is emptied, so
 // every run starts from the seeds alone.
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/audio/wave_builder.h"
@@ -76,11 +77,35 @@ void NumberSeeds(const std::filesystem::path& folder) {
   }
 }
 
+// A byte choosing the current folder (0 "/" to 4 "/mnt/sd/game/chars"),
+// then the name looked up.
+void NoCaseSeeds(const std::filesystem::path& folder) {
+  const std::pair<char, std::string> names[] = {
+      {3, "chars/1.png"},
+      {3, "readme"},
+      {2, "Data/Sky.BMP"},
+      {3, "exact.txt"},
+      {3, "Chars/1.png"},
+      {0, "/../outside.txt"},
+      {4, "../../../../../OUTSIDE.TXT"},
+      {2, "Data/../../../..//outside.txt"},
+      {1, "./sd/./game/../game/CHARS/1.png"},
+      {0, "/mnt/sd/game/chars/"},
+      {0, "/"},
+      {0, ".."},
+      {3, std::string(1100, 'n')},
+  };
+  int n = 0;
+  for (const auto& [at, name] : names) {
+    Write(folder, "name" + std::to_string(n++), Of(std::string(1, at) + name));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <wave|ini|line|number> <seed folder> <corpus folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <wave|ini|line|number|nocase> <seed folder> <corpus folder>\n", argv[0]);
     return 2;
   }
   const std::string kind = argv[1];
@@ -93,6 +118,7 @@ int main(int argc, char** argv) {
   else if (kind == "ini") IniSeeds(seeds);
   else if (kind == "line") LineSeeds(seeds);
   else if (kind == "number") NumberSeeds(seeds);
+  else if (kind == "nocase") NoCaseSeeds(seeds);
   else return 2;
   return 0;
 }

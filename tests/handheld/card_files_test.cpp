@@ -97,6 +97,52 @@ TEST_F(CardFilesTest, WritingANameTruncatesItsCaseTwin) {
   EXPECT_EQ(Record(), (std::vector<std::string>{"system: sync", "system: sync"}));
 }
 
+// Channel, INI and line-file writes say what the look-up and the open did,
+// as the copy does: how a new file came to be, and why none could.
+TEST_F(CardFilesTest, WritesSayHowTheyOpenedAndWhyTheyCouldNot) {
+  const std::string kLookUpMissed = "GetNoCaseName4Input - bailing out\n";
+  auto failedRead = [](const std::string& name) { return "fopen(\"" + name + "\", \"rb\") failed.\n"; };
+  const std::string kOpened = "ok, write mode - simply fopen now (1)\n";
+  const std::string kNotOpened = "ok, write mode - simply fopen now (0)\n";
+  StartCapture();
+  ASSERT_EQ(FILEOPEN(1, "new.dat", 0), 1);
+  FILECLOSE(1);
+  EXPECT_EQ(EndCapture(), failedRead("new.dat") + kLookUpMissed + kOpened);
+  StartCapture();
+  FILECOPY("new.dat", "copy.dat");
+  EXPECT_EQ(EndCapture(), failedRead("copy.dat") + kLookUpMissed + kOpened);
+
+  WriteCardFile("/mnt/sd/game/kept.ini", "[a]\r\nb=c\r\n");
+  WriteCardFile("/mnt/sd/game/lines.txt", "one\r\n");
+  StartCapture();
+  INISELECT("kept.ini");
+  INIWRITE("a", "b", "changed");
+  LINEFILEWRITE("lines.txt", 0, "changed");
+  EndCapture();
+  Model().cardLocked = true;
+  StartCapture();
+  EXPECT_EQ(FILEOPEN(1, "cannot.dat", 0), 0);
+  EXPECT_EQ(EndCapture(), failedRead("cannot.dat") + kLookUpMissed + kNotOpened +
+                              "can't write to file: cannot.dat\n");
+  // Written back when another is selected: the old files stay as they were.
+  StartCapture();
+  INISELECT("other.ini");
+  std::string printed = EndCapture();
+  std::string lines = kNotOpened + "can't write to file: kept.ini\n";
+  EXPECT_EQ(printed.substr(0, lines.size()), lines);
+  StartCapture();
+  LINEFILEREAD("other.txt", 0);
+  printed = EndCapture();
+  lines = kNotOpened + "can't write to file: lines.txt\n";
+  EXPECT_EQ(printed.substr(0, lines.size()), lines);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.ini"), "[a]\r\nb=c\r\n");
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/lines.txt"), "one\r\n");
+  StartCapture();
+  FILECOPY("new.dat", "copy2.dat");
+  EXPECT_EQ(EndCapture(), failedRead("copy2.dat") + kLookUpMissed + kNotOpened +
+                              "can't write to file: copy2.dat\n");
+}
+
 TEST_F(CardFilesTest, ChannelsWriteUnsignedIntegers) {
   StartCapture();
   ASSERT_EQ(FILEOPEN(1, "out.bin", 0), 1);

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "handheld/device/display_model.h"
+#include "handheld/device_identity.h"
 #include "tests/handheld/handheld_fixture.h"
 
 namespace {
@@ -29,6 +32,55 @@ TEST_F(DeviceModelTest, AbsolutePathsLieUnderTheRoot) {
   ASSERT_NE(device.ResolvePath("game/../notes.txt", resolved), nullptr);
   EXPECT_STREQ(resolved, "/mnt/sd/notes.txt");
   EXPECT_EQ(device.HostPath("relative/name"), "relative/name");
+}
+
+// On the device "/.." is "/": no name the program gives reaches past the
+// root, absolute or relative, however many ".." it holds.
+TEST_F(DeviceModelTest, NoNameLeavesTheRoot) {
+  WriteCardFile("/beside.txt", "beside the root");
+  MakeFolder("/inner/mnt/sd/game");
+  DeviceModel inner(Card("/inner"));
+  std::filesystem::current_path(Card("/inner/mnt/sd/game"));
+  const char* names[] = {"/../beside.txt", "/..//../beside.txt", "/mnt/../../../beside.txt",
+                         "../../../../beside.txt", "../../../../../../../beside.txt",
+                         "./.././../../.././beside.txt"};
+  for (const char* name : names) {
+    std::remove(Card("/inner/beside.txt").c_str());
+    FILE* file = inner.OpenStream(name, "wb");
+    ASSERT_NE(file, nullptr) << name;
+    std::fputs(name, file);
+    std::fclose(file);
+    EXPECT_EQ(ReadCardFile("/inner/beside.txt"), name);
+    EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root") << name;
+  }
+  EXPECT_EQ(inner.RemovePath("/../beside.txt"), 0);
+  EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root");
+  // A ".." past a folder that is not there fails, as on the device.
+  EXPECT_EQ(inner.OpenStream("/missing/../beside.txt", "wb"), nullptr);
+  char folder[260];
+  EXPECT_EQ(inner.ChangeFolder("../../../../.."), 0);
+  ASSERT_NE(inner.WorkingFolder(folder, sizeof folder), nullptr);
+  EXPECT_STREQ(folder, "/");
+  EXPECT_EQ(inner.ChangeFolder(".."), 0);
+  ASSERT_NE(inner.WorkingFolder(folder, sizeof folder), nullptr);
+  EXPECT_STREQ(folder, "/");
+  DIR* dir = inner.OpenFolder("/../..");
+  ASSERT_NE(dir, nullptr);
+  std::set<std::string> entries;
+  while (const dirent* entry = readdir(dir)) entries.insert(entry->d_name);
+  closedir(dir);
+  EXPECT_EQ(entries, (std::set<std::string>{".", "..", "mnt"}));
+}
+
+// What SYSTEMQUERY("ID") reads first: 24 characters of text, not the
+// 0xFF of a memory never written.
+TEST_F(DeviceModelTest, TheIdentityMemoryHoldsAnIdentity) {
+  char id[32] = {};
+  ASSERT_EQ(ReadDeviceId(Model().Display(), id), 1);
+  const std::string identity = id;
+  EXPECT_EQ(identity.size(), 24u);
+  EXPECT_TRUE(std::all_of(identity.begin(), identity.end(), [](char c) { return c > ' ' && c < 127; }))
+      << "first byte " << static_cast<int>(static_cast<uint8_t>(identity[0]));
 }
 
 TEST_F(DeviceModelTest, TheProgramLinkAnswersTheProgramsDevicePath) {

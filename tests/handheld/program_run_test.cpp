@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -75,7 +76,31 @@ std::vector<std::string> Needed(const std::string& path) {
   return NeededOf<Elf64_Ehdr, Elf64_Shdr, Elf64_Dyn>(file);
 }
 
-using ProgramRunTest = HandheldTest;
+class ProgramRunTest : public HandheldTest {
+ protected:
+  // The program laid out on this test's card as scripts/handheld-card lays
+  // it out: beside it the memory module it loads, and the launcher.
+  void LayOutCard() {
+    MakeFolder("/mnt/sd/quorral");
+    std::filesystem::copy_file(QUORRAL_HANDHELD_PROGRAM, Card("/mnt/sd/quorral/quorral_handheld"));
+    WriteCardFile("/mnt/sd/quorral/mmuhack.o", "");
+    WriteCardFile("/usr/gp2x/gp2xmenu", "");
+  }
+
+  // Runs the program from its folder with the card as the root, no display
+  // and these settings (variable assignments), stopped after 60 s should it
+  // not end; its exit code and what it printed.
+  int Run(const std::string& settings, std::string* output) {
+    const std::string command =
+        "cd '" + Card("/mnt/sd/quorral") + "' && env -u DISPLAY -u SDL_VIDEODRIVER QUORRAL_HANDHELD_ROOT='" +
+        Card("") + "' SDL_AUDIODRIVER=dummy " + settings +
+        " timeout 60 " QUORRAL_PROGRAM_EMULATOR " ./quorral_handheld a b > '" + Card("/output.txt") +
+        "' 2>&1";
+    const int status = std::system(command.c_str());
+    *output = ReadCardFile("/output.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
 
 TEST(HandheldProgramLinks, NoSdl2NoGlNoEgl) {
   const std::vector<std::string> needed = Needed(QUORRAL_HANDHELD_PROGRAM);
@@ -95,26 +120,64 @@ TEST(HandheldProgramLinks, NoSdl2NoGlNoEgl) {
 }
 
 TEST_F(ProgramRunTest, StartsShowsFramesAndEndsThroughTheLauncher) {
-  MakeFolder("/mnt/sd/quorral");
-  std::filesystem::copy_file(QUORRAL_HANDHELD_PROGRAM, Card("/mnt/sd/quorral/quorral_handheld"));
-  WriteCardFile("/usr/gp2x/gp2xmenu", "");
+  LayOutCard();
   MakeFolder("/frames");
-  const std::string command =
-      "cd '" + Card("/mnt/sd/quorral") + "' && QUORRAL_HANDHELD_ROOT='" + Card("") +
-      "' QUORRAL_HANDHELD_FRAME_LIMIT=8 QUORRAL_HANDHELD_FRAMES='" + Card("/frames") +
-      "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " QUORRAL_PROGRAM_EMULATOR " ./quorral_handheld a b > '" +
-      Card("/output.txt") + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadCardFile("/output.txt");
-  const std::string output = ReadCardFile("/output.txt");
+  std::string output;
+  ASSERT_EQ(Run("SDL_VIDEODRIVER=dummy QUORRAL_HANDHELD_FRAME_LIMIT=8 QUORRAL_HANDHELD_FRAMES='" +
+                    Card("/frames") + "'",
+                &output),
+            0)
+      << output;
   EXPECT_NE(output.find("exepath via /proc/ = /mnt/sd/quorral/quorral_handheld\n"), std::string::npos)
       << output;
   EXPECT_NE(output.find("Init OK\n"), std::string::npos) << output;
   EXPECT_NE(output.find("shutdown\n"), std::string::npos) << output;
+  // A start as on the device: the memory module loads.
+  EXPECT_EQ(output.find("MMU hack failed"), std::string::npos) << output;
   const std::vector<std::string> record = Record();
   ASSERT_FALSE(record.empty());
   EXPECT_EQ(record.back(), "exec: gp2xmenu gp2xmenu (started)");
   // Every frame written as a picture.
   EXPECT_TRUE(CardHas("/frames/frame-000008.png"));
+}
+
+// A setting the program cannot use stops it with a word and a code other
+// than 0 before anything of it runs.
+TEST_F(ProgramRunTest, SettingsItCannotUseStopItFirst) {
+  LayOutCard();
+  struct Case {
+    std::string setting;
+    std::string named;  // what the message must name
+  } cases[] = {
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=0", "QUORRAL_HANDHELD_FRAME_LIMIT"},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=-1", "QUORRAL_HANDHELD_FRAME_LIMIT"},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=abc", "abc"},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=8x", "8x"},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=99999999999999999999", "QUORRAL_HANDHELD_FRAME_LIMIT"},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=2 QUORRAL_HANDHELD_ROOT='" + Card("/missing") + "'",
+       "QUORRAL_HANDHELD_ROOT: no such folder: " + Card("/missing")},
+  };
+  for (const Case& c : cases) {
+    std::remove(Card("/device_commands.txt").c_str());
+    std::string output;
+    const int code = Run(c.setting, &output);
+    EXPECT_NE(code, 0) << c.setting;
+    EXPECT_NE(code, 124) << c.setting << ": it ran on";
+    EXPECT_NE(output.find(c.named), std::string::npos) << c.setting << ":\n" << output;
+    EXPECT_EQ(output.find("get pid"), std::string::npos) << c.setting << ":\n" << output;
+    EXPECT_FALSE(CardHas("/device_commands.txt")) << c.setting;
+  }
+}
+
+// Without a display the program says so and runs on without a window,
+// rather than drawing on the terminal.
+TEST_F(ProgramRunTest, WithoutADisplayItSaysSo) {
+  LayOutCard();
+  std::string output;
+  ASSERT_EQ(Run("QUORRAL_HANDHELD_FRAME_LIMIT=5", &output), 0) << output;
+  EXPECT_NE(output.find("No display"), std::string::npos) << output;
+  EXPECT_EQ(output.find('\033'), std::string::npos) << output;
+  EXPECT_NE(output.find("Init OK\n"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
+#include "core/file_channel.h"
 #include "core/ini_document.h"
+#include "core/line_file_cache.h"
 #include "core/pakette_archive.h"
 #include "core/runtime_error.h"
 #include "core/system_commands.h"
@@ -223,18 +225,20 @@ TEST_F(ProgramTest, TheEndRecordThenTheLauncherAttemptsInOrder) {
   engineSettings.errorLine = 12;
   engineSettings.currentLine = 12;
   engineSettings.sourcePosition = 3;
-  // A changed INI document: written back by the module's exit work, which
-  // runs only when no launcher took the process over.
+  // A changed INI document: written back before the launcher is tried, in
+  // the folder the program named it from.
   StartCapture();
   INISELECT("kept.ini");
   INIWRITE("a", "b", "c");
   EndCapture();
   EXPECT_ENDS(EndProgram());
-  // Then the module's exit work: the INI document written back.
   const std::vector<std::string> lines = Lines(ChildOutput());
-  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 12)),
-            (std::vector<std::string>{"shutdown", "-End On Line", "7", "11", "12", "3", "get pid",
-                                      "read link", "exepath via /proc/ = /mnt/sd/game/run.gpe",
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 15)),
+            (std::vector<std::string>{"shutdown", "-End On Line", "7", "11", "12", "3",
+                                      "fopen(\"kept.ini\", \"rb\") failed.",
+                                      "GetNoCaseName4Input - bailing out",
+                                      "ok, write mode - simply fopen now (1)", "get pid", "read link",
+                                      "exepath via /proc/ = /mnt/sd/game/run.gpe",
                                       "chdir(\"/mnt/sd/game\") = 1", "chdir(\"/usr/gp2x\") = 0",
                                       "exit"}));
   EXPECT_EQ(Record(), (std::vector<std::string>{
@@ -243,8 +247,8 @@ TEST_F(ProgramTest, TheEndRecordThenTheLauncherAttemptsInOrder) {
                           "exec: gp2xmenu gp2xmenu (missing)", "exec: gp2xmenu gp2xmenu (missing)"}));
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.ini"), "[a]\r\nb=c\r\n");
 
-  // With the system's launcher there, it takes the process over: no exit
-  // work runs.
+  // With the system's launcher there, it takes the process over, and the
+  // document is written back all the same.
   std::remove(Card("/mnt/sd/game/kept.ini").c_str());
   std::remove(Card("/device_commands.txt").c_str());
   WriteCardFile("/usr/gp2x/gp2xmenu", "");
@@ -253,7 +257,7 @@ TEST_F(ProgramTest, TheEndRecordThenTheLauncherAttemptsInOrder) {
   EXPECT_TRUE(InOrder(ChildOutput(), {"shutdown\n", "chdir(\"/usr/gp2x\") = 1\n"}));
   EXPECT_EQ(ChildOutput().find("exit"), std::string::npos);
   EXPECT_EQ(Record().back(), "exec: gp2xmenu gp2xmenu (started)");
-  EXPECT_FALSE(CardHas("/mnt/sd/game/kept.ini"));
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.ini"), "[a]\r\nb=c\r\n");
 }
 
 TEST_F(ProgramTest, EndAndRunOfAMissingProgramEndsAsUsual) {
@@ -274,6 +278,54 @@ TEST_F(ProgramTest, AnExitFromElsewhereEndsThroughTheEndSequence) {
   EXPECT_ENDS(std::exit(0));
   EXPECT_TRUE(InOrder(ChildOutput(), {"shutdown\n", "read link\n", "exit\n"}));
   EXPECT_EQ(Record().at(0), "system: sync");
+}
+
+// The ways out of the program, each of which must leave on the card what the
+// program wrote.
+enum class Way { kLauncher, kNoLauncher, kEndAndRun, kExitFromElsewhere };
+
+// A channel left open, a changed INI document and a changed line file; then
+// the end.
+[[noreturn]] void WriteThenLeave(Way way) {
+  FILEOPEN(1, "save.dat", 0);
+  FILEWRITELINE(1, "saved");
+  INISELECT("kept.ini");
+  INIWRITE("a", "b", "c");
+  LINEFILEWRITE("lines.txt", 0, "first");
+  if (way == Way::kEndAndRun) ENDANDRUN("next.gpe");
+  // As a library or the window system ends a process (Xlib's exit(1)).
+  if (way == Way::kExitFromElsewhere) std::exit(1);
+  EndProgram();
+}
+
+TEST_F(ProgramTest, EveryEndWritesBackWhatTheProgramChanged) {
+  Start();
+  WriteCardFile("/mnt/sd/game/next.gpe", "");
+  struct Case {
+    const char* what;
+    Way way;
+    bool launcher;
+  } cases[] = {
+      {"the launcher started", Way::kLauncher, true},
+      {"no launcher", Way::kNoLauncher, false},
+      {"another program started", Way::kEndAndRun, true},
+      {"an exit from elsewhere", Way::kExitFromElsewhere, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* file : {"save.dat", "kept.ini", "lines.txt"}) {
+      std::remove(Card(std::string("/mnt/sd/game/") + file).c_str());
+    }
+    std::filesystem::remove_all(Card("/usr"));
+    if (c.launcher) WriteCardFile("/usr/gp2x/gp2xmenu", "");
+    EXPECT_ENDS(WriteThenLeave(c.way));
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/save.dat"), "saved\r\n") << c.what;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.ini"), "[a]\r\nb=c\r\n") << c.what;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/lines.txt"), "first\r\n") << c.what;
+    for (const auto& entry : std::filesystem::directory_iterator(Card("/mnt/sd/game"))) {
+      EXPECT_EQ(entry.path().filename().string().find(".quorral-new"), std::string::npos)
+          << c.what << ": " << entry.path();
+    }
+  }
 }
 
 TEST_F(ProgramTest, TheCommandLineHoldsEveryArgument) {

@@ -91,18 +91,22 @@ TEST_F(UpperMemoryTest, ModuleCommandsDependOnTheFirmware) {
       {"/etc/open2x", {"system: /sbin/modprobe mmuhack"}, "On Open2X modprobing mmuhack.o\n"},
       {"/dev/mmuhack", {}, ""},
       {"", {"system: /sbin/insmod mmuhack.o"}, "MMU hack failed\n"},
+      // The module in the current folder: its load makes its device node.
+      {"/mnt/sd/game/mmuhack.o", {"system: /sbin/insmod mmuhack.o"}, ""},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(Card("/etc"));
     std::filesystem::remove_all(Card("/dev"));
     std::remove(Card("/device_commands.txt").c_str());
+    std::remove(Card("/mnt/sd/game/mmuhack.o").c_str());
     if (*c.file) WriteCardFile(c.file, "");
     ReleaseUpperMemory();
     StartCapture();
     ASSERT_TRUE(InitUpperMemory()) << c.file;
     const std::string printed = EndCapture();
-    EXPECT_EQ(printed.substr(0, std::string(c.printed).size()), c.printed) << c.file;
-    EXPECT_NE(printed.find("Got /dev/mem at "), std::string::npos);
+    const size_t mapped = printed.find("Got /dev/mem at ");
+    ASSERT_NE(mapped, std::string::npos);
+    EXPECT_EQ(printed.substr(0, mapped), c.printed) << c.file;
     EXPECT_EQ(Record(), c.record) << c.file;
     // Mapped already: a second set-up runs nothing.
     StartCapture();
@@ -110,6 +114,13 @@ TEST_F(UpperMemoryTest, ModuleCommandsDependOnTheFirmware) {
     EXPECT_EQ(EndCapture(), "");
     EXPECT_EQ(Record(), c.record) << c.file;
   }
+  // The node stays, as the loaded module does: the next start loads nothing.
+  ReleaseUpperMemory();
+  std::remove(Card("/device_commands.txt").c_str());
+  StartCapture();
+  ASSERT_TRUE(InitUpperMemory());
+  EndCapture();
+  EXPECT_EQ(Record(), std::vector<std::string>{});
 }
 
 TEST_F(UpperMemoryTest, WithoutAWindowNothingIsHandedOut) {
