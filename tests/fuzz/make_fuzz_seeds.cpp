@@ -1,18 +1,15 @@
 // Writes the seed corpus of one fuzz target from the shapes the tests use:
 //   make_fuzz_seeds <wave|ini|line|number|nocase> <seed folder> <corpus folder>
-// The corpus folder, where the fuzzer keeps what it finds, is emptied, so
-// every run starts from the seeds alone.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/audio/wave_builder.h"
+#include "tests/fuzz/seed_writer.h"
 
 namespace {
 
@@ -21,8 +18,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes Of(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 void Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
-  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  WriteSeed(folder, name, bytes.data(), bytes.size());
 }
 
 void WaveSeeds(const std::filesystem::path& folder) {
@@ -104,21 +100,10 @@ void NoCaseSeeds(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <wave|ini|line|number|nocase> <seed folder> <corpus folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string kind = argv[1];
-  const std::filesystem::path seeds = argv[2];
-  const std::filesystem::path corpus = argv[3];
-  std::filesystem::remove_all(corpus);
-  std::filesystem::create_directories(corpus);
-  std::filesystem::create_directories(seeds);
-  if (kind == "wave") WaveSeeds(seeds);
-  else if (kind == "ini") IniSeeds(seeds);
-  else if (kind == "line") LineSeeds(seeds);
-  else if (kind == "number") NumberSeeds(seeds);
-  else if (kind == "nocase") NoCaseSeeds(seeds);
-  else return 2;
-  return 0;
+  return RunSeedWriter(argc, argv,
+                       {{"wave", WaveSeeds},
+                        {"ini", IniSeeds},
+                        {"line", LineSeeds},
+                        {"number", NumberSeeds},
+                        {"nocase", NoCaseSeeds}});
 }

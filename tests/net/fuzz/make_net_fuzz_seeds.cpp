@@ -1,17 +1,14 @@
 // Writes the seed corpus of one network fuzz target, in the input form of
 // that target, from the shapes the protocol and the tests use:
 //   make_net_fuzz_seeds <frame|packet|scanner|client|http> <seed folder> <corpus folder>
-// The corpus folder, where the fuzzer keeps what it finds, is emptied, so
-// every run starts from the seeds alone.
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "net/net_packet.h"
+#include "tests/fuzz/seed_writer.h"
 #include "tests/net/net_test_support.h"
 
 namespace {
@@ -23,8 +20,7 @@ using net_test::MakePacket;
 using net_test::WireBytes;
 
 void Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
-  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  WriteSeed(folder, name, bytes.data(), bytes.size());
 }
 
 NetPacket Integer(uint8_t type, int32_t sender, int32_t value) {
@@ -144,22 +140,10 @@ void HttpSeeds(const std::filesystem::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s <frame|packet|scanner|client|http> <seed folder> <corpus folder>\n",
-                 argv[0]);
-    return 2;
-  }
-  const std::string kind = argv[1];
-  const std::filesystem::path seeds = argv[2];
-  const std::filesystem::path corpus = argv[3];
-  std::filesystem::remove_all(corpus);
-  std::filesystem::create_directories(corpus);
-  std::filesystem::create_directories(seeds);
-  if (kind == "frame") FrameSeeds(seeds);
-  else if (kind == "packet") PacketSeeds(seeds);
-  else if (kind == "scanner") ScannerSeeds(seeds);
-  else if (kind == "client") ClientSeeds(seeds);
-  else if (kind == "http") HttpSeeds(seeds);
-  else return 2;
-  return 0;
+  return RunSeedWriter(argc, argv,
+                       {{"frame", FrameSeeds},
+                        {"packet", PacketSeeds},
+                        {"scanner", ScannerSeeds},
+                        {"client", ClientSeeds},
+                        {"http", HttpSeeds}});
 }
