@@ -246,15 +246,30 @@ void ReturnToLauncher() {
   std::fflush(stdout);
 }
 
-void EndProgramAtExit() {
-  if (EndIsUnderway()) return;
-  RunEndSequence();
-  // The exit that led here may carry its own code (the window system's
-  // ends with 1); the program ends with 0 on every path. The end sequence
-  // has written back what the module teardowns would.
+namespace {
+
+// Set when an exit handler, not EndProgram, ran the end sequence.
+bool endedByExitHandler = false;
+
+// The program's rule on top of the engine's: after an end from elsewhere,
+// code 0. The end sequence has written back what the module teardowns
+// would. An end through EndProgram is left to exit as it does.
+void EndWithCodeZeroAtExit() {
+  EndProgramAtExit();
+  if (!endedByExitHandler) return;
   std::fflush(nullptr);
   std::_Exit(0);
 }
+
+}  // namespace
+
+void EndProgramAtExit() {
+  if (EndIsUnderway()) return;
+  RunEndSequence();
+  endedByExitHandler = true;
+}
+
+void KeepExitCodeZero() { std::atexit(EndWithCodeZeroAtExit); }
 
 void ENDANDRUN(const BasicString& command) {
   ShutdownEngine();

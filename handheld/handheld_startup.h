@@ -27,11 +27,17 @@ void ShutdownHandheldEngine();
 void ReturnToLauncher();
 
 // Registered at start-up to run at process exit: the end sequence for an
-// exit that did not come through EndProgram, which then ends the process
-// with code 0 whatever code that exit carried. Within EndProgram's own exit
+// exit that did not come through EndProgram. Within EndProgram's own exit
 // it returns at once, so the C library goes on with the remaining handlers
 // and ends the process.
 void EndProgramAtExit();
+
+// The program's exit code, 0 on every path: once installed, an exit that
+// did not come through EndProgram (a library's, the window system's, with
+// a code of its own) runs the end sequence and ends the process with 0.
+// Installed by the program's entry only, so that a test program keeps the
+// code its tests give.
+void KeepExitCodeZero();
 
 // The command line of the handheld program: every argument, the program's
 // own path first, each followed by a blank.

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no such folder: %s\n", kDeviceRootVariable, root);
     return 2;
   }
+  KeepExitCodeZero();
   // The machine and its windows live until the process ends: the program
   // ends in EndProgram, never by returning here.
   const char* script = std::getenv("QUORRAL_HANDHELD_BUTTONS");

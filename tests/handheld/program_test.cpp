@@ -293,8 +293,12 @@ enum class Way { kLauncher, kNoLauncher, kEndAndRun, kExitFromElsewhere };
   INIWRITE("a", "b", "c");
   LINEFILEWRITE("lines.txt", 0, "first");
   if (way == Way::kEndAndRun) ENDANDRUN("next.gpe");
-  // As a library or the window system ends a process (Xlib's exit(1)).
-  if (way == Way::kExitFromElsewhere) std::exit(1);
+  // As a library or the window system ends a process (Xlib's exit(1)),
+  // with the exit code rule the program's entry installs.
+  if (way == Way::kExitFromElsewhere) {
+    KeepExitCodeZero();
+    std::exit(1);
+  }
   EndProgram();
 }
 
