@@ -223,6 +223,10 @@ TEST_F(SessionLoopback, AnAnswerToAQueryGivenUpAnswersNoLaterQuery) {
     } while (asked.back().type != c.type && asked.back().type != 0);
     if (c.answeredLate) {
       ASSERT_TRUE(server.Send(AnswerWith(first, 5, "Ann")));
+      // Read on its own, before the answers behind it: a late answer taken
+      // would then stand where the second query looks.
+      const uint64_t read = client->passes.load() + 2;
+      ASSERT_TRUE(WaitUntil([&] { return client->passes.load() >= read; }));
     }
     for (const NetPacket& request : asked) ASSERT_TRUE(server.Send(AnswerWith(request, 7, "Bob")));
     const NetPacket answer = second.get();
