@@ -33,9 +33,8 @@ class Placement {
  public:
   explicit Placement(const float* m) : m_(m), stored_(IsIdentity(m)) {}
   Vec3 Point(const MeshVertex& v) const {
-    if (stored_) return {v.x, v.y, v.z};
-    return {m_[0] * v.x + m_[4] * v.y + m_[8] * v.z + m_[12], m_[1] * v.x + m_[5] * v.y + m_[9] * v.z + m_[13],
-            m_[2] * v.x + m_[6] * v.y + m_[10] * v.z + m_[14]};
+    const Vec3 p{v.x, v.y, v.z};
+    return stored_ ? p : PlacePoint(m_, p);
   }
   PlacedSphere Bounds(const MeshFrame& frame) const { return PlaceSphere(frame.centre, frame.radius, m_); }
 

@@ -24,8 +24,11 @@ float StretchBound(const float* m) {
   return ToFloat(std::sqrt(std::min(rowSum, trace)));
 }
 
-PlacedSphere PlaceSphere(const float* c, float radius, const float* m) {
-  return {{m[0] * c[0] + m[4] * c[1] + m[8] * c[2] + m[12], m[1] * c[0] + m[5] * c[1] + m[9] * c[2] + m[13],
-           m[2] * c[0] + m[6] * c[1] + m[10] * c[2] + m[14]},
-          radius * StretchBound(m)};
+Vec3 PlacePoint(const float* m, Vec3 p) {
+  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+PlacedSphere PlaceSphere(const float* centre, float radius, const float* m) {
+  return {PlacePoint(m, ToVec3(centre)), radius * StretchBound(m)};
 }

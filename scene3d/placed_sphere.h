@@ -17,4 +17,7 @@ struct PlacedSphere {
 // per cent for the rest; 1 for the identity block.
 float StretchBound(const float* m);
 
+// The point p where the object matrix m (column order) puts it.
+Vec3 PlacePoint(const float* m, Vec3 p);
+
 PlacedSphere PlaceSphere(const float* centre, float radius, const float* m);
