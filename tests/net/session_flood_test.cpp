@@ -173,7 +173,8 @@ TEST_F(SessionFlood, AClientWhoseGameDoesNotReadKeepsReadingAndDropsTheNewest) {
   for (int i = 0; i < kMessages; ++i) {
     ASSERT_TRUE(server.Send(MakePacket(MsgData, 201, 300, std::to_string(i))));
   }
-  ASSERT_TRUE(WaitUntil([&] { return DroppedCount(*client, 201) == kMessages - kMaxQueuedMessages; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return DroppedCount(*client, 201) == kMessages - kMaxQueuedMessages; }));
   EXPECT_EQ(QueuedCount(*client, 201), kMaxQueuedMessages);
 
   // The client read on: an answer behind the flood comes.
