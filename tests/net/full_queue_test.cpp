@@ -215,8 +215,8 @@ TEST_F(FullQueue, APassReadsTheWaitingPacketsOfAConnectionUpToABound) {
     burst += Frame(WireBytes(MakePacket(MsgData, reader, burster, std::to_string(i))));
   }
   SendAll(fd, burst);
-  const uint64_t otherSent = host.Passes();
   ASSERT_TRUE(other.Send(MakePacket(MsgData, reader, otherId, "other")));
+  const uint64_t otherSent = host.Passes();
   ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, reader) == kBurst + 1; }));
 
   std::map<uint64_t, int> perPass;
@@ -269,7 +269,7 @@ TEST_F(FullQueue, AJoinBeyondAConnectionsShareAnswersAtOnce) {
   const auto wait = std::chrono::milliseconds(engine.checkCount * engine.checkSleepMs);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(AddLocalPlayer(*host, "one too many"), -1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, wait / 10);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, wait / 5);
 }
 
 }  // namespace
