@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "net/local_delivery.h"
 #include "net/session_control.h"
 #include "net/session_lists.h"
 
@@ -49,11 +50,7 @@ void SessionClient::SendJoins() {
 void SessionClient::ReadOwnConnection() {
   const NlSocket own = session_.ownSocket;
   if (own == kNlInvalid) return;
-  {
-    SessionLock hold(session_);
-    held_.DeliverWhatFits(session_);
-  }
-  while (!Holding() && ReadPacket(own, &packet_, nullptr) == PacketRead::kPacket) {
+  while (ReadPacket(own, &packet_, nullptr) == PacketRead::kPacket) {
     Take(packet_, own);
   }
   LeaveUnwanted();
@@ -66,9 +63,7 @@ void SessionClient::Take(const NetPacket& packet, NlSocket own) {
     if (packet.recipient == kEveryPlayer) return;
     PacketNode* node = NewPacketNode(packet, own, session_.passes.load());
     SessionLock hold(session_);
-    const Delivery delivery = DeliverToLocalPlayer(session_, node);
-    if (delivery == Delivery::kFull) held_.Hold(own, node);
-    if (delivery == Delivery::kNotMine) FreePacketNode(node);
+    if (DeliverToLocalPlayer(session_, node) == Delivery::kNotMine) FreePacketNode(node);
     return;
   }
   // Joins and leaves from the server are neither messages nor answers.

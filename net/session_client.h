@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "net/local_delivery.h"
 #include "net/net_session.h"
 
 class SessionClient {
@@ -18,11 +17,8 @@ class SessionClient {
   // Frees the players given up, then sends a MsgJoin for each new one.
   void SendJoins();
   // Reads the own connection until nothing whole waits there. A message
-  // whose player's queue is full is held, and the connection is left
-  // unread until it is in; each call first delivers what fits.
+  // whose player's queue is full is dropped (local_delivery.h).
   void ReadOwnConnection();
-  // Whether a message waits for room.
-  bool Holding() const { return held_.Count() > 0; }
 
  private:
   // Takes one packet the server sent.
@@ -33,7 +29,6 @@ class SessionClient {
   void LeaveUnwanted();
 
   NetSession& session_;
-  HeldMessages held_;
   NetPacket packet_;
   std::vector<int32_t> unwanted_;
 };

@@ -32,8 +32,8 @@ struct PacketQueue {
   int32_t count = 0;
 };
 
-// Messages a local player's queue holds; a message that finds it full
-// waits, and the connection it came on is not read meanwhile.
+// Messages a local player's queue holds; a message that finds it full is
+// dropped (and counted in the player's droppedMessages).
 inline constexpr int32_t kMaxQueuedMessages = 1024;
 
 // Local player ids besides joined ones (kFirstPlayerId and up).
@@ -56,6 +56,8 @@ struct NetPlayer {
   // A local player's place among the joins sent on the own connection,
   // from 1; 0 while its join has not gone out.
   uint64_t joinTicket = 0;
+  // A local player's messages dropped: its queue was full, or it is hidden.
+  uint64_t droppedMessages = 0;
 };
 
 struct PlayerList {

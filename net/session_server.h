@@ -14,6 +14,10 @@ inline constexpr int32_t kMaxConnections = 100;
 inline constexpr int32_t kMaxPlayersPerConnection = 256;
 inline constexpr int32_t kMaxSessionPlayers = 4096;
 inline constexpr int32_t kJoinRefused = -1;
+// Packets a pass of the worker reads from one client connection at most:
+// a busy connection is not held to one packet a pass, and leaves the
+// others their turn.
+inline constexpr int32_t kMaxReadsPerPass = 64;
 
 struct ServerSend {
   NlSocket connection;

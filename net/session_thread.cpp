@@ -21,11 +21,12 @@ class SessionWorker {
   bool StopWanted();
   bool AcceptConnection();
   void ReadClientConnections();
+  void ReadConnection(NlSocket connection);
   void DropConnection(NlSocket connection);
   bool IsOpenConnection(NlSocket connection) const;
   void Append(const NetPacket& packet, NlSocket connection);
-  void DeliverToLocalPlayers();
   void Serve();
+  bool DeliverDirect(PacketNode* node);
   void SendAll(NlSocket from);
   bool DeliverHere(const NetPacket& copy, NlSocket from);
   void FreeIncoming();
@@ -39,9 +40,6 @@ class SessionWorker {
   std::vector<NlSocket> connections_;
   NetPacket clientPacket_;
   std::vector<ServerSend> sends_;
-  // Client connections' messages for this program's players that wait for
-  // room; those connections are not read meanwhile.
-  HeldMessages held_;
 };
 
 void SessionWorker::Run() {
@@ -53,7 +51,6 @@ void SessionWorker::Run() {
     if (hosting) {
       if (!AcceptConnection()) break;
       ReadClientConnections();
-      DeliverToLocalPlayers();
       Serve();
     }
     FreeIncoming();
@@ -103,26 +100,25 @@ void SessionWorker::EndSessionItself() {
 }
 
 void SessionWorker::ReadClientConnections() {
-  {
-    SessionLock hold(session_);
-    held_.DeliverWhatFits(session_);
-  }
   const int32_t ready = nlPollGroup(group_, kNlReadStatus, pollSockets_, kMaxConnections, 0);
-  for (int32_t i = 0; i < ready; ++i) {
-    const NlSocket connection = pollSockets_[i];
-    if (held_.Holds(connection)) continue;  // its flow control holds the sender back
+  for (int32_t i = 0; i < ready; ++i) ReadConnection(pollSockets_[i]);
+}
+
+// The whole packets waiting on a client connection, up to the bound of a
+// pass; whatever is no packet of ours ends the reading there until the
+// next pass.
+void SessionWorker::ReadConnection(NlSocket connection) {
+  for (int32_t count = 0; count < kMaxReadsPerPass; ++count) {
     int32_t error = kNlNoError;
     switch (ReadPacket(connection, &clientPacket_, &error)) {
       case PacketRead::kPacket:
-        if (AcceptClientPacket(session_.remotePlayers, clientPacket_, connection)) {
-          Append(clientPacket_, connection);
-        }
+        Append(clientPacket_, connection);
         break;
       case PacketRead::kFailed:
         if (error == kNlConnectionClosed || error == kNlConnectionBroken) DropConnection(connection);
-        break;
+        return;
       default:
-        break;
+        return;
     }
   }
 }
@@ -133,7 +129,6 @@ void SessionWorker::DropConnection(NlSocket connection) {
   connections_.erase(found);
   nlGroupDeleteSocket(group_, connection);
   nlClose(connection);
-  held_.Drop(connection);
   SessionLock hold(session_);
   session_.remotePlayers.RemoveConnection(connection);
 }
@@ -147,36 +142,31 @@ void SessionWorker::Append(const NetPacket& packet, NlSocket connection) {
   AppendPacket(session_.incoming, packet, connection, session_.passes.load());
 }
 
-// A client's message to one of this program's players goes straight into
-// its queue, without a trip through the server and the own connection.
-void SessionWorker::DeliverToLocalPlayers() {
-  SessionLock hold(session_);
-  PacketQueue others;
-  while (PacketNode* node = TakeFirstPacket(session_.incoming)) {
-    if (node->type == MsgData && node->recipient != kEveryPlayer) {
-      const Delivery delivery = DeliverToLocalPlayer(session_, node);
-      if (delivery == Delivery::kQueued) continue;
-      if (delivery == Delivery::kFull) {
-        held_.Hold(node->connection, node);
-        continue;
-      }
-    }
-    AppendNode(others, node);
-  }
-  session_.incoming = others;
-}
-
+// Packets in the order they were read, each checked then rather than when
+// read, so that a join or a leave read before it in the pass counts.
 void SessionWorker::Serve() {
   SessionLock hold(session_);
   while (PacketNode* node = TakeFirstPacket(session_.incoming)) {
     const NlSocket from = node->connection;
+    const NetPacket packet = node->Packet();
     sends_.clear();
-    if (IsOpenConnection(from)) ServePacket(session_, node->Packet(), from, sends_);
+    if (IsOpenConnection(from) && AcceptClientPacket(session_.remotePlayers, packet, from)) {
+      if (DeliverDirect(node)) continue;
+      ServePacket(session_, packet, from, sends_);
+    }
     FreePacketNode(node);
     hold.Release();
     SendAll(from);
     hold.Take();
   }
+}
+
+// A client's message to one of this program's players goes straight into
+// its queue, without a trip through the server and the own connection.
+// True when the node was taken; needs the mutex.
+bool SessionWorker::DeliverDirect(PacketNode* node) {
+  if (node->type != MsgData || node->recipient == kEveryPlayer) return false;
+  return DeliverToLocalPlayer(session_, node) != Delivery::kNotMine;
 }
 
 void SessionWorker::SendAll(NlSocket from) {
@@ -191,14 +181,12 @@ void SessionWorker::SendAll(NlSocket from) {
 }
 
 // The copy of a routed message (a broadcast) for one of this program's
-// own players is queued here rather than sent to the own connection, so
-// that a game that does not read holds the sender, not its own connection.
+// own players is queued here rather than sent to the own connection.
 bool SessionWorker::DeliverHere(const NetPacket& copy, NlSocket from) {
   if (copy.type != MsgData) return false;
   SessionLock hold(session_);
   if (!HasLocalPlayer(session_, copy.recipient)) return false;
-  PacketNode* node = NewPacketNode(copy, from, session_.passes.load());
-  if (DeliverToLocalPlayer(session_, node) == Delivery::kFull) held_.Hold(from, node);
+  DeliverToLocalPlayer(session_, NewPacketNode(copy, from, session_.passes.load()));
   return true;
 }
 
@@ -210,7 +198,6 @@ void SessionWorker::FreeIncoming() {
 void SessionWorker::CloseConnections() {
   for (NlSocket connection : connections_) nlClose(connection);
   connections_.clear();
-  held_.Clear();
   if (group_ != kNlInvalid) nlGroupDestroy(group_);
   group_ = kNlInvalid;
 }

@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -26,6 +27,13 @@
 #include "net/session_control.h"
 #include "net/session_lists.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUORRAL_NET_TEST_SANITIZER_HEAP 1
+#include <sanitizer/allocator_interface.h>
+#endif
+#endif
+
 namespace net_test {
 
 // Waits (in 1 ms steps, at most limitMs) until done answers true.
@@ -45,6 +53,17 @@ inline int OpenDescriptorCount() {
     closedir(folder);
   }
   return count;
+}
+
+// Bytes the process holds on its heap just now, freed blocks not counted
+// (a sanitizer's quarantine neither).
+inline size_t LiveHeapBytes() {
+#ifdef QUORRAL_NET_TEST_SANITIZER_HEAP
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
 }
 
 // The layer on loopback only, with waits fit for tests; put back after.
@@ -96,6 +115,24 @@ inline void FreeSession(NetSession* session) {
   nlMutexDestroy(&session->mutex);
   delete session;
 }
+
+// A program joined to a session hosted on this machine, freed at the end.
+class JoinedSession {
+ public:
+  explicit JoinedSession(uint16_t port) : session_(NewSession()) {
+    joined_ = JoinSession(*session_, "", port);
+  }
+  ~JoinedSession() { FreeSession(session_); }
+  JoinedSession(const JoinedSession&) = delete;
+  JoinedSession& operator=(const JoinedSession&) = delete;
+  bool Joined() const { return joined_; }
+  NetSession& operator*() { return *session_; }
+  NetSession* operator->() { return session_; }
+
+ private:
+  NetSession* session_;
+  bool joined_ = false;
+};
 
 inline NlAddress Loopback(uint16_t port) {
   NlAddress address;
@@ -298,6 +335,31 @@ inline int32_t QueuedCount(NetSession& session, int32_t id) {
   SessionLock hold(session);
   const NetPlayer* player = FindPlayer(session.localPlayers, id);
   return player ? player->queue.count : -1;
+}
+
+// How many messages for a local player were dropped, counted under the mutex.
+inline int64_t DroppedCount(NetSession& session, int32_t id) {
+  SessionLock hold(session);
+  const NetPlayer* player = FindPlayer(session.localPlayers, id);
+  return player ? static_cast<int64_t>(player->droppedMessages) : -1;
+}
+
+// The texts of the messages queued for a local player, oldest first.
+inline std::vector<std::string> QueuedTexts(NetSession& session, int32_t id) {
+  std::vector<std::string> texts;
+  SessionLock hold(session);
+  const NetPlayer* player = FindPlayer(session.localPlayers, id);
+  for (const PacketNode* node = player ? player->queue.first : nullptr; node; node = node->next) {
+    texts.push_back(PayloadText(node->Packet()));
+  }
+  return texts;
+}
+
+// Takes a local player's messages until one with that text; false when it
+// does not come.
+inline bool TakeUntil(NetSession& session, int32_t id, const std::string& text) {
+  NetPacket message;
+  return WaitUntil([&] { return TakeMessage(session, id, &message) && PayloadText(message) == text; });
 }
 
 // A hosted session on a port the system picked.

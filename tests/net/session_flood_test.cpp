@@ -1,6 +1,7 @@
 // Sessions pushed past what a game needs: a flood of joins, and a flood of
 // messages for a game that does not read them. The host keeps to its
-// limits, loses nothing it took, and a good player is served throughout.
+// limits, a player whose game does not read keeps the oldest messages and
+// has the rest dropped, and a good player is served throughout.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/query_server.h"
 #include "net/session_server.h"
 #include "tests/net/net_test_support.h"
 
@@ -21,13 +23,6 @@ namespace {
 using namespace net_test;
 
 class SessionFlood : public LoopbackLayer {};
-
-// Takes a local player's messages until one with that text; false when it
-// does not come.
-bool TakeUntil(NetSession& session, int32_t id, const std::string& text) {
-  NetPacket message;
-  return WaitUntil([&] { return TakeMessage(session, id, &message) && PayloadText(message) == text; });
-}
 
 TEST_F(SessionFlood, JoinsBeyondTheLimitsAreRefusedAndAGoodPlayerIsStillServed) {
   HostedSession host;
@@ -77,7 +72,7 @@ TEST_F(SessionFlood, JoinsBeyondTheLimitsAreRefusedAndAGoodPlayerIsStillServed) 
   EXPECT_EQ(PayloadText(answer), "pong");
 }
 
-TEST_F(SessionFlood, AHostWhoseGameDoesNotReadKeepsItsQueueBoundedAndLosesNothing) {
+TEST_F(SessionFlood, AHostWhoseGameReadsOnePlayerOnlyLosesTheOthersNewestMessages) {
   HostedSession host;
   ASSERT_TRUE(host.Host());
   const int32_t unread = AddLocalPlayer(*host, "not read");
@@ -100,11 +95,21 @@ TEST_F(SessionFlood, AHostWhoseGameDoesNotReadKeepsItsQueueBoundedAndLosesNothin
   }
   std::atomic<bool> reading{true};
   std::atomic<int> pings{0};
+  std::atomic<int> broadcasts{0};
+  std::atomic<bool> disorder{false};
   std::thread game([&] {
+    std::map<std::string, int> next;
     NetPacket message;
     while (reading) {
       while (TakeMessage(*host, reader, &message)) {
-        if (PayloadText(message) == "ping") ++pings;
+        const std::string text = PayloadText(message);
+        if (text == "ping") {
+          ++pings;
+          continue;
+        }
+        const std::string from = text.substr(0, text.find(':'));
+        if (text != from + ":" + std::to_string(next[from]++)) disorder = true;
+        ++broadcasts;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -117,44 +122,44 @@ TEST_F(SessionFlood, AHostWhoseGameDoesNotReadKeepsItsQueueBoundedAndLosesNothin
       if (senders[i]->Send(MakePacket(MsgData, to, senderIds[i], text))) ++sent[i];
     }
   }
-  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, unread) >= kMaxQueuedMessages; }));
-  ASSERT_TRUE(host.WaitPasses(20));
+  int expected = 0;
+  int broadcast = 0;
+  for (int i = 0; i < kSenders; ++i) {
+    expected += sent[i];
+    if (i % 2 != 0) broadcast += sent[i];
+  }
+  // Each message reaches the unread player, directly or as a broadcast:
+  // the queue keeps what came first and the rest is dropped.
+  ASSERT_TRUE(WaitUntil([&] {
+    return QueuedCount(*host, unread) + DroppedCount(*host, unread) == expected;
+  }));
   EXPECT_EQ(QueuedCount(*host, unread), kMaxQueuedMessages);
 
-  // A good player is served meanwhile, both ways.
+  // The player the game reads loses nothing, in each sender's order; a
+  // good player is served meanwhile, both ways.
+  EXPECT_TRUE(WaitUntil([&] { return broadcasts == broadcast; }));
   ASSERT_TRUE(good.Send(MakePacket(MsgData, reader, goodId, "ping")));
   EXPECT_TRUE(WaitUntil([&] { return pings == 1; }));
+  reading = false;
+  game.join();
+  EXPECT_FALSE(disorder);
   ASSERT_TRUE(SendTextMessage(*host, reader, goodId, "pong"));
   NetPacket answer;
   ASSERT_TRUE(good.ReceiveType(MsgData, &answer));
   while (answer.sender != reader) ASSERT_TRUE(good.ReceiveType(MsgData, &answer));
   EXPECT_EQ(PayloadText(answer), "pong");
 
-  // The game reads the other player too: every message comes, in each
-  // sender's order.
-  std::map<int32_t, int> next;
-  int total = 0;
-  int expected = 0;
-  for (int i = 0; i < kSenders; ++i) expected += sent[i];
-  int32_t most = 0;
-  NetPacket message;
-  while (total < expected &&
-         WaitUntil([&] { return TakeMessage(*host, unread, &message); }, 2000)) {
-    most = std::max(most, QueuedCount(*host, unread));
-    const std::string text = PayloadText(message);
-    const int i = std::stoi(text.substr(0, text.find(':')));
-    ASSERT_EQ(message.sender, senderIds[static_cast<size_t>(i)]);
-    EXPECT_EQ(text, std::to_string(i) + ":" + std::to_string(next[i]));
-    ++next[i];
-    ++total;
+  // What the unread player kept is in each sender's order.
+  std::map<std::string, int> last;
+  for (const std::string& text : QueuedTexts(*host, unread)) {
+    const std::string from = text.substr(0, text.find(':'));
+    const int number = std::stoi(text.substr(from.size() + 1));
+    EXPECT_GT(number, last.count(from) ? last[from] : -1) << text;
+    last[from] = number;
   }
-  reading = false;
-  game.join();
-  EXPECT_EQ(total, expected);
-  EXPECT_LE(most, kMaxQueuedMessages);
 }
 
-TEST_F(SessionFlood, AClientWhoseGameDoesNotReadStopsReadingAndLosesNothing) {
+TEST_F(SessionFlood, AClientWhoseGameDoesNotReadKeepsReadingAndDropsTheNewest) {
   NetSession* client = NewSession();
   ScriptedPeer server;
   JoinScriptedServer(*client, server, 200);
@@ -168,19 +173,29 @@ TEST_F(SessionFlood, AClientWhoseGameDoesNotReadStopsReadingAndLosesNothing) {
   for (int i = 0; i < kMessages; ++i) {
     ASSERT_TRUE(server.Send(MakePacket(MsgData, 201, 300, std::to_string(i))));
   }
-  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*client, 201) >= kMaxQueuedMessages; }));
-  const uint64_t passes = client->passes.load();
-  ASSERT_TRUE(WaitUntil([&] { return client->passes.load() >= passes + 20; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return DroppedCount(*client, 201) == kMessages - kMaxQueuedMessages; }));
   EXPECT_EQ(QueuedCount(*client, 201), kMaxQueuedMessages);
 
-  int32_t most = 0;
+  // The client read on: an answer behind the flood comes.
+  auto counted = std::async(std::launch::async, [&] {
+    NetPacket request = MakePacket(MsgCountPlayers, 0, 0);
+    return QueryServer(*client, request) ? PacketInteger(request) : -1;
+  });
+  NetPacket request;
+  ASSERT_TRUE(server.ReceiveType(MsgCountPlayers, &request));
+  ASSERT_TRUE(server.Send(ServerAnswer(request, 2)));
+  EXPECT_EQ(counted.get(), 2);
+
+  // The oldest were kept, in order; once read, the queue takes more.
   NetPacket message;
-  for (int i = 0; i < kMessages; ++i) {
-    ASSERT_TRUE(WaitUntil([&] { return TakeMessage(*client, 201, &message); })) << i;
+  for (int i = 0; i < kMaxQueuedMessages; ++i) {
+    ASSERT_TRUE(TakeMessage(*client, 201, &message)) << i;
     ASSERT_EQ(PayloadText(message), std::to_string(i));
-    most = std::max(most, QueuedCount(*client, 201));
   }
-  EXPECT_LE(most, kMaxQueuedMessages);
+  EXPECT_FALSE(TakeMessage(*client, 201, &message));
+  ASSERT_TRUE(server.Send(MakePacket(MsgData, 201, 300, "later")));
+  EXPECT_TRUE(TakeUntil(*client, 201, "later"));
   FreeSession(client);
 }
 

@@ -126,6 +126,29 @@ void ClientSeeds(const std::filesystem::path& folder) {
   flood += Bytes("\x08\x00", 2) + Bytes("\x03\x00", 2) + Bytes("\x03\x00", 2);
   flood += Arrive({Arriving(data, ToPlayer(0), "after")}) + Bytes("\x08\x00", 2);
   Write(folder, "flood", flood);
+
+  // A hidden player, joined, flooded; messages for it and for a player
+  // beside it.
+  Bytes hidden = Bytes("\x00\x01", 2) + Add() + SendJoins();
+  hidden += Arrive({Arriving(reply, AnId()), Arriving(reply, AnId())}) + Bytes("\x08\x00", 2);
+  hidden += Arrive({Arriving(data, ToPlayer(0), "psst"), Arriving(data, ToPlayer(1), "hi")});
+  hidden += Bytes("\x08\x01", 2) + Bytes("\x03\x01", 2);
+  Write(folder, "hidden flood", hidden);
+
+  // Sends that fail (an error and its retry, the connection busy) or go
+  // at the retry; the waits of joins and of queries, given up.
+  const Bytes failTwice = Bytes("\x09\x01\x01\x01", 4);
+  const Bytes failOnce = Bytes("\x09\x00\x01", 3);
+  const Bytes busy = Bytes("\x09\x00\x00", 3);
+  Bytes failed = Add() + failTwice + SendJoins() + Bytes("\x0a\x00\x02", 3);
+  failed += Add() + failOnce + SendJoins() + Arrive({Arriving(reply, AnId())});
+  failed += Bytes("\x0a\x00\x01", 3);
+  failed += busy + Bytes("\x04\x00\x00", 3);
+  failed += Arrive({Arriving(count, AnId(), "\x07\0\0\0")}) + Bytes("\x05\x06", 2);
+  failed += failTwice + Bytes("\x04\x02\x05\x06", 4);
+  failed += Bytes("\x0b\x00\x02\x03", 4) + Bytes("\x0b\x80\x00\x02", 4);
+  failed += failOnce + Bytes("\x0b\x00\x03\x01", 4);
+  Write(folder, "failed sends", failed);
 }
 
 // http_download_fuzz: an ending byte, a byte of read sizes, the response.

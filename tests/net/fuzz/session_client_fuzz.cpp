@@ -1,9 +1,12 @@
 // The receiving side of the session worker on the scripted back end: the
 // own connection brings what the input says, between the moves of the
-// commands (players added and given up, messages taken, queries asked,
-// answered and given up). The session must stay whole: join replies go to
-// the joins in the order they were sent, queues stay within their bound,
-// only the waited query takes an answer, and no player of ours is left.
+// commands (players added, waited for and given up, messages taken,
+// queries asked, waited for, answered and given up), and the sends on it
+// fail when the input says so. The session must stay whole: join replies
+// go to the joins in the order they were sent, a join or request that did
+// not go out takes no place in line, queues stay within their bound and
+// drop what finds them full (a hidden player's queue takes nothing), only
+// the waited query takes an answer, and no player of ours is left.
 //
 // Input: a list of moves, each a byte and the bytes it reads:
 //   0 add a player (hidden when the next byte is odd)
@@ -13,7 +16,13 @@
 //   6 give the query up                           8 flood player k
 //   7 packets arrive: a count byte, then per packet a type, a recipient,
 //     a sender and a length byte, the payload, and a damage byte
+//   9 the next writes fail: a count byte, then per write a byte (odd: an
+//     error, even: the connection busy)
+//  10 wait for player k's join (checks from the next byte)
+//  11 a whole query with its waits: a byte (top bit: the query player is
+//     forgotten first, and joined again), the type, the checks
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -59,7 +68,24 @@ struct Model {
   int32_t nextId = 200;  // the server gives every id once
   int32_t players = 0;
   uint8_t asked = 0;  // the waited query's type, 0 when none
+  int32_t scriptedWrites = 0;       // write answers scripted for this input
+  std::vector<std::string> writes;  // taken since the last check
 };
+
+// The writes the session made since the last call, kept for CheckWrites.
+void CollectWrites(Model& model) {
+  for (std::string& write : backEnd->TakenWrites(kOwn)) model.writes.push_back(std::move(write));
+}
+
+// Writes of a packet type in this move (CheckWrites empties them after each).
+size_t WritesOfType(Model& model, uint8_t type) {
+  CollectWrites(model);
+  size_t count = 0;
+  for (const std::string& write : model.writes) {
+    if (write.size() > 4 && static_cast<uint8_t>(write[4]) == type) ++count;
+  }
+  return count;
+}
 
 NetPlayer* PlayerAt(NetSession& session, uint8_t k) {
   if (session.localPlayers.count == 0) return nullptr;
@@ -126,6 +152,8 @@ void Check(NetSession& session, const Model& model) {
         player->joinTicket <= session.joinRepliesTaken) {
       std::abort();
     }
+    // No game reads a hidden player: its queue takes nothing.
+    if (player->hidden != 0 && player->queue.count != 0) std::abort();
     int32_t count = 0;
     for (const PacketNode* node = player->queue.first; node; node = node->next) {
       if (node->type != MsgData || node->recipient != player->id) std::abort();
@@ -142,8 +170,9 @@ void Check(NetSession& session, const Model& model) {
 
 // The session's writes must be joins, leaves and requests of our own, and
 // never a leave for one of our players.
-void CheckWrites(NetSession& session) {
-  for (const std::string& write : backEnd->TakenWrites(kOwn)) {
+void CheckWrites(NetSession& session, Model& model) {
+  CollectWrites(model);
+  for (const std::string& write : model.writes) {
     NetPacket packet;
     if (!DecodeNetPacket(reinterpret_cast<const uint8_t*>(write.data()),
                          static_cast<int32_t>(write.size()), &packet)) {
@@ -156,10 +185,48 @@ void CheckWrites(NetSession& session) {
       std::abort();
     }
   }
+  model.writes.clear();
+}
+
+// A flood of a full queue's worth and more for one player, read whole: the
+// queue keeps what it had room for and drops the rest.
+void Flood(NetSession& session, SessionClient& client, NetPlayer* player) {
+  NetPacket message;
+  message.type = MsgData;
+  message.recipient = player->id;
+  message.sender = 300;
+  SetPacketText(message, "flood");
+  constexpr int32_t kFlood = kMaxQueuedMessages + 8;
+  // Exact only when no earlier read waits in front of the flood.
+  const bool exact = backEnd->ScriptedReadsLeft(kOwn) == 0;
+  int32_t queued = 0;
+  uint64_t dropped = 0;
+  {
+    SessionLock hold(session);
+    queued = player->queue.count;
+    dropped = player->droppedMessages;
+  }
+  backEnd->ScriptReads(kOwn, std::vector<ScriptedNlBackEnd::Read>(kFlood, {Wire(message), 0}));
+  client.ReadOwnConnection();
+  if (!exact || backEnd->ScriptedReadsLeft(kOwn) != 0) return;
+  SessionLock hold(session);
+  const int32_t room = player->hidden != 0 ? 0 : kMaxQueuedMessages - queued;
+  if (player->queue.count != queued + room) std::abort();
+  if (player->droppedMessages != dropped + static_cast<uint64_t>(kFlood - room)) std::abort();
+}
+
+// The next writes on the own connection answer an error or busy, as the
+// input says; a send tries an error once more.
+void FailWrites(Model& model, Input& in) {
+  const int count = 1 + in.Byte() % 4;
+  std::vector<int32_t> answers;
+  for (int i = 0; i < count; ++i) answers.push_back(in.Byte() % 2 == 1 ? -1 : 0);
+  backEnd->ScriptWrites(kOwn, answers);
+  model.scriptedWrites += count;
 }
 
 void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
-  const uint8_t move = in.Byte() % 9;
+  const uint8_t move = in.Byte() % 12;
   NetPacket packet;
   switch (move) {
     case 0:
@@ -171,9 +238,13 @@ void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
         AppendNode(session.localPlayers, player);
       }
       break;
-    case 1:
+    case 1: {
+      // Only a join that went out takes a place in line for a reply.
+      const uint64_t sent = session.joinsSent;
       client.SendJoins();
+      if (WritesOfType(model, MsgJoin) != session.joinsSent - sent) std::abort();
       break;
+    }
     case 2: {
       // What a command that stops waiting does.
       SessionLock hold(session);
@@ -194,7 +265,15 @@ void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
       if (model.asked == 0) {
         packet.type = kQueryTypes[in.Byte() % sizeof kQueryTypes];
         SetPacketInteger(packet, in.Byte());
+        // A request that did not go out is not pending (at the bound, the
+        // oldest made way for it all the same).
+        const size_t pending = session.queries.Size();
         SendQuery(session, packet);
+        const bool sent = WritesOfType(model, packet.type) == 1;
+        if (session.queries.Size() != (sent ? std::min(pending + 1, kMaxPendingQueries)
+                                            : std::min(pending, kMaxPendingQueries - 1))) {
+          std::abort();
+        }
         model.asked = packet.type;
       }
       break;
@@ -224,15 +303,39 @@ void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
         SessionLock hold(session);
         player = PlayerAt(session, in.Byte());
       }
-      if (!player || player->id < 0) break;
-      NetPacket message;
-      message.type = MsgData;
-      message.recipient = player->id;
-      message.sender = 300;
-      SetPacketText(message, "flood");
-      backEnd->ScriptReads(kOwn, std::vector<ScriptedNlBackEnd::Read>(kMaxQueuedMessages + 8,
-                                                                      {Wire(message), 0}));
-      client.ReadOwnConnection();
+      if (player && player->id >= kFirstPlayerId) Flood(session, client, player);
+      break;
+    }
+    case 9:
+      FailWrites(model, in);
+      break;
+    case 10: {
+      NetPlayer* player = nullptr;
+      {
+        SessionLock hold(session);
+        player = PlayerAt(session, in.Byte());
+      }
+      session.timings.checkCount = in.Byte() % 4;
+      int32_t id = 0;
+      // What a command waiting for its player does; nothing answers meanwhile.
+      if (player && player->id != kPlayerGivenUp) {
+        const int32_t before = player->id;
+        if (WaitForJoin(session, player, &id) != (before >= 0)) std::abort();
+        if (before < 0 && player->id != kPlayerGivenUp) std::abort();
+      }
+      break;
+    }
+    case 11: {
+      const uint8_t how = in.Byte();
+      packet.type = kQueryTypes[in.Byte() % sizeof kQueryTypes];
+      SetPacketInteger(packet, 1);
+      session.timings.checkCount = in.Byte() % 4;
+      if (model.asked != 0) break;
+      if (how & 0x80) session.queryPlayerId = -1;
+      // No answer can come while the command waits: it gives up.
+      if (QueryServer(session, packet)) std::abort();
+      if ((how & 0x80) && session.queryPlayerId != -1) std::abort();
+      if (session.queryPlayerId < 0) session.queryPlayerId = kQueryPlayer;
       break;
     }
   }
@@ -252,7 +355,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetSession(*session);
   session->ownSocket = kOwn;
   session->queryPlayerId = kQueryPlayer;
+  // The waits give up at once: only the worker could answer them.
   session->timings.sendBusyWaitMs = 0;
+  session->timings.checkCount = 0;
+  session->timings.checkSleepMs = 0;
+  const int32_t answeredBefore = backEnd->ScriptedWriteCount();
   {
     SessionClient client(*session);
     Model model;
@@ -260,7 +367,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (in.More()) {
       Move(*session, client, model, in);
       Check(*session, model);
-      CheckWrites(*session);
+      CheckWrites(*session, model);
+    }
+    // Write answers still scripted belong to this input alone.
+    while (backEnd->ScriptedWriteCount() - answeredBefore < model.scriptedWrites) {
+      nlWrite(kOwn, "x", 1);
     }
   }
   // Whatever the script still holds belongs to this input alone.

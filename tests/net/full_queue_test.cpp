@@ -1,0 +1,275 @@
+// A player whose game does not read its messages: once its queue is full,
+// the messages for it are dropped and counted, and nobody else waits for
+// it: not the other players of its program or of the connection its
+// messages came on, in either direction, and not the program's place in
+// the session. A pass reads whatever a connection has waiting, up to a
+// bound that leaves the other connections their turn.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/query_server.h"
+#include "net/session_server.h"
+#include "tests/net/net_test_support.h"
+
+namespace {
+
+using namespace net_test;
+
+class FullQueue : public LoopbackLayer {};
+
+constexpr int kExtra = 50;  // messages beyond a full queue
+
+std::vector<std::string> Numbers(int count) {
+  std::vector<std::string> numbers;
+  for (int i = 0; i < count; ++i) numbers.push_back(std::to_string(i));
+  return numbers;
+}
+
+// Messages to one player numbered from 0, a queue's worth and kExtra more.
+void Flood(ScriptedPeer& peer, int32_t to, int32_t from) {
+  for (int i = 0; i < kMaxQueuedMessages + kExtra; ++i) {
+    ASSERT_TRUE(peer.Send(MakePacket(MsgData, to, from, std::to_string(i)))) << i;
+  }
+}
+
+TEST_F(FullQueue, AHostPlayerWithAFullQueueHoldsUpNoOtherPlayerOfTheConnection) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  const int32_t unread = AddLocalPlayer(*host, "not read");
+  const int32_t reader = AddLocalPlayer(*host, "read");
+  ScriptedPeer two, third;
+  ASSERT_TRUE(two.Connect(host.Port()));
+  ASSERT_TRUE(third.Connect(host.Port()));
+  const int32_t first = two.Join("first");
+  const int32_t second = two.Join("second");
+  const int32_t far = third.Join("third");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  ASSERT_GT(far, 0);
+
+  Flood(two, unread, first);
+  // The other player of that connection, to the host's reading player and
+  // to a player elsewhere; and the host's player writes back.
+  ASSERT_TRUE(two.Send(MakePacket(MsgData, reader, second, "to the reader")));
+  ASSERT_TRUE(two.Send(MakePacket(MsgData, far, second, "to the third")));
+  EXPECT_TRUE(TakeUntil(*host, reader, "to the reader"));
+  NetPacket got;
+  ASSERT_TRUE(third.ReceiveType(MsgData, &got));
+  EXPECT_EQ(PayloadText(got), "to the third");
+  EXPECT_EQ(got.sender, second);
+  ASSERT_TRUE(SendTextMessage(*host, reader, second, "back"));
+  ASSERT_TRUE(two.ReceiveType(MsgData, &got));
+  EXPECT_EQ(PayloadText(got), "back");
+  EXPECT_EQ(got.recipient, second);
+
+  // The unread player keeps the oldest, in order; the newest were dropped.
+  EXPECT_EQ(QueuedTexts(*host, unread), Numbers(kMaxQueuedMessages));
+  EXPECT_EQ(DroppedCount(*host, unread), kExtra);
+  // Once read, it takes messages again.
+  NetPacket message;
+  ASSERT_TRUE(TakeMessage(*host, unread, &message));
+  EXPECT_EQ(PayloadText(message), "0");
+  ASSERT_TRUE(two.Send(MakePacket(MsgData, unread, first, "read again")));
+  ASSERT_TRUE(WaitUntil([&] { return QueuedTexts(*host, unread).back() == "read again"; }));
+  EXPECT_EQ(QueuedCount(*host, unread), kMaxQueuedMessages);
+  EXPECT_EQ(DroppedCount(*host, unread), kExtra);
+}
+
+// A hosted session; a program joined to it, with a player its game does
+// not read and one it reads; a peer with one player.
+class ClientOfTwoPlayers : public FullQueue {
+ protected:
+  void SetUp() override {
+    FullQueue::SetUp();
+    host = std::make_unique<HostedSession>();
+    ASSERT_TRUE(host->Host());
+    client = std::make_unique<JoinedSession>(host->Port());
+    ASSERT_TRUE(client->Joined());
+    unread = AddLocalPlayer(**client, "not read");
+    reader = AddLocalPlayer(**client, "read");
+    ASSERT_TRUE(peer.Connect(host->Port()));
+    theirs = peer.Join("peer");
+    ASSERT_GT(theirs, 0);
+  }
+  void TearDown() override {
+    peer.Close();
+    client.reset();
+    host.reset();
+    FullQueue::TearDown();
+  }
+
+  std::unique_ptr<HostedSession> host;
+  std::unique_ptr<JoinedSession> client;
+  int32_t unread = 0;
+  int32_t reader = 0;
+  ScriptedPeer peer;
+  int32_t theirs = 0;
+};
+
+TEST_F(ClientOfTwoPlayers, APlayerWithAFullQueueHoldsUpNoOtherPlayerOfTheProgram) {
+  NetSession& program = **client;
+  Flood(peer, unread, theirs);
+  ASSERT_TRUE(peer.Send(MakePacket(MsgData, reader, theirs, "to the reader")));
+  EXPECT_TRUE(TakeUntil(program, reader, "to the reader"));
+  ASSERT_TRUE(SendTextMessage(program, reader, theirs, "back"));
+  NetPacket got;
+  ASSERT_TRUE(peer.ReceiveType(MsgData, &got));
+  EXPECT_EQ(PayloadText(got), "back");
+  EXPECT_EQ(got.sender, reader);
+
+  EXPECT_EQ(QueuedTexts(program, unread), Numbers(kMaxQueuedMessages));
+  EXPECT_EQ(DroppedCount(program, unread), kExtra);
+  EXPECT_EQ(DroppedCount(program, reader), 0);
+}
+
+TEST_F(FullQueue, MessagesToAHiddenQueryPlayerAreNotQueued) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  const int32_t hostPlayer = AddLocalPlayer(*host, "host");
+  NetPacket count = MakePacket(MsgCountPlayers, 0, 0);
+  ASSERT_TRUE(QueryServer(*host, count));  // the host's query player joins
+  JoinedSession client(host.Port());
+  ASSERT_TRUE(client.Joined());
+  const int32_t clientPlayer = AddLocalPlayer(*client, "client");
+  ScriptedPeer peer;
+  ASSERT_TRUE(peer.Connect(host.Port()));
+  const int32_t theirs = peer.Join("peer");
+
+  const struct {
+    const char* name;
+    NetSession& program;
+    int32_t player;
+  } programs[] = {{"host", *host, hostPlayer}, {"client", *client, clientPlayer}};
+  for (const auto& [name, program, player] : programs) {
+    const int32_t hidden = program.queryPlayerId;
+    ASSERT_GT(hidden, 0) << name;
+    Flood(peer, hidden, theirs);
+    ASSERT_TRUE(peer.Send(MakePacket(MsgData, player, theirs, "for the game")));
+    EXPECT_TRUE(TakeUntil(program, player, "for the game")) << name;
+    EXPECT_EQ(QueuedCount(program, hidden), 0) << name;
+    NetPacket request = MakePacket(MsgCountPlayers, 0, 0);
+    ASSERT_TRUE(QueryServer(program, request)) << name;
+    EXPECT_EQ(PacketInteger(request), 3) << name;
+  }
+}
+
+TEST_F(ClientOfTwoPlayers, AFloodOfLongMessagesForTheUnreadPlayerCostsOnlyItsQueue) {
+  NetSession& program = **client;
+  ASSERT_EQ(host->RemoteCount(), 4);  // the client's query player too
+
+  // 24 MB for a queue of 1,024 messages: what is kept of it is the queue.
+  constexpr int kFlood = 24000;
+  const std::string text(1000, 'x');
+  const int64_t before = static_cast<int64_t>(LiveHeapBytes());
+  for (int i = 0; i < kFlood; ++i) {
+    ASSERT_TRUE(peer.Send(MakePacket(MsgData, unread, theirs, text))) << i;
+  }
+  ASSERT_TRUE(peer.Send(MakePacket(MsgData, reader, theirs, "after the flood")));
+  EXPECT_TRUE(TakeUntil(program, reader, "after the flood"));
+  const int64_t grown = static_cast<int64_t>(LiveHeapBytes()) - before;
+  EXPECT_LT(grown, 12 << 20);
+
+  // The host kept the client, whose other player is served both ways.
+  EXPECT_EQ(host->RemoteCount(), 4);
+  EXPECT_EQ(QueuedCount(program, unread), kMaxQueuedMessages);
+  EXPECT_EQ(DroppedCount(program, unread), kFlood - kMaxQueuedMessages);
+  ASSERT_TRUE(SendTextMessage(program, reader, theirs, "still here"));
+  NetPacket got;
+  ASSERT_TRUE(peer.ReceiveType(MsgData, &got));
+  EXPECT_EQ(PayloadText(got), "still here");
+}
+
+// Joins a player over a plain descriptor; its id, or 0.
+int32_t RawJoin(int fd) {
+  SendAll(fd, Frame(WireBytes(JoinPacket("burst"))));
+  uint8_t reply[kNlFrameHeader + kNetHeaderSize];
+  if (recv(fd, reply, sizeof reply, MSG_WAITALL) != static_cast<ssize_t>(sizeof reply)) return 0;
+  NetPacket packet;
+  if (!DecodeNetPacket(reply + kNlFrameHeader, kNetHeaderSize, &packet)) return 0;
+  return packet.recipient;
+}
+
+TEST_F(FullQueue, APassReadsTheWaitingPacketsOfAConnectionUpToABound) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  const int32_t reader = AddLocalPlayer(*host, "read");
+  const int fd = ConnectRaw(host.Port());
+  ASSERT_GE(fd, 0);
+  const int32_t burster = RawJoin(fd);
+  ASSERT_GT(burster, 0);
+  ScriptedPeer other;
+  ASSERT_TRUE(other.Connect(host.Port()));
+  const int32_t otherId = other.Join("other");
+
+  // The whole burst in one write, so that it waits whole for a pass.
+  constexpr int kBurst = 10 * kMaxReadsPerPass;
+  std::string burst;
+  for (int i = 0; i < kBurst; ++i) {
+    burst += Frame(WireBytes(MakePacket(MsgData, reader, burster, std::to_string(i))));
+  }
+  SendAll(fd, burst);
+  ASSERT_TRUE(other.Send(MakePacket(MsgData, reader, otherId, "other")));
+  const uint64_t otherSent = host.Passes();
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, reader) == kBurst + 1; }));
+
+  std::map<uint64_t, int> perPass;
+  std::vector<std::string> texts;
+  uint64_t otherPass = 0;
+  SessionLock hold(*host);
+  for (const PacketNode* node = FindPlayer(host->localPlayers, reader)->queue.first; node;
+       node = node->next) {
+    if (node->sender == otherId) {
+      otherPass = node->pass;
+      continue;
+    }
+    ++perPass[node->pass];
+    texts.push_back(PayloadText(node->Packet()));
+  }
+  hold.Release();
+  EXPECT_EQ(texts, Numbers(kBurst));
+  for (const auto& [pass, count] : perPass) EXPECT_LE(count, kMaxReadsPerPass) << pass;
+  // Not one a pass: a few passes for the whole burst.
+  EXPECT_LE(perPass.rbegin()->first - perPass.begin()->first,
+            static_cast<uint64_t>(kBurst / kMaxReadsPerPass + 2));
+  // The other connection had its turn meanwhile.
+  EXPECT_LE(otherPass, otherSent + 2);
+  close(fd);
+}
+
+TEST_F(FullQueue, AJoinBeyondAConnectionsShareAnswersAtOnce) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  {
+    SessionLock hold(*host);
+    for (int i = 0; i < kMaxPlayersPerConnection - 1; ++i) {
+      AppendNode(host->localPlayers, new NetPlayer);
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    SessionLock hold(*host);
+    for (const NetPlayer* player = host->localPlayers.first; player; player = player->next) {
+      if (player->id < kFirstPlayerId) return false;
+    }
+    return true;
+  }));
+  // The last of the connection's share still joins.
+  EXPECT_GT(AddLocalPlayer(*host, "last"), 0);
+
+  // One more is refused: the answer comes at once, not after the waits.
+  const NetTimings engine;
+  host->timings.checkCount = engine.checkCount;
+  host->timings.checkSleepMs = engine.checkSleepMs;
+  const auto wait = std::chrono::milliseconds(engine.checkCount * engine.checkSleepMs);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(AddLocalPlayer(*host, "one too many"), -1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, wait / 5);
+}
+
+}  // namespace
