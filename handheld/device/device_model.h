@@ -79,7 +79,8 @@ class DeviceModel : public HandheldDevice {
   std::vector<uint8_t> driveIdentity;  // request 0x307's record; empty: refused
   int shellStatus = 0;
   // The SD card's lock switch: nothing under "/mnt/sd" is created, written,
-  // removed or renamed (EROFS), as on a card mounted read-only.
+  // removed or renamed (EROFS), by whichever name or link reaches it, as on
+  // a card mounted read-only.
   bool cardLocked = false;
   // Runs before every read of the buttons or the touchscreen (a display
   // window takes its events there).
