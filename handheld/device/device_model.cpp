@@ -109,13 +109,29 @@ std::unique_ptr<DeviceModel> DeviceModel::FromEnvironment(DeviceClock* clock) {
 }
 
 std::string DeviceModel::HostPath(const char* path) {
-  if (!path) return std::string();
-  if (root_.empty() || root_ == "/") return path;
-  if (path[0] == '/') return root_ + ClampedAtDeviceRoot(path, 0);
-  std::string folder;
-  // A program started outside the root keeps this machine's relative names.
-  if (!DeviceFolder(&folder)) return path;
-  return ClampedAtDeviceRoot(path, DepthBelowDeviceRoot(folder));
+  Reached at;
+  return Reach(path, true, &at) ? at.host : std::string();
+}
+
+bool DeviceModel::Reach(const char* path, bool followLast, Reached* out) const {
+  if (!path || !*path) {
+    errno = ENOENT;
+    return false;
+  }
+  std::string name = path;
+  if (name[0] != '/') {
+    std::string folder;
+    // A program started outside the root keeps this machine's relative names.
+    if (!DeviceFolder(&folder)) {
+      *out = Reached{name, std::string()};
+      return true;
+    }
+    name = folder + "/" + name;
+  }
+  const std::string base = root_ == "/" ? std::string() : root_;
+  if (!WalkUnderRoot(base, name, followLast, &out->device)) return false;
+  out->host = base + out->device;
+  return true;
 }
 
 std::string DeviceModel::DevicePath(const std::string& hostPath) const {
@@ -140,49 +156,59 @@ bool DeviceModel::DeviceFolder(std::string* folder) const {
   return true;
 }
 
-bool DeviceModel::Locked(const char* path) const {
-  if (!cardLocked || !path || !*path) return false;
-  std::string name = path;
-  if (name[0] != '/') {
-    std::string folder;
-    if (!DeviceFolder(&folder)) return false;
-    name = folder + "/" + name;
-  }
-  name = NormalisedPath(name);
+bool DeviceModel::Locked(const Reached& reached) const {
+  if (!cardLocked || reached.device.empty()) return false;
+  const std::string name = NormalisedPath(reached.device);
   return name == "/mnt/sd" || name.rfind("/mnt/sd/", 0) == 0;
 }
 
 FILE* DeviceModel::OpenStream(const char* path, const char* mode) {
-  if (OpensForWriting(mode) && Locked(path)) {
+  Reached at;
+  // "x" creates only where nothing is, not even a link, as the C library.
+  if (!Reach(path, !(mode && std::strchr(mode, 'x')), &at)) return nullptr;
+  if (OpensForWriting(mode) && Locked(at)) {
     errno = EROFS;
     return nullptr;
   }
-  return std::fopen(HostPath(path).c_str(), mode);
+  return std::fopen(at.host.c_str(), mode);
 }
 
-DIR* DeviceModel::OpenFolder(const char* path) { return opendir(HostPath(path).c_str()); }
+DIR* DeviceModel::OpenFolder(const char* path) {
+  Reached at;
+  return Reach(path, true, &at) ? opendir(at.host.c_str()) : nullptr;
+}
 
 int DeviceModel::StatPath(const char* path, struct stat* info) {
-  return stat(HostPath(path).c_str(), info);
+  Reached at;
+  return Reach(path, true, &at) ? stat(at.host.c_str(), info) : -1;
 }
 
+// Removing and renaming act on a link itself, never on what it leads to.
 int DeviceModel::RemovePath(const char* path) {
-  if (Locked(path)) {
+  Reached at;
+  if (!Reach(path, false, &at)) return -1;
+  if (Locked(at)) {
     errno = EROFS;
     return -1;
   }
-  return std::remove(HostPath(path).c_str());
+  return std::remove(at.host.c_str());
 }
 
 int DeviceModel::RenamePath(const char* from, const char* to) {
-  if (Locked(from) || Locked(to)) {
+  Reached source;
+  Reached target;
+  if (!Reach(from, false, &source) || !Reach(to, false, &target)) return -1;
+  if (Locked(source) || Locked(target)) {
     errno = EROFS;
     return -1;
   }
-  return std::rename(HostPath(from).c_str(), HostPath(to).c_str());
+  return std::rename(source.host.c_str(), target.host.c_str());
 }
 
-int DeviceModel::ChangeFolder(const char* path) { return chdir(HostPath(path).c_str()); }
+int DeviceModel::ChangeFolder(const char* path) {
+  Reached at;
+  return Reach(path, true, &at) ? chdir(at.host.c_str()) : -1;
+}
 
 char* DeviceModel::WorkingFolder(char* out, size_t size) {
   char host[PATH_MAX];
@@ -198,7 +224,8 @@ char* DeviceModel::WorkingFolder(char* out, size_t size) {
 
 char* DeviceModel::ResolvePath(const char* path, char* out) {
   char host[PATH_MAX];
-  if (!path || !realpath(HostPath(path).c_str(), host)) return nullptr;
+  Reached at;
+  if (!Reach(path, true, &at) || !realpath(at.host.c_str(), host)) return nullptr;
   const std::string resolved = DevicePath(host);
   if (resolved.size() + 1 > PATH_MAX) return nullptr;
   std::memcpy(out, resolved.c_str(), resolved.size() + 1);
@@ -207,7 +234,10 @@ char* DeviceModel::ResolvePath(const char* path, char* out) {
 
 ssize_t DeviceModel::ReadLink(const char* path, char* out, size_t size) {
   if (!path) return -1;
-  if (!IsProgramLink(path)) return readlink(HostPath(path).c_str(), out, size);
+  if (!IsProgramLink(path)) {
+    Reached at;
+    return Reach(path, false, &at) ? readlink(at.host.c_str(), out, size) : -1;
+  }
   if (programPath.empty()) {
     errno = ENOENT;
     return -1;
@@ -234,11 +264,7 @@ int DeviceModel::OpenNode(const char* path, int flags) {
     node = Node::kDrive;
     present = hasDrive;
   } else {
-    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0 && Locked(path)) {
-      errno = EROFS;
-      return -1;
-    }
-    return open(HostPath(path).c_str(), flags | O_CLOEXEC);
+    return OpenFileNode(path, flags);
   }
   if (!present) {
     errno = ENOENT;
@@ -247,6 +273,17 @@ int DeviceModel::OpenNode(const char* path, int flags) {
   const int fd = nextNode_++;
   nodes_[fd] = node;
   return fd;
+}
+
+int DeviceModel::OpenFileNode(const char* path, int flags) {
+  const bool exclusive = (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+  Reached at;
+  if (!Reach(path, !exclusive && (flags & O_NOFOLLOW) == 0, &at)) return -1;
+  if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0 && Locked(at)) {
+    errno = EROFS;
+    return -1;
+  }
+  return open(at.host.c_str(), flags | O_CLOEXEC, 0644);
 }
 
 bool DeviceModel::FindNode(int fd, Node* node) const {

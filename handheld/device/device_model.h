@@ -6,7 +6,8 @@
 //   card is root/mnt/sd/), so the engine keeps the device's own names;
 //   "/proc/<pid>/exe" answers programPath. As on the device "/.." is "/":
 //   no name, absolute or relative to a current folder under the root,
-//   reaches past the root.
+//   reaches past the root, links included: they are followed as the device
+//   follows them, the root as their "/".
 // - One 32 MB block of host memory is physical 0x2000000 to 0x3FFFFFF,
 //   frame buffers included; the display and blitter registers are models
 //   (display_model.h, blitter_model.h).
@@ -15,7 +16,8 @@
 //   when untouched), without ever blocking; "/dev/hda" answers request
 //   0x307 with driveIdentity. Other nodes ("/dev/batt", "/etc/pointercal",
 //   "/dev/mmuhack" ...) are plain files under the root.
-// - The SD card can be locked (cardLocked): writes under "/mnt/sd" fail.
+// - The SD card can be locked (cardLocked): writes to whatever lies under
+//   "/mnt/sd" fail, by whichever name (links too) they reach it.
 // - The identity memory on the serial bus holds kModelIdentity.
 // - Shell commands and program replacements are recorded in
 //   root/device_commands.txt, never run. A recorded "insmod <file>" of a
@@ -77,7 +79,8 @@ class DeviceModel : public HandheldDevice {
   std::vector<uint8_t> driveIdentity;  // request 0x307's record; empty: refused
   int shellStatus = 0;
   // The SD card's lock switch: nothing under "/mnt/sd" is created, written,
-  // removed or renamed (EROFS), as on a card mounted read-only.
+  // removed or renamed (EROFS), by whichever name or link reaches it, as on
+  // a card mounted read-only.
   bool cardLocked = false;
   // Runs before every read of the buttons or the touchscreen (a display
   // window takes its events there).
@@ -133,10 +136,22 @@ class DeviceModel : public HandheldDevice {
  private:
   enum class Node { kMemory, kButtons, kTouchscreen, kDrive };
 
+  // A file opened as a node (open(2)): the lock and the root hold.
+  int OpenFileNode(const char* path, int flags);
   // The simulated node an fd names; false for host fds.
   bool FindNode(int fd, Node* node) const;
-  // Whether a name lies on a locked card (see cardLocked).
-  bool Locked(const char* path) const;
+  // Where a device name leads on this machine: host, the path to hand the
+  // C library; device, the device path reached ("" for a relative name
+  // while the current folder lies outside the root, which keeps this
+  // machine's names). followLast as in WalkUnderRoot (device_paths.h).
+  // False with errno set when the name leads nowhere.
+  struct Reached {
+    std::string host;
+    std::string device;
+  };
+  bool Reach(const char* path, bool followLast, Reached* out) const;
+  // Whether what a name reaches lies on a locked card (see cardLocked).
+  bool Locked(const Reached& reached) const;
   // The current folder by its device name; false when it lies outside the
   // root.
   bool DeviceFolder(std::string* folder) const;

@@ -1,8 +1,17 @@
 #include "handheld/device/device_paths.h"
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace {
+
+// As the host kernel: a name through more links than this fails (ELOOP).
+constexpr int kMostLinks = 40;
 
 // The parts of a path between its '/'s, empty ones included.
 std::vector<std::string> Components(const std::string& path) {
@@ -18,6 +27,30 @@ std::vector<std::string> Components(const std::string& path) {
 
 bool IsFolderName(const std::string& part) { return !part.empty() && part != "." && part != ".."; }
 
+// Parts still to walk, the next one last.
+void PushParts(const std::string& path, std::vector<std::string>* pending) {
+  std::vector<std::string> parts = Components(path);
+  pending->insert(pending->end(), parts.rbegin(), parts.rend());
+}
+
+// Whether only "" and "." are left: a trailing "/" still names a folder.
+bool NothingNamedAfter(const std::vector<std::string>& pending) {
+  return std::all_of(pending.begin(), pending.end(),
+                     [](const std::string& part) { return part.empty() || part == "."; });
+}
+
+bool ReadLinkText(const std::string& hostPath, std::string* text) {
+  char target[PATH_MAX];
+  const ssize_t n = readlink(hostPath.c_str(), target, sizeof target);
+  if (n < 0) return false;
+  if (static_cast<size_t>(n) >= sizeof target) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  text->assign(target, static_cast<size_t>(n));
+  return true;
+}
+
 }  // namespace
 
 std::string NormalisedPath(const std::string& path) {
@@ -31,25 +64,41 @@ std::string NormalisedPath(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
-std::string ClampedAtDeviceRoot(const std::string& path, size_t depth) {
-  const std::vector<std::string> parts = Components(path);
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    if (i > 0) out += '/';
-    if (part == ".." && depth == 0) {
-      out += '.';
+bool WalkUnderRoot(const std::string& root, const std::string& path, bool followLast,
+                   std::string* reached) {
+  std::vector<std::string> pending;
+  PushParts(path, &pending);
+  std::string at;  // the device path walked so far, "" for "/"
+  int links = 0;
+  while (!pending.empty()) {
+    std::string part = std::move(pending.back());
+    pending.pop_back();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      at.erase(std::min(at.size(), at.rfind('/')));
       continue;
     }
-    if (part == "..") --depth;
-    if (IsFolderName(part)) ++depth;
-    out += part;
+    const std::string next = at + "/" + part;
+    struct stat info;
+    if (lstat((root + next).c_str(), &info) != 0 ||
+        (!pending.empty() && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))) {
+      at = next;
+      for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest) at += "/" + *rest;
+      break;
+    }
+    if (!S_ISLNK(info.st_mode) || (!followLast && NothingNamedAfter(pending))) {
+      at = next;
+      continue;
+    }
+    std::string target;
+    if (++links > kMostLinks) {
+      errno = ELOOP;
+      return false;
+    }
+    if (!ReadLinkText(root + next, &target)) return false;
+    if (!target.empty() && target[0] == '/') at.clear();
+    PushParts(target, &pending);
   }
-  return out;
-}
-
-size_t DepthBelowDeviceRoot(const std::string& path) {
-  size_t depth = 0;
-  for (const std::string& part : Components(NormalisedPath(path))) depth += part.empty() ? 0 : 1;
-  return depth;
+  *reached = at.empty() ? "/" : at;
+  return true;
 }

@@ -1,19 +1,21 @@
 #pragma once
-// Device path names as the model takes them, by their text alone: where
-// "." and ".." lead, and how far below the device's "/" a folder lies.
+// Device path names as the model takes them: where "." and ".." lead by
+// the text alone, and where a name leads under the host folder that stands
+// for the device's "/", its links followed as the device follows them.
 
-#include <cstddef>
 #include <string>
 
 // An absolute path with "." and ".." taken as written ("/.." is "/").
 std::string NormalisedPath(const std::string& path);
 
-// path with each ".." that would climb above the device's "/" made ".", as
-// the device's own "/.." is "/"; depth: how many folders below "/" a
-// relative path starts (0 for an absolute one). The rest is left for the
-// file system to resolve, so a ".." after a folder that is not there fails
-// as it does on the device.
-std::string ClampedAtDeviceRoot(const std::string& path, size_t depth);
-
-// How many folders below "/" an absolute path lies.
-size_t DepthBelowDeviceRoot(const std::string& path);
+// Where the absolute device path leads under root (the host folder of the
+// device's "/", "" for this machine's own "/"), links followed with root as
+// "/": ".." never climbs above it, and a link's absolute target starts at
+// it. followLast: a link named last is followed (opening, stat) or taken
+// itself (removing, renaming, reading the link). reached: the device path
+// of what the name leads to, no link in it but an unfollowed last part. A
+// part that is not there, or is no folder while parts follow, ends the
+// walk with the rest kept as written, so the host stops at the same part
+// as the device does. False, errno ELOOP, after too many links.
+bool WalkUnderRoot(const std::string& root, const std::string& path, bool followLast,
+                   std::string* reached);

@@ -45,7 +45,8 @@ class HandheldDevice {
   virtual char* ResolvePath(const char* path, char* out) = 0;
   // readlink: the link's text, unterminated, at most size bytes; -1 on failure.
   virtual ssize_t ReadLink(const char* path, char* out, size_t size) = 0;
-  // The name the host's own libraries (SDL and its mixer) open for path.
+  // The name the host's own libraries (SDL and its mixer) open for path;
+  // empty when the path leads nowhere.
   virtual std::string HostPath(const char* path) = 0;
 
   // --- Device nodes (open, read, ioctl, close) ---

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/audio/wave_builder.h"
@@ -73,27 +72,63 @@ void NumberSeeds(const std::filesystem::path& folder) {
   }
 }
 
-// A byte choosing the current folder (0 "/" to 4 "/mnt/sd/game/chars"),
-// then the name looked up.
+// A byte choosing the current folder (0 "/" to 4 "/mnt/sd/game/chars"), a
+// byte choosing the operation (0 read, 1 write, 2 quiet look-up, 3 replace;
+// 4 added: the card locked), then the name. The card's links: "/lnk" and
+// "game/selfl" lead to ".", "game/up" to "../../../..", "game/host" and
+// "game/Outside.Txt" to this machine's folder beside the root and its file,
+// "sd/card" to "/mnt/sd", "game/loop" to itself, "game/off" to "/tmp".
 void NoCaseSeeds(const std::filesystem::path& folder) {
-  const std::pair<char, std::string> names[] = {
-      {3, "chars/1.png"},
-      {3, "readme"},
-      {2, "Data/Sky.BMP"},
-      {3, "exact.txt"},
-      {3, "Chars/1.png"},
-      {0, "/../outside.txt"},
-      {4, "../../../../../OUTSIDE.TXT"},
-      {2, "Data/../../../..//outside.txt"},
-      {1, "./sd/./game/../game/CHARS/1.png"},
-      {0, "/mnt/sd/game/chars/"},
-      {0, "/"},
-      {0, ".."},
-      {3, std::string(1100, 'n')},
+  struct Seed {
+    char at;
+    char operation;
+    std::string name;
+  };
+  const Seed seeds[] = {
+      {3, 0, "chars/1.png"},
+      {3, 0, "readme"},
+      {2, 0, "Data/Sky.BMP"},
+      {3, 0, "exact.txt"},
+      {3, 0, "Chars/1.png"},
+      {0, 0, "/../outside.txt"},
+      {4, 0, "../../../../../OUTSIDE.TXT"},
+      {2, 0, "Data/../../../..//outside.txt"},
+      {1, 0, "./sd/./game/../game/CHARS/1.png"},
+      {0, 0, "/mnt/sd/game/chars/"},
+      {0, 0, "/"},
+      {0, 0, ".."},
+      {3, 0, std::string(1100, 'n')},
+      {0, 0, "/lnk/../outside.txt"},
+      {3, 0, "selfl/../../../../OUTSIDE.TXT"},
+      {3, 0, "up/../outside.txt"},
+      {3, 0, "host/outside.txt"},
+      {3, 0, "outside.txt"},
+      {3, 0, "rel"},
+      {3, 0, "loop"},
+      {3, 1, "new.dat"},
+      {3, 1, "README"},
+      {0, 1, "/lnk/../outside.txt"},
+      {3, 1, "selfl/../../../../OUTSIDE.TXT"},
+      {3, 1, "up/../outside.txt"},
+      {3, 1, "host/outside.txt"},
+      {3, 1, "outside.txt"},
+      {3, 1, "dangle"},
+      {3, 5, "/lnk/mnt/sd/game/vialink.dat"},
+      {2, 5, "card/game/exact.txt"},
+      {3, 5, "off/free.dat"},
+      {3, 5, "readme"},
+      {3, 2, "OUTSIDE.TXT"},
+      {0, 2, "/lnk/../Outside.txt"},
+      {3, 2, "Exact.TXT"},
+      {3, 3, "readme"},
+      {3, 3, "/lnk/../outside.txt"},
+      {3, 7, "/mnt/sd/card/game/Exact.txt"},
+      {2, 7, "../sd/card/game/chars/1.png"},
+      {3, 7, "off/replaced.dat"},
   };
   int n = 0;
-  for (const auto& [at, name] : names) {
-    Write(folder, "name" + std::to_string(n++), Of(std::string(1, at) + name));
+  for (const Seed& seed : seeds) {
+    Write(folder, "name" + std::to_string(n++), Of(std::string{seed.at, seed.operation} + seed.name));
   }
 }
 

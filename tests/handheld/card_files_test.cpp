@@ -143,6 +143,46 @@ TEST_F(CardFilesTest, WritesSayHowTheyOpenedAndWhyTheyCouldNot) {
                               "can't write to file: copy2.dat\n");
 }
 
+// The file commands on a card whose links lead out of the root on this
+// machine: every name stays on the device, and the lock holds through them.
+TEST_F(CardFilesTest, CommandsStayInTheRootThroughLinks) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/outside.txt", "beside");
+  WriteCardFile("/outside.ini", "[s]\r\nk=outside\r\n");
+  MakeFolder("/inner/mnt/sd/game");
+  fs::create_directory_symlink(".", Card("/inner/lnk"));
+  fs::create_directory_symlink(".", Card("/inner/mnt/sd/game/selfl"));
+  DeviceModel inner(Card("/inner"));
+  UseDevice(&inner);
+  fs::current_path(Card("/inner/mnt/sd/game"));
+  StartCapture();
+  EXPECT_EQ(FILEOPEN(1, "/lnk/../outside.txt", 1), 0);
+  EXPECT_EQ(FILEOPEN(1, "selfl/../../../../outside.txt", 1), 0);
+  EXPECT_EQ(FILEEXISTS("/lnk/../outside.txt"), 0);
+  INISELECT("/lnk/../outside.ini");
+  EXPECT_STREQ(INIVALUE("s", "k").GetText(), "NO_DATA");
+  EXPECT_STREQ(LINEFILEREAD("/lnk/../outside.txt", 0).GetText(), "NO_FILE");
+  EXPECT_EQ(FILEOPEN(2, "/lnk/../made.dat", 0), 1);
+  FILEWRITELINE(2, "a");
+  FILECLOSE(2);
+  FILECOPY("/lnk/../made.dat", "selfl/../../../../copy.dat");
+  FILEDELETE("/lnk/../outside.txt");
+  FILEDELETE("selfl/../../../../outside.ini");
+  EXPECT_EQ(CHANGEDIR("/lnk/.."), 1);
+  EXPECT_STREQ(WORKINGDIR().GetText(), "/");
+  inner.cardLocked = true;
+  EXPECT_EQ(FILEOPEN(3, "/lnk/mnt/sd/game/vialink.dat", 0), 0);
+  EndCapture();
+  EXPECT_EQ(ReadCardFile("/inner/made.dat"), "a\r\n");
+  EXPECT_EQ(ReadCardFile("/inner/copy.dat"), "a\r\n");
+  EXPECT_FALSE(CardHas("/made.dat"));
+  EXPECT_FALSE(CardHas("/copy.dat"));
+  EXPECT_FALSE(CardHas("/inner/mnt/sd/game/vialink.dat"));
+  EXPECT_EQ(ReadCardFile("/outside.txt"), "beside");
+  EXPECT_TRUE(CardHas("/outside.ini"));
+  UseDevice(&Model());
+}
+
 TEST_F(CardFilesTest, ChannelsWriteUnsignedIntegers) {
   StartCapture();
   ASSERT_EQ(FILEOPEN(1, "out.bin", 0), 1);

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 #include "handheld/device/display_model.h"
@@ -31,7 +34,7 @@ TEST_F(DeviceModelTest, AbsolutePathsLieUnderTheRoot) {
   char resolved[PATH_MAX];
   ASSERT_NE(device.ResolvePath("game/../notes.txt", resolved), nullptr);
   EXPECT_STREQ(resolved, "/mnt/sd/notes.txt");
-  EXPECT_EQ(device.HostPath("relative/name"), "relative/name");
+  EXPECT_EQ(device.HostPath("relative/name"), Card("/mnt/sd/relative/name"));
 }
 
 // On the device "/.." is "/": no name the program gives reaches past the
@@ -70,6 +73,132 @@ TEST_F(DeviceModelTest, NoNameLeavesTheRoot) {
   while (const dirent* entry = readdir(dir)) entries.insert(entry->d_name);
   closedir(dir);
   EXPECT_EQ(entries, (std::set<std::string>{".", "..", "mnt"}));
+}
+
+// A link is followed as the device follows it, with the root as its "/":
+// "/.." beyond a link to "." is "/" again, and a link's absolute target
+// starts at the root. No name reaches the files beside the root.
+TEST_F(DeviceModelTest, LinksNeverLeadOutOfTheRoot) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/beside.txt", "beside the root");
+  MakeFolder("/inner/mnt/sd/game");
+  fs::create_directory_symlink(".", Card("/inner/lnk"));
+  fs::create_directory_symlink(".", Card("/inner/mnt/sd/game/selfl"));
+  fs::create_directory_symlink("../../../..", Card("/inner/mnt/sd/game/up"));
+  // This machine's names of the folder beside the root and of its file.
+  fs::create_directory_symlink(Card(""), Card("/inner/mnt/sd/game/host"));
+  fs::create_symlink(Card("/beside.txt"), Card("/inner/mnt/sd/game/file"));
+  DeviceModel inner(Card("/inner"));
+  fs::current_path(Card("/inner/mnt/sd/game"));
+  const char* names[] = {"/lnk/../beside.txt", "/lnk/lnk/../../../beside.txt",
+                         "selfl/../../../../beside.txt", "selfl/selfl/../../../../../beside.txt",
+                         "up/../beside.txt", "/mnt/sd/game/up/beside.txt"};
+  for (const char* name : names) {
+    std::remove(Card("/inner/beside.txt").c_str());
+    FILE* file = inner.OpenStream(name, "wb");
+    ASSERT_NE(file, nullptr) << name;
+    std::fputs(name, file);
+    std::fclose(file);
+    EXPECT_EQ(ReadCardFile("/inner/beside.txt"), name);
+    EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root") << name;
+    EXPECT_EQ(inner.HostPath(name), fs::canonical(Card("/inner")).string() + "/beside.txt") << name;
+  }
+  EXPECT_EQ(inner.RemovePath("/lnk/../beside.txt"), 0);
+  EXPECT_EQ(inner.RemovePath("up/../beside.txt"), -1);
+  EXPECT_EQ(inner.OpenStream("selfl/../../../../beside.txt", "rb"), nullptr);
+  EXPECT_EQ(inner.OpenStream("host/beside.txt", "rb"), nullptr);
+  EXPECT_EQ(inner.OpenStream("host/beside.txt", "wb"), nullptr);
+  EXPECT_EQ(inner.OpenStream("file", "rb"), nullptr);
+  EXPECT_EQ(inner.OpenStream("file", "ab"), nullptr);
+  struct stat info;
+  EXPECT_NE(inner.StatPath("file", &info), 0);
+  EXPECT_EQ(inner.OpenNode("/lnk/../beside.txt", O_RDONLY), -1);
+  EXPECT_EQ(inner.RenamePath("up/../beside.txt", "/kept.txt"), -1);
+  // The link itself lies in the root: removing it leaves its target.
+  EXPECT_EQ(inner.RemovePath("file"), 0);
+  EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root");
+
+  char folder[260];
+  char resolved[PATH_MAX];
+  ASSERT_NE(inner.ResolvePath("/mnt/sd/game/up", resolved), nullptr);
+  EXPECT_STREQ(resolved, "/");
+  EXPECT_EQ(inner.ChangeFolder("host"), -1);
+  for (const char* name : {"/lnk/..", "/mnt/sd/game/up/..", "/mnt/sd/game/selfl/../../../../.."}) {
+    ASSERT_EQ(inner.ChangeFolder("/mnt/sd/game"), 0);
+    EXPECT_EQ(inner.ChangeFolder(name), 0) << name;
+    ASSERT_NE(inner.WorkingFolder(folder, sizeof folder), nullptr);
+    EXPECT_STREQ(folder, "/") << name;
+  }
+  DIR* dir = inner.OpenFolder("/mnt/sd/game/up/..");
+  ASSERT_NE(dir, nullptr);
+  std::set<std::string> entries;
+  while (const dirent* entry = readdir(dir)) entries.insert(entry->d_name);
+  closedir(dir);
+  EXPECT_EQ(entries, (std::set<std::string>{".", "..", "mnt", "lnk"}));
+}
+
+// Links that stay in the root serve as on the device, absolute ones from
+// the root; a link is removed itself; a loop of links fails.
+TEST_F(DeviceModelTest, LinksInsideTheRootServe) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/mnt/sd/shared/pic.png", "p");
+  fs::create_directory_symlink("../shared", Card("/mnt/sd/game/media"));
+  fs::create_directory_symlink("/mnt/sd", Card("/card"));
+  fs::create_symlink("loop", Card("/mnt/sd/game/loop"));
+  HandheldDevice& device = Model();
+  for (const char* name : {"media/pic.png", "/card/shared/pic.png", "/card/game/media/pic.png"}) {
+    FILE* file = device.OpenStream(name, "rb");
+    ASSERT_NE(file, nullptr) << name;
+    EXPECT_EQ(std::fgetc(file), 'p');
+    std::fclose(file);
+  }
+  char folder[260];
+  ASSERT_EQ(device.ChangeFolder("/card/game/media"), 0);
+  ASSERT_NE(device.WorkingFolder(folder, sizeof folder), nullptr);
+  EXPECT_STREQ(folder, "/mnt/sd/shared");
+  ASSERT_EQ(device.ChangeFolder("/mnt/sd/game"), 0);
+  errno = 0;
+  EXPECT_EQ(device.OpenStream("loop", "rb"), nullptr);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(device.RemovePath("media"), 0);
+  EXPECT_FALSE(CardHas("/mnt/sd/game/media"));
+  EXPECT_EQ(ReadCardFile("/mnt/sd/shared/pic.png"), "p");
+}
+
+// The lock holds for every name that reaches the card, through links too;
+// a link that leads off the card writes where it leads.
+TEST_F(DeviceModelTest, TheLockHoldsThroughLinks) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/mnt/sd/game/save.dat", "saved");
+  MakeFolder("/tmp");
+  fs::create_directory_symlink(".", Card("/lnk"));
+  fs::create_directory_symlink("/mnt/sd", Card("/card"));
+  fs::create_directory_symlink("/tmp", Card("/mnt/sd/game/out"));
+  fs::create_symlink("/mnt/sd/game/save.dat", Card("/save-link.dat"));
+  Model().cardLocked = true;
+  HandheldDevice& device = Model();
+  for (const char* name : {"/lnk/mnt/sd/game/vialink.dat", "/card/game/vialink.dat",
+                           "/lnk/mnt/../mnt/sd/vialink.dat", "/save-link.dat", "/card/game/save.dat"}) {
+    errno = 0;
+    EXPECT_EQ(device.OpenStream(name, "ab"), nullptr) << name;
+    EXPECT_EQ(errno, EROFS) << name;
+    EXPECT_EQ(device.OpenNode(name, O_WRONLY | O_CREAT), -1) << name;
+    EXPECT_EQ(device.RemovePath(name), name == std::string("/save-link.dat") ? 0 : -1) << name;
+    if (name == std::string("/save-link.dat")) fs::create_symlink("/mnt/sd/game/save.dat", Card(name));
+  }
+  EXPECT_EQ(device.RenamePath("/lnk/mnt/sd/game/save.dat", "/moved.dat"), -1);
+  EXPECT_EQ(device.RenamePath("/save-link.dat", "/card/game/link.dat"), -1);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/save.dat"), "saved");
+  EXPECT_FALSE(CardHas("/mnt/sd/game/vialink.dat"));
+  EXPECT_FALSE(CardHas("/mnt/sd/vialink.dat"));
+  // Off the card: written where the link leads.
+  FILE* free = device.OpenStream("/mnt/sd/game/out/free.dat", "wb");
+  ASSERT_NE(free, nullptr);
+  std::fclose(free);
+  EXPECT_TRUE(CardHas("/tmp/free.dat"));
+  FILE* saved = device.OpenStream("/save-link.dat", "rb");
+  ASSERT_NE(saved, nullptr);
+  std::fclose(saved);
 }
 
 // What SYSTEMQUERY("ID") reads first: 24 characters of text, not the

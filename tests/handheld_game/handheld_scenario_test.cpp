@@ -19,6 +19,7 @@
 #include "game/game_variables.h"
 #include "game/project_settings.h"
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/handheld_card.h"
 
 namespace {
 
@@ -136,11 +137,7 @@ class HandheldScenarioTest : public HandheldTest, public FrameSink {
  protected:
   void SetUp() override {
     HandheldTest::SetUp();
-    for (const char* name : {"chars", "stages", "misc", "sounds", "smalfont.bmp"}) {
-      const std::filesystem::path media = std::filesystem::path(QUORRAL_MEDIA_DIR) / name;
-      ASSERT_TRUE(std::filesystem::exists(media)) << media;
-      std::filesystem::create_symlink(media, Card("/mnt/sd/game/") + name);
-    }
+    ASSERT_TRUE(CopyGameMedia(QUORRAL_MEDIA_DIR, Card("/mnt/sd/game"))) << QUORRAL_MEDIA_DIR;
     gameVariables = GameVariables{};
     StoreProjectSettings();
     Model().SetFrameSink(this);
