@@ -152,15 +152,16 @@ struct Unpacker {
 
   // Each vertex is unpacked once, straight into the triangle it completes;
   // a strip's or fan's next triangle starts with copies of two corners of
-  // the one before (the order ForEachTriangle gives).
-  void BuildFrame(MeshFrame& frame) const {
+  // the one before (the order ForEachTriangle gives). False, with the
+  // frame empty, when its triangles cannot be had.
+  bool BuildFrame(MeshFrame& frame) const {
     frame.triangles.count = 0;
     const int64_t cornerCount = CountTriangles(frame, entries) * 3;
     // Two more for the corners of a triangle left unfinished.
     if (cornerCount + 2 > INT32_MAX ||
         !ReserveExactly(frame.triangles, static_cast<int32_t>(cornerCount + 2))) {
-      SetBounds(frame, CornerSum());  // no memory: the frame draws and hits nothing
-      return;
+      SetBounds(frame, CornerSum());
+      return false;
     }
     MeshVertex* triangle = frame.triangles.items;
     CornerSum corners;  // the bounds come with the build, the corners still in cache
@@ -195,6 +196,7 @@ struct Unpacker {
     }
     frame.triangles.count = static_cast<int32_t>(triangle - frame.triangles.items);
     SetBounds(frame, corners);
+    return true;
   }
 };
 
@@ -209,16 +211,19 @@ bool HasVertexColours(const GrowArray<int32_t>& colours) {
 
 MeshObjectX::~MeshObjectX() { Clear(true); }
 
-void MeshObjectX::BuildFrameTriangles() {
+bool MeshObjectX::BuildFrameTriangles() {
   ++buildCount;
   workVertices.count = 0;
   workVerticesCopied = 0;
-  if (frames.count == 0) return;
+  if (frames.count == 0) return true;
   ColourEntry entries[kMaxColourEntries];
   MakeColourEntries(colours, entries);
   const Unpacker unpacker{*this, entries, texU.count < texV.count ? texU.count : texV.count};
-  for (MeshFrame& frame : frames) unpacker.BuildFrame(frame);
+  for (MeshFrame& frame : frames) {
+    if (!unpacker.BuildFrame(frame)) return false;
+  }
   hasVertexColours = HasVertexColours(colours) ? 1 : 0;
+  return true;
 }
 
 bool MeshObjectX::PrepareWorkVertices() {

@@ -37,8 +37,9 @@ class MeshObjectX : public MeshObject {
   // sphere (as ComputeFrameBounds gives it), and the vertex-colour flag;
   // counts the rebuild. The working vertices become frame 0's triangles
   // again, copied when first asked for (PrepareWorkVertices): a mesh that is
-  // only drawn straight from its frames never copies them.
-  void BuildFrameTriangles() override;
+  // only drawn straight from its frames never copies them. False when a
+  // frame's triangles cannot be had: the frames after it are not built.
+  bool BuildFrameTriangles() override;
   // Makes workVertices frame 0's triangles if they were not copied since
   // the last rebuild; false when memory ran out (the list is then empty).
   bool PrepareWorkVertices();
