@@ -89,8 +89,9 @@ void CopyNormal(float* out, uint8_t index) { std::memcpy(out, kVertexNormalsByBy
 }
 
 // Bounding spheres: the centre is the mean of the triangle corners, the
-// radius the largest distance from it, 0 when the squared distance is 1e-7
-// or less (and for a frame without corners, whose centre is the origin).
+// radius the largest distance of a corner from the centre as stored,
+// rounded up (the origin and 0 for a frame without corners). However small
+// the mesh, the sphere holds every corner: it may be drawn scaled up.
 // Corners are summed a triangle at a time: one dependent addition per axis.
 struct CornerSum {
   double sum[3] = {};
@@ -104,19 +105,23 @@ struct CornerSum {
   }
 };
 
+float RoundedUp(double value) {
+  const float rounded = ToFloat(value);
+  return double{rounded} < value ? std::nextafter(rounded, INFINITY) : rounded;
+}
+
 void SetBounds(MeshFrame& frame, const CornerSum& corners) {
   const double n = corners.triangles > 0 ? 3.0 * static_cast<double>(corners.triangles) : 1.0;
-  const double centre[3] = {corners.sum[0] / n, corners.sum[1] / n, corners.sum[2] / n};
+  for (int a = 0; a < 3; ++a) frame.centre[a] = ToFloat(corners.sum[a] / n);
   double largest = 0.0;
   for (const MeshVertex& v : frame.triangles) {
-    const double dx = v.x - centre[0];
-    const double dy = v.y - centre[1];
-    const double dz = v.z - centre[2];
+    const double dx = double{v.x} - frame.centre[0];
+    const double dy = double{v.y} - frame.centre[1];
+    const double dz = double{v.z} - frame.centre[2];
     const double squared = dx * dx + dy * dy + dz * dz;
     if (squared > largest) largest = squared;
   }
-  for (int a = 0; a < 3; ++a) frame.centre[a] = ToFloat(centre[a]);
-  frame.radius = largest > kNormaliseThreshold ? ToFloat(std::sqrt(largest)) : 0.0f;
+  frame.radius = RoundedUp(std::sqrt(largest));
 }
 
 struct Unpacker {

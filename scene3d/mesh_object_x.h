@@ -74,7 +74,8 @@ void SwapMeshObjectX(MeshObjectX& a, MeshObjectX& b);
 bool ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int32_t need);
 
 // Every frame's bounding sphere from its triangle list: the centre is the
-// mean of the vertices, the radius the largest distance from it (0 for a
-// frame without vertices, whose centre is the origin). BuildFrameTriangles
-// sets the same as it builds; this is for triangle lists made otherwise.
+// mean of the vertices, the radius the largest distance from it, rounded up
+// so that it holds every vertex however small the mesh (0 for a frame
+// without vertices, whose centre is the origin). BuildFrameTriangles sets
+// the same as it builds; this is for triangle lists made otherwise.
 void ComputeFrameBounds(MeshObject& mesh);

@@ -263,6 +263,27 @@ TEST_F(MeshDrawingTest, ANeedleStretchedAfterATurnIsNotCulledAtTheScreensEdge) {
   EXPECT_EQ(drawn.Colour(Column(30.5f), Row(12)), kWhite);
 }
 
+TEST_F(MeshDrawingTest, ATinyMeshScaledUpIsCulledByItsSizeAsDrawn) {
+  // A quad of half-size 1e-4 scaled by 100,000: 20 x 20 units centred 8
+  // units past the right edge (x 30..50, y 2..22), 2 of them in view.
+  const float h = 1e-4f;
+  BEGINOBJECT(1);
+  ADDOBJECTVERTEX(-h, -h, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(h, -h, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(-h, h, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(h, h, 0, 0, 0, kWhite);
+  ENDOBJECT();
+  const RgbaPicture drawn = Drawn([] {
+    SETPOSITION(40, 12, 0);
+    SETSCALE(100000, 100000, 100000);
+    DRAWOBJECT(1, 0);
+  });
+  int32_t white = 0;
+  for (int32_t i = 0; i < 320 * 240; ++i) white += drawn.Colour(i % 320, i / 320) == kWhite;
+  EXPECT_NEAR(white, 20 * 200, 100);
+  EXPECT_EQ(drawn.Colour(Column(31.5f), Row(12)), kWhite);
+}
+
 TEST_F(MeshDrawingTest, AWorldDrawsEveryMeshWithItsTexturesAModelItsFirst) {
   const uint32_t red = 0x0000FF;
   const uint32_t green = 0x00FF00;
