@@ -320,11 +320,14 @@ TEST_F(TextModelFile, ALargeModelLoads) {
   text.reserve(5500000);
   for (int i = 0; i < 270000; ++i) text += " 1 2 3 3 0 0 1 0 2 0";
   text += " 1 3 0 0 0 1 0 0 0 1 0";
-  MeshObjectX mesh;
-  ASSERT_TRUE(Read(text, mesh));
+  WriteFile(Path("model.ddd"), text);
+  RecordingScene scene;
+  ASSERT_TRUE(scene.LoadObject(Path("model.ddd").c_str(), 1));
   EXPECT_EQ(LogLines(), std::vector<std::string>{});
+  const MeshObjectX& mesh = scene.slots[1].meshes[0];
   ASSERT_EQ(mesh.frames.count, 1);
   EXPECT_EQ(mesh.frames[0].packed.count, 1080000);
+  EXPECT_EQ(mesh.frames[0].triangles.count, 3 * 270000);
   EXPECT_EQ(mesh.colours.count, 2);
 }
 
