@@ -123,7 +123,7 @@ Corner At(double x, double y, uint32_t colour) {
   return {x, y, {(colour & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour >> 16 & 0xFF) / 255.0}};
 }
 
-// The sample at the triangle's middle, its expected colour smooth shading's
+// The sample at the triangle's middle, expecting what smooth shading gives
 // there: the corners' levels interpolated at the centre of the pixel the
 // sample reads (Column(x), Row(y)).
 Sample Shaded(const Corner (&t)[3]) {
@@ -203,7 +203,8 @@ TEST_F(MeshDrawingTest, MeshesDrawKnownPicturesFromBuffersAndClientArrays) {
   for (int32_t k = 0; k < 5; ++k) {
     const double x0 = k < 4 ? 2 + 8 * k : 2, y0 = k < 4 ? 2 : 14;
     const double(&colour)[3] = k < 4 ? white : quadColour;
-    pointLight.push_back(Shaded({pointLit(x0, y0, colour), pointLit(x0, y0 + 4, colour), pointLit(x0 + 4, y0, colour)}));
+    pointLight.push_back(
+        Shaded({pointLit(x0, y0, colour), pointLit(x0, y0 + 4, colour), pointLit(x0 + 4, y0, colour)}));
   }
   const Case cases[] = {
       {"plain", [] { DRAWOBJECT(kSheet, 0); },
