@@ -141,14 +141,15 @@ bool TriangleHitsBox(Vec3 c, Vec3 a0, Vec3 a1, Vec3 a2, Vec3 t0, Vec3 t1, Vec3 t
   return true;
 }
 
-float RayHitsTriangle(const Vec3* triangle, Vec3 p0, Vec3 p1) {
+namespace {
+
+// t with the hit at start + t direction, or 0 (RayHitsTriangle).
+float RayCrossing(const Vec3* triangle, D3 start, D3 direction) {
   const D3 t0 = ToD3(triangle[0]);
   const D3 u = ToD3(triangle[1]) - t0;
   const D3 w = ToD3(triangle[2]) - t0;
   const D3 normal = Cross(u, w);
   if (normal.x == 0.0 && normal.y == 0.0 && normal.z == 0.0) return 0.0f;
-  const D3 start = ToD3(p0);
-  const D3 direction = ToD3(p1) - start;
   const double s = Dot(normal, direction);
   if (s == 0.0) return 0.0f;
   const double t = -Dot(normal, start - t0) / s;
@@ -162,6 +163,16 @@ float RayHitsTriangle(const Vec3* triangle, Vec3 p0, Vec3 p1) {
   const double s2 = (uw * hu - uu * hw) / d;
   if (s2 < 0.0 || s1 + s2 > 1.0) return 0.0f;
   return ToFloat(t);
+}
+
+}  // namespace
+
+float RayHitsTriangle(const Vec3* triangle, Vec3 p0, Vec3 p1) {
+  return RayCrossing(triangle, ToD3(p0), ToD3(p1) - ToD3(p0));
+}
+
+float RayAlongHitsTriangle(const Vec3* triangle, Vec3 start, Vec3 direction) {
+  return RayCrossing(triangle, ToD3(start), ToD3(direction));
 }
 
 bool ConeHitsTriangle(Vec3 a, Vec3 v, float cs, const Vec3* triangle) {

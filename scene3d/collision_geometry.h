@@ -47,6 +47,11 @@ bool TriangleHitsBox(Vec3 c, Vec3 a0, Vec3 a1, Vec3 a2, Vec3 t0, Vec3 t1, Vec3 t
 // triangle is degenerate.
 float RayHitsTriangle(const Vec3* triangle, Vec3 p0, Vec3 p1);
 
+// The same for the line through start along direction: t with the hit at
+// start + t direction. With a unit direction far from the origin the
+// distance keeps what start + direction would round away.
+float RayAlongHitsTriangle(const Vec3* triangle, Vec3 start, Vec3 direction);
+
 // Whether some point of the triangle lies inside the one-sided cone of apex
 // v, axis a (normalised here) and cosine cs of the half-angle.
 bool ConeHitsTriangle(Vec3 a, Vec3 v, float cs, const Vec3* triangle);

@@ -68,8 +68,9 @@ class MeshObject {
   MeshObject(const MeshObject&) = delete;
   MeshObject& operator=(const MeshObject&) = delete;
 
-  // Rebuilds what is unpacked from the packed records; nothing here.
-  virtual void BuildFrameTriangles() {}
+  // Rebuilds what is unpacked from the packed records; nothing here. False
+  // when memory ran out for a frame.
+  virtual bool BuildFrameTriangles() { return true; }
 
   GrowArray<MeshFrame> frames{128, 512};
   GrowArray<MeshVertex> workVertices{128, 512};  // what was drawn last

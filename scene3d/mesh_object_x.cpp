@@ -89,8 +89,9 @@ void CopyNormal(float* out, uint8_t index) { std::memcpy(out, kVertexNormalsByBy
 }
 
 // Bounding spheres: the centre is the mean of the triangle corners, the
-// radius the largest distance from it, 0 when the squared distance is 1e-7
-// or less (and for a frame without corners, whose centre is the origin).
+// radius the largest distance of a corner from the centre as stored,
+// rounded up (the origin and 0 for a frame without corners). However small
+// the mesh, the sphere holds every corner: it may be drawn scaled up.
 // Corners are summed a triangle at a time: one dependent addition per axis.
 struct CornerSum {
   double sum[3] = {};
@@ -104,19 +105,23 @@ struct CornerSum {
   }
 };
 
+float RoundedUp(double value) {
+  const float rounded = ToFloat(value);
+  return double{rounded} < value ? std::nextafter(rounded, INFINITY) : rounded;
+}
+
 void SetBounds(MeshFrame& frame, const CornerSum& corners) {
   const double n = corners.triangles > 0 ? 3.0 * static_cast<double>(corners.triangles) : 1.0;
-  const double centre[3] = {corners.sum[0] / n, corners.sum[1] / n, corners.sum[2] / n};
+  for (int a = 0; a < 3; ++a) frame.centre[a] = ToFloat(corners.sum[a] / n);
   double largest = 0.0;
   for (const MeshVertex& v : frame.triangles) {
-    const double dx = v.x - centre[0];
-    const double dy = v.y - centre[1];
-    const double dz = v.z - centre[2];
+    const double dx = double{v.x} - frame.centre[0];
+    const double dy = double{v.y} - frame.centre[1];
+    const double dz = double{v.z} - frame.centre[2];
     const double squared = dx * dx + dy * dy + dz * dz;
     if (squared > largest) largest = squared;
   }
-  for (int a = 0; a < 3; ++a) frame.centre[a] = ToFloat(centre[a]);
-  frame.radius = largest > kNormaliseThreshold ? ToFloat(std::sqrt(largest)) : 0.0f;
+  frame.radius = RoundedUp(std::sqrt(largest));
 }
 
 struct Unpacker {
@@ -152,15 +157,16 @@ struct Unpacker {
 
   // Each vertex is unpacked once, straight into the triangle it completes;
   // a strip's or fan's next triangle starts with copies of two corners of
-  // the one before (the order ForEachTriangle gives).
-  void BuildFrame(MeshFrame& frame) const {
+  // the one before (the order ForEachTriangle gives). False, with the
+  // frame empty, when its triangles cannot be had.
+  bool BuildFrame(MeshFrame& frame) const {
     frame.triangles.count = 0;
     const int64_t cornerCount = CountTriangles(frame, entries) * 3;
     // Two more for the corners of a triangle left unfinished.
     if (cornerCount + 2 > INT32_MAX ||
         !ReserveExactly(frame.triangles, static_cast<int32_t>(cornerCount + 2))) {
-      SetBounds(frame, CornerSum());  // no memory: the frame draws and hits nothing
-      return;
+      SetBounds(frame, CornerSum());
+      return false;
     }
     MeshVertex* triangle = frame.triangles.items;
     CornerSum corners;  // the bounds come with the build, the corners still in cache
@@ -195,6 +201,7 @@ struct Unpacker {
     }
     frame.triangles.count = static_cast<int32_t>(triangle - frame.triangles.items);
     SetBounds(frame, corners);
+    return true;
   }
 };
 
@@ -209,16 +216,19 @@ bool HasVertexColours(const GrowArray<int32_t>& colours) {
 
 MeshObjectX::~MeshObjectX() { Clear(true); }
 
-void MeshObjectX::BuildFrameTriangles() {
+bool MeshObjectX::BuildFrameTriangles() {
   ++buildCount;
   workVertices.count = 0;
   workVerticesCopied = 0;
-  if (frames.count == 0) return;
+  if (frames.count == 0) return true;
   ColourEntry entries[kMaxColourEntries];
   MakeColourEntries(colours, entries);
   const Unpacker unpacker{*this, entries, texU.count < texV.count ? texU.count : texV.count};
-  for (MeshFrame& frame : frames) unpacker.BuildFrame(frame);
+  for (MeshFrame& frame : frames) {
+    if (!unpacker.BuildFrame(frame)) return false;
+  }
   hasVertexColours = HasVertexColours(colours) ? 1 : 0;
+  return true;
 }
 
 bool MeshObjectX::PrepareWorkVertices() {

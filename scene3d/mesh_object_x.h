@@ -37,8 +37,9 @@ class MeshObjectX : public MeshObject {
   // sphere (as ComputeFrameBounds gives it), and the vertex-colour flag;
   // counts the rebuild. The working vertices become frame 0's triangles
   // again, copied when first asked for (PrepareWorkVertices): a mesh that is
-  // only drawn straight from its frames never copies them.
-  void BuildFrameTriangles() override;
+  // only drawn straight from its frames never copies them. False when a
+  // frame's triangles cannot be had: the frames after it are not built.
+  bool BuildFrameTriangles() override;
   // Makes workVertices frame 0's triangles if they were not copied since
   // the last rebuild; false when memory ran out (the list is then empty).
   bool PrepareWorkVertices();
@@ -73,7 +74,8 @@ void SwapMeshObjectX(MeshObjectX& a, MeshObjectX& b);
 bool ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int32_t need);
 
 // Every frame's bounding sphere from its triangle list: the centre is the
-// mean of the vertices, the radius the largest distance from it (0 for a
-// frame without vertices, whose centre is the origin). BuildFrameTriangles
-// sets the same as it builds; this is for triangle lists made otherwise.
+// mean of the vertices, the radius the largest distance from it, rounded up
+// so that it holds every vertex however small the mesh (0 for a frame
+// without vertices, whose centre is the origin). BuildFrameTriangles sets
+// the same as it builds; this is for triangle lists made otherwise.
 void ComputeFrameBounds(MeshObject& mesh);

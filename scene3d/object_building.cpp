@@ -69,5 +69,5 @@ void Zuvazede3Z::EndObject() {
   }
   if (normalMode == 1) ComputeMeshNormals(mesh, true, false, false);
   if (normalMode == 2) ComputeMeshNormals(mesh, true, true, false);
-  PrepareMesh(mesh);
+  if (!PrepareMesh(mesh)) mesh.Clear(false);  // as when it cannot be packed
 }

@@ -92,10 +92,9 @@ struct NearestHit {
 float RayDistance(const MeshObjectX& mesh, int32_t frame, const Placement& place, Vec3 start, Vec3 unit) {
   const MeshFrame* f = HitFrame(mesh, frame);
   if (!f) return 0.0f;
-  const Vec3 ahead = start + unit;
   NearestHit nearest;
   AnyTriangle(*f, place, [&](const Vec3* t) {
-    nearest.Take(RayHitsTriangle(t, start, ahead));
+    nearest.Take(RayAlongHitsTriangle(t, start, unit));
     return false;
   });
   return nearest.Result();

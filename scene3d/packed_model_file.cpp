@@ -259,6 +259,11 @@ bool WriteDddFile(const MeshObject& mesh, const char* name) {
   return file.Commit();
 }
 
+void LogModelMallocError(const char* name) {
+  AppendErrorLog(kMallocError);
+  AppendErrorLog(name);
+}
+
 bool ReadDddFile(MeshObject& mesh, const char* name, bool keepRaw) {
   MeshClear(mesh, true);
   ModelFileRecord file;

@@ -29,3 +29,7 @@ bool WriteDddFile(const MeshObject& mesh, const char* name);
 // another version) or "# malloc error", then the name, and leaves the mesh
 // empty. A packed mesh has final normals (normalsFinal 1), a text one not.
 bool ReadDddFile(MeshObject& mesh, const char* name, bool keepRaw);
+
+// Logs what a model load that ran out of memory logs: "# malloc error",
+// then the name.
+void LogModelMallocError(const char* name);

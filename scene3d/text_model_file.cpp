@@ -154,7 +154,6 @@ float ReadDddToken(char (&buffer)[kTokenBufferSize], ModelFileRecord& file) {
 bool ReadDddTextFile(TextModel& model, const char* name) {
   ModelFileRecord file;
   if (!file.Open(name)) return false;
-  model.fileBytes = file.size;
   TokenReader in(model, file);
   in.NextOrZero();
   if (std::strcmp(in.Text(), "DDDA") != 0) return false;
@@ -205,15 +204,26 @@ bool BuildTextModelFrames(const TextModel& model, MeshObject& mesh) {
   return true;
 }
 
+int64_t TextModelBuildBytes(const TextModel& model) {
+  int64_t triangles = 0;
+  for (const TextFace& face : model.faces) triangles += face.cornerCount > 2 ? face.cornerCount - 2 : 0;
+  const int64_t records = int64_t{model.faces.count} + model.corners.count;
+  const int64_t frames = model.frameVertices.count;
+  const int64_t perFrame = records * static_cast<int64_t>(sizeof(MeshVertex) + sizeof(PackedVertex)) +
+                           triangles * static_cast<int64_t>(3 * sizeof(MeshVertex));
+  // Counts of 32 bits keep perFrame below 2^41; the product may not fit.
+  if (perFrame > 0 && frames > INT64_MAX / perFrame) return INT64_MAX;
+  return frames * perFrame;
+}
+
 TextModelOutcome ReadTextModel(MeshObject& mesh, const char* name) {
   TextModel* model = new (std::nothrow) TextModel;
   if (!model) return TextModelOutcome::kMallocError;
   TextModelOutcome outcome = TextModelOutcome::kRead;
   if (!ReadDddTextFile(*model, name)) {
     outcome = model->outOfMemory ? TextModelOutcome::kMallocError : TextModelOutcome::kReadError;
-  } else if (int64_t{model->frameVertices.count} * (int64_t{model->faces.count} + model->corners.count) >
-             kTextModelRecordsPerByte * model->fileBytes) {
-    outcome = TextModelOutcome::kReadError;
+  } else if (TextModelBuildBytes(*model) > kTextModelBuildLimit) {
+    outcome = TextModelOutcome::kMallocError;
   } else if (!CornersFit(*model)) {
     outcome = TextModelOutcome::kReadError;
   } else if (!BuildTextModelFrames(*model, mesh)) {

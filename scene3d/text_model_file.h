@@ -15,13 +15,13 @@
 class ModelFileRecord;
 
 inline constexpr int32_t kTokenBufferSize = 1024;
-// Records of all frames together a text model may describe, per byte of
-// its file. Frames repeat the face list, so a small file can name billions
-// (many frames of a byte or two each times a long face list); a model
-// written for its frames stays below about 1.4 a byte, as each frame's
-// vertices take at least six bytes apiece and a closed mesh makes at most
-// about eight records a vertex.
-inline constexpr int64_t kTextModelRecordsPerByte = 2;
+// The most a text model may build over all its frames, in bytes: its
+// records (unpacked while reading, then packed) and their triangles. Frames
+// repeat the face list, so a small file can name billions of records; this
+// is what a model of 2^20 records builds at most (each record making at
+// most one triangle), checked before anything is built.
+inline constexpr int64_t kTextModelBuildLimit =
+    (int64_t{1} << 20) * static_cast<int64_t>(sizeof(MeshVertex) + sizeof(PackedVertex) + 3 * sizeof(MeshVertex));
 
 struct TextPair {
   float u, v;
@@ -55,7 +55,6 @@ struct TextModel {
   GrowArray<TextFrame> frameVertices{128, 512};
   GrowArray<TextCorner> corners{128, 512};
   GrowArray<TextModelVertex> vertices{128, 512};
-  int64_t fileBytes = 0;
   bool outOfMemory = false;
 };
 
@@ -76,8 +75,12 @@ bool BuildTextModelFrames(const TextModel& model, MeshObject& mesh);
 
 enum class TextModelOutcome { kRead, kReadError, kMallocError };
 
+// The bytes the model's frames build: the records of every frame, unpacked
+// and packed, and the triangles their fans make (INT64_MAX for more).
+int64_t TextModelBuildBytes(const TextModel& model);
+
 // Reads a text model file into the mesh, packed: a corner naming a vertex
-// outside any frame or a pair outside T (T > 0), more than 256 colour
-// entries and more records than kTextModelRecordsPerByte times the file's
-// size are read errors; no memory is a malloc error.
+// outside any frame or a pair outside T (T > 0) and more than 256 colour
+// entries are read errors; a model that would build more than
+// kTextModelBuildLimit, or no memory, a malloc error.
 TextModelOutcome ReadTextModel(MeshObject& mesh, const char* name);

@@ -102,7 +102,7 @@ bool Zuvazede3Z::LoadWorldFile(const char* path, ObjectSlot& slot, int32_t keyCo
     }
     mesh.textureA = TextureIndex(*document, i, "ta", slot.textures.count);
     mesh.textureB = TextureIndex(*document, i, "tb", slot.textures.count);
-    PrepareMesh(mesh);
+    PrepareReadMesh(mesh, resolved);
   }
   delete document;
   return true;

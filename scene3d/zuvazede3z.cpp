@@ -66,9 +66,17 @@ void Zuvazede3Z::EmptySlot(ObjectSlot& slot, bool release) {
 }
 
 // The rebuild sets the bounds too, so they need no pass of their own.
-void Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) {
-  mesh.BuildFrameTriangles();
+bool Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) {
+  if (!mesh.BuildFrameTriangles()) return false;
   MeshBuilt(mesh);
+  return true;
+}
+
+bool Zuvazede3Z::PrepareReadMesh(MeshObjectX& mesh, const char* path) {
+  if (PrepareMesh(mesh)) return true;
+  LogModelMallocError(path);
+  mesh.Clear(true);
+  return false;
 }
 
 bool Zuvazede3Z::LoadObject(const char* path, int32_t n) {
@@ -89,9 +97,10 @@ bool Zuvazede3Z::LoadObject(const char* path, int32_t n) {
     mesh.Clear(true);
     return false;
   }
+  // A mesh only some of whose frames could be built is no model.
+  if (!PrepareReadMesh(mesh, path)) return false;
   slot.loaded = 1;
   slot.isWorld = 0;
-  PrepareMesh(mesh);
   return true;
 }
 

@@ -173,8 +173,13 @@ class Zuvazede3Z {
   // textures deleted, flags 0.
   void EmptySlot(ObjectSlot& slot, bool release);
   // Prepares a loaded mesh: its triangles and their bounds, then what the
-  // back end derives from them (MeshBuilt).
-  void PrepareMesh(MeshObjectX& mesh);
+  // back end derives from them (MeshBuilt). False, with nothing derived,
+  // when memory ran out for the triangles of a frame.
+  bool PrepareMesh(MeshObjectX& mesh);
+  // PrepareMesh for a mesh read from the file at path; when it fails the
+  // mesh is left as a failed read leaves it: "# malloc error" and the path
+  // logged, the mesh emptied.
+  bool PrepareReadMesh(MeshObjectX& mesh, const char* path);
   // A mesh's triangles were rebuilt: a back end that draws from data made
   // once per build (the handheld's draw lists) makes it here.
   virtual void MeshBuilt(MeshObjectX&) {}

@@ -187,6 +187,52 @@ TEST_F(ObjectCollisions, AScaledObjectIsHitWhereItIsDrawn) {
   EXPECT_FLOAT_EQ(OBJECTRAYHIT(0, 0, 0, 2.5, -0.9, 1, 0, 0), 4.0f);
 }
 
+TEST_F(ObjectCollisions, ATinyMeshScaledUpIsHitWhereItIsDrawn) {
+  // Stored 2e-4 across (a bounding radius of 1.5e-4), drawn as (0, 0, 0),
+  // (2, 0, 0), (0, 2, 0): its bounds must grow with it.
+  AddTriangleMesh(scene.slots[0], {{0, 0, 0}, {2e-4f, 0, 0}, {0, 2e-4f, 0}});
+  SETSCALE(10000, 10000, 10000);
+  EXPECT_EQ(OBJECTHITSSPHERE(0, 0, 0.3, 1.9, 0.05, 0), 1.0);
+  EXPECT_EQ(OBJECTHITSBOX(0, 0, 1.9, 0.05, 0, 0.4, 0.4, 0.4), 1.0);
+  EXPECT_EQ(scene.ObjectHitsCone(0, 0, {1.9f, 0.05f, 3}, {0, 0, -1}, 5), 1.0f);
+  EXPECT_NEAR(OBJECTRAYHIT(0, 0, 1.9, 0.05, 3, 0, 0, -1), 3.0, 1e-5);
+  // Beside its long edge (x + y = 2), 0.39 from it.
+  EXPECT_EQ(OBJECTHITSSPHERE(0, 0, 0.3, 2.5, 0.05, 0), 0.0);
+  EXPECT_EQ(OBJECTHITSBOX(0, 0, 2.5, 0.05, 0, 0.4, 0.4, 0.4), 0.0);
+  EXPECT_EQ(scene.ObjectHitsCone(0, 0, {2.5f, 0.05f, 3}, {0, 0, -1}, 5), 0.0f);
+}
+
+TEST_F(ObjectCollisions, RaysFarFromTheOriginKeepTheirDirection) {
+  struct Case {
+    const char* name;
+    std::vector<Vec3> triangle;
+    Vec3 start, direction;
+    double distance;
+  };
+  const Case cases[] = {
+      {"grazing a small triangle 6000 out",
+       {{5999.5f, 2000, -0.5f}, {6000.5f, 2000, -0.5f}, {6000, 2000, 0.5f}},
+       {4000.3f, 0.7f, 0},
+       {1999.7f, 1999.3f, 0},
+       std::hypot(1999.7, 1999.3)},
+      {"from (4000, 4000, 4000) to the origin",
+       {{-10, -10, 0}, {10, -10, 0}, {0, 10, 0}},
+       {4000, 4000, 4000},
+       {-1, -1, -1},
+       4000 * std::sqrt(3.0)},
+      {"from (1e5, 1e5, 1e5) to the origin",
+       {{-10, -10, 0}, {10, -10, 0}, {0, 10, 0}},
+       {1e5f, 1e5f, 1e5f},
+       {-1, -1, -1},
+       1e5 * std::sqrt(3.0)},
+  };
+  for (const Case& c : cases) {
+    RecordingScene one;
+    AddTriangleMesh(one.slots[0], c.triangle);
+    EXPECT_NEAR(one.ObjectRayDistance(0, 0, c.start, c.direction), c.distance, 1e-5 * c.distance) << c.name;
+  }
+}
+
 TEST_F(ObjectCollisions, EveryNonZeroRayDirectionCountsAsItsUnitDirection) {
   AddTriangleMesh(scene.slots[0], {{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}});  // one unit ahead
   for (double length : {1.0, 0.01, 0.0004, 0.0003, 0.0001, 1e-20, 1e-40, 3e9, 3e38}) {

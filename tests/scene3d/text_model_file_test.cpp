@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "scene3d/mesh_object_x.h"
 #include "scene3d/model_file_record.h"
 #include "scene3d/packed_model_file.h"
 #include "scene3d/text_model_file.h"
+#include "tests/scene3d/support/recording_scene.h"
 #include "tests/scene3d/support/scene_test_folder.h"
 
 namespace {
@@ -164,16 +173,145 @@ TEST_F(TextModelFile, CornersOutsideTheirFrameOrPairsFail) {
   }
 }
 
-TEST_F(TextModelFile, ModelsDescribingMoreRecordsThanTheirTextCanHoldFail) {
-  // 3000 faces of 3 corners in 3000 frames: 36 million records from 84 KB.
-  std::string text = "DDDA 1.0 0 3000";
-  for (int i = 0; i < 3000; ++i) text += " 1 1 1 3 0 0 0 0 0 0";
-  text += " 3000";
-  for (int i = 0; i < 3000; ++i) text += " 1 0 0 0";
-  MeshObjectX mesh;
-  EXPECT_FALSE(Read(text, mesh));
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"# read error", Path("model.ddd")}));
-  EXPECT_EQ(mesh.frames.count, 0);
+// A closed mesh seen from both sides: 100 vertices of one-digit
+// coordinates, 400 triangular faces (each of 200 triangles wound both
+// ways), in the given number of frames.
+std::string DoubleSidedMesh(int32_t frames) {
+  std::string text = "DDDA 1.0 0 400";
+  for (int32_t i = 0; i < 200; ++i) {
+    const int32_t a = i % 100, b = (i + 1 + i / 100) % 100, c = (i + 2 + 3 * (i / 100)) % 100;
+    for (const auto& [p, q] : {std::pair{b, c}, std::pair{c, b}}) {
+      text += " 9 9 9 3 " + std::to_string(a) + " 0 " + std::to_string(p) + " 0 " + std::to_string(q) + " 0";
+    }
+  }
+  text += " " + std::to_string(frames);
+  for (int32_t f = 0; f < frames; ++f) {
+    text += " 100";
+    for (int32_t v = 0; v < 100; ++v) {
+      text += " " + std::to_string(v % 10) + " " + std::to_string((v / 10 + f) % 10) + " " +
+              std::to_string((v * 7) % 10);
+    }
+  }
+  return text;
+}
+
+// One fan of the given number of corners over three vertices, in frames.
+std::string Fan(int32_t corners, int32_t frames) {
+  std::string text = "DDDA 1.0 0 1 1 1 1 " + std::to_string(corners);
+  text.reserve(static_cast<size_t>(corners) * 4 + 64);
+  for (int32_t i = 0; i < corners; ++i) text += i % 3 == 0 ? " 0 0" : i % 3 == 1 ? " 1 0" : " 2 0";
+  text += " " + std::to_string(frames);
+  for (int32_t f = 0; f < frames; ++f) text += " 3 0 0 0 1 0 0 0 1 0";
+  return text;
+}
+
+TEST_F(TextModelFile, AnimatedModelsLoadWithEveryFrameBuilt) {
+  // 100 frames in about 70 KB and 300 in about 190 KB: 2.3 and 2.5 records
+  // a byte, 160,000 and 480,000 records.
+  for (const int32_t frames : {100, 300}) {
+    RecordingScene scene;
+    WriteFile(Path("animated.ddd"), DoubleSidedMesh(frames));
+    ASSERT_TRUE(scene.LoadObject(Path("animated.ddd").c_str(), 1)) << frames;
+    EXPECT_EQ(LogLines(), std::vector<std::string>{}) << frames;
+    const MeshObjectX& mesh = scene.slots[1].meshes[0];
+    ASSERT_EQ(mesh.frames.count, frames);
+    for (const MeshFrame& frame : mesh.frames) ASSERT_EQ(frame.triangles.count, 3 * 400);
+  }
+}
+
+TEST_F(TextModelFile, TheLargestModelOfAMillionRecordsLoads) {
+  // 2^20 records, one fan of 2^20 - 1 corners: the most triangles a model
+  // of that many records can make.
+  RecordingScene scene;
+  WriteFile(Path("fan.ddd"), Fan((1 << 20) - 1, 1));
+  ASSERT_TRUE(scene.LoadObject(Path("fan.ddd").c_str(), 1));
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+  EXPECT_EQ(scene.slots[1].meshes[0].frames[0].triangles.count, 3 * ((1 << 20) - 3));
+}
+
+TEST_F(TextModelFile, ModelsAskingToBuildTooMuchFailBeforeBuilding) {
+  // 1 MB: 8 frames of a fan of 250,000 corners, two million triangles; and
+  // 3000 faces of 3 corners in 3000 frames, 9 million from 84 KB.
+  std::string faces = "DDDA 1.0 0 3000";
+  for (int i = 0; i < 3000; ++i) faces += " 1 1 1 3 0 0 0 0 0 0";
+  faces += " 3000";
+  for (int i = 0; i < 3000; ++i) faces += " 1 0 0 0";
+  for (const std::string& text : {Fan(250000, 8), faces}) {
+    ClearLog();
+    RecordingScene scene;
+    WriteFile(Path("model.ddd"), text);
+    EXPECT_FALSE(scene.LoadObject(Path("model.ddd").c_str(), 1));
+    EXPECT_EQ(LogLines(), (std::vector<std::string>{"# malloc error", Path("model.ddd")}));
+    EXPECT_EQ(scene.slots[1].loaded, 0);
+    EXPECT_EQ(scene.slots[1].meshes[0].frames.count, 0);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space in bytes.
+int64_t AddressSpace() {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return int64_t{pages} * sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(TextModelFile, ALoadThatCannotBuildEveryFrameFails) {
+  // The address sanitizer keeps terabytes of address space of its own.
+  if (kAddressSanitizer) GTEST_SKIP() << "no address space limit under the address sanitizer";
+  // 8 frames of a fan of 100,000 corners: 70 MB of records to read, then
+  // 26 MB of triangles a frame. With 150 MB to spare the read succeeds and
+  // the triangles of some frames, not of all. A world naming the model and a
+  // small one keeps the small one.
+  WriteFile(Path("fan.ddd"), Fan(100000, 8));
+  WriteFile(Path("small.ddd"), kTriangle);
+  WriteFile(Path("world.ddw"), ";DDW\r\n[objects]\r\ncount=2\r\n1=fan.ddd\r\n2=small.ddd\r\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RecordingScene scene;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(AddressSpace() + (int64_t{150} << 20));
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(100);
+    int code = 0;
+    if (scene.LoadObject(Path("fan.ddd").c_str(), 1)) code |= 1;
+    if (scene.slots[1].loaded != 0 || scene.slots[1].meshes[0].frames.count != 0) code |= 2;
+    scene.EmptySlot(scene.slots[1], true);
+    scene.LoadObject(Path("world.ddw").c_str(), 2);
+    const ObjectSlot& world = scene.slots[2];
+    if (world.meshes.count != 2 || world.meshes[0].frames.count != 0) code |= 4;
+    if (world.meshes.count != 2 || world.meshes[1].frames[0].triangles.count != 3) code |= 8;
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_AS, &limit);
+    if (!scene.LoadObject(Path("fan.ddd").c_str(), 1) ||
+        scene.slots[1].meshes[0].frames[7].triangles.count != 3 * 99998) {
+      code |= 16;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  const int code = WEXITSTATUS(status);
+  ASSERT_NE(code, 100) << "no address space limit";
+  EXPECT_FALSE(code & 1) << "the model loaded";
+  EXPECT_FALSE(code & 2) << "the failed load left frames";
+  EXPECT_FALSE(code & 4) << "the world kept the model";
+  EXPECT_FALSE(code & 8) << "the world lost its small model";
+  EXPECT_FALSE(code & 16) << "no load with the memory back";
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"# malloc error", Path("fan.ddd"), "# malloc error",
+                                                  Path("fan.ddd")}));
 }
 
 TEST_F(TextModelFile, ALargeModelLoads) {
@@ -182,11 +320,14 @@ TEST_F(TextModelFile, ALargeModelLoads) {
   text.reserve(5500000);
   for (int i = 0; i < 270000; ++i) text += " 1 2 3 3 0 0 1 0 2 0";
   text += " 1 3 0 0 0 1 0 0 0 1 0";
-  MeshObjectX mesh;
-  ASSERT_TRUE(Read(text, mesh));
+  WriteFile(Path("model.ddd"), text);
+  RecordingScene scene;
+  ASSERT_TRUE(scene.LoadObject(Path("model.ddd").c_str(), 1));
   EXPECT_EQ(LogLines(), std::vector<std::string>{});
+  const MeshObjectX& mesh = scene.slots[1].meshes[0];
   ASSERT_EQ(mesh.frames.count, 1);
   EXPECT_EQ(mesh.frames[0].packed.count, 1080000);
+  EXPECT_EQ(mesh.frames[0].triangles.count, 3 * 270000);
   EXPECT_EQ(mesh.colours.count, 2);
 }
 

@@ -1,6 +1,7 @@
 // Meshes drawn through the commands: the frames a draw blends, known
 // pictures of plain, blended, textured, scrolled, two-texture,
-// sphere-mapped and lit draws from buffers and from client arrays, the
+// sphere-mapped, lit, vertex-coloured (plain and blended) and point-lit
+// draws from buffers and from client arrays, the
 // static buffer after a rebuild, culling, world and model slots, copies of
 // drawn meshes, texture numbers out of range.
 #include <gtest/gtest.h>
@@ -104,8 +105,56 @@ std::vector<Sample> QuadBlocks(const std::function<uint32_t(int32_t, int32_t)>& 
   return samples;
 }
 
+// The coloured sheet's colour at grid point (x, y) (world 4 + 4x, 4 + 4y):
+// its table's 0x2040F0, 0x30D060, 0xE08020 and white by (x + 2y) % 4.
+uint32_t SheetColour(int32_t x, int32_t y) {
+  const uint32_t table[4] = {0x2040F0, 0x30D060, 0xE08020, 0xFFFFFF};
+  return table[(x + 2 * y) % 4];
+}
+
+// A triangle's corner: where it lies in the flat view and its colour's
+// levels (red, green, blue, 0 to 1).
+struct Corner {
+  double x, y;
+  double level[3];
+};
+
+Corner At(double x, double y, uint32_t colour) {
+  return {x, y, {(colour & 0xFF) / 255.0, (colour >> 8 & 0xFF) / 255.0, (colour >> 16 & 0xFF) / 255.0}};
+}
+
+// The sample at the triangle's middle, expecting what smooth shading gives
+// there: the corners' levels interpolated at the centre of the pixel the
+// sample reads (Column(x), Row(y)).
+Sample Shaded(const Corner (&t)[3]) {
+  const float x = static_cast<float>((t[0].x + t[1].x + t[2].x) / 3);
+  const float y = static_cast<float>((t[0].y + t[1].y + t[2].y) / 3);
+  const double px = (std::floor(x * 10.0f) + 0.5) / 10, py = (std::floor(y * 10.0f) - 0.5) / 10;
+  const double area = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
+  const double w1 = ((px - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (py - t[0].y)) / area;
+  const double w2 = ((t[1].x - t[0].x) * (py - t[0].y) - (px - t[0].x) * (t[1].y - t[0].y)) / area;
+  double level[3];
+  for (int c = 0; c < 3; ++c) level[c] = (1 - w1 - w2) * t[0].level[c] + w1 * t[1].level[c] + w2 * t[2].level[c];
+  return {x, y, Levels(level[0], level[1], level[2])};
+}
+
+// The middle of every triangle of the coloured sheet moved by (shift,
+// shift), and the black just left of the sheet.
+std::vector<Sample> SheetMiddles(float shift) {
+  std::vector<Sample> samples;
+  for (int32_t row = 0; row < 4; ++row) {
+    for (int32_t column = 0; column < 6; ++column) {
+      auto corner = [&](int32_t x, int32_t y) { return At(4 + 4 * x + shift, 4 + 4 * y + shift, SheetColour(x, y)); };
+      samples.push_back(Shaded({corner(column, row), corner(column + 1, row), corner(column, row + 1)}));
+      samples.push_back(Shaded({corner(column, row + 1), corner(column + 1, row), corner(column + 1, row + 1)}));
+    }
+  }
+  samples.push_back({3.85f + shift, 12, 0});
+  return samples;
+}
+
 TEST_F(MeshDrawingTest, MeshesDrawKnownPicturesFromBuffersAndClientArrays) {
-  constexpr int32_t kQuad = 1, kSheet = 2, kMoving = 3, kSmall = 4, kLit = 5;
+  constexpr int32_t kQuad = 1, kSheet = 2, kMoving = 3, kSmall = 4, kLit = 5, kColoured = 10;
   SETNORMALMODE(1);  // flat normals: +z for quads wound clockwise
   BuildQuad(kQuad, 4, 4, 28, 20, 0, kWhite, true);
   BuildQuad(kSmall, 26, 2, 30, 6, 0, kWhite, true);
@@ -113,6 +162,7 @@ TEST_F(MeshDrawingTest, MeshesDrawKnownPicturesFromBuffersAndClientArrays) {
   BuildQuad(kLit + 4, 2, 14, 6, 18, 0, 0x4080FF, true);
   ASSERT_EQ(LOADOBJECT(SheetModel("sheet.ddd", 2, false).c_str(), kSheet), 1.0);
   ASSERT_EQ(LOADOBJECT(MovingQuadModel("quad.ddd", 2).c_str(), kMoving), 1.0);
+  ASSERT_EQ(LOADOBJECT(SheetModel("coloured.ddd", 2, true).c_str(), kColoured), 1.0);
   LoadPicture(5, 16, 16, [](int32_t x, int32_t y) { return BlockA(x / 4, y / 4); });
   LoadPicture(6, 8, 8, [](int32_t x, int32_t y) { return BlockB(x / 2, y / 2); });
   constexpr uint32_t kBlack = 0;
@@ -137,6 +187,25 @@ TEST_F(MeshDrawingTest, MeshesDrawKnownPicturesFromBuffersAndClientArrays) {
   // degrees: 0.2 + 0.5 x light x colour per channel.
   const double red = 1.0, green = 0x80 / 255.0, blue = 0x40 / 255.0;
   lit.push_back({4, 16, Levels(0.2 + 0.5 * red * red, 0.2 + 0.5 * green * green, 0.2 + 0.5 * blue * blue)});
+  // A point light of 0x4080FF at (16, 12, 8) over the quads lit above
+  // (flat, normal +z): each corner p lit 0.2 + light x colour x 8 / |light
+  // - p| (the cosine there), sampled in the middle of each quad's first
+  // triangle.
+  const double light[3] = {red, green, blue};
+  auto pointLit = [&](double x, double y, const double (&colour)[3]) {
+    const double cosine = 8 / std::sqrt((16 - x) * (16 - x) + (12 - y) * (12 - y) + 64);
+    Corner lit{x, y, {}};
+    for (int c = 0; c < 3; ++c) lit.level[c] = std::min(1.0, 0.2 + cosine * light[c] * colour[c]);
+    return lit;
+  };
+  std::vector<Sample> pointLight;
+  const double white[3] = {1, 1, 1}, quadColour[3] = {red, green, blue};
+  for (int32_t k = 0; k < 5; ++k) {
+    const double x0 = k < 4 ? 2 + 8 * k : 2, y0 = k < 4 ? 2 : 14;
+    const double(&colour)[3] = k < 4 ? white : quadColour;
+    pointLight.push_back(
+        Shaded({pointLit(x0, y0, colour), pointLit(x0, y0 + 4, colour), pointLit(x0 + 4, y0, colour)}));
+  }
   const Case cases[] = {
       {"plain", [] { DRAWOBJECT(kSheet, 0); },
        {{4.5f, 4.5f, kWhite}, {16, 12, kWhite}, {27.5f, 19.5f, kWhite}, {3.5f, 12, kBlack}, {28.5f, 19.5f, kBlack}}},
@@ -177,6 +246,15 @@ TEST_F(MeshDrawingTest, MeshesDrawKnownPicturesFromBuffersAndClientArrays) {
          DRAWOBJECT(kLit + 4, 0);
        },
        lit},
+      {"coloured", [] { DRAWOBJECT(kColoured, 0); }, SheetMiddles(0)},
+      {"coloured, blended", [] { DRAWOBJECTANIMATED(kColoured, 0, 1, 0.3, 0); }, SheetMiddles(0.3f)},
+      {"point light", [&] {
+         SETLIGHT(0, 0, 0, 0, 0, 0, 0, 0, 0);  // the light the last scene left on
+         SETLIGHT(1, 0x4080FF, 16, 12, 8, 0, 0, 0, 120);
+         for (int32_t k = 0; k < 5; ++k) DRAWOBJECT(kLit + k, 0);
+         SETLIGHT(1, 0, 0, 0, 0, 0, 0, 0, 0);
+       },
+       pointLight},
   };
   for (const Case& c : cases) {
     for (const bool buffers : {true, false}) {
@@ -261,6 +339,27 @@ TEST_F(MeshDrawingTest, ANeedleStretchedAfterATurnIsNotCulledAtTheScreensEdge) {
   for (int32_t i = 0; i < 320 * 240; ++i) white += drawn.Colour(i % 320, i / 320) == kWhite;
   EXPECT_NEAR(white, 300, 30);
   EXPECT_EQ(drawn.Colour(Column(30.5f), Row(12)), kWhite);
+}
+
+TEST_F(MeshDrawingTest, ATinyMeshScaledUpIsCulledByItsSizeAsDrawn) {
+  // A quad of half-size 1e-4 scaled by 100,000: 20 x 20 units centred 8
+  // units past the right edge (x 30..50, y 2..22), 2 of them in view.
+  const float h = 1e-4f;
+  BEGINOBJECT(1);
+  ADDOBJECTVERTEX(-h, -h, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(h, -h, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(-h, h, 0, 0, 0, kWhite);
+  ADDOBJECTVERTEX(h, h, 0, 0, 0, kWhite);
+  ENDOBJECT();
+  const RgbaPicture drawn = Drawn([] {
+    SETPOSITION(40, 12, 0);
+    SETSCALE(100000, 100000, 100000);
+    DRAWOBJECT(1, 0);
+  });
+  int32_t white = 0;
+  for (int32_t i = 0; i < 320 * 240; ++i) white += drawn.Colour(i % 320, i / 320) == kWhite;
+  EXPECT_NEAR(white, 20 * 200, 100);
+  EXPECT_EQ(drawn.Colour(Column(31.5f), Row(12)), kWhite);
 }
 
 TEST_F(MeshDrawingTest, AWorldDrawsEveryMeshWithItsTexturesAModelItsFirst) {
