@@ -47,7 +47,8 @@ void FILECOPY(const BasicString& source, const BasicString& target) {
     left -= n;
   }
   CloseFile(from);
-  CloseFile(to);
+  // The close stores what the copy held back, or fails as a write does.
+  if (!CloseFile(to)) complete = false;
   // A failed copy leaves no target file.
   if (!complete) DeleteFileByName(target.GetText());
 }

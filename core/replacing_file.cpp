@@ -49,11 +49,13 @@ bool ReplacingFile::Write(const void* bytes, uint32_t count) {
 
 bool ReplacingFile::Commit() {
   if (!file_) return false;
-  CloseFile(file_);
+  // A close that cannot store what was written leaves the sibling short.
+  if (!CloseFile(file_)) failed_ = true;
   file_ = nullptr;
   const bool replaced = !failed_ && ReplaceFileWith(targetName_.c_str(), siblingName_.c_str());
   if (replaced) createdTarget_ = false;
   Release(!replaced);
+  if (!replaced) ReportWriteOpen(targetName_.c_str(), true, false);
   return replaced;
 }
 

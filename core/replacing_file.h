@@ -26,8 +26,9 @@ class ReplacingFile {
   bool IsOpen() const { return file_ != nullptr; }
   // Writes all the bytes, or records that the new file is incomplete.
   bool Write(const void* bytes, uint32_t count);
-  // Closes the sibling and lets it replace the old file, unless a write
-  // failed; then the old file stays and the sibling is deleted.
+  // Closes the sibling and lets it replace the old file, unless a write or
+  // the close failed; then the old file stays, the sibling is deleted and
+  // the failure is said as a write that cannot open says it.
   bool Commit();
   // Closes and deletes the sibling; the old file stays.
   void Abandon();

@@ -124,10 +124,11 @@ int64_t FileLength(SystemFile* file) {
   return static_cast<int64_t>(info.st_size);
 }
 
-void CloseFile(SystemFile* file) {
-  if (!file) return;
-  close(file->fd);
+bool CloseFile(SystemFile* file) {
+  if (!file) return true;
+  const bool closed = close(file->fd) == 0;
   delete file;
+  return closed;
 }
 
 bool DeleteFileByName(const char* name) {

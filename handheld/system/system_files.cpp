@@ -113,10 +113,12 @@ int64_t FileLength(SystemFile* file) {
   return end;
 }
 
-void CloseFile(SystemFile* file) {
-  if (!file) return;
-  std::fclose(file->stream);
+bool CloseFile(SystemFile* file) {
+  if (!file) return true;
+  // The C library writes what it held back now; a full card refuses it here.
+  const bool closed = std::fclose(file->stream) == 0;
   delete file;
+  return closed;
 }
 
 bool DeleteFileByName(const char* name) {
