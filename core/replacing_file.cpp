@@ -5,6 +5,9 @@
 namespace {
 
 constexpr const char* kSiblingSuffix = ".quorral-new";
+constexpr size_t kFolderTextSize = 4096;
+
+bool IsAbsolute(const std::string& name) { return name[0] == '/' || name[0] == '\\'; }
 
 }  // namespace
 
@@ -20,6 +23,8 @@ bool ReplacingFile::Begin(const char* name) {
   if (!name || !*name) return false;
   targetName_ = name;
   siblingName_ = SiblingName(name);
+  char folder[kFolderTextSize];
+  folder_ = GetWorkingFolder(folder, sizeof folder) ? folder : "";
   failed_ = false;
   target_ = OpenFileForReading(name);
   const bool existed = target_ != nullptr;
@@ -52,7 +57,8 @@ bool ReplacingFile::Commit() {
   // A close that cannot store what was written leaves the sibling short.
   if (!CloseFile(file_)) failed_ = true;
   file_ = nullptr;
-  const bool replaced = !failed_ && ReplaceFileWith(targetName_.c_str(), siblingName_.c_str());
+  const bool replaced =
+      !failed_ && ReplaceFileWith(Anchored(targetName_).c_str(), Anchored(siblingName_).c_str());
   if (replaced) createdTarget_ = false;
   Release(!replaced);
   if (!replaced) ReportWriteOpen(targetName_.c_str(), true, false);
@@ -67,10 +73,17 @@ void ReplacingFile::Abandon() {
 }
 
 void ReplacingFile::Release(bool deleteSibling) {
-  if (deleteSibling) DeleteFileByName(siblingName_.c_str());
+  if (deleteSibling) DeleteFileByName(Anchored(siblingName_).c_str());
   CloseFile(target_);
   target_ = nullptr;
   // An empty file made only to be held goes again.
-  if (createdTarget_) DeleteFileByName(targetName_.c_str());
+  if (createdTarget_) DeleteFileByName(Anchored(targetName_).c_str());
   createdTarget_ = false;
+}
+
+std::string ReplacingFile::Anchored(const std::string& name) const {
+  if (name.empty() || IsAbsolute(name) || folder_.empty()) return name;
+  char now[kFolderTextSize];
+  if (GetWorkingFolder(now, sizeof now) && folder_ == now) return name;
+  return folder_ + (folder_.back() == '/' ? "" : "/") + name;
 }

@@ -28,7 +28,8 @@ class ReplacingFile {
   bool Write(const void* bytes, uint32_t count);
   // Closes the sibling and lets it replace the old file, unless a write or
   // the close failed; then the old file stays, the sibling is deleted and
-  // the failure is said as a write that cannot open says it.
+  // the failure is said as a write that cannot open says it. The files are
+  // those Begin named, whatever folder is current now.
   bool Commit();
   // Closes and deletes the sibling; the old file stays.
   void Abandon();
@@ -39,11 +40,14 @@ class ReplacingFile {
 
  private:
   void Release(bool deleteSibling);
+  // A name as Begin meant it, from whatever folder is current now.
+  std::string Anchored(const std::string& name) const;
 
   SystemFile* file_ = nullptr;
   SystemFile* target_ = nullptr;  // the old file, held while writing
   std::string targetName_;
   std::string siblingName_;
+  std::string folder_;  // current at Begin; empty when it could not be told
   bool createdTarget_ = false;  // missing before Begin: an abandoned write removes it
   bool failed_ = false;
 };

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/engine_lifetime.h"
+#include "core/file_system_commands.h"
 #include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
 
@@ -163,6 +168,46 @@ TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   std::filesystem::create_directory(ReplacingFile::SiblingName("fresh.bin"));
   EXPECT_EQ(FILEOPEN(2, "fresh.bin", 0), 0);
   EXPECT_FALSE(Exists("fresh.bin"));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The data lands where the channel was opened, whatever folder is current
+// when it is closed or the program ends.
+TEST_F(FileChannelTest, WritesLandInTheFolderTheChannelWasOpenedIn) {
+  std::filesystem::create_directory("data");
+  WriteFile("SAVE.DAT", "old contents");
+  ASSERT_EQ(FILEOPEN(2, "moved.dat", 0), 1);
+  ASSERT_EQ(FILEOPEN(3, "save.dat", 0), 1);  // its case twin
+  FILEWRITELINE(2, "a");
+  FILEWRITELINE(3, "b");
+  ASSERT_EQ(CHANGEDIR("data"), 1);
+  FILECLOSE(2);
+  FILECLOSE(3);
+  EXPECT_EQ(ReadFile(WorkFolder() + "moved.dat"), "a\r\n");
+  EXPECT_EQ(ReadFile(WorkFolder() + "SAVE.DAT"), "b\r\n");
+  EXPECT_EQ(Entries(WorkFolder()), (std::vector<std::string>{"SAVE.DAT", "data", "moved.dat"}));
+  EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
+
+  std::filesystem::current_path(WorkFolder());
+  EXPECT_PROGRAM_ENDS_WITH(
+      {
+        FILEOPEN(2, "ended.dat", 0);
+        FILEWRITELINE(2, "c");
+        CHANGEDIR("data");
+        ENDPROGRAM();
+      },
+      "0");
+  EXPECT_EQ(ReadFile(WorkFolder() + "ended.dat"), "c\r\n");
+  EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
 }
 
 TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {

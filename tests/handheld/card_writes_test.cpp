@@ -1,4 +1,5 @@
-// Files written anew on the card: a card that runs out of room.
+// Files written anew on the card: where the data lands and a card that
+// runs out of room.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_lifetime.h"
 #include "core/file_channel.h"
 #include "core/file_system_commands.h"
 #include "core/ini_document.h"
@@ -112,6 +114,37 @@ class CardWritesTest : public HandheldTest {
  protected:
   std::string printed;
 };
+
+// The data lands where the channel was opened, whatever folder is current
+// when it is closed or the program ends.
+TEST_F(CardWritesTest, WritesLandInTheFolderTheChannelWasOpenedIn) {
+  MakeFolder("/mnt/sd/game/data");
+  WriteCardFile("/mnt/sd/game/SAVE.DAT", "old contents");
+  ASSERT_EQ(Open(2, "moved.dat", 0), 1);
+  ASSERT_EQ(Open(3, "save.dat", 0), 1);  // its case twin
+  FILEWRITELINE(2, "a");
+  FILEWRITELINE(3, "b");
+  StartCapture();
+  const double changed = CHANGEDIR("data");
+  EndCapture();
+  ASSERT_EQ(changed, 1);
+  FILECLOSE(2);
+  FILECLOSE(3);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/moved.dat"), "a\r\n");
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/SAVE.DAT"), "b\r\n");
+  EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{"SAVE.DAT", "data", "moved.dat"}));
+  EXPECT_EQ(Entries("/mnt/sd/game/data"), std::vector<std::string>{});
+
+  std::filesystem::current_path(Card("/mnt/sd/game"));
+  EXPECT_ENDS({
+    FILEOPEN(2, "ended.dat", 0);
+    FILEWRITELINE(2, "c");
+    CHANGEDIR("data");
+    EndProgram();
+  });
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/ended.dat"), "c\r\n");
+  EXPECT_EQ(Entries("/mnt/sd/game/data"), std::vector<std::string>{});
+}
 
 // A write the card has no room for keeps the old file and says so as a
 // write that cannot open does; a channel's then ends the program with
