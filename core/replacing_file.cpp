@@ -11,6 +11,8 @@ bool IsAbsolute(const std::string& name) { return name[0] == '/' || name[0] == '
 
 }  // namespace
 
+ReplacingFile* ReplacingFile::holding_ = nullptr;
+
 std::string ReplacingFile::SiblingName(const char* name) {
   const std::string target = name ? name : "";
   const size_t slash = target.find_last_of("/\\");
@@ -26,16 +28,25 @@ bool ReplacingFile::Begin(const char* name) {
   char folder[kFolderTextSize];
   folder_ = GetWorkingFolder(folder, sizeof folder) ? folder : "";
   failed_ = false;
+  createdTarget_ = false;
   target_ = OpenFileForReading(name);
   const bool existed = target_ != nullptr;
   if (!target_) {
     target_ = OpenOrCreateFile(name);
-    if (!target_) {
-      ReportWriteOpen(name, false, false);
-      return false;
-    }
-    createdTarget_ = FileLength(target_) == 0;
+    if (target_) createdTarget_ = FileLength(target_) == 0;
   }
+  if (target_ && HeldByAnother()) {
+    // Only an empty file this call made would go; the other writer's stays.
+    createdTarget_ = false;
+    CloseFile(target_);
+    target_ = nullptr;
+  }
+  if (!target_) {
+    ReportWriteOpen(name, existed, false);
+    return false;
+  }
+  next_ = holding_;
+  holding_ = this;
   // Whoever else writes this file holds it first, so a sibling found now
   // was left behind.
   DeleteFileByName(siblingName_.c_str());
@@ -79,6 +90,7 @@ void ReplacingFile::Release(bool deleteSibling) {
   // An empty file made only to be held goes again.
   if (createdTarget_) DeleteFileByName(Anchored(targetName_).c_str());
   createdTarget_ = false;
+  Unlink();
 }
 
 std::string ReplacingFile::Anchored(const std::string& name) const {
@@ -86,4 +98,21 @@ std::string ReplacingFile::Anchored(const std::string& name) const {
   char now[kFolderTextSize];
   if (GetWorkingFolder(now, sizeof now) && folder_ == now) return name;
   return folder_ + (folder_.back() == '/' ? "" : "/") + name;
+}
+
+bool ReplacingFile::HeldByAnother() const {
+  for (const ReplacingFile* other = holding_; other; other = other->next_) {
+    if (other != this && SameFile(other->target_, target_)) return true;
+  }
+  return false;
+}
+
+void ReplacingFile::Unlink() {
+  for (ReplacingFile** link = &holding_; *link; link = &(*link)->next_) {
+    if (*link == this) {
+      *link = next_;
+      break;
+    }
+  }
+  next_ = nullptr;
 }

@@ -3,7 +3,7 @@
 // go to a sibling file, which replaces the old file in one step only once
 // it has been written completely. While it is written the old file is held
 // without sharing, so other opens find it absent, as they would a file being
-// written in place.
+// written in place, and no other writer of this program takes it.
 
 #include <cstdint>
 #include <string>
@@ -17,9 +17,10 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   ~ReplacingFile() { Abandon(); }
 
-  // Holds name (created empty when missing) and creates its sibling; false
-  // when either cannot be had. A sibling left by a program that ended while
-  // writing is removed first.
+  // Holds name (created empty when missing) and creates its sibling; false,
+  // said as a write that cannot open says it, when either cannot be had or
+  // another replacing file holds the same file. A sibling left by a program
+  // that ended while writing is removed first.
   bool Begin(const char* name);
   // The file being written, null before Begin.
   SystemFile* File() const { return file_; }
@@ -42,6 +43,9 @@ class ReplacingFile {
   void Release(bool deleteSibling);
   // A name as Begin meant it, from whatever folder is current now.
   std::string Anchored(const std::string& name) const;
+  // Whether another replacing file holds the file target_ holds.
+  bool HeldByAnother() const;
+  void Unlink();
 
   SystemFile* file_ = nullptr;
   SystemFile* target_ = nullptr;  // the old file, held while writing
@@ -50,4 +54,8 @@ class ReplacingFile {
   std::string folder_;  // current at Begin; empty when it could not be told
   bool createdTarget_ = false;  // missing before Begin: an abandoned write removes it
   bool failed_ = false;
+  // The replacing files that hold their targets, linked through next_: the
+  // desktop's system refuses a second hold of a file, the handheld's does not.
+  ReplacingFile* next_ = nullptr;
+  static ReplacingFile* holding_;
 };

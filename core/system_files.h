@@ -42,6 +42,9 @@ int64_t FileLength(SystemFile* file);
 // failed, and with it the storing of bytes written before (a full card
 // refuses what its C library still held back).
 bool CloseFile(SystemFile* file);
+// Whether two open files are one file on disk; false when either cannot
+// be told.
+bool SameFile(SystemFile* a, SystemFile* b);
 
 bool DeleteFileByName(const char* name);
 // Moves source over target in one step, replacing it (target resolved like

@@ -131,6 +131,13 @@ bool CloseFile(SystemFile* file) {
   return closed;
 }
 
+bool SameFile(SystemFile* a, SystemFile* b) {
+  struct stat one;
+  struct stat other;
+  return a && b && fstat(a->fd, &one) == 0 && fstat(b->fd, &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 bool DeleteFileByName(const char* name) {
   if (!name || !*name) return false;
   const std::string path = FindExistingName(name);

@@ -121,6 +121,13 @@ bool CloseFile(SystemFile* file) {
   return closed;
 }
 
+bool SameFile(SystemFile* a, SystemFile* b) {
+  struct stat one;
+  struct stat other;
+  return a && b && fstat(fileno(a->stream), &one) == 0 && fstat(fileno(b->stream), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 bool DeleteFileByName(const char* name) {
   // The name exactly as given: a case twin stays.
   return name && *name && ActiveDevice().RemovePath(name) == 0;

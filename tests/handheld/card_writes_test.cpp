@@ -1,5 +1,5 @@
-// Files written anew on the card: where the data lands and a card that
-// runs out of room.
+// Files written anew on the card: where the data lands, a card that runs
+// out of room, and two writers of one name.
 
 #include <gtest/gtest.h>
 
@@ -213,6 +213,31 @@ TEST_F(CardWritesTest, AFullCardKeepsOldDocumentsAndCopiesNothing) {
     std::remove(Card("/mnt/sd/game/copy.txt").c_str());
     EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{"kept.ini", "lines.txt"}));
   }
+}
+
+// A name one channel writes is refused to another, as the desktop refuses
+// it; other names are served meanwhile, and the name is free again once
+// the channel closes.
+TEST_F(CardWritesTest, ASecondWriterOfANameIsRefused) {
+  ASSERT_EQ(Open(1, "y.dat", 0), 1);
+  EXPECT_EQ(Open(2, "y.dat", 0), 0);
+  EXPECT_EQ(printed, kNotOpened + "can't write to file: y.dat\n");
+  EXPECT_EQ(Open(2, "Y.DAT", 0), 0);  // found as the same file
+  EXPECT_NE(printed.find(kNotOpened + "can't write to file: Y.DAT\n"), std::string::npos) << printed;
+  ASSERT_EQ(Open(3, "z.dat", 0), 1);
+  FILEWRITELINE(1, "first");
+  FILEWRITELINE(3, "other");
+  FILECLOSE(2);
+  FILECLOSE(3);
+  FILECLOSE(1);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/y.dat"), "first\r\n");
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/z.dat"), "other\r\n");
+  EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{"y.dat", "z.dat"}));
+
+  ASSERT_EQ(Open(2, "y.dat", 0), 1);
+  FILEWRITELINE(2, "second");
+  FILECLOSE(2);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/y.dat"), "second\r\n");
 }
 
 }  // namespace
