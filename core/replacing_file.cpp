@@ -1,11 +1,40 @@
 #include "core/replacing_file.h"
 
+#include <string_view>
+
 #include "core/system_files.h"
 
 namespace {
 
-constexpr const char* kSiblingSuffix = ".quorral-new";
+constexpr std::string_view kSiblingSuffix = ".quorral-new";
+constexpr size_t kSiblingExtra = 1 + kSiblingSuffix.size();  // the leading '.' and the suffix
+// The longest name of one folder entry, on the card and on the desktop's disks.
+constexpr size_t kNameLimit = 255;
+constexpr size_t kDigestDigits = 16;
 constexpr size_t kFolderTextSize = 4096;
+
+uint64_t Digest(const std::string& text) {
+  uint64_t sum = 0xCBF29CE484222325ull;  // 64-bit FNV-1a
+  for (const char c : text) sum = (sum ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+  return sum;
+}
+
+std::string Hexadecimal(uint64_t value) {
+  std::string text(kDigestDigits, '0');
+  for (size_t i = kDigestDigits; i-- > 0; value >>= 4) text[i] = "0123456789abcdef"[value & 15];
+  return text;
+}
+
+// A name too long to take the sibling's additions keeps its first bytes and
+// a digest of the whole, so long names alike in their first bytes still
+// get siblings of their own.
+std::string ShortenedForSibling(const std::string& base) {
+  if (base.size() + kSiblingExtra <= kNameLimit) return base;
+  size_t keep = kNameLimit - kSiblingExtra - 1 - kDigestDigits;
+  // Not inside a UTF-8 character: some file systems refuse such a name.
+  while (keep > 0 && (static_cast<uint8_t>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.substr(0, keep) + "~" + Hexadecimal(Digest(base));
+}
 
 bool IsAbsolute(const std::string& name) { return name[0] == '/' || name[0] == '\\'; }
 
@@ -17,7 +46,8 @@ std::string ReplacingFile::SiblingName(const char* name) {
   const std::string target = name ? name : "";
   const size_t slash = target.find_last_of("/\\");
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  return target.substr(0, start) + "." + target.substr(start) + kSiblingSuffix;
+  return target.substr(0, start) + "." + ShortenedForSibling(target.substr(start)) +
+         std::string(kSiblingSuffix);
 }
 
 bool ReplacingFile::Begin(const char* name) {

@@ -36,7 +36,8 @@ class ReplacingFile {
   void Abandon();
 
   // The sibling of name: hidden beside it, under a name of the engine's own
-  // that no user file is expected to take.
+  // that no user file is expected to take, and never longer than a name
+  // the file system takes.
   static std::string SiblingName(const char* name);
 
  private:

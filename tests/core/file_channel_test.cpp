@@ -210,6 +210,38 @@ TEST_F(FileChannelTest, WritesLandInTheFolderTheChannelWasOpenedIn) {
   EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
 }
 
+// A name the file system takes can be written, its sibling's name being
+// kept within the file system's 255 bytes; a longer one is refused and
+// leaves nothing behind.
+TEST_F(FileChannelTest, EveryNameTheFileSystemTakesCanBeWritten) {
+  for (size_t length : {242u, 243u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".dat";
+    ASSERT_EQ(FILEOPEN(1, name.c_str(), 0), 1) << length;
+    FILEWRITELINE(1, "x");
+    FILECLOSE(1);
+    EXPECT_EQ(ReadFile(name), "x\r\n") << length;
+    EXPECT_EQ(Entries(WorkFolder()), std::vector<std::string>{name}) << length;
+    std::filesystem::remove(name);
+  }
+  // Two long names alike up to their last bytes, written at once.
+  const std::string one = std::string(251, 'n') + ".one";
+  const std::string two = std::string(251, 'n') + ".two";
+  ASSERT_EQ(FILEOPEN(1, one.c_str(), 0), 1);
+  ASSERT_EQ(FILEOPEN(2, two.c_str(), 0), 1);
+  FILEWRITELINE(1, "1");
+  FILEWRITELINE(2, "2");
+  FILECLOSE(2);
+  FILECLOSE(1);
+  EXPECT_EQ(ReadFile(one), "1\r\n");
+  EXPECT_EQ(ReadFile(two), "2\r\n");
+  EXPECT_EQ(Entries(WorkFolder()), (std::vector<std::string>{one, two}));
+  std::filesystem::remove(one);
+  std::filesystem::remove(two);
+
+  EXPECT_EQ(FILEOPEN(1, std::string(256, 'n').c_str(), 0), 0);
+  EXPECT_EQ(Entries(WorkFolder()), std::vector<std::string>{});
+}
+
 TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {
   BasicString text("was here");
   FILEREADTEXT(12, text, 0);

@@ -1,5 +1,5 @@
 // Files written anew on the card: where the data lands, a card that runs
-// out of room, and two writers of one name.
+// out of room, two writers of one name, and long names.
 
 #include <gtest/gtest.h>
 
@@ -238,6 +238,39 @@ TEST_F(CardWritesTest, ASecondWriterOfANameIsRefused) {
   FILEWRITELINE(2, "second");
   FILECLOSE(2);
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/y.dat"), "second\r\n");
+}
+
+// Every name the card takes can be written, the sibling's name being kept
+// within the card's 255 bytes; a longer name is refused and leaves nothing.
+TEST_F(CardWritesTest, EveryNameTheCardTakesCanBeWritten) {
+  for (size_t length : {242u, 243u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".dat";
+    ASSERT_EQ(Open(1, name, 0), 1) << length;
+    FILEWRITELINE(1, "x");
+    FILECLOSE(1);
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/" + name), "x\r\n") << length;
+    EXPECT_EQ(Entries("/mnt/sd/game"), std::vector<std::string>{name}) << length;
+    std::remove(Card("/mnt/sd/game/" + name).c_str());
+  }
+  // Two long names alike up to their last bytes, written at once.
+  const std::string one = std::string(251, 'n') + ".one";
+  const std::string two = std::string(251, 'n') + ".two";
+  ASSERT_EQ(Open(1, one, 0), 1);
+  ASSERT_EQ(Open(2, two, 0), 1);
+  FILEWRITELINE(1, "1");
+  FILEWRITELINE(2, "2");
+  FILECLOSE(2);
+  FILECLOSE(1);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/" + one), "1\r\n");
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/" + two), "2\r\n");
+  EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{one, two}));
+  std::remove(Card("/mnt/sd/game/" + one).c_str());
+  std::remove(Card("/mnt/sd/game/" + two).c_str());
+
+  const std::string tooLong(256, 'n');
+  EXPECT_EQ(Open(1, tooLong, 0), 0);
+  EXPECT_NE(printed.find("can't write to file: " + tooLong + "\n"), std::string::npos);
+  EXPECT_EQ(Entries("/mnt/sd/game"), std::vector<std::string>{});
 }
 
 }  // namespace
