@@ -50,6 +50,11 @@ std::string ReplacingFile::SiblingName(const char* name) {
          std::string(kSiblingSuffix);
 }
 
+bool ReplacingFile::IsSiblingName(const char* entryName) {
+  const std::string_view name = entryName ? entryName : "";
+  return name.size() > kSiblingExtra && name[0] == '.' && name.ends_with(kSiblingSuffix);
+}
+
 bool ReplacingFile::Begin(const char* name) {
   Abandon();
   if (!name || !*name) return false;

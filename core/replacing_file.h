@@ -39,6 +39,8 @@ class ReplacingFile {
   // that no user file is expected to take, and never longer than a name
   // the file system takes.
   static std::string SiblingName(const char* name);
+  // Whether a folder entry's name has the form of a sibling's.
+  static bool IsSiblingName(const char* entryName);
 
  private:
   void Release(bool deleteSibling);

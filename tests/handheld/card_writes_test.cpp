@@ -1,5 +1,6 @@
 // Files written anew on the card: where the data lands, a card that runs
-// out of room, two writers of one name, and long names.
+// out of room, two writers of one name, long names, and what a listing
+// shows while a file is written.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,18 @@ TEST_F(CardWritesTest, EveryNameTheCardTakesCanBeWritten) {
   EXPECT_EQ(Open(1, tooLong, 0), 0);
   EXPECT_NE(printed.find("can't write to file: " + tooLong + "\n"), std::string::npos);
   EXPECT_EQ(Entries("/mnt/sd/game"), std::vector<std::string>{});
+}
+
+// The engine's own sibling of a file being written is not the user's file.
+TEST_F(CardWritesTest, AFileBeingWrittenListsWithoutItsSibling) {
+  WriteCardFile("/mnt/sd/game/v.dat", "");
+  ASSERT_EQ(Open(0, "w.dat", 0), 1);
+  FolderListing listing;
+  ListWorkingFolder("*", listing);
+  std::set<std::string> files;
+  for (const BasicString& name : listing.files) files.insert(name.GetText());
+  EXPECT_EQ(files, (std::set<std::string>{"v.dat", "w.dat"}));
+  FILECLOSE(0);
 }
 
 }  // namespace
