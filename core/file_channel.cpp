@@ -59,15 +59,17 @@ void ReadLine(double channel, char* line) {
 
 }  // namespace
 
-void FileChannel::Close() {
+bool FileChannel::Close() {
+  bool complete = true;
   if (writing.IsOpen()) {
-    writing.Commit();
+    complete = writing.Commit();
   } else {
-    CloseFile(handle);
+    CloseFile(handle);  // a reader's close loses nothing
   }
   handle = nullptr;
   size = 0;
   position = 0;
+  return complete;
 }
 
 bool FileChannel::OpenForRead(const char* name) {
@@ -85,7 +87,8 @@ void CloseAllChannels() {
 
 double FILEOPEN(double channel, const BasicString& name, double mode) {
   FileChannel& c = CheckedChannel(channel);
-  c.Close();
+  // A write the file system could not complete fails as a write does.
+  CheckTransfer(c.Close());
   if (mode != 0) return c.OpenForRead(name.GetText()) ? 1 : 0;
   // The old file stays until the new one is complete (see FileChannel).
   if (!c.writing.Begin(name.GetText())) return 0;
@@ -94,9 +97,10 @@ double FILEOPEN(double channel, const BasicString& name, double mode) {
 }
 
 void FILECLOSE(double channel) {
-  CheckedChannel(channel).Close();
+  const bool complete = CheckedChannel(channel).Close();
   // Also when nothing was open.
   FlushFileSystem();
+  CheckTransfer(complete);
 }
 
 double FILEATEND(double channel) {

@@ -26,7 +26,9 @@ struct FileChannel {
   // Closes what the channel holds, then opens the name for reading: position
   // 0, size the file's length. False when it does not open.
   bool OpenForRead(const char* name);
-  void Close();
+  // False when a file written anew could not be completed (the old file
+  // stays).
+  bool Close();
 };
 
 // The module's channel table (owned by the command module, engine_unit).

@@ -1,6 +1,7 @@
 #include "core/file_system_commands.h"
 
 #include "core/grow_array.h"
+#include "core/replacing_file.h"
 #include "core/system_files.h"
 #include "core/wildcard_match.h"
 
@@ -47,7 +48,8 @@ void FILECOPY(const BasicString& source, const BasicString& target) {
     left -= n;
   }
   CloseFile(from);
-  CloseFile(to);
+  // The close stores what the copy held back, or fails as a write does.
+  if (!CloseFile(to)) complete = false;
   // A failed copy leaves no target file.
   if (!complete) DeleteFileByName(target.GetText());
 }
@@ -75,9 +77,10 @@ void ListWorkingFolder(const char* pattern, FolderListing& listing) {
   } visit{pattern, &listing};
   ListFolder(".", [](const char* name, bool isFolder, void* context) {
     Visit& v = *static_cast<Visit*>(context);
+    // A file being written anew shows as itself, never as its sibling too.
     if (isFolder) {
       v.listing->folders.Push(BasicString(name));
-    } else if (WildcardMatch(v.pattern, name)) {
+    } else if (WildcardMatch(v.pattern, name) && !ReplacingFile::IsSiblingName(name)) {
       v.listing->files.Push(BasicString(name));
     }
   }, &visit);

@@ -1,18 +1,58 @@
 #include "core/replacing_file.h"
 
+#include <string_view>
+
 #include "core/system_files.h"
 
 namespace {
 
-constexpr const char* kSiblingSuffix = ".quorral-new";
+constexpr std::string_view kSiblingSuffix = ".quorral-new";
+constexpr size_t kSiblingExtra = 1 + kSiblingSuffix.size();  // the leading '.' and the suffix
+// The longest name of one folder entry, on the card and on the desktop's disks.
+constexpr size_t kNameLimit = 255;
+constexpr size_t kDigestDigits = 16;
+constexpr size_t kFolderTextSize = 4096;
+
+uint64_t Digest(const std::string& text) {
+  uint64_t sum = 0xCBF29CE484222325ull;  // 64-bit FNV-1a
+  for (const char c : text) sum = (sum ^ static_cast<uint8_t>(c)) * 0x100000001B3ull;
+  return sum;
+}
+
+std::string Hexadecimal(uint64_t value) {
+  std::string text(kDigestDigits, '0');
+  for (size_t i = kDigestDigits; i-- > 0; value >>= 4) text[i] = "0123456789abcdef"[value & 15];
+  return text;
+}
+
+// A name too long to take the sibling's additions keeps its first bytes and
+// a digest of the whole, so long names alike in their first bytes still
+// get siblings of their own.
+std::string ShortenedForSibling(const std::string& base) {
+  if (base.size() + kSiblingExtra <= kNameLimit) return base;
+  size_t keep = kNameLimit - kSiblingExtra - 1 - kDigestDigits;
+  // Not inside a UTF-8 character: some file systems refuse such a name.
+  while (keep > 0 && (static_cast<uint8_t>(base[keep]) & 0xC0) == 0x80) --keep;
+  return base.substr(0, keep) + "~" + Hexadecimal(Digest(base));
+}
+
+bool IsAbsolute(const std::string& name) { return name[0] == '/' || name[0] == '\\'; }
 
 }  // namespace
+
+ReplacingFile* ReplacingFile::holding_ = nullptr;
 
 std::string ReplacingFile::SiblingName(const char* name) {
   const std::string target = name ? name : "";
   const size_t slash = target.find_last_of("/\\");
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  return target.substr(0, start) + "." + target.substr(start) + kSiblingSuffix;
+  return target.substr(0, start) + "." + ShortenedForSibling(target.substr(start)) +
+         std::string(kSiblingSuffix);
+}
+
+bool ReplacingFile::IsSiblingName(const char* entryName) {
+  const std::string_view name = entryName ? entryName : "";
+  return name.size() > kSiblingExtra && name[0] == '.' && name.ends_with(kSiblingSuffix);
 }
 
 bool ReplacingFile::Begin(const char* name) {
@@ -20,17 +60,28 @@ bool ReplacingFile::Begin(const char* name) {
   if (!name || !*name) return false;
   targetName_ = name;
   siblingName_ = SiblingName(name);
+  char folder[kFolderTextSize];
+  folder_ = GetWorkingFolder(folder, sizeof folder) ? folder : "";
   failed_ = false;
+  createdTarget_ = false;
   target_ = OpenFileForReading(name);
   const bool existed = target_ != nullptr;
   if (!target_) {
     target_ = OpenOrCreateFile(name);
-    if (!target_) {
-      ReportWriteOpen(name, false, false);
-      return false;
-    }
-    createdTarget_ = FileLength(target_) == 0;
+    if (target_) createdTarget_ = FileLength(target_) == 0;
   }
+  if (target_ && HeldByAnother()) {
+    // Only an empty file this call made would go; the other writer's stays.
+    createdTarget_ = false;
+    CloseFile(target_);
+    target_ = nullptr;
+  }
+  if (!target_) {
+    ReportWriteOpen(name, existed, false);
+    return false;
+  }
+  next_ = holding_;
+  holding_ = this;
   // Whoever else writes this file holds it first, so a sibling found now
   // was left behind.
   DeleteFileByName(siblingName_.c_str());
@@ -49,11 +100,14 @@ bool ReplacingFile::Write(const void* bytes, uint32_t count) {
 
 bool ReplacingFile::Commit() {
   if (!file_) return false;
-  CloseFile(file_);
+  // A close that cannot store what was written leaves the sibling short.
+  if (!CloseFile(file_)) failed_ = true;
   file_ = nullptr;
-  const bool replaced = !failed_ && ReplaceFileWith(targetName_.c_str(), siblingName_.c_str());
+  const bool replaced =
+      !failed_ && ReplaceFileWith(Anchored(targetName_).c_str(), Anchored(siblingName_).c_str());
   if (replaced) createdTarget_ = false;
   Release(!replaced);
+  if (!replaced) ReportWriteOpen(targetName_.c_str(), true, false);
   return replaced;
 }
 
@@ -65,10 +119,35 @@ void ReplacingFile::Abandon() {
 }
 
 void ReplacingFile::Release(bool deleteSibling) {
-  if (deleteSibling) DeleteFileByName(siblingName_.c_str());
+  if (deleteSibling) DeleteFileByName(Anchored(siblingName_).c_str());
   CloseFile(target_);
   target_ = nullptr;
   // An empty file made only to be held goes again.
-  if (createdTarget_) DeleteFileByName(targetName_.c_str());
+  if (createdTarget_) DeleteFileByName(Anchored(targetName_).c_str());
   createdTarget_ = false;
+  Unlink();
+}
+
+std::string ReplacingFile::Anchored(const std::string& name) const {
+  if (name.empty() || IsAbsolute(name) || folder_.empty()) return name;
+  char now[kFolderTextSize];
+  if (GetWorkingFolder(now, sizeof now) && folder_ == now) return name;
+  return folder_ + (folder_.back() == '/' ? "" : "/") + name;
+}
+
+bool ReplacingFile::HeldByAnother() const {
+  for (const ReplacingFile* other = holding_; other; other = other->next_) {
+    if (other != this && SameFile(other->target_, target_)) return true;
+  }
+  return false;
+}
+
+void ReplacingFile::Unlink() {
+  for (ReplacingFile** link = &holding_; *link; link = &(*link)->next_) {
+    if (*link == this) {
+      *link = next_;
+      break;
+    }
+  }
+  next_ = nullptr;
 }

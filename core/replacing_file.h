@@ -3,7 +3,7 @@
 // go to a sibling file, which replaces the old file in one step only once
 // it has been written completely. While it is written the old file is held
 // without sharing, so other opens find it absent, as they would a file being
-// written in place.
+// written in place, and no other writer of this program takes it.
 
 #include <cstdint>
 #include <string>
@@ -17,32 +17,48 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   ~ReplacingFile() { Abandon(); }
 
-  // Holds name (created empty when missing) and creates its sibling; false
-  // when either cannot be had. A sibling left by a program that ended while
-  // writing is removed first.
+  // Holds name (created empty when missing) and creates its sibling; false,
+  // said as a write that cannot open says it, when either cannot be had or
+  // another replacing file holds the same file. A sibling left by a program
+  // that ended while writing is removed first.
   bool Begin(const char* name);
   // The file being written, null before Begin.
   SystemFile* File() const { return file_; }
   bool IsOpen() const { return file_ != nullptr; }
   // Writes all the bytes, or records that the new file is incomplete.
   bool Write(const void* bytes, uint32_t count);
-  // Closes the sibling and lets it replace the old file, unless a write
-  // failed; then the old file stays and the sibling is deleted.
+  // Closes the sibling and lets it replace the old file, unless a write or
+  // the close failed; then the old file stays, the sibling is deleted and
+  // the failure is said as a write that cannot open says it. The files are
+  // those Begin named, whatever folder is current now.
   bool Commit();
   // Closes and deletes the sibling; the old file stays.
   void Abandon();
 
   // The sibling of name: hidden beside it, under a name of the engine's own
-  // that no user file is expected to take.
+  // that no user file is expected to take, and never longer than a name
+  // the file system takes.
   static std::string SiblingName(const char* name);
+  // Whether a folder entry's name has the form of a sibling's.
+  static bool IsSiblingName(const char* entryName);
 
  private:
   void Release(bool deleteSibling);
+  // A name as Begin meant it, from whatever folder is current now.
+  std::string Anchored(const std::string& name) const;
+  // Whether another replacing file holds the file target_ holds.
+  bool HeldByAnother() const;
+  void Unlink();
 
   SystemFile* file_ = nullptr;
   SystemFile* target_ = nullptr;  // the old file, held while writing
   std::string targetName_;
   std::string siblingName_;
+  std::string folder_;  // current at Begin; empty when it could not be told
   bool createdTarget_ = false;  // missing before Begin: an abandoned write removes it
   bool failed_ = false;
+  // The replacing files that hold their targets, linked through next_: the
+  // desktop's system refuses a second hold of a file, the handheld's does not.
+  ReplacingFile* next_ = nullptr;
+  static ReplacingFile* holding_;
 };

@@ -38,8 +38,13 @@ uint32_t WriteToFile(SystemFile* file, const void* bytes, uint32_t count);
 bool SeekFile(SystemFile* file, int64_t offset, SeekFrom origin);
 // The file's length in bytes, -1 when it cannot be told.
 int64_t FileLength(SystemFile* file);
-// Closes and frees the record; null is ignored.
-void CloseFile(SystemFile* file);
+// Closes and frees the record; null is ignored. False when the close
+// failed, and with it the storing of bytes written before (a full card
+// refuses what its C library still held back).
+bool CloseFile(SystemFile* file);
+// Whether two open files are one file on disk; false when either cannot
+// be told.
+bool SameFile(SystemFile* a, SystemFile* b);
 
 bool DeleteFileByName(const char* name);
 // Moves source over target in one step, replacing it (target resolved like
@@ -48,8 +53,9 @@ bool ReplaceFileWith(const char* target, const char* source);
 
 // Tells how a file to be written anew was opened, where the platform says
 // so: existed is whether the name was found (its look-up says how), opened
-// whether the new contents can be written. The handheld prints the lines of
-// its write rule; the desktop says nothing.
+// whether the new contents can be written (false also for new contents
+// that could not be completed). The handheld prints the lines of its write
+// rule; the desktop says nothing.
 void ReportWriteOpen(const char* name, bool existed, bool opened);
 
 // Makes what was written durable where the platform needs to be told (the

@@ -124,10 +124,18 @@ int64_t FileLength(SystemFile* file) {
   return static_cast<int64_t>(info.st_size);
 }
 
-void CloseFile(SystemFile* file) {
-  if (!file) return;
-  close(file->fd);
+bool CloseFile(SystemFile* file) {
+  if (!file) return true;
+  const bool closed = close(file->fd) == 0;
   delete file;
+  return closed;
+}
+
+bool SameFile(SystemFile* a, SystemFile* b) {
+  struct stat one;
+  struct stat other;
+  return a && b && fstat(a->fd, &one) == 0 && fstat(b->fd, &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 bool DeleteFileByName(const char* name) {

@@ -113,10 +113,19 @@ int64_t FileLength(SystemFile* file) {
   return end;
 }
 
-void CloseFile(SystemFile* file) {
-  if (!file) return;
-  std::fclose(file->stream);
+bool CloseFile(SystemFile* file) {
+  if (!file) return true;
+  // The C library writes what it held back now; a full card refuses it here.
+  const bool closed = std::fclose(file->stream) == 0;
   delete file;
+  return closed;
+}
+
+bool SameFile(SystemFile* a, SystemFile* b) {
+  struct stat one;
+  struct stat other;
+  return a && b && fstat(fileno(a->stream), &one) == 0 && fstat(fileno(b->stream), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 bool DeleteFileByName(const char* name) {

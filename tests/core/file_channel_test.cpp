@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/engine_lifetime.h"
+#include "core/file_system_commands.h"
 #include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
 
@@ -163,6 +168,78 @@ TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   std::filesystem::create_directory(ReplacingFile::SiblingName("fresh.bin"));
   EXPECT_EQ(FILEOPEN(2, "fresh.bin", 0), 0);
   EXPECT_FALSE(Exists("fresh.bin"));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The data lands where the channel was opened, whatever folder is current
+// when it is closed or the program ends.
+TEST_F(FileChannelTest, WritesLandInTheFolderTheChannelWasOpenedIn) {
+  std::filesystem::create_directory("data");
+  WriteFile("SAVE.DAT", "old contents");
+  ASSERT_EQ(FILEOPEN(2, "moved.dat", 0), 1);
+  ASSERT_EQ(FILEOPEN(3, "save.dat", 0), 1);  // its case twin
+  FILEWRITELINE(2, "a");
+  FILEWRITELINE(3, "b");
+  ASSERT_EQ(CHANGEDIR("data"), 1);
+  FILECLOSE(2);
+  FILECLOSE(3);
+  EXPECT_EQ(ReadFile(WorkFolder() + "moved.dat"), "a\r\n");
+  EXPECT_EQ(ReadFile(WorkFolder() + "SAVE.DAT"), "b\r\n");
+  EXPECT_EQ(Entries(WorkFolder()), (std::vector<std::string>{"SAVE.DAT", "data", "moved.dat"}));
+  EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
+
+  std::filesystem::current_path(WorkFolder());
+  EXPECT_PROGRAM_ENDS_WITH(
+      {
+        FILEOPEN(2, "ended.dat", 0);
+        FILEWRITELINE(2, "c");
+        CHANGEDIR("data");
+        ENDPROGRAM();
+      },
+      "0");
+  EXPECT_EQ(ReadFile(WorkFolder() + "ended.dat"), "c\r\n");
+  EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
+}
+
+// A name the file system takes can be written, its sibling's name being
+// kept within the file system's 255 bytes; a longer one is refused and
+// leaves nothing behind.
+TEST_F(FileChannelTest, EveryNameTheFileSystemTakesCanBeWritten) {
+  for (size_t length : {242u, 243u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".dat";
+    ASSERT_EQ(FILEOPEN(1, name.c_str(), 0), 1) << length;
+    FILEWRITELINE(1, "x");
+    FILECLOSE(1);
+    EXPECT_EQ(ReadFile(name), "x\r\n") << length;
+    EXPECT_EQ(Entries(WorkFolder()), std::vector<std::string>{name}) << length;
+    std::filesystem::remove(name);
+  }
+  // Two long names alike up to their last bytes, written at once.
+  const std::string one = std::string(251, 'n') + ".one";
+  const std::string two = std::string(251, 'n') + ".two";
+  ASSERT_EQ(FILEOPEN(1, one.c_str(), 0), 1);
+  ASSERT_EQ(FILEOPEN(2, two.c_str(), 0), 1);
+  FILEWRITELINE(1, "1");
+  FILEWRITELINE(2, "2");
+  FILECLOSE(2);
+  FILECLOSE(1);
+  EXPECT_EQ(ReadFile(one), "1\r\n");
+  EXPECT_EQ(ReadFile(two), "2\r\n");
+  EXPECT_EQ(Entries(WorkFolder()), (std::vector<std::string>{one, two}));
+  std::filesystem::remove(one);
+  std::filesystem::remove(two);
+
+  EXPECT_EQ(FILEOPEN(1, std::string(256, 'n').c_str(), 0), 0);
+  EXPECT_EQ(Entries(WorkFolder()), std::vector<std::string>{});
 }
 
 TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {

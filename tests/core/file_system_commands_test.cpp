@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_channel.h"
 #include "core/system_files.h"
 #include "core/wildcard_match.h"
 #include "core/string_array.h"
@@ -124,6 +125,19 @@ TEST_F(FileSystemCommandsTest, DirListFillsFoldersFirst) {
   std::sort(folders.begin(), folders.end());
   EXPECT_EQ(folders, (std::vector<std::string>{".", "..", "gfx"}));
   EXPECT_STREQ(list.At(3).GetText(), "a.png");
+}
+
+// The engine's own sibling of a file being written is not the user's file.
+TEST_F(FileSystemCommandsTest, AFileBeingWrittenListsWithoutItsSibling) {
+  WriteFile("v.dat", "");
+  ASSERT_EQ(FILEOPEN(0, "w.dat", 0), 1);
+  StringArray list;
+  EXPECT_EQ(DIRLIST("*", list), 2 + 65536 * 2);
+  ASSERT_EQ(list.size[0], 4);
+  std::vector<std::string> files = {list.At(2).GetText(), list.At(3).GetText()};
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"v.dat", "w.dat"}));
+  FILECLOSE(0);
 }
 
 }  // namespace
