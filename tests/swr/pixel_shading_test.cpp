@@ -225,7 +225,8 @@ TEST(PixelShading, AStrideOfZeroIsTheTexturesWidth) {
       rig.rasterizer.Configure(ShaderKind::Tex, false);
       rig.rasterizer.subdivide = subdivide;
       auto corner = [](int32_t px, int32_t py) {
-        return swr_test::PixelVertex(px, py, 0, {(2 * px + 1) * kOne / 16, (2 * py + 1) * kOne / 16});
+        const int32_t u = (2 * px + 1) * kOne / 16, v = (2 * py + 1) * kOne / 16;
+        return swr_test::PixelVertex(px, py, 0, {u, v});
       };
       rig.rasterizer.DrawTriangle(corner(0, 0), corner(0, 8), corner(8, 8));
       rig.rasterizer.DrawTriangle(corner(0, 0), corner(8, 8), corner(8, 0));
