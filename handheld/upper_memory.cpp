@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "handheld/device/handheld_device.h"
 
@@ -59,6 +61,37 @@ bool InWindow(const void* address) {
   return upperMemoryBase && WindowOffset(address) < kUpperMemoryBytes;
 }
 
+// The pages a block of size bytes takes: ceil(size / 1024), in unsigned
+// arithmetic, so that size 0 asks for 2^32 bytes.
+int64_t PagesFor(uint32_t size) { return int64_t{(size - 1) / kUpperPageBytes} + 1; }
+
+// The lengths of the runs of free pages between blocks, in page order, the
+// released blocks' pages counted free.
+std::vector<int64_t> FreeRuns(std::span<const void* const> released) {
+  auto isReleased = [&](int32_t page) {
+    return std::any_of(released.begin(), released.end(), [&](const void* address) {
+      return InWindow(address) &&
+             WindowOffset(address) == uintptr_t{kUpperPageBytes} * static_cast<uint32_t>(page);
+    });
+  };
+  auto entry = [&](int32_t page) {
+    return pageTable[page] != 0 && isReleased(page) ? 0 : pageTable[page];
+  };
+  std::vector<int64_t> runs;
+  int32_t i = 0;
+  while (i < kUpperPageCount) {
+    if (const int32_t block = entry(i); block != 0) {
+      i += block;
+      continue;
+    }
+    int32_t end = i + 1;
+    while (end < kUpperPageCount && entry(end) == 0) ++end;
+    runs.push_back(end - i);
+    i = end;
+  }
+  return runs;
+}
+
 }  // namespace
 
 bool InitUpperMemory() {
@@ -89,7 +122,7 @@ void ReleaseUpperMemory() {
 
 void* UpperMalloc(uint32_t size) {
   if (!upperMemoryBase) return nullptr;
-  const int64_t pages = int64_t{(size - 1) / kUpperPageBytes} + 1;
+  const int64_t pages = PagesFor(size);
   int32_t i = 0;
   for (;;) {
     while (i < kUpperPageCount && pageTable[i] != 0) i += pageTable[i];
@@ -109,6 +142,21 @@ void* UpperMalloc(uint32_t size) {
   }
   pageTable[i] = static_cast<int32_t>(pages);
   return upperMemoryBase + int64_t{i} * kUpperPageBytes;
+}
+
+// First fit, as UpperMalloc places blocks: each at the start of the first
+// run long enough, the rest of the run left free.
+bool UpperWouldFit(std::span<const uint32_t> sizes, std::span<const void* const> released) {
+  if (!upperMemoryBase) return false;
+  std::vector<int64_t> runs = FreeRuns(released);
+  for (const uint32_t size : sizes) {
+    const int64_t pages = PagesFor(size);
+    auto run =
+        std::find_if(runs.begin(), runs.end(), [&](int64_t free) { return free >= pages; });
+    if (run == runs.end()) return false;
+    *run -= pages;
+  }
+  return true;
 }
 
 void* UpperMallocZeroed(uint32_t size) {

@@ -6,6 +6,7 @@
 // areas the system uses are reserved for good when the window opens.
 
 #include <cstdint>
+#include <span>
 
 inline constexpr int32_t kUpperPageCount = 32768;
 inline constexpr uint32_t kUpperPageBytes = 1024;
@@ -26,6 +27,10 @@ void* UpperMallocZeroed(uint32_t size);
 // Frees the block whose first page holds the address. Outside the window
 // (or with none mapped) a message on standard error, nothing changed.
 void UpperFree(void* address);
+// Whether blocks of these sizes, asked for one after another, would all be
+// had now, the blocks that start at the released addresses counted free (a
+// picture rebuilt in place gives its own back first). Changes nothing.
+bool UpperWouldFit(std::span<const uint32_t> sizes, std::span<const void* const> released = {});
 // The block's size for its first page, 0 for any other page of the window,
 // -1 (with a message on standard error) outside it.
 int32_t GetUpperSize(const void* address);

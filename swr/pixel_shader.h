@@ -28,7 +28,8 @@ struct PixelTarget {
   PixelTarget(const RenderState& state, bool textured)
       : color(state.colorBuffer), depth(state.depthBuffer), pitch(state.pitch) {
     if (!textured) return;
-    textureStride = state.textureStride;
+    // A state filled with pixels, width and height only has rows of the width.
+    textureStride = state.textureStride != 0 ? state.textureStride : state.textureWidth;
     columnScale = static_cast<uint32_t>(state.textureWidth);
     rowScale = static_cast<uint32_t>(state.textureHeight);
     textureBottom = state.texturePixels + static_cast<ptrdiff_t>(rowScale - 1) * textureStride;

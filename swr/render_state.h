@@ -15,9 +15,10 @@ struct RenderState {
   // Rows of both buffers; the clip rectangle never reaches past them.
   int32_t rowCount = 0;
   // The bound texture (RGB565, first row first, textureWidth x
-  // textureHeight texels, textureStride texels from one row to the next);
-  // the textured kinds need one of at least 1 x 1 texels. A stride wider
-  // than the texture binds a rectangle of a larger picture: a strip's frame.
+  // textureHeight texels, textureStride texels from one row to the next,
+  // 0 meaning textureWidth); the textured kinds need one of at least 1 x 1
+  // texels. A stride wider than the texture binds a rectangle of a larger
+  // picture: a strip's frame.
   const uint16_t* texturePixels = nullptr;
   int32_t textureWidth = 0;
   int32_t textureHeight = 0;

@@ -122,11 +122,12 @@ bool DecodeRow(const uint8_t* row, int32_t bits, const Palette& palette, int32_t
   return true;
 }
 
-bool Decode(RgbaImage& image, ImageSource& source, int32_t key, const char* name) {
+bool Decode(RgbaImage& image, ImageSource& source, int32_t key, const char* name,
+            const ImageRoom* room) {
   BmpHeader header;
   if (!ReadHeader(source, header) || !PlausibleHeader(header)) return false;
   const int64_t rowCount = header.height < 0 ? -int64_t{header.height} : header.height;
-  if (!AcceptImageSize(name, header.width, rowCount)) return false;
+  if (!AcceptImageSize(name, header.width, rowCount, room)) return false;
   // The palette is large enough to keep off the stack of deep callers.
   std::unique_ptr<Palette> palette(new (std::nothrow) Palette);
   if (!palette || !ReadPalette(source, header, *palette)) return false;
@@ -150,8 +151,9 @@ bool Decode(RgbaImage& image, ImageSource& source, int32_t key, const char* name
 }
 
 // name: the file's, in the refusal of a picture too large.
-bool DecodeNamed(RgbaImage& image, ImageSource& source, int32_t key, const char* name) {
-  if (Decode(image, source, key, name)) return true;
+bool DecodeNamed(RgbaImage& image, ImageSource& source, int32_t key, const char* name,
+                 const ImageRoom* room) {
+  if (Decode(image, source, key, name, room)) return true;
   EmptyImage(image);
   return false;
 }
@@ -159,14 +161,14 @@ bool DecodeNamed(RgbaImage& image, ImageSource& source, int32_t key, const char*
 }  // namespace
 
 bool DecodeBmpImage(RgbaImage& image, ImageSource& source, int32_t key) {
-  return DecodeNamed(image, source, key, "");
+  return DecodeNamed(image, source, key, "", nullptr);
 }
 
-bool ReadBmpImage(RgbaImage& image, const char* path, int32_t key) {
+bool ReadBmpImage(RgbaImage& image, const char* path, int32_t key, const ImageRoom* room) {
   ImageFileSource file;
   if (!file.Open(path)) {
     EmptyImage(image);
     return false;
   }
-  return DecodeNamed(image, file, key, path);
+  return DecodeNamed(image, file, key, path, room);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "desktop/image/image_size_limit.h"
 #include "desktop/image/image_source.h"
 #include "desktop/image/rgba_image.h"
 
@@ -12,8 +13,10 @@
 inline constexpr int32_t kMaxBmpSide = 32767;
 
 // Decodes the BMP file at path into image; key-coloured pixels become
-// (0, 0, 0, 0). False on any failure, with the image emptied.
-bool ReadBmpImage(RgbaImage& image, const char* path, int32_t key);
+// (0, 0, 0, 0). False on any failure, with the image emptied; a picture
+// the room cannot hold is refused from the header.
+bool ReadBmpImage(RgbaImage& image, const char* path, int32_t key,
+                  const ImageRoom* room = nullptr);
 
 // The same from any source.
 bool DecodeBmpImage(RgbaImage& image, ImageSource& source, int32_t key);

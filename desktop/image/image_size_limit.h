@@ -9,6 +9,19 @@
 // 4096 x 4096: 64 MB of RGBA.
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 24;
 
-// True when a picture of width x height pixels may be decoded; otherwise
-// says so on standard output, naming the file, and false.
-bool AcceptImageSize(const char* name, int64_t width, int64_t height);
+// Where a caller keeps its pictures, when that has a room of its own (the
+// handheld keeps them in upper memory): whether one of width x height
+// pixels fits there now. The readers ask it from the header too.
+class ImageRoom {
+ public:
+  virtual bool Fits(int64_t width, int64_t height) const = 0;
+
+ protected:
+  ~ImageRoom() = default;
+};
+
+// True when a picture of width x height pixels may be decoded: within the
+// bound above and, when a room is given, fitting it. Otherwise says so on
+// standard output, naming the file, and false.
+bool AcceptImageSize(const char* name, int64_t width, int64_t height,
+                     const ImageRoom* room = nullptr);

@@ -77,14 +77,15 @@ bool AcceptLayout(png_structp png, png_infop info, const char* name, PngRowLayou
 
 // Runs under the caller's setjmp: every libpng error lands there.
 bool ReadHeader(png_structp png, png_infop info, const char* name, int64_t fileLength,
-                PngRowLayout& layout) {
+                const ImageRoom* room, PngRowLayout& layout) {
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
   // Only the header, palette, transparency and pixels are used; every other
   // chunk is skipped unread. libpng would allocate and clear what a text
   // chunk claims (2 GB in a 44-byte file) before finding the file too short.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
-  if (!AcceptImageSize(name, png_get_image_width(png, info), png_get_image_height(png, info)) ||
+  if (!AcceptImageSize(name, png_get_image_width(png, info), png_get_image_height(png, info),
+                       room) ||
       !PixelsFitFile(png, info, fileLength)) {
     return false;
   }
@@ -135,7 +136,7 @@ void PngReadCallback(png_structp png, png_bytep destination, size_t count) {
 namespace {
 
 // Sets the reader up over source, which the caller has made current.
-bool StartReader(ImageSource& source, const char* name) {
+bool StartReader(ImageSource& source, const char* name, const ImageRoom* room) {
   PngReader& reader = Reader();
   reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!reader.png) return false;
@@ -143,27 +144,35 @@ bool StartReader(ImageSource& source, const char* name) {
   if (!reader.info) return false;
   if (setjmp(png_jmpbuf(reader.png))) return false;
   png_set_read_fn(reader.png, &source, PngReadCallback);
-  return ReadHeader(reader.png, reader.info, name, source.Length(), reader.layout);
+  return ReadHeader(reader.png, reader.info, name, source.Length(), room, reader.layout);
+}
+
+// Opens the file at path; its layout into layout.
+bool OpenPngFile(const char* path, const ImageRoom* room, PngRowLayout& layout) {
+  ClosePngReader();
+  PngReader& reader = Reader();
+  if (!reader.file.Open(path) || !StartReader(reader.file, path, room)) return false;
+  layout = reader.layout;
+  return true;
 }
 
 }  // namespace
 
 bool OpenPngSource(ImageSource& source, const char* name, PngRowLayout& layout) {
   ClosePngReader();
-  if (!StartReader(source, name)) return false;
+  if (!StartReader(source, name, nullptr)) return false;
   layout = Reader().layout;
   return true;
 }
 
 bool OpenPngReader(const char* path, int32_t* width, int32_t* height, int32_t* rowBytes,
                    int32_t* channels) {
-  ClosePngReader();
-  PngReader& reader = Reader();
-  if (!reader.file.Open(path) || !StartReader(reader.file, path)) return false;
-  *width = reader.layout.width;
-  *height = reader.layout.height;
-  *rowBytes = reader.layout.rowBytes;
-  *channels = reader.layout.channels;
+  PngRowLayout layout;
+  if (!OpenPngFile(path, nullptr, layout)) return false;
+  *width = layout.width;
+  *height = layout.height;
+  *rowBytes = layout.rowBytes;
+  *channels = layout.channels;
   return true;
 }
 
@@ -192,11 +201,9 @@ bool DecodePngImage(RgbaImage& image, ImageSource& source, int32_t key) {
   return ok;
 }
 
-bool ReadPngImage(RgbaImage& image, const char* path, int32_t key) {
+bool ReadPngImage(RgbaImage& image, const char* path, int32_t key, const ImageRoom* room) {
   PngRowLayout layout;
-  const bool ok = OpenPngReader(path, &layout.width, &layout.height, &layout.rowBytes,
-                                &layout.channels) &&
-                  DecodeOpenReader(image, layout, key);
+  const bool ok = OpenPngFile(path, room, layout) && DecodeOpenReader(image, layout, key);
   ClosePngReader();
   return ok;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "desktop/image/image_size_limit.h"
 #include "desktop/image/image_source.h"
 #include "desktop/image/rgba_image.h"
 
@@ -41,8 +42,10 @@ void ClosePngReader();
 
 // Decodes a PNG file into image: 3-channel pixels matching the key become
 // (0, 0, 0, 0); PNG alpha passes unchanged; grey is never keyed. False on
-// failure, with the image untouched.
-bool ReadPngImage(RgbaImage& image, const char* path, int32_t key);
+// failure, with the image untouched; a picture the room cannot hold is
+// refused from the header.
+bool ReadPngImage(RgbaImage& image, const char* path, int32_t key,
+                  const ImageRoom* room = nullptr);
 
 // The same from any source.
 bool DecodePngImage(RgbaImage& image, ImageSource& source, int32_t key);

@@ -14,6 +14,14 @@ float ImageT(const SpriteRecord& sprite) {
   return static_cast<float>(sprite.imageHeight) / static_cast<float>(sprite.textureHeight);
 }
 
+// How far a turned frame's texture coordinates are drawn in from its edges,
+// in texels. A pixel centre on the turned quad's edge (at 45 degrees whole
+// rows of them) samples the frame's edge itself, which the nearest texel
+// places in the neighbouring frame, or across the strip where it wraps; a
+// sliver keeps it in the frame's own edge texel and leaves every other
+// sample where it was, at zooms up to 32.
+constexpr float kFrameEdgeInset = 1.0f / 64;
+
 // A rectangle's corners run clockwise on the screen when exactly one of its
 // sides is negative.
 bool Mirrored(float w, float h) { return (w < 0) != (h < 0); }
@@ -119,12 +127,16 @@ bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float
   const float cy = static_cast<float>(f.height / 2) + y;
   const float hw = static_cast<float>(f.width) * (zoom * 0.5f);
   const float hh = static_cast<float>(f.height) * (zoom * 0.5f);
+  const float ds = kFrameEdgeInset / static_cast<float>(sprite.textureWidth);
+  const float dt = kFrameEdgeInset / static_cast<float>(sprite.textureHeight);
+  const float left = f.left + ds, right = f.right - ds;
+  const float bottom = f.bottom + dt, top = f.top - dt;
   auto corner = [&](float px, float py, float s, float t) {
     return QuadCorner{std::ceil(cx + cs * px + sn * py), std::ceil(cy - sn * px + cs * py), s, t};
   };
-  quad = {{corner(-hw, -hh, f.left, f.top),
-           corner(-hw, hh, f.left, f.bottom),
-           corner(hw, hh, f.right, f.bottom),
-           corner(hw, -hh, f.right, f.top)}};
+  quad = {{corner(-hw, -hh, left, top),
+           corner(-hw, hh, left, bottom),
+           corner(hw, hh, right, bottom),
+           corner(hw, -hh, right, top)}};
   return true;
 }

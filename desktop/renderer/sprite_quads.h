@@ -52,6 +52,7 @@ bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, floa
 
 // Frame k turned by angle degrees (counter-clockwise on the screen) and
 // scaled by zoom about its centre, the frame's top-left at (x, y) before
-// turning; each corner rounded up.
+// turning; each corner rounded up. Its texture coordinates lie a sliver of
+// a texel inside the frame's edges, so no sample falls in another frame.
 bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float angle,
                            float zoom, TexturedQuad& quad);

@@ -15,8 +15,10 @@ bool IsBackgroundNumber(int32_t n) { return n >= 0 && n < kBackgroundCount; }
 bool SoftRenderer::LoadBackground(int32_t n, const char* path) {
   if (!IsBackgroundNumber(n) || !path) return false;
   RgbaImage image;
+  // The old picture stays when the new one cannot be read or has no room.
+  const SoftImageRoom room(backgrounds[n]);
   // No colour of the file is transparent, only alpha 0.
-  if (!ReadImageFile(image, path, kNoColorKey) || image.width <= 0 || image.height <= 0)
+  if (!ReadImageFile(image, path, kNoColorKey, &room) || image.width <= 0 || image.height <= 0)
     return false;
   return ConvertToSoftImage(backgrounds[n], image, 0xFFFFFFFF, nullptr);
 }

@@ -1,9 +1,12 @@
 // Fonts of the handheld renderer: a picture cut into a grid of glyph
 // images, drawn glyph by glyph with the image draw, keyed on black.
+#include <vector>
+
 #include "core/basic_number.h"
 #include "desktop/font/default_font_image.h"
 #include "desktop/image/read_image_file.h"
 #include "handheld/graphics/soft_renderer.h"
+#include "handheld/upper_memory.h"
 
 namespace {
 
@@ -11,16 +14,45 @@ bool IsFontNumber(int32_t n) { return n >= 0 && n < kFontCount; }
 
 void EmptyFont(FontGlyphs& font) { ClearFontGlyphs(font); }
 
+// The cells of a font picture w x h: 16 a row, in 8 rows (128 glyphs), or
+// in 16 (256) when it is taller than wide.
+struct GlyphGrid {
+  int32_t count;
+  int32_t width;
+  int32_t height;
+};
+GlyphGrid GlyphGridOf(int16_t w, int16_t h) {
+  const bool tall = w < h;
+  return {tall ? 256 : 128, w / 16, tall ? h / 16 : h / 8};
+}
+
+// Room in upper memory for a font's glyphs, each an image of its own, the
+// font's old glyphs already given back.
+class FontRoom final : public ImageRoom {
+ public:
+  bool Fits(int64_t width, int64_t height) const override {
+    if (width > INT16_MAX || height > INT16_MAX) return true;  // refused by the readers
+    const GlyphGrid grid = GlyphGridOf(static_cast<int16_t>(width), static_cast<int16_t>(height));
+    if (grid.width <= 0 || grid.height <= 0) return true;
+    // Each glyph's pixels, then its row flags.
+    std::vector<uint32_t> sizes;
+    for (int32_t i = 0; i < grid.count; ++i) {
+      sizes.push_back(static_cast<uint32_t>(grid.width * grid.height * 2));
+      sizes.push_back(static_cast<uint32_t>(grid.height));
+    }
+    return UpperWouldFit(sizes);
+  }
+};
+
 }  // namespace
 
 bool BuildFontFromImage(FontGlyphs& font, const RgbaImage& image) {
   EmptyFont(font);
-  const int16_t w = static_cast<int16_t>(image.width);
-  const int16_t h = static_cast<int16_t>(image.height);
-  const bool tall = w < h;
-  font.glyphCount = tall ? 256 : 128;
-  const int32_t glyphWidth = w / 16;
-  const int32_t glyphHeight = tall ? h / 16 : h / 8;
+  const GlyphGrid grid =
+      GlyphGridOf(static_cast<int16_t>(image.width), static_cast<int16_t>(image.height));
+  font.glyphCount = grid.count;
+  const int32_t glyphWidth = grid.width;
+  const int32_t glyphHeight = grid.height;
   for (int32_t i = 0; i < font.glyphCount; ++i) {
     ImageRect rect{(i % 16) * glyphWidth, (i % 16) * glyphWidth + glyphWidth - 1,
                    (i / 16) * glyphHeight, (i / 16) * glyphHeight + glyphHeight - 1};
@@ -37,7 +69,8 @@ bool BuildFontFromImage(FontGlyphs& font, const RgbaImage& image) {
 bool LoadFontFile(FontGlyphs& font, const char* path, int32_t key) {
   EmptyFont(font);
   RgbaImage image;
-  if (!path || !ReadImageFile(image, path, key)) return false;
+  const FontRoom room;
+  if (!path || !ReadImageFile(image, path, key, &room)) return false;
   return BuildFontFromImage(font, image);
 }
 

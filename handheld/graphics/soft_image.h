@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "desktop/image/image_size_limit.h"
 #include "desktop/image/rgba_image.h"
 
 struct ScreenDevice;
@@ -37,6 +38,18 @@ struct SoftImage {
 
   bool HasPixels() const { return pixels != nullptr; }
   const uint16_t* Row(int32_t y) const { return pixels + int64_t{y} * width; }
+};
+
+// Whether upper memory has room now for a picture of width x height
+// converted whole into `replaced`, whose blocks the conversion gives back
+// first. The image readers ask it from a file's header.
+class SoftImageRoom final : public ImageRoom {
+ public:
+  explicit SoftImageRoom(const SoftImage& replaced) : replaced_(replaced) {}
+  bool Fits(int64_t width, int64_t height) const override;
+
+ private:
+  const SoftImage& replaced_;
 };
 
 // Empty with key 0xF810.

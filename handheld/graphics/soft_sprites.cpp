@@ -52,7 +52,8 @@ bool SoftRenderer::LoadSprite(int32_t n, const char* path, int32_t key, bool) {
   if (!IsSpriteNumber(n)) return false;
   FreeSprite(n);
   RgbaImage picture;
-  if (!path || !ReadImageFile(picture, path, key)) return false;
+  const SoftImageRoom room(spriteImages[n]);
+  if (!path || !ReadImageFile(picture, path, key, &room)) return false;
   if (picture.width <= 0 || picture.height <= 0 || picture.width > kLargestSide ||
       picture.height > kLargestSide) {
     return false;

@@ -162,6 +162,39 @@ TEST_F(SpriteDrawingTest, FramesComeRowByRowFromTheStrip) {
   EXPECT_EQ(DrawnOutside(49, 49, 4, 4), 0);
 }
 
+// Turned and zoomed, a frame shows only its own texels: a 48 x 32 strip of
+// 16 x 16 frames, each one colour, every frame at angles where pixel
+// centres meet the quad's edges (45 and 135 degrees among them).
+TEST_F(SpriteDrawingTest, TurnedFramesShowOnlyTheirOwnTexels) {
+  Rows strip;
+  for (int32_t y = 0; y < 32; ++y)
+    strip.push_back(y < 16 ? std::string(16, 'R') + std::string(16, 'G') + std::string(16, 'B')
+                           : std::string(16, 'W') + std::string(16, 'Y') + std::string(16, 'C'));
+  ASSERT_EQ(LOADFRAMESTRIP(WritePicture("frames.bmp", strip).c_str(), 14, 16, 16), 1.0);
+  const std::string colours = "RGBWYC";
+  int32_t strayFrames = 0;
+  for (int32_t k = 0; k < 6; ++k) {
+    for (double angle : {0.0, 20.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0, 330.0}) {
+      for (double zoom : {1.0, 2.0, 0.5}) {
+        ClearScreen();
+        SETSMOOTHING(0);
+        BLITFRAMEROTOZOOM(14, k, 100, 100, angle, zoom);
+        int32_t own = 0, strays = 0;
+        for (const std::string& row : Area(60, 60, 100, 100)) {
+          for (char c : row) {
+            if (c == colours[static_cast<size_t>(k)]) ++own;
+            else if (colours.find(c) != std::string::npos) ++strays;
+          }
+        }
+        EXPECT_EQ(strays, 0) << "frame " << k << " at " << angle << ", zoom " << zoom;
+        EXPECT_GT(own, 256 * zoom * zoom * 0.8) << "frame " << k << " at " << angle;
+        strayFrames += strays > 0;
+      }
+    }
+  }
+  EXPECT_EQ(strayFrames, 0);
+}
+
 TEST_F(SpriteDrawingTest, FramesOutsideTheStripDrawNothing) {
   const std::string path = WritePicture("strip.bmp", kStrip);
   ASSERT_EQ(LOADSPRITE(path.c_str(), 7), 1.0);  // no frame size

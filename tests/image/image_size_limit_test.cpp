@@ -95,4 +95,49 @@ TEST(ImageSizeLimit, BmpPicturesPastTheBoundAreRefusedWithALine) {
   ::testing::internal::GetCapturedStdout();
 }
 
+// A caller's room is asked from the header, after the bound: a picture it
+// cannot hold is refused with a line before anything is decoded, by both
+// readers and through the loaders' way in; one it holds is read.
+TEST(ImageSizeLimit, ACallersRoomIsAskedFromTheHeader) {
+  struct AtMost : ImageRoom {
+    int64_t pixels;
+    mutable int32_t asked = 0;
+    explicit AtMost(int64_t p) : pixels(p) {}
+    bool Fits(int64_t width, int64_t height) const override {
+      ++asked;
+      return width * height <= pixels;
+    }
+  };
+  const std::string bmp =
+      WriteScratchFile("room.bmp", BuildBmp(PatternPicture(6, 4, 24, false, false)));
+  PngPicture grey = LowBitPng(6, 4, PNG_COLOR_TYPE_GRAY);
+  grey.bitDepth = 8;
+  grey.rows.assign(24, 77);
+  const std::string png = WriteScratchFile("room.png", BuildPng(grey));
+  for (const std::string& path : {bmp, png}) {
+    const AtMost holds(24), tooSmall(23);
+    RgbaImage image;
+    EXPECT_TRUE(ReadImageFile(image, path.c_str(), kNoColorKey, &holds)) << path;
+    EXPECT_EQ(image.width, 6);
+    EXPECT_GE(holds.asked, 1);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(ReadImageFile(image, path.c_str(), kNoColorKey, &tooSmall)) << path;
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("File " + path + " is too large: 6 x 4 pixels (no room left for it).\n"),
+              std::string::npos)
+        << said;
+  }
+  // The PNG reader leaves the image as it was; the BMP reader empties it.
+  const AtMost none(0);
+  RgbaImage image;
+  ASSERT_TRUE(SizeImage(image, 1, 1));
+  image.pixels[0] = 42;
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(ReadPngImage(image, png.c_str(), kNoColorKey, &none));
+  EXPECT_EQ(image.pixels[0], 42);
+  EXPECT_FALSE(ReadBmpImage(image, bmp.c_str(), kNoColorKey, &none));
+  EXPECT_EQ(image.pixels, nullptr);
+  ::testing::internal::GetCapturedStdout();
+}
+
 }  // namespace

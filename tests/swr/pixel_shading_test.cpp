@@ -196,3 +196,48 @@ TEST(PixelShading, VariantsWithoutDepthTestNeitherReadNorWriteDepth) {
 }
 
 }  // namespace
+
+// The texel rows of a render state filled as a caller outside the front end
+// fills it: pixels, width and height, the stride left at 0 (the width). A
+// stride wider than the width binds a rectangle of a larger picture. The
+// 4 x 4 texels sit at column 1 of a picture 6 wide, numbered by row and
+// column; the square is drawn twice its size on both paths, and a point
+// samples row 2.
+TEST(PixelShading, AStrideOfZeroIsTheTexturesWidth) {
+  std::vector<uint16_t> picture(6 * 4, 0xFFFF);
+  for (int32_t row = 0; row < 4; ++row)
+    for (int32_t column = 0; column < 4; ++column)
+      picture[static_cast<size_t>(row * 6 + 1 + column)] = static_cast<uint16_t>(16 * row + column);
+  std::vector<uint16_t> packed;
+  for (int32_t i = 0; i < 24; ++i)
+    if (i % 6 >= 1 && i % 6 <= 4) packed.push_back(picture[static_cast<size_t>(i)]);
+  const struct {
+    const uint16_t* pixels;
+    int32_t stride;
+  } bindings[] = {{packed.data(), 0}, {packed.data(), 4}, {picture.data() + 1, 6}};
+  for (const auto& binding : bindings) {
+    for (uint8_t subdivide : {0, 1}) {
+      RasterRig rig(10, 10);
+      rig.canvas.state.texturePixels = binding.pixels;
+      rig.canvas.state.textureWidth = 4;
+      rig.canvas.state.textureHeight = 4;
+      rig.canvas.state.textureStride = binding.stride;
+      rig.rasterizer.Configure(ShaderKind::Tex, false);
+      rig.rasterizer.subdivide = subdivide;
+      auto corner = [](int32_t px, int32_t py) {
+        const int32_t u = (2 * px + 1) * kOne / 16, v = (2 * py + 1) * kOne / 16;
+        return swr_test::PixelVertex(px, py, 0, {u, v});
+      };
+      rig.rasterizer.DrawTriangle(corner(0, 0), corner(0, 8), corner(8, 8));
+      rig.rasterizer.DrawTriangle(corner(0, 0), corner(8, 8), corner(8, 0));
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+          wrong += rig.canvas.Color(x, y) != 16 * (3 - y / 2) + x / 2;  // v = 0: the last row
+      EXPECT_EQ(wrong, 0) << "stride " << binding.stride << " subdivided " << int{subdivide};
+      rig.rasterizer.DrawPoint(MakeVertex(9 * 16, 9 * 16, 0, {3 * kOne / 8, 3 * kOne / 10}));
+      EXPECT_EQ(rig.canvas.Color(9, 9), 33) << "stride " << binding.stride;
+      EXPECT_TRUE(rig.canvas.GuardsIntact());
+    }
+  }
+}

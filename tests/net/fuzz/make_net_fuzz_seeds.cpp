@@ -151,13 +151,42 @@ void ClientSeeds(const std::filesystem::path& folder) {
   Write(folder, "failed sends", failed);
 }
 
-// http_download_fuzz: an ending byte, a byte of read sizes, the response.
+// http_download_fuzz: a byte of choices (the ending, and the failures of
+// the name, the connect, the request's write and the file), a byte of read
+// sizes, the file's room, the server name and the path (each its length, the
+// count of its bytes given, those bytes; 'a' for the rest), the response.
+Bytes Name(const Bytes& given, size_t length) {
+  return Bytes{static_cast<char>(length & 0xFF), static_cast<char>(length >> 8),
+               static_cast<char>(given.size())} +
+         given;
+}
+Bytes Download(uint8_t choices, uint8_t step, uint8_t room, const Bytes& server,
+               size_t serverLength, const Bytes& path, size_t pathLength, const Bytes& response) {
+  return Bytes{static_cast<char>(choices), static_cast<char>(step), static_cast<char>(room)} +
+         Name(server, serverLength) + Name(path, pathLength) + response;
+}
+Bytes Download(uint8_t choices, uint8_t step, const Bytes& response) {
+  return Download(choices, step, 0, "files.example", 13, "/a", 2, response);
+}
+
 void HttpSeeds(const std::filesystem::path& folder) {
   const Bytes response = "HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\nhello\r\n\r\nworld";
-  Write(folder, "closed", Bytes("\x00\x03", 2) + response);
-  Write(folder, "reset", Bytes("\x01\x00", 2) + response);
-  Write(folder, "lf only", Bytes("\x00\x01", 2) + "HTTP/1.0 200 OK\nA: b\n\n" + Bytes(6000, 'x'));
-  Write(folder, "no body", Bytes("\x02\x09", 2) + "HTTP/1.0 204 No Content\r\nX: y\r\n");
+  const uint8_t reset = 0x01, timeout = 0x02, unknownName = 0x04, refused = 0x08,
+                requestFails = 0x10, noFile = 0x20, fileFills = 0x40;
+  Write(folder, "closed", Download(0, 3, response));
+  Write(folder, "reset", Download(reset, 0, response));
+  Write(folder, "lf only", Download(0, 1, "HTTP/1.0 200 OK\nA: b\n\n" + Bytes(6000, 'x')));
+  Write(folder, "no body", Download(timeout, 9, "HTTP/1.0 204 No Content\r\nX: y\r\n"));
+  Write(folder, "unknown name", Download(unknownName, 3, response));
+  Write(folder, "refused", Download(refused, 3, response));
+  Write(folder, "request fails", Download(requestFails, 3, response));
+  Write(folder, "no file", Download(noFile, 3, response));
+  Write(folder, "file fills", Download(fileFills, 2, 1, "files.example", 13, "/a", 2,
+                                       "HTTP/1.0 200 OK\r\n\r\n" + Bytes(100, 'y')));
+  // Names that together reach the request's bound, and one byte past it.
+  Write(folder, "names at the bound", Download(0, 3, 0, "files.", 4000, "/", 32, response));
+  Write(folder, "names past the bound", Download(0, 3, 0, "files.", 4001, "/", 32, response));
+  Write(folder, "line break", Download(0, 3, 0, "files.example", 13, "/a\r\nX: y", 9, response));
 }
 
 }  // namespace
