@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/engine_lifetime.h"
@@ -93,13 +94,13 @@ int main(int argc, char** argv) {
   FrameSinkList* sinks = new FrameSinkList;
   model->SetFrameSink(sinks);
   if (scripted) {
-    ButtonScript* buttons = new ButtonScript(*model);
+    auto buttons = std::make_unique<ButtonScript>(*model);
     std::string error;
     if (!buttons->Load(script, &error)) {
       std::fprintf(stderr, "QUORRAL_HANDHELD_BUTTONS: %s\n", error.c_str());
       return 2;
     }
-    sinks->sinks.push_back(buttons);
+    sinks->sinks.push_back(buttons.release());
   }
   if (const char* sums = std::getenv("QUORRAL_HANDHELD_FRAME_SUMS"); sums && *sums) {
     std::FILE* out = std::fopen(sums, "w");
@@ -110,10 +111,10 @@ int main(int argc, char** argv) {
     sinks->sinks.push_back(new FrameSums(out));
   }
   if (!scripted) {
-    SdlDisplay* display = new SdlDisplay(*model);
+    auto display = std::make_unique<SdlDisplay>(*model);
     if (display->Open()) {
       display->onQuit = [] { ENDPROGRAM(); };
-      sinks->sinks.push_back(display);
+      sinks->sinks.push_back(display.release());
     } else {
       std::fprintf(stderr, "No display (%s): the screen is not shown\n", SDL_GetError());
     }
