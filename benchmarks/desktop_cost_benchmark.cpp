@@ -26,7 +26,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/perf_event.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -50,6 +49,7 @@
 #include "desktop/image/read_image_file.h"
 #include "desktop/platform/sdl_platform.h"
 #include "desktop/image/rgba_image.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 
@@ -73,38 +73,7 @@ void SleepMs(double ms) {
 
 // --- The X server ---
 
-pid_t xvfb = -1;
-
-bool StartXvfb() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  xvfb = fork();
-  if (xvfb == 0) {
-    for (int fd = 3; fd < 1024; ++fd) {
-      if (fd != fds[1]) close(fd);
-    }
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  pollfd wait{fds[0], POLLIN, 0};
-  char c = 0;
-  while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return false;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  return true;
-}
-
-void StopXvfb() {
-  if (xvfb <= 0) return;
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  xvfb = -1;
-}
+XvfbServer xvfb;
 
 // --- Counters the kernel keeps for the child ---
 
@@ -727,14 +696,15 @@ int main(int argc, char** argv) {
   char folder[] = "/tmp/quorral-bench-XXXXXX";
   if (!mkdtemp(folder)) return 1;
   setenv("TMPDIR", folder, 1);  // the game's error log goes here
-  if (!StartXvfb()) {
+  if (!xvfb.Start()) {
     std::fprintf(stderr, "no Xvfb\n");
     return 1;
   }
+  setenv("DISPLAY", xvfb.Display().c_str(), 1);
   XSetErrorHandler(IgnoreXErrors);
   display = XOpenDisplay(nullptr);
   if (!display) {
-    StopXvfb();
+    xvfb.Stop();
     return 1;
   }
   const char* threads = getenv("LP_NUM_THREADS");
@@ -743,7 +713,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   XCloseDisplay(display);
-  StopXvfb();
+  xvfb.Stop();
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
   return 0;

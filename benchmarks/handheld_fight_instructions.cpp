@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
   static VirtualDeviceClock clock(1205046303LL * 1000000);
   static DeviceModel model(argv[2], &clock);
   model.programPath = "/mnt/sd/quorral/handheld_fight_instructions";
-  model.Blitter().keepLog = false;
   UseDevice(&model);
   static FightPasses sink(model, passes);
   model.SetFrameSink(&sink);

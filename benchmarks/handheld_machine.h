@@ -38,7 +38,6 @@ struct HandheldMachine {
     std::filesystem::create_directories(root);
     UseDevice(&model);
     if (sink) model.SetFrameSink(sink);
-    model.Blitter().keepLog = false;
     if (workingFolder && chdir(workingFolder) != 0) return;
     Quietly([&] {
       renderer = CreateHandheldRenderer();

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "desktop/platform/library_leaks.h"
@@ -77,11 +79,33 @@ class SdlPlatform::Window : public PlatformWindow {
   int32_t samples_;
 };
 
+namespace {
+
+// Drivers that show nothing; SDL falls back on them when no window system
+// answers.
+bool ShowsNothing(const char* driver) {
+  for (const char* blind : {"offscreen", "dummy", "evdev"}) {
+    if (driver && std::strcmp(driver, blind) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 SdlPlatform::SdlPlatform() {
   static const char* const leakList = __lsan_default_suppressions();
   (void)leakList;
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  // Asked for no driver by name, only a display will do: a window nobody
+  // can see would keep the program running unseen until it is killed.
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (videoReady_ && !(named && *named) && ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoReady_ = false;
+    SDL_SetError("no window system, and SDL_VIDEODRIVER names no driver");
+  }
+  if (!videoReady_) std::fprintf(stderr, "No display (%s)\n", SDL_GetError());
 }
 
 SdlPlatform::~SdlPlatform() {

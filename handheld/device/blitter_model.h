@@ -8,7 +8,8 @@
 // or source control means that the area starts on the upper half of its
 // 32-bit word; rows lie stride bytes apart from there. An operation that
 // would leave the block, or that the model does not know, is refused and
-// touches nothing. Every run is logged with its registers.
+// touches nothing. Runs are counted, and logged with their registers on
+// request.
 
 #include <cstdint>
 #include <vector>
@@ -56,9 +57,10 @@ class BlitterModel : public RegisterBlock {
   uint32_t Read32(uint32_t offset) override;
   void Write32(uint32_t offset, uint32_t value) override;
 
-  // The runs so far, oldest first, while keepLog is set.
+  // The runs since keepLog was set, oldest first. Off unless a reader asks:
+  // a record nobody reads would grow for as long as the program runs.
   std::vector<BlitterOperation> log;
-  bool keepLog = true;
+  bool keepLog = false;
   uint64_t runs = 0;
   uint64_t refusals = 0;
   // Accesses outside the block or misaligned.

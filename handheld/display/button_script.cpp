@@ -1,20 +1,29 @@
 #include "handheld/display/button_script.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "handheld/device/device_model.h"
 
 bool ButtonScript::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A folder opens as well; it fails when read.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::string text;
+  bool read = false;
+  if (in) {
+    char block[4096];
+    size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+    read = std::ferror(in) == 0;
+    std::fclose(in);
+  }
+  if (!read) {
     *error = "cannot read " + path;
     return false;
   }
-  return Parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), error);
+  return Parse(text, error);
 }
 
 bool ButtonScript::Parse(const std::string& text, std::string* error) {

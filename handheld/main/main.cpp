@@ -5,24 +5,29 @@
 // (frame_sums.h) into the file $QUORRAL_HANDHELD_FRAME_SUMS, and the
 // program ended as the window's closing would after
 // $QUORRAL_HANDHELD_FRAME_LIMIT frames (a whole number from 1 up). A
-// setting it cannot use (that number, a root that is no folder) stops it
-// with a message before anything runs. With $QUORRAL_HANDHELD_BUTTONS
-// naming a button script (button_script.h) the pad follows the script, no
-// window opens and the clock is virtual, so the run shows the same frames
-// on every machine. Every argument, the program's own path first, goes to
-// the game's entry, each followed by a blank.
+// setting it cannot use (that number, a root or frame folder that is no
+// folder, a button script it cannot read, a sums file it cannot write)
+// stops it with a message and exit code 2 before anything runs. With
+// $QUORRAL_HANDHELD_BUTTONS naming a button script (button_script.h) the
+// pad follows the script, no window opens and the clock is virtual, so the
+// run shows the same frames on every machine. Ctrl-C, SIGTERM and SIGHUP
+// end it as closing the window does (end_signals.h). Every argument, the
+// program's own path first, goes to the game's entry, each followed by a
+// blank.
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/engine_lifetime.h"
 #include "game/game_entry.h"
 #include "handheld/device/device_model.h"
 #include "handheld/display/button_script.h"
+#include "handheld/display/end_signals.h"
 #include "handheld/display/frame_sums.h"
 #include "handheld/display/png_frame_dump.h"
 #include "handheld/display/sdl_display.h"
@@ -43,6 +48,7 @@ class FrameLimit : public FrameSink {
 };
 
 constexpr const char* kFrameLimitVariable = "QUORRAL_HANDHELD_FRAME_LIMIT";
+constexpr const char* kFramesVariable = "QUORRAL_HANDHELD_FRAMES";
 
 // A whole number of frames from 1 up; false for any other text.
 bool ReadFrameLimit(const char* text, long* frames) {
@@ -74,7 +80,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no such folder: %s\n", kDeviceRootVariable, root);
     return 2;
   }
-  KeepExitCodeZero();
+  const char* frames = std::getenv(kFramesVariable);
+  if (frames && *frames && !IsFolder(frames)) {
+    std::fprintf(stderr, "%s: no such folder: %s\n", kFramesVariable, frames);
+    return 2;
+  }
   // The machine and its windows live until the process ends: the program
   // ends in EndProgram, never by returning here.
   const char* script = std::getenv("QUORRAL_HANDHELD_BUTTONS");
@@ -84,24 +94,13 @@ int main(int argc, char** argv) {
   FrameSinkList* sinks = new FrameSinkList;
   model->SetFrameSink(sinks);
   if (scripted) {
-    ButtonScript* buttons = new ButtonScript(*model);
+    auto buttons = std::make_unique<ButtonScript>(*model);
     std::string error;
     if (!buttons->Load(script, &error)) {
       std::fprintf(stderr, "QUORRAL_HANDHELD_BUTTONS: %s\n", error.c_str());
       return 2;
     }
-    sinks->sinks.push_back(buttons);
-  } else {
-    SdlDisplay* display = new SdlDisplay(*model);
-    if (display->Open()) {
-      display->onQuit = [] { ENDPROGRAM(); };
-      sinks->sinks.push_back(display);
-    } else {
-      std::fprintf(stderr, "No display (%s): the screen is not shown\n", SDL_GetError());
-    }
-  }
-  if (const char* folder = std::getenv("QUORRAL_HANDHELD_FRAMES"); folder && *folder) {
-    sinks->sinks.push_back(new PngFrameDump(folder));
+    sinks->sinks.push_back(buttons.release());
   }
   if (const char* sums = std::getenv("QUORRAL_HANDHELD_FRAME_SUMS"); sums && *sums) {
     std::FILE* out = std::fopen(sums, "w");
@@ -111,7 +110,29 @@ int main(int argc, char** argv) {
     }
     sinks->sinks.push_back(new FrameSums(out));
   }
+  if (!scripted) {
+    auto display = std::make_unique<SdlDisplay>(*model);
+    if (display->Open()) {
+      display->onQuit = [] { ENDPROGRAM(); };
+      sinks->sinks.push_back(display.release());
+    } else {
+      std::fprintf(stderr, "No display (%s): the screen is not shown\n", SDL_GetError());
+    }
+  }
+  if (frames && *frames) sinks->sinks.push_back(new PngFrameDump(frames));
   if (frameLimit > 0) sinks->sinks.push_back(new FrameLimit(frameLimit));
+  // A signal ends the program where a closed window would: at a frame or
+  // an input read. Installed after the window, whose library takes some of
+  // the signals for itself.
+  EndSignals* signals = new EndSignals([] { ENDPROGRAM(); });
+  sinks->sinks.push_back(signals);
+  model->beforeInputRead = [pump = model->beforeInputRead, signals] {
+    if (pump) pump();
+    signals->Check();
+  };
+  EndSignals::Install();
+  // From here every end is the program's: exit code 0 on every path.
+  KeepExitCodeZero();
   const std::string commandLine = HandheldCommandLine(argc, argv);
   GameEntry(nullptr, nullptr, commandLine.c_str(), 0);
   return 0;

@@ -50,4 +50,37 @@ TEST(Program, StartsAndEndsCleanlyOnAltF4) {
   EXPECT_TRUE(EarlierErrorLogIsGone(folder));
 }
 
+// Without a display, and with no video driver named, the screen cannot be
+// opened: the program says so and ends rather than running unseen. A
+// driver named by SDL_VIDEODRIVER is still taken, shown or not; SIGTERM
+// then ends it as closing its window does.
+TEST(Program, WithoutADisplaySaysSoAndEndsUnlessADriverIsNamed) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.Make("quorral-no-display"));
+  const std::string output = folder.Path() + "/output.txt";
+  const std::string start = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TMPDIR=" + folder.Path() +
+                            " SDL_AUDIODRIVER=dummy ";
+  int status = -1;
+  RunCommand(start + "timeout 60 " + QUORRAL_PROGRAM + " > " + output + " 2>&1", &status);
+  const std::string unseen = folder.ReadFile("output.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << unseen;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "124: it ran on unseen\n" << unseen;
+  EXPECT_NE(unseen.find("No display"), std::string::npos) << unseen;
+  EXPECT_NE(unseen.find("The screen could not be opened"), std::string::npos) << unseen;
+  EXPECT_EQ(unseen.find("Init OK"), std::string::npos) << unseen;
+
+  const std::string named =
+      start + "SDL_VIDEODRIVER=offscreen timeout 60 " + QUORRAL_PROGRAM + " > " + output + " 2>&1 & program=$!; "
+      "for i in $(seq 1200); do grep -q 'Init OK' " + output + " && break; sleep 0.05; done; "
+      "kill -TERM $program; wait $program";
+  RunCommand(named, &status);
+  const std::string offscreen = folder.ReadFile("output.txt");
+  EXPECT_NE(offscreen.find("Init OK"), std::string::npos) << offscreen;
+  // Ended by the signal, not by the time limit. (Its code is not asked: under
+  // the leak checker, the offscreen driver's libraries leave leaks of their
+  // own that set it.)
+  ASSERT_TRUE(WIFEXITED(status)) << offscreen;
+  EXPECT_NE(WEXITSTATUS(status), 124) << offscreen;
+}
+
 }  // namespace

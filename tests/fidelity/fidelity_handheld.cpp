@@ -93,7 +93,6 @@ int main(int argc, char** argv) {
   static VirtualDeviceClock clock(1205046303LL * 1000000);
   static DeviceModel model(argv[3], &clock);
   model.programPath = std::string(kProgramFolder) + "/fidelity_handheld";
-  model.Blitter().keepLog = false;
   UseDevice(&model);
   if (mode == "game") {
     static GameDumps dumps(model, folder);

@@ -16,6 +16,7 @@ class BlitterModelTest : public ::testing::Test {
   BlitterModelTest() : memory_(kSize), blitter_(memory_.data(), kBase, kSize) {
     std::mt19937 random(7);
     for (uint8_t& b : memory_) b = static_cast<uint8_t>(random());
+    blitter_.keepLog = true;
   }
 
   uint16_t Pixel(uint64_t physical) const {

@@ -44,6 +44,8 @@ class HandheldTest : public ::testing::Test {
     clock_ = std::make_unique<VirtualDeviceClock>(kFixtureStartSeconds * 1000000);
     model_ = std::make_unique<DeviceModel>(root_, clock_.get());
     model_->programPath = "/mnt/sd/game/run.gpe";
+    // The tests read the blitter's runs back.
+    model_->Blitter().keepLog = true;
     UseDevice(model_.get());
     MakeFolder("/mnt/sd/game");
     std::filesystem::current_path(root_ + "/mnt/sd/game");

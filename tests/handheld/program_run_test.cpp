@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 
@@ -79,26 +84,75 @@ std::vector<std::string> Needed(const std::string& path) {
 class ProgramRunTest : public HandheldTest {
  protected:
   // The program laid out on this test's card as scripts/handheld-card lays
-  // it out: beside it the memory module it loads, and the launcher.
+  // it out: beside it the game's media, the memory module it loads, and
+  // the launcher.
   void LayOutCard() {
     MakeFolder("/mnt/sd/quorral");
+    const std::filesystem::path bin = std::filesystem::path(QUORRAL_HANDHELD_PROGRAM).parent_path();
     std::filesystem::copy_file(QUORRAL_HANDHELD_PROGRAM, Card("/mnt/sd/quorral/quorral_handheld"));
+    for (const char* media : {"chars", "stages", "misc", "sounds", "smalfont.bmp"}) {
+      std::filesystem::copy(bin / media, Card("/mnt/sd/quorral/") + media,
+                            std::filesystem::copy_options::recursive);
+    }
     WriteCardFile("/mnt/sd/quorral/mmuhack.o", "");
     WriteCardFile("/usr/gp2x/gp2xmenu", "");
   }
 
-  // Runs the program from its folder with the card as the root, no display
-  // and these settings (variable assignments), stopped after 60 s should it
-  // not end; its exit code and what it printed.
-  int Run(const std::string& settings, std::string* output) {
+  // Starts the program from its folder with the card as the root, no
+  // display and these settings (variable assignments); what it prints goes
+  // to Output(). The process started is the program itself (or its
+  // emulator), so a signal sent to it reaches the program.
+  pid_t Start(const std::string& settings) {
+    std::remove(Card("/output.txt").c_str());
     const std::string command =
-        "cd '" + Card("/mnt/sd/quorral") + "' && env -u DISPLAY -u SDL_VIDEODRIVER QUORRAL_HANDHELD_ROOT='" +
-        Card("") + "' SDL_AUDIODRIVER=dummy " + settings +
-        " timeout 60 " QUORRAL_PROGRAM_EMULATOR " ./quorral_handheld a b > '" + Card("/output.txt") +
-        "' 2>&1";
-    const int status = std::system(command.c_str());
-    *output = ReadCardFile("/output.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        "cd '" + Card("/mnt/sd/quorral") + "' && exec env -u DISPLAY -u SDL_VIDEODRIVER QUORRAL_HANDHELD_ROOT='" +
+        Card("") + "' SDL_AUDIODRIVER=dummy " + settings + " " QUORRAL_PROGRAM_EMULATOR
+        " ./quorral_handheld a b > '" + Card("/output.txt") + "' 2>&1";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // The signals the program ends on, as a terminal leaves them.
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, SIG_DFL);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+
+  std::string Output() const { return ReadCardFile("/output.txt"); }
+
+  // Whether the program printed text within 60 s.
+  bool WaitForOutput(const std::string& text) const {
+    for (int i = 0; i < 3000; ++i) {
+      if (Output().find(text) != std::string::npos) return true;
+      usleep(20000);
+    }
+    return false;
+  }
+
+  // Its exit code once it ends (-1 when a signal ended it, or when it was
+  // still running after 60 s and was killed), and its peak memory in KB.
+  static int Finish(pid_t pid, long* peakKb = nullptr) {
+    int status = 0;
+    rusage usage{};
+    pid_t ended = 0;
+    for (int i = 0; i < 3000 && ended == 0; ++i) {
+      ended = wait4(pid, &status, WNOHANG, &usage);
+      if (ended == 0) usleep(20000);
+    }
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    if (peakKb) *peakKb = usage.ru_maxrss;
+    return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Runs the program to its end; its exit code and what it printed.
+  int Run(const std::string& settings, std::string* output, long* peakKb = nullptr) {
+    const int code = Finish(Start(settings), peakKb);
+    *output = Output();
+    return code;
   }
 };
 
@@ -156,13 +210,21 @@ TEST_F(ProgramRunTest, SettingsItCannotUseStopItFirst) {
       {"QUORRAL_HANDHELD_FRAME_LIMIT=99999999999999999999", "QUORRAL_HANDHELD_FRAME_LIMIT"},
       {"QUORRAL_HANDHELD_FRAME_LIMIT=2 QUORRAL_HANDHELD_ROOT='" + Card("/missing") + "'",
        "QUORRAL_HANDHELD_ROOT: no such folder: " + Card("/missing")},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=2 QUORRAL_HANDHELD_BUTTONS='" + Card("/missing.buttons") + "'",
+       "QUORRAL_HANDHELD_BUTTONS: cannot read " + Card("/missing.buttons")},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=2 QUORRAL_HANDHELD_BUTTONS='" + Card("/usr") + "'",
+       "QUORRAL_HANDHELD_BUTTONS: cannot read " + Card("/usr")},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=2 QUORRAL_HANDHELD_FRAME_SUMS='" + Card("/missing/sums.txt") + "'",
+       "QUORRAL_HANDHELD_FRAME_SUMS: cannot write " + Card("/missing/sums.txt")},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=2 QUORRAL_HANDHELD_FRAMES='" + Card("/missing") + "'",
+       "QUORRAL_HANDHELD_FRAMES: no such folder: " + Card("/missing")},
+      {"QUORRAL_HANDHELD_FRAME_LIMIT=2 QUORRAL_HANDHELD_FRAMES='" + Card("/mnt/sd/quorral/mmuhack.o") + "'",
+       "QUORRAL_HANDHELD_FRAMES: no such folder: " + Card("/mnt/sd/quorral/mmuhack.o")},
   };
   for (const Case& c : cases) {
     std::remove(Card("/device_commands.txt").c_str());
     std::string output;
-    const int code = Run(c.setting, &output);
-    EXPECT_NE(code, 0) << c.setting;
-    EXPECT_NE(code, 124) << c.setting << ": it ran on";
+    EXPECT_EQ(Run(c.setting, &output), 2) << c.setting << ":\n" << output;
     EXPECT_NE(output.find(c.named), std::string::npos) << c.setting << ":\n" << output;
     EXPECT_EQ(output.find("get pid"), std::string::npos) << c.setting << ":\n" << output;
     EXPECT_FALSE(CardHas("/device_commands.txt")) << c.setting;
@@ -178,6 +240,68 @@ TEST_F(ProgramRunTest, WithoutADisplayItSaysSo) {
   EXPECT_NE(output.find("No display"), std::string::npos) << output;
   EXPECT_EQ(output.find('\033'), std::string::npos) << output;
   EXPECT_NE(output.find("Init OK\n"), std::string::npos) << output;
+}
+
+// A long run keeps its memory: the program keeps no record of its frames
+// or of the blitter's runs. A fight of 12,000 frames (200 s of play on the
+// virtual clock) ends at the peak of one of 1,000.
+TEST_F(ProgramRunTest, ALongRunKeepsItsMemoryFlat) {
+  LayOutCard();
+  // A fight started, then walking, punching and kicking in turn.
+  WriteCardFile("/fight.buttons",
+                "0 0\n100 0x2000\n104 0\n140 0x40\n400 0x1000\n404 0x4\n700 0x4000\n704 0\n");
+  const std::string script = "QUORRAL_HANDHELD_BUTTONS='" + Card("/fight.buttons") + "' ";
+  std::string output;
+  long shortPeak = 0;
+  ASSERT_EQ(Run(script + "QUORRAL_HANDHELD_FRAME_LIMIT=1000", &output, &shortPeak), 0) << output;
+  long longPeak = 0;
+  ASSERT_EQ(Run(script + "QUORRAL_HANDHELD_FRAME_LIMIT=12000", &output, &longPeak), 0) << output;
+  EXPECT_LT(longPeak - shortPeak, 2048) << "KB: " << shortPeak << " after 1,000 frames, " << longPeak
+                                        << " after 12,000";
+}
+
+// Ctrl-C, SIGTERM and SIGHUP end the program as closing its window does:
+// through the end sequence (engine shut down, card synced, the launcher in
+// its place), with exit code 0.
+TEST_F(ProgramRunTest, SignalsEndItAsClosingTheWindowDoes) {
+  LayOutCard();
+  for (int sent : {SIGINT, SIGTERM, SIGHUP}) {
+    std::remove(Card("/device_commands.txt").c_str());
+    // No display, the system clock, no frame limit: it would run on.
+    const pid_t program = Start("");
+    ASSERT_TRUE(WaitForOutput("Init OK\n")) << strsignal(sent) << ":\n" << Output();
+    kill(program, sent);
+    EXPECT_EQ(Finish(program), 0) << strsignal(sent) << ":\n" << Output();
+    EXPECT_NE(Output().find("shutdown\n"), std::string::npos) << strsignal(sent) << ":\n" << Output();
+    const std::vector<std::string> record = Record();
+    ASSERT_FALSE(record.empty()) << strsignal(sent);
+    EXPECT_NE(std::find(record.begin(), record.end(), "system: sync"), record.end()) << strsignal(sent);
+    EXPECT_EQ(record.back(), "exec: gp2xmenu gp2xmenu (started)") << strsignal(sent);
+  }
+}
+
+// When its display goes away, the window system ends the process from
+// outside the engine (Xlib's exit with code 1). The end sequence runs and,
+// with no launcher to take the process over, the program's exit code rule
+// ends it with 0.
+TEST_F(ProgramRunTest, ItsDisplayGoingAwayEndsItWithCodeZero) {
+  XvfbServer server;
+  if (!server.Start()) GTEST_SKIP() << "no Xvfb";
+  LayOutCard();
+  std::filesystem::remove_all(Card("/usr"));
+  const pid_t program = Start("DISPLAY=" + server.Display());
+  ASSERT_TRUE(WaitForOutput("Init OK\n")) << Output();
+  if (Output().find("No display") != std::string::npos) {
+    kill(program, SIGTERM);
+    Finish(program);
+    GTEST_SKIP() << "this build of the program opens no window:\n" << Output();
+  }
+  server.Stop();
+  EXPECT_EQ(Finish(program), 0) << Output();
+  EXPECT_NE(Output().find("shutdown\n"), std::string::npos) << Output();
+  EXPECT_NE(Output().find("exit\n"), std::string::npos) << Output();
+  const std::vector<std::string> record = Record();
+  EXPECT_NE(std::find(record.begin(), record.end(), "system: sync"), record.end());
 }
 
 }  // namespace
