@@ -152,7 +152,7 @@ void GlRenderer::DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, 
   BeginSpriteDraw(n);
   TexturedQuad quad;
   bool mirrored = false;
-  if (StretchedAnimFrameQuad(sprites[n], k, x, y, w, h, quad, &mirrored)) {
+  if (StretchedAnimFrameQuad(sprites[n], k, x, y, w, h, smoothing, quad, &mirrored)) {
     DrawFacingQuad(quad, mirrored);
   }
 }
@@ -162,7 +162,9 @@ void GlRenderer::DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, f
   if (!HasSpriteTexture(n)) return;
   BeginSpriteDraw(n);
   TexturedQuad quad;
-  if (RotoZoomAnimFrameQuad(sprites[n], k, x, y, angle, zoom, quad)) DrawTexturedQuad(quad);
+  if (RotoZoomAnimFrameQuad(sprites[n], k, x, y, angle, zoom, smoothing, quad)) {
+    DrawTexturedQuad(quad);
+  }
 }
 
 void GlRenderer::DrawTextVertices(PrimitiveMode mode) {

@@ -15,12 +15,28 @@ float ImageT(const SpriteRecord& sprite) {
 }
 
 // How far a turned frame's texture coordinates are drawn in from its edges,
-// in texels. A pixel centre on the turned quad's edge (at 45 degrees whole
-// rows of them) samples the frame's edge itself, which the nearest texel
-// places in the neighbouring frame, or across the strip where it wraps; a
-// sliver keeps it in the frame's own edge texel and leaves every other
-// sample where it was, at zooms up to 32.
-constexpr float kFrameEdgeInset = 1.0f / 64;
+// in texels, sampled nearest. A pixel centre on the turned quad's edge (at
+// 45 degrees whole rows of them) samples the frame's edge itself, which the
+// nearest texel places in the neighbouring frame, or across the strip where
+// it wraps; a sliver keeps it in the frame's own edge texel and leaves every
+// other sample where it was, at zooms up to 32.
+constexpr float kTurnedFrameInset = 1.0f / 64;
+
+// Sampled linearly, a stretched or turned frame's pixels fall between
+// texels, and a sample within half a texel of the frame's edge mixes in the
+// texel beyond it: coordinates half a texel in keep every sample's texels
+// inside the frame.
+constexpr float kSmoothedFrameInset = 0.5f;
+
+// The frame's texture coordinates drawn in by `texels` on every side.
+void InsetFrame(const SpriteRecord& sprite, float texels, FrameCoords& f) {
+  const float ds = texels / static_cast<float>(sprite.textureWidth);
+  const float dt = texels / static_cast<float>(sprite.textureHeight);
+  f.left += ds;
+  f.right -= ds;
+  f.bottom += dt;
+  f.top -= dt;
+}
 
 // A rectangle's corners run clockwise on the screen when exactly one of its
 // sides is negative.
@@ -99,9 +115,11 @@ TexturedQuad RotoZoomSpriteQuad(const SpriteRecord& sprite, float zoom) {
 }
 
 bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float w,
-                            float h, TexturedQuad& quad, bool* mirrored) {
+                            float h, bool smoothed, TexturedQuad& quad, bool* mirrored) {
   FrameCoords f;
   if (!FindFrameCoords(sprite, k, f)) return false;
+  // Sampled nearest, every pixel centre lies inside the frame's texels.
+  if (smoothed) InsetFrame(sprite, kSmoothedFrameInset, f);
   const float left = std::ceil(x);
   const float top = std::ceil(y);
   const float width = std::ceil(w);
@@ -117,9 +135,10 @@ bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, floa
 }
 
 bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float angle,
-                           float zoom, TexturedQuad& quad) {
+                           float zoom, bool smoothed, TexturedQuad& quad) {
   FrameCoords f;
   if (!FindFrameCoords(sprite, k, f)) return false;
+  InsetFrame(sprite, smoothed ? kSmoothedFrameInset : kTurnedFrameInset, f);
   const float a = angle * 0.017453292f;
   const float sn = std::sin(a);
   const float cs = std::cos(a);
@@ -127,16 +146,12 @@ bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float
   const float cy = static_cast<float>(f.height / 2) + y;
   const float hw = static_cast<float>(f.width) * (zoom * 0.5f);
   const float hh = static_cast<float>(f.height) * (zoom * 0.5f);
-  const float ds = kFrameEdgeInset / static_cast<float>(sprite.textureWidth);
-  const float dt = kFrameEdgeInset / static_cast<float>(sprite.textureHeight);
-  const float left = f.left + ds, right = f.right - ds;
-  const float bottom = f.bottom + dt, top = f.top - dt;
   auto corner = [&](float px, float py, float s, float t) {
     return QuadCorner{std::ceil(cx + cs * px + sn * py), std::ceil(cy - sn * px + cs * py), s, t};
   };
-  quad = {{corner(-hw, -hh, left, top),
-           corner(-hw, hh, left, bottom),
-           corner(hw, hh, right, bottom),
-           corner(hw, -hh, right, top)}};
+  quad = {{corner(-hw, -hh, f.left, f.top),
+           corner(-hw, hh, f.left, f.bottom),
+           corner(hw, hh, f.right, f.bottom),
+           corner(hw, -hh, f.right, f.top)}};
   return true;
 }

@@ -47,12 +47,15 @@ TexturedQuad RotoZoomSpriteQuad(const SpriteRecord& sprite, float zoom);
 
 // Frame k into the rectangle x, y, w, h, each rounded up, the far edges
 // pushed out by 0.1 pixel; a negative size mirrors (mirrored as above).
+// smoothed (linear filtering): its texture coordinates lie half a texel
+// inside the frame's edges, so no sample mixes in another frame's texels.
 bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float w,
-                            float h, TexturedQuad& quad, bool* mirrored);
+                            float h, bool smoothed, TexturedQuad& quad, bool* mirrored);
 
 // Frame k turned by angle degrees (counter-clockwise on the screen) and
 // scaled by zoom about its centre, the frame's top-left at (x, y) before
-// turning; each corner rounded up. Its texture coordinates lie a sliver of
-// a texel inside the frame's edges, so no sample falls in another frame.
+// turning; each corner rounded up. Its texture coordinates lie inside the
+// frame's edges, half a texel when smoothed, else a sliver of one, so no
+// sample falls in another frame.
 bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float angle,
-                           float zoom, TexturedQuad& quad);
+                           float zoom, bool smoothed, TexturedQuad& quad);

@@ -162,34 +162,92 @@ TEST_F(SpriteDrawingTest, FramesComeRowByRowFromTheStrip) {
   EXPECT_EQ(DrawnOutside(49, 49, 4, 4), 0);
 }
 
-// Turned and zoomed, a frame shows only its own texels: a 48 x 32 strip of
-// 16 x 16 frames, each one colour, every frame at angles where pixel
-// centres meet the quad's edges (45 and 135 degrees among them).
-TEST_F(SpriteDrawingTest, TurnedFramesShowOnlyTheirOwnTexels) {
-  Rows strip;
-  for (int32_t y = 0; y < 32; ++y)
-    strip.push_back(y < 16 ? std::string(16, 'R') + std::string(16, 'G') + std::string(16, 'B')
-                           : std::string(16, 'W') + std::string(16, 'Y') + std::string(16, 'C'));
-  ASSERT_EQ(LOADFRAMESTRIP(WritePicture("frames.bmp", strip).c_str(), 14, 16, 16), 1.0);
-  const std::string colours = "RGBWYC";
-  int32_t strayFrames = 0;
-  for (int32_t k = 0; k < 6; ++k) {
-    for (double angle : {0.0, 20.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0, 330.0}) {
-      for (double zoom : {1.0, 2.0, 0.5}) {
-        ClearScreen();
-        SETSMOOTHING(0);
-        BLITFRAMEROTOZOOM(14, k, 100, 100, angle, zoom);
-        int32_t own = 0, strays = 0;
-        for (const std::string& row : Area(60, 60, 100, 100)) {
-          for (char c : row) {
-            if (c == colours[static_cast<size_t>(k)]) ++own;
-            else if (colours.find(c) != std::string::npos) ++strays;
-          }
-        }
-        EXPECT_EQ(strays, 0) << "frame " << k << " at " << angle << ", zoom " << zoom;
-        EXPECT_GT(own, 256 * zoom * zoom * 0.8) << "frame " << k << " at " << angle;
-        strayFrames += strays > 0;
+// A 48 x 32 strip of 16 x 16 frames, each frame one colour (frame k is
+// kFrameColours[k]), so a pixel that takes in another frame's texel, or a
+// texel from beyond the picture, is seen by its colour.
+const std::string kFrameColours = "RGBWYC";
+
+struct FramePixels {
+  int32_t own = 0;
+  int32_t strays = 0;  // neither frame k's colour nor the black background
+};
+
+class FrameTexelsTest : public SpriteDrawingTest {
+ protected:
+  static constexpr int32_t kFrames = 14;
+  void SetUp() override {
+    SpriteDrawingTest::SetUp();
+    Rows strip;
+    for (int32_t y = 0; y < 32; ++y) {
+      std::string row;
+      for (int32_t column = 0; column < 3; ++column)
+        row += std::string(16, kFrameColours[static_cast<size_t>(column + (y < 16 ? 0 : 3))]);
+      strip.push_back(row);
+    }
+    ASSERT_EQ(LOADFRAMESTRIP(WritePicture("frames.bmp", strip).c_str(), kFrames, 16, 16), 1.0);
+  }
+  FramePixels Count(int32_t k) const {
+    FramePixels counted;
+    for (const std::string& row : Area(0, 0, 320, 240)) {
+      for (char c : row) {
+        if (c == kFrameColours[static_cast<size_t>(k)]) ++counted.own;
+        else if (c != 'K') ++counted.strays;
       }
+    }
+    return counted;
+  }
+};
+
+// Turned and zoomed, a frame shows only its own texels: every frame at
+// angles where pixel centres meet the quad's edges (45 and 135 degrees
+// among them), sampled nearest and, smoothed, between texels.
+TEST_F(FrameTexelsTest, TurnedFramesShowOnlyTheirOwnTexels) {
+  int32_t strayFrames = 0;
+  for (double smoothing : {0.0, 1.0}) {
+    for (int32_t k = 0; k < 6; ++k) {
+      for (double angle : {0.0, 20.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0, 330.0}) {
+        for (double zoom : {1.0, 2.0, 0.5}) {
+          ClearScreen();
+          SETSMOOTHING(smoothing);
+          BLITFRAMEROTOZOOM(kFrames, k, 100, 100, angle, zoom);
+          const FramePixels drawn = Count(k);
+          EXPECT_EQ(drawn.strays, 0) << "frame " << k << " at " << angle << ", zoom " << zoom
+                                     << ", smoothing " << smoothing;
+          EXPECT_GT(drawn.own, 256 * zoom * zoom * 0.8) << "frame " << k << " at " << angle;
+          strayFrames += drawn.strays > 0;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(strayFrames, 0);
+}
+
+// Stretched larger, smaller or mirrored, a smoothed frame still keeps to
+// its own texels; so does a plain blit, smoothed or not.
+TEST_F(FrameTexelsTest, StretchedFramesShowOnlyTheirOwnTexels) {
+  struct Size {
+    double w, h;
+  };
+  int32_t strayFrames = 0;
+  for (double smoothing : {0.0, 1.0}) {
+    for (int32_t k = 0; k < 6; ++k) {
+      for (const Size& size : {Size{16, 16}, Size{40, 24}, Size{7, 9}, Size{33, 5}, Size{90, 90},
+                               Size{-30, 20}, Size{20, -30}}) {
+        ClearScreen();
+        SETSMOOTHING(smoothing);
+        BLITFRAMESTRETCHED(kFrames, k, 110.3, 110, size.w, size.h);
+        const FramePixels drawn = Count(k);
+        EXPECT_EQ(drawn.strays, 0) << "frame " << k << " into " << size.w << " x " << size.h
+                                   << ", smoothing " << smoothing;
+        EXPECT_GE(drawn.own, std::abs(size.w * size.h)) << "frame " << k;
+        strayFrames += drawn.strays > 0;
+      }
+      ClearScreen();
+      SETSMOOTHING(smoothing);
+      BLITFRAME(kFrames, k, 99.6, 100);
+      const FramePixels blit = Count(k);
+      EXPECT_EQ(blit.own, 256) << "frame " << k;
+      EXPECT_EQ(blit.strays, 0) << "frame " << k;
     }
   }
   EXPECT_EQ(strayFrames, 0);
