@@ -33,13 +33,10 @@ class FontRoom final : public ImageRoom {
   bool Fits(int64_t width, int64_t height) const override {
     if (width > INT16_MAX || height > INT16_MAX) return true;  // refused by the readers
     const GlyphGrid grid = GlyphGridOf(static_cast<int16_t>(width), static_cast<int16_t>(height));
-    if (grid.width <= 0 || grid.height <= 0) return true;
-    // Each glyph's pixels, then its row flags.
+    SoftImageBlocks glyph;
+    if (!SoftImageBlocksOf(grid.width, grid.height, glyph)) return true;
     std::vector<uint32_t> sizes;
-    for (int32_t i = 0; i < grid.count; ++i) {
-      sizes.push_back(static_cast<uint32_t>(grid.width * grid.height * 2));
-      sizes.push_back(static_cast<uint32_t>(grid.height));
-    }
+    for (int32_t i = 0; i < grid.count; ++i) sizes.insert(sizes.end(), glyph.sizes, glyph.sizes + 2);
     return UpperWouldFit(sizes);
   }
 };

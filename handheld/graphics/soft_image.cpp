@@ -17,21 +17,10 @@ constexpr int32_t kLargestSide = 32767;
 
 void OutOfMemory() { std::printf("Out of memory\n"); }
 
-// The blocks of a w x h image, in the order they are asked for: its pixels,
-// then its row flags. False when it has no pixels or they pass 4 GB.
-struct ImageBlocks {
-  uint32_t sizes[2];
-};
-bool BlocksOf(int64_t w, int64_t h, ImageBlocks& blocks) {
-  if (w <= 0 || h <= 0 || w > UINT32_MAX / 2 / h) return false;
-  blocks = {{static_cast<uint32_t>(w * h * 2), static_cast<uint32_t>(h)}};
-  return true;
-}
-
 // Both buffers for w x h; false (nothing held) when either cannot be had.
 bool Allocate(SoftImage& image, int32_t w, int32_t h) {
-  ImageBlocks blocks;
-  if (!BlocksOf(w, h, blocks)) return false;
+  SoftImageBlocks blocks;
+  if (!SoftImageBlocksOf(w, h, blocks)) return false;
   image.pixels = static_cast<uint16_t*>(UpperMalloc(blocks.sizes[0]));
   image.rowFlags = static_cast<uint8_t*>(UpperMalloc(blocks.sizes[1]));
   if (!image.pixels || !image.rowFlags) {
@@ -51,12 +40,18 @@ void Release(void* block) {
 
 SoftImage::~SoftImage() { FreeSoftImage(*this); }
 
+bool SoftImageBlocksOf(int64_t w, int64_t h, SoftImageBlocks& blocks) {
+  if (w <= 0 || h <= 0 || w > UINT32_MAX / 2 / h) return false;
+  blocks = {{static_cast<uint32_t>(w * h * 2), static_cast<uint32_t>(h)}};
+  return true;
+}
+
 bool SoftImageRoom::Fits(int64_t width, int64_t height) const {
   // An empty picture takes nothing; its load fails elsewhere.
   if (width <= 0 || height <= 0) return true;
-  ImageBlocks blocks;
+  SoftImageBlocks blocks;
   const void* const released[] = {replaced_.pixels, replaced_.rowFlags};
-  return BlocksOf(width, height, blocks) && UpperWouldFit(blocks.sizes, released);
+  return SoftImageBlocksOf(width, height, blocks) && UpperWouldFit(blocks.sizes, released);
 }
 
 void InitSoftImage(SoftImage& image) {

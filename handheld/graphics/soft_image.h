@@ -40,6 +40,14 @@ struct SoftImage {
   const uint16_t* Row(int32_t y) const { return pixels + int64_t{y} * width; }
 };
 
+// The blocks upper memory gives a w x h image, in the order they are asked
+// for: its pixels, then its row flags. False when it has no pixels or they
+// pass 4 GB.
+struct SoftImageBlocks {
+  uint32_t sizes[2];
+};
+bool SoftImageBlocksOf(int64_t w, int64_t h, SoftImageBlocks& blocks);
+
 // Whether upper memory has room now for a picture of width x height
 // converted whole into `replaced`, whose blocks the conversion gives back
 // first. The image readers ask it from a file's header.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 
 #include "handheld/device/display_model.h"
@@ -15,7 +16,22 @@
 
 namespace {
 
-using DeviceModelTest = HandheldTest;
+class DeviceModelTest : public HandheldTest {
+ protected:
+  // Writes each name through the model of a root at /inner: each must land
+  // in /inner/beside.txt, never in the file beside /inner.
+  void ExpectEachWriteInTheRoot(DeviceModel& inner, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      std::remove(Card("/inner/beside.txt").c_str());
+      FILE* file = inner.OpenStream(name, "wb");
+      ASSERT_NE(file, nullptr) << name;
+      std::fputs(name, file);
+      std::fclose(file);
+      EXPECT_EQ(ReadCardFile("/inner/beside.txt"), name);
+      EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root") << name;
+    }
+  }
+};
 
 TEST_F(DeviceModelTest, AbsolutePathsLieUnderTheRoot) {
   HandheldDevice& device = Model();
@@ -44,18 +60,9 @@ TEST_F(DeviceModelTest, NoNameLeavesTheRoot) {
   MakeFolder("/inner/mnt/sd/game");
   DeviceModel inner(Card("/inner"));
   std::filesystem::current_path(Card("/inner/mnt/sd/game"));
-  const char* names[] = {"/../beside.txt", "/..//../beside.txt", "/mnt/../../../beside.txt",
-                         "../../../../beside.txt", "../../../../../../../beside.txt",
-                         "./.././../../.././beside.txt"};
-  for (const char* name : names) {
-    std::remove(Card("/inner/beside.txt").c_str());
-    FILE* file = inner.OpenStream(name, "wb");
-    ASSERT_NE(file, nullptr) << name;
-    std::fputs(name, file);
-    std::fclose(file);
-    EXPECT_EQ(ReadCardFile("/inner/beside.txt"), name);
-    EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root") << name;
-  }
+  ExpectEachWriteInTheRoot(inner, {"/../beside.txt", "/..//../beside.txt", "/mnt/../../../beside.txt",
+                                   "../../../../beside.txt", "../../../../../../../beside.txt",
+                                   "./.././../../.././beside.txt"});
   EXPECT_EQ(inner.RemovePath("/../beside.txt"), 0);
   EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root");
   // A ".." past a folder that is not there fails, as on the device.
@@ -90,17 +97,11 @@ TEST_F(DeviceModelTest, LinksNeverLeadOutOfTheRoot) {
   fs::create_symlink(Card("/beside.txt"), Card("/inner/mnt/sd/game/file"));
   DeviceModel inner(Card("/inner"));
   fs::current_path(Card("/inner/mnt/sd/game"));
-  const char* names[] = {"/lnk/../beside.txt", "/lnk/lnk/../../../beside.txt",
-                         "selfl/../../../../beside.txt", "selfl/selfl/../../../../../beside.txt",
-                         "up/../beside.txt", "/mnt/sd/game/up/beside.txt"};
+  const auto names = {"/lnk/../beside.txt", "/lnk/lnk/../../../beside.txt",
+                      "selfl/../../../../beside.txt", "selfl/selfl/../../../../../beside.txt",
+                      "up/../beside.txt", "/mnt/sd/game/up/beside.txt"};
+  ExpectEachWriteInTheRoot(inner, names);
   for (const char* name : names) {
-    std::remove(Card("/inner/beside.txt").c_str());
-    FILE* file = inner.OpenStream(name, "wb");
-    ASSERT_NE(file, nullptr) << name;
-    std::fputs(name, file);
-    std::fclose(file);
-    EXPECT_EQ(ReadCardFile("/inner/beside.txt"), name);
-    EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root") << name;
     EXPECT_EQ(inner.HostPath(name), fs::canonical(Card("/inner")).string() + "/beside.txt") << name;
   }
   EXPECT_EQ(inner.RemovePath("/lnk/../beside.txt"), 0);

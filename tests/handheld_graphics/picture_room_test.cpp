@@ -97,12 +97,7 @@ TEST_F(PictureRoomTest, ASpriteMustFitWhatIsFree) {
 // fit leaves the old picture in place. A 7 KB 1-bit 4096 x 4096 PNG as a
 // stage background is refused at once, whatever is free.
 TEST_F(PictureRoomTest, ABackgroundMustFitWhatIsFreeOnceItsOldPictureIsGone) {
-  PngPicture huge;
-  huge.width = huge.height = 4096;
-  huge.colourType = PNG_COLOR_TYPE_GRAY;
-  huge.bitDepth = 1;
-  huge.rows.assign(size_t{512} * 4096, 0);
-  const std::vector<uint8_t> file = BuildPng(huge);
+  const std::vector<uint8_t> file = BuildPng(LowBitPng(4096, 4096, PNG_COLOR_TYPE_GRAY));
   ASSERT_LT(file.size(), 10000u);
   std::ofstream("huge.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));

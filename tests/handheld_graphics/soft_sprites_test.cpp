@@ -198,12 +198,7 @@ TEST_F(SoftSpritesTest, ClippedStretchesKeepTheirPixelsAndNeverMirror) {
 // picture is refused with a line, before 64 MB are decoded, and the
 // sprite stays free.
 TEST_F(SoftSpritesTest, APictureTooLargeIsRefusedWithALine) {
-  PngPicture picture;
-  picture.width = picture.height = 4097;
-  picture.colourType = PNG_COLOR_TYPE_GRAY;
-  picture.bitDepth = 1;
-  picture.rows.assign(size_t{513} * 4097, 0);
-  const std::vector<uint8_t> file = BuildPng(picture);
+  const std::vector<uint8_t> file = BuildPng(LowBitPng(4097, 4097, PNG_COLOR_TYPE_GRAY));
   std::ofstream("huge.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   ASSERT_TRUE(LoadPicture(8, 2, 2, Numbered));

@@ -42,17 +42,6 @@ TEST(ImageSizeLimit, AtMostTwoToTheTwentyFourPixels) {
 // Low-bit pictures just past the bound, their files a few kilobytes (PNG)
 // or two megabytes (BMP): refused with the line, the image untouched (PNG)
 // or emptied (BMP), as their readers fail.
-PngPicture LowBitPng(uint32_t width, uint32_t height, int type) {
-  PngPicture p;
-  p.width = width;
-  p.height = height;
-  p.colourType = type;
-  p.bitDepth = 1;
-  p.rows.assign((width + 7) / 8 * size_t{height}, 0);
-  if (type == PNG_COLOR_TYPE_PALETTE) p.palette = {{10, 20, 30}, {40, 50, 60}};
-  return p;
-}
-
 TEST(ImageSizeLimit, PngPicturesPastTheBoundAreRefusedWithALine) {
   const struct {
     const char* name;

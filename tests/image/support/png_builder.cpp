@@ -54,3 +54,14 @@ std::vector<uint8_t> BuildPng(const PngPicture& p) {
   if (!ok) out.clear();
   return out;
 }
+
+PngPicture LowBitPng(uint32_t width, uint32_t height, int type) {
+  PngPicture p;
+  p.width = width;
+  p.height = height;
+  p.colourType = type;
+  p.bitDepth = 1;
+  p.rows.assign((width + 7) / 8 * size_t{height}, 0);
+  if (type == PNG_COLOR_TYPE_PALETTE) p.palette = {{10, 20, 30}, {40, 50, 60}};
+  return p;
+}

@@ -22,3 +22,7 @@ struct PngPicture {
 
 // The PNG file; empty when libpng refused the picture.
 std::vector<uint8_t> BuildPng(const PngPicture& picture);
+
+// A 1-bit grey or palette picture of width x height, every sample 0: its
+// file is a few kilobytes however many pixels it holds.
+PngPicture LowBitPng(uint32_t width, uint32_t height, int type);
