@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/blit_commands.h"
@@ -251,6 +253,72 @@ TEST_F(FrameTexelsTest, StretchedFramesShowOnlyTheirOwnTexels) {
     }
   }
   EXPECT_EQ(strayFrames, 0);
+}
+
+// Texel (x, y) of frame k in a 48 x 32 strip of 16 x 16 frames: texels
+// beside and below each other differ, and so do the frames.
+char PatternTexel(int32_t k, int32_t x, int32_t y) {
+  const std::string letters = "RGBWYCM123456789";
+  return letters[static_cast<size_t>((x + 3 * y + 5 * k) % 16)];
+}
+
+// Frame k drawn w x h, pixel (px, py) showing the texel at(px, py).
+template <typename At>
+Rows FrameDrawn(int32_t k, int32_t w, int32_t h, At at) {
+  Rows rows;
+  for (int32_t py = 0; py < h; ++py) {
+    std::string row;
+    for (int32_t px = 0; px < w; ++px) {
+      const auto [x, y] = at(px, py);
+      row += PatternTexel(k, x, y);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// What keeps smoothed frames inside their edges leaves the other draws as
+// they were: a plain blit, smoothed or not, and frames stretched or turned
+// unsmoothed by whole steps show every texel whole, each in its place.
+TEST_F(SpriteDrawingTest, PlainAndUnsmoothedFramesShowEveryTexelInItsPlace) {
+  Rows strip;
+  for (int32_t y = 0; y < 32; ++y) {
+    std::string row;
+    for (int32_t x = 0; x < 48; ++x) row += PatternTexel(x / 16 + 3 * (y / 16), x % 16, y % 16);
+    strip.push_back(row);
+  }
+  ASSERT_EQ(LOADFRAMESTRIP(WritePicture("pattern.bmp", strip).c_str(), 14, 16, 16), 1.0);
+  struct Case {
+    const char* name;
+    double smoothing;
+    std::function<void(int32_t)> draw;
+    int32_t left, top, w, h;
+    std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)> at;
+  };
+  const auto same = [](int32_t px, int32_t py) { return std::pair{px, py}; };
+  const Case cases[] = {
+      {"blit", 0, [](int32_t k) { BLITFRAME(14, k, 99.6, 100); }, 100, 100, 16, 16, same},
+      {"blit, smoothed", 1, [](int32_t k) { BLITFRAME(14, k, 99.6, 100); }, 100, 100, 16, 16, same},
+      {"stretched 2 x 3", 0, [](int32_t k) { BLITFRAMESTRETCHED(14, k, 110, 110, 32, 48); }, 110, 110, 32, 48,
+       [](int32_t px, int32_t py) { return std::pair{px / 2, py / 3}; }},
+      {"stretched, mirrored", 0, [](int32_t k) { BLITFRAMESTRETCHED(14, k, 110, 110, -32, 48); }, 78, 110, 32,
+       48, [](int32_t px, int32_t py) { return std::pair{15 - px / 2, py / 3}; }},
+      {"zoomed 2", 0, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 0, 2); }, 92, 92, 32, 32,
+       [](int32_t px, int32_t py) { return std::pair{px / 2, py / 2}; }},
+      {"turned 90, zoomed 2", 0, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 90, 2); }, 92, 92, 32, 32,
+       [](int32_t px, int32_t py) { return std::pair{15 - py / 2, px / 2}; }},
+      {"turned 180", 0, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 180, 1); }, 100, 100, 16, 16,
+       [](int32_t px, int32_t py) { return std::pair{15 - px, 15 - py}; }},
+  };
+  for (const Case& c : cases) {
+    for (int32_t k = 0; k < 6; ++k) {
+      ClearScreen();
+      SETSMOOTHING(c.smoothing);
+      c.draw(k);
+      EXPECT_EQ(Area(c.left, c.top, c.w, c.h), FrameDrawn(k, c.w, c.h, c.at)) << c.name << ", frame " << k;
+      EXPECT_EQ(DrawnOutside(c.left, c.top, c.w, c.h), 0) << c.name << ", frame " << k;
+    }
+  }
 }
 
 TEST_F(SpriteDrawingTest, FramesOutsideTheStripDrawNothing) {

@@ -93,6 +93,28 @@ TEST_F(PictureRoomTest, ASpriteMustFitWhatIsFree) {
   EXPECT_EQ(Pixel(1, 1), Rgb565FromColor(Grey(1, 1)));
 }
 
+// An image read from a file must fit whole, its old picture given back
+// first; when only a rectangle of the file is converted, only that part
+// must fit.
+TEST_F(PictureRoomTest, AnImageFileMustFitWhatIsFreeUnlessOnlyAPartIsTaken) {
+  WritePicture("fits.png", 126, 256, Grey);
+  WritePicture("past.png", 129, 256, Grey);
+  LeaveRuns(1);
+  SoftImage image;
+  ExpectRefusedFromTheHeader(Run([&] { return LoadSoftImageFile(image, "past.png", kDefaultSoftKey, nullptr); }),
+                             "File past.png is too large: 129 x 256 pixels");
+  EXPECT_EQ(image.pixels, nullptr);
+  ImageRect part{0, 63, 0, 63};
+  const Load cut = Run([&] { return LoadSoftImageFile(image, "past.png", kDefaultSoftKey, &part); });
+  EXPECT_TRUE(cut.taken) << cut.said;
+  EXPECT_EQ(image.width, 64);
+  const Load whole = Run([&] { return LoadSoftImageFile(image, "fits.png", kDefaultSoftKey, nullptr); });
+  EXPECT_TRUE(whole.taken) << whole.said;
+  EXPECT_EQ(image.width, 126);
+  ASSERT_NE(image.pixels, nullptr);
+  EXPECT_EQ(image.pixels[1], Rgb565FromColor(Grey(1, 0)));
+}
+
 // A background takes the room its old picture gives back; one that cannot
 // fit leaves the old picture in place. A 7 KB 1-bit 4096 x 4096 PNG as a
 // stage background is refused at once, whatever is free.

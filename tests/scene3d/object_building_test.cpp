@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scene3d/mesh_object_x.h"
+#include "tests/scene3d/support/address_space_limit.h"
 #include "tests/scene3d/support/recording_scene.h"
 
 namespace {
@@ -170,6 +171,46 @@ TEST(ObjectBuilding, NormalModesComputeFlatOrSmoothNormals) {
   Build(scene, 0, 0, {kFive[0], kFive[1], kFive[2]});
   EXPECT_EQ(scene.slots[0].meshes[0].normalsFinal, 0);
   EXPECT_EQ(scene.slots[0].meshes[0].frames[0].packed[1].normalIndex, 0);
+}
+
+TEST(ObjectBuilding, AnObjectWhoseTrianglesCannotBeBuiltIsLoadedEmpty) {
+  if (kAddressSanitizer) GTEST_SKIP() << "no address space limit under the address sanitizer";
+  // A fan of 200,000 vertices packs into 3 MB, then asks for 53 MB of
+  // triangles: with 20 MB to spare it ends as an object of too many colours
+  // does, loaded and empty, not as a frame without triangles. A neighbour
+  // keeps its triangle, and with the memory back the fan builds.
+  constexpr int32_t kFan = 200000;
+  const int code = ExitCodeInChild([] {
+    RecordingScene scene;
+    scene.normalMode = 0;
+    Build(scene, 1, 0, {kFive[0], kFive[1], kFive[2]});
+    auto beginFan = [&] {
+      scene.BeginObject(2, 2);
+      for (int32_t i = 0; i < kFan; ++i) {
+        scene.AddObjectVertex(float(i % 256), float(i / 256 % 256), float(i % 7), 0, 0, 0xFFFFFF);
+      }
+    };
+    beginFan();
+    AddressSpaceCap cap(int64_t{20} << 20);
+    if (!cap.Capped()) return 100;
+    scene.EndObject();
+    const ObjectSlot& fan = scene.slots[2];
+    int flags = 0;
+    if (fan.loaded != 1 || fan.meshes.count != 1 || fan.meshes[0].frames.count != 0) flags |= 1;
+    if (scene.slots[1].meshes[0].frames[0].triangles.count != 3) flags |= 2;
+    cap.Lift();
+    beginFan();
+    scene.EndObject();
+    if (fan.meshes[0].frames.count != 1 || fan.meshes[0].frames[0].triangles.count != 3 * (kFan - 2)) {
+      flags |= 4;
+    }
+    return flags;
+  });
+  ASSERT_GE(code, 0) << "the child did not exit";
+  ASSERT_NE(code, 100) << "no address space limit";
+  EXPECT_FALSE(code & 1) << "the object kept a frame it could not build";
+  EXPECT_FALSE(code & 2) << "the neighbour lost its triangle";
+  EXPECT_FALSE(code & 4) << "no build with the memory back";
 }
 
 }  // namespace

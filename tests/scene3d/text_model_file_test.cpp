@@ -14,6 +14,7 @@
 #include "scene3d/model_file_record.h"
 #include "scene3d/packed_model_file.h"
 #include "scene3d/text_model_file.h"
+#include "tests/scene3d/support/address_space_limit.h"
 #include "tests/scene3d/support/recording_scene.h"
 #include "tests/scene3d/support/scene_test_folder.h"
 
@@ -245,24 +246,6 @@ TEST_F(TextModelFile, ModelsAskingToBuildTooMuchFailBeforeBuilding) {
     EXPECT_EQ(scene.slots[1].loaded, 0);
     EXPECT_EQ(scene.slots[1].meshes[0].frames.count, 0);
   }
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// The process's address space in bytes.
-int64_t AddressSpace() {
-  long pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  return int64_t{pages} * sysconf(_SC_PAGESIZE);
 }
 
 TEST_F(TextModelFile, ALoadThatCannotBuildEveryFrameFails) {
