@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "core/call_by_name.h"
@@ -157,22 +161,39 @@ TEST_F(SystemCommandsTest, CallByNameCallsTheFirstEqualName) {
   SetCallByNameTable(nullptr, 0);
 }
 
+// The test library under a name that is its own lower case, wherever the
+// build lies (a folder with capitals would not load once lower-cased).
+class LowerCasedLibraryCopy {
+ public:
+  LowerCasedLibraryCopy()
+      : path_("/tmp/quorral-test-library-" + std::to_string(getpid()) + ".so") {
+    std::filesystem::copy_file(QUORRAL_TEST_LIBRARY, path_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  ~LowerCasedLibraryCopy() { std::remove(path_.c_str()); }
+  const char* Path() const { return path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
 TEST_F(SystemCommandsTest, LibrariesLoadOnceUnderTheirLowerCasedName) {
   system_.debuggerPresent = true;
   engineSettings.debugMode = 1;
-  BasicString path(QUORRAL_TEST_LIBRARY);
+  const LowerCasedLibraryCopy library;
+  BasicString path(library.Path());
   void* answer = nullptr;
   BindLibraryFunction(path, "QuorralTestAnswer", &answer);
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(reinterpret_cast<int (*)()>(answer)(), 42);
 
-  std::string upper = QUORRAL_TEST_LIBRARY;
+  std::string upper = library.Path();
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   BasicString shouted(upper.c_str());
   void* again = nullptr;
   BindLibraryFunction(shouted, "QuorralTestAnswer", &again);
   EXPECT_EQ(again, answer);
-  EXPECT_STREQ(shouted.GetText(), QUORRAL_TEST_LIBRARY);  // lower-cased in place
+  EXPECT_STREQ(shouted.GetText(), library.Path());  // lower-cased in place
   EXPECT_EQ(loadedLibraries.handles.count, 1);
 
   void* missing = &again;
