@@ -306,6 +306,28 @@ TEST_F(FullQueue, ABurstIsReadManyAPassButNotAllBeforeItsNeighbour) {
   EXPECT_LT(otherPass, last) << "the burst's passes " << first << " to " << last;
 }
 
+// The client's side: what waits whole on its own connection is read in
+// the same pass, however much.
+TEST_F(FullQueue, AClientReadsTheWholePacketsWaitingOnItsConnectionInAPass) {
+  std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
+  ScriptedPeer server;
+  JoinScriptedServer(*client, server, 200);
+  ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
+
+  constexpr int kBurst = 512;
+  {
+    SessionLock stall(*client);
+    for (int i = 0; i < kBurst; ++i) {
+      ASSERT_TRUE(server.Send(MakePacket(MsgData, 201, 300, std::to_string(i))));
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*client, 201) == kBurst; }));
+  // None of them is the server's own.
+  const auto [perPass, texts, otherPass] = Arrivals(*client, 201, kServerId);
+  EXPECT_EQ(texts, Numbers(kBurst));
+  EXPECT_LE(perPass.rbegin()->first - perPass.begin()->first, 1u);
+}
+
 TEST_F(FullQueue, AJoinBeyondAConnectionsShareAnswersAtOnce) {
   HostedSession host;
   ASSERT_TRUE(host.Host());
