@@ -306,6 +306,25 @@ TEST_F(FullQueue, ABurstIsReadManyAPassButNotAllBeforeItsNeighbour) {
   EXPECT_LT(otherPass, last) << "the burst's passes " << first << " to " << last;
 }
 
+// Packets read in one pass are each checked after those before them were
+// served: a message behind its sender's leave is from no player any more.
+TEST_F(FullQueue, AMessageReadInThePassOfItsSendersLeaveIsDropped) {
+  BurstToTheHost setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start());
+  HostedSession& host = setup.host;
+  const int32_t reader = setup.reader, leaver = setup.burster;
+  const int32_t stayer = RawJoin(setup.fd);
+  ASSERT_GT(stayer, 0);
+  const int32_t players = host.RemoteCount();
+
+  SendAll(setup.fd, Frame(WireBytes(MakePacket(MsgLeave, kServerId, leaver))) +
+                        Frame(WireBytes(MakePacket(MsgData, reader, leaver, "after its leave"))) +
+                        Frame(WireBytes(MakePacket(MsgData, reader, stayer, "still here"))));
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, reader) > 0; }));
+  EXPECT_EQ(QueuedTexts(*host, reader), std::vector<std::string>{"still here"});
+  EXPECT_EQ(host.RemoteCount(), players - 1);
+}
+
 // The client's side: what waits whole on its own connection is read in
 // the same pass, however much.
 TEST_F(FullQueue, AClientReadsTheWholePacketsWaitingOnItsConnectionInAPass) {
