@@ -196,43 +196,79 @@ int32_t RawJoin(int fd) {
   return packet.recipient;
 }
 
-TEST_F(FullQueue, APassReadsTheWaitingPacketsOfAConnectionUpToABound) {
+// What a local player's queue holds of a burst: how many came in each
+// pass, their texts in order, and the pass of the one message from the
+// other sender.
+struct BurstArrivals {
+  std::map<uint64_t, int> perPass;
+  std::vector<std::string> texts;
+  uint64_t otherPass = 0;
+};
+
+BurstArrivals Arrivals(NetSession& session, int32_t reader, int32_t otherId) {
+  BurstArrivals arrivals;
+  SessionLock hold(session);
+  for (const PacketNode* node = FindPlayer(session.localPlayers, reader)->queue.first; node;
+       node = node->next) {
+    if (node->sender == otherId) {
+      arrivals.otherPass = node->pass;
+      continue;
+    }
+    ++arrivals.perPass[node->pass];
+    arrivals.texts.push_back(PayloadText(node->Packet()));
+  }
+  return arrivals;
+}
+
+std::string Burst(int count, int32_t to, int32_t from) {
+  std::string burst;
+  for (int i = 0; i < count; ++i) {
+    burst += Frame(WireBytes(MakePacket(MsgData, to, from, std::to_string(i))));
+  }
+  return burst;
+}
+
+// A host with a player its game reads; a plain connection with a player
+// that sends bursts, and a neighbouring connection with one player.
+struct BurstToTheHost {
+  ~BurstToTheHost() {
+    if (fd >= 0) close(fd);
+  }
+  void Start() {
+    ASSERT_TRUE(host.Host());
+    reader = AddLocalPlayer(*host, "read");
+    fd = ConnectRaw(host.Port());
+    ASSERT_GE(fd, 0);
+    burster = RawJoin(fd);
+    ASSERT_GT(burster, 0);
+    ASSERT_TRUE(other.Connect(host.Port()));
+    otherId = other.Join("other");
+  }
+
   HostedSession host;
-  ASSERT_TRUE(host.Host());
-  const int32_t reader = AddLocalPlayer(*host, "read");
-  const int fd = ConnectRaw(host.Port());
-  ASSERT_GE(fd, 0);
-  const int32_t burster = RawJoin(fd);
-  ASSERT_GT(burster, 0);
+  int32_t reader = 0;
+  int fd = -1;
+  int32_t burster = 0;
   ScriptedPeer other;
-  ASSERT_TRUE(other.Connect(host.Port()));
-  const int32_t otherId = other.Join("other");
+  int32_t otherId = 0;
+};
+
+TEST_F(FullQueue, APassReadsTheWaitingPacketsOfAConnectionUpToABound) {
+  BurstToTheHost setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start());
+  HostedSession& host = setup.host;
+  ScriptedPeer& other = setup.other;
+  const int32_t reader = setup.reader, burster = setup.burster, otherId = setup.otherId;
+  const int fd = setup.fd;
 
   // The whole burst in one write, so that it waits whole for a pass.
   constexpr int kBurst = 10 * kMaxReadsPerPass;
-  std::string burst;
-  for (int i = 0; i < kBurst; ++i) {
-    burst += Frame(WireBytes(MakePacket(MsgData, reader, burster, std::to_string(i))));
-  }
-  SendAll(fd, burst);
+  SendAll(fd, Burst(kBurst, reader, burster));
   ASSERT_TRUE(other.Send(MakePacket(MsgData, reader, otherId, "other")));
   const uint64_t otherSent = host.Passes();
   ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, reader) == kBurst + 1; }));
 
-  std::map<uint64_t, int> perPass;
-  std::vector<std::string> texts;
-  uint64_t otherPass = 0;
-  SessionLock hold(*host);
-  for (const PacketNode* node = FindPlayer(host->localPlayers, reader)->queue.first; node;
-       node = node->next) {
-    if (node->sender == otherId) {
-      otherPass = node->pass;
-      continue;
-    }
-    ++perPass[node->pass];
-    texts.push_back(PayloadText(node->Packet()));
-  }
-  hold.Release();
+  const auto [perPass, texts, otherPass] = Arrivals(*host, reader, otherId);
   EXPECT_EQ(texts, Numbers(kBurst));
   for (const auto& [pass, count] : perPass) EXPECT_LE(count, kMaxReadsPerPass) << pass;
   // Not one a pass: a few passes for the whole burst.
@@ -240,7 +276,75 @@ TEST_F(FullQueue, APassReadsTheWaitingPacketsOfAConnectionUpToABound) {
             static_cast<uint64_t>(kBurst / kMaxReadsPerPass + 2));
   // The other connection had its turn meanwhile.
   EXPECT_LE(otherPass, otherSent + 2);
-  close(fd);
+}
+
+// A burst of a set size, whatever the bound: both it and a neighbour's
+// message wait whole for the same pass; the burst is read many packets a
+// pass, yet not all in one, so the neighbour is served before its end.
+TEST_F(FullQueue, ABurstIsReadManyAPassButNotAllBeforeItsNeighbour) {
+  BurstToTheHost setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start());
+  HostedSession& host = setup.host;
+  ScriptedPeer& other = setup.other;
+  const int32_t reader = setup.reader, burster = setup.burster, otherId = setup.otherId;
+  const int fd = setup.fd;
+
+  constexpr int kBurst = 512;  // within a queue, and some 12 KB: within the socket's buffer
+  {
+    SessionLock stall(*host);  // the worker waits for it meanwhile
+    SendAll(fd, Burst(kBurst, reader, burster));
+    ASSERT_TRUE(other.Send(MakePacket(MsgData, reader, otherId, "other")));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, reader) == kBurst + 1; }));
+
+  const auto [perPass, texts, otherPass] = Arrivals(*host, reader, otherId);
+  EXPECT_EQ(texts, Numbers(kBurst));
+  const uint64_t first = perPass.begin()->first;
+  const uint64_t last = perPass.rbegin()->first;
+  // Eight packets a pass at the least: a connection's rate is not the pass rate.
+  EXPECT_LE(last - first, static_cast<uint64_t>(kBurst / 8)) << first << " to " << last;
+  EXPECT_LT(otherPass, last) << "the burst's passes " << first << " to " << last;
+}
+
+// Packets read in one pass are each checked after those before them were
+// served: a message behind its sender's leave is from no player any more.
+TEST_F(FullQueue, AMessageReadInThePassOfItsSendersLeaveIsDropped) {
+  BurstToTheHost setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start());
+  HostedSession& host = setup.host;
+  const int32_t reader = setup.reader, leaver = setup.burster;
+  const int32_t stayer = RawJoin(setup.fd);
+  ASSERT_GT(stayer, 0);
+  const int32_t players = host.RemoteCount();
+
+  SendAll(setup.fd, Frame(WireBytes(MakePacket(MsgLeave, kServerId, leaver))) +
+                        Frame(WireBytes(MakePacket(MsgData, reader, leaver, "after its leave"))) +
+                        Frame(WireBytes(MakePacket(MsgData, reader, stayer, "still here"))));
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, reader) > 0; }));
+  EXPECT_EQ(QueuedTexts(*host, reader), std::vector<std::string>{"still here"});
+  EXPECT_EQ(host.RemoteCount(), players - 1);
+}
+
+// The client's side: what waits whole on its own connection is read in
+// the same pass, however much.
+TEST_F(FullQueue, AClientReadsTheWholePacketsWaitingOnItsConnectionInAPass) {
+  std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
+  ScriptedPeer server;
+  JoinScriptedServer(*client, server, 200);
+  ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
+
+  constexpr int kBurst = 512;
+  {
+    SessionLock stall(*client);
+    for (int i = 0; i < kBurst; ++i) {
+      ASSERT_TRUE(server.Send(MakePacket(MsgData, 201, 300, std::to_string(i))));
+    }
+  }
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*client, 201) == kBurst; }));
+  // None of them is the server's own.
+  const auto [perPass, texts, otherPass] = Arrivals(*client, 201, kServerId);
+  EXPECT_EQ(texts, Numbers(kBurst));
+  EXPECT_LE(perPass.rbegin()->first - perPass.begin()->first, 1u);
 }
 
 TEST_F(FullQueue, AJoinBeyondAConnectionsShareAnswersAtOnce) {

@@ -330,6 +330,16 @@ inline NlSocket JoinScriptedServer(NetSession& session, ScriptedPeer& server, in
   return server.Socket();
 }
 
+// Adds a player to a session joined to a scripted server, which answers
+// its join with id.
+inline void AddScriptedPlayer(NetSession& session, ScriptedPeer& server, int32_t id) {
+  auto added = std::async(std::launch::async, [&] { return AddLocalPlayer(session, "C"); });
+  NetPacket join;
+  ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, id, kServerId)));
+  ASSERT_EQ(added.get(), id);
+}
+
 // How many messages wait for a local player, counted under the mutex.
 inline int32_t QueuedCount(NetSession& session, int32_t id) {
   SessionLock hold(session);

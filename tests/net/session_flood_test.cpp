@@ -163,11 +163,7 @@ TEST_F(SessionFlood, AClientWhoseGameDoesNotReadKeepsReadingAndDropsTheNewest) {
   NetSession* client = NewSession();
   ScriptedPeer server;
   JoinScriptedServer(*client, server, 200);
-  auto added = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "C"); });
-  NetPacket join;
-  ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
-  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 201, kServerId)));
-  ASSERT_EQ(added.get(), 201);
+  ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
 
   constexpr int kMessages = 3 * kMaxQueuedMessages;
   for (int i = 0; i < kMessages; ++i) {

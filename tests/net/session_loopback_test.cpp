@@ -70,21 +70,25 @@ TEST_F(SessionLoopback, TheHostHandsAClientsMessageToItsOwnPlayerInThePassThatRe
   ScriptedPeer a;
   ASSERT_TRUE(a.Connect(host.Port()));
   const int32_t theirs = a.Join("A");
-  const uint64_t before = host.Passes();
-  ASSERT_TRUE(a.Send(MakePacket(MsgData, mine, theirs, "over here")));
-  ASSERT_TRUE(WaitUntil([&] { return !Queued(*host, mine).empty(); }));
-  const QueuedMessage node = Queued(*host, mine)[0];
-  EXPECT_EQ(PayloadText(node.packet), "over here");
-  EXPECT_EQ(node.packet.sender, theirs);
-  EXPECT_LE(node.pass - before, 2u);
-  // Taken straight from the client's connection, not routed back to the
-  // host through its own.
-  EXPECT_NE(node.connection, host->ownSocket.load());
+  // Addressed to the player, then a broadcast, whose copy is addressed to it.
+  for (const int32_t to : {mine, kEveryPlayer}) {
+    const uint64_t before = host.Passes();
+    ASSERT_TRUE(a.Send(MakePacket(MsgData, to, theirs, "over here")));
+    ASSERT_TRUE(WaitUntil([&] { return !Queued(*host, mine).empty(); }));
+    const QueuedMessage node = Queued(*host, mine)[0];
+    EXPECT_EQ(PayloadText(node.packet), "over here") << to;
+    EXPECT_EQ(node.packet.sender, theirs) << to;
+    EXPECT_EQ(node.packet.recipient, mine) << to;
+    EXPECT_LE(node.pass - before, 2u) << to;
+    // Taken straight from the client's connection, not routed back to the
+    // host through its own.
+    EXPECT_NE(node.connection, host->ownSocket.load()) << to;
 
-  NetPacket message;
-  ASSERT_TRUE(TakeMessage(*host, mine, &message));
-  EXPECT_EQ(PayloadText(message), "over here");
-  EXPECT_FALSE(TakeMessage(*host, mine, &message));
+    NetPacket message;
+    ASSERT_TRUE(TakeMessage(*host, mine, &message));
+    EXPECT_EQ(PayloadText(message), "over here");
+    EXPECT_FALSE(TakeMessage(*host, mine, &message));
+  }
 }
 
 TEST_F(SessionLoopback, AClientWorkerDeliversWithinTwoPassesAndKeepsOnlyTheServersWord) {
