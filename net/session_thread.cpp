@@ -26,7 +26,6 @@ class SessionWorker {
   bool IsOpenConnection(NlSocket connection) const;
   void Append(const NetPacket& packet, NlSocket connection);
   void Serve();
-  bool DeliverDirect(PacketNode* node);
   void SendAll(NlSocket from);
   bool DeliverHere(const NetPacket& copy, NlSocket from);
   void FreeIncoming();
@@ -151,7 +150,6 @@ void SessionWorker::Serve() {
     const NetPacket packet = node->Packet();
     sends_.clear();
     if (IsOpenConnection(from) && AcceptClientPacket(session_.remotePlayers, packet, from)) {
-      if (DeliverDirect(node)) continue;
       ServePacket(session_, packet, from, sends_);
     }
     FreePacketNode(node);
@@ -159,14 +157,6 @@ void SessionWorker::Serve() {
     SendAll(from);
     hold.Take();
   }
-}
-
-// A client's message to one of this program's players goes straight into
-// its queue, without a trip through the server and the own connection.
-// True when the node was taken; needs the mutex.
-bool SessionWorker::DeliverDirect(PacketNode* node) {
-  if (node->type != MsgData || node->recipient == kEveryPlayer) return false;
-  return DeliverToLocalPlayer(session_, node) != Delivery::kNotMine;
 }
 
 void SessionWorker::SendAll(NlSocket from) {
@@ -180,7 +170,7 @@ void SessionWorker::SendAll(NlSocket from) {
   }
 }
 
-// The copy of a routed message (a broadcast) for one of this program's
+// A routed message, or a broadcast's copy, for one of this program's
 // own players is queued here rather than sent to the own connection.
 bool SessionWorker::DeliverHere(const NetPacket& copy, NlSocket from) {
   if (copy.type != MsgData) return false;
