@@ -114,6 +114,16 @@ TEST_F(SessionFlood, AHostWhoseGameReadsOnePlayerOnlyLosesTheOthersNewestMessage
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
+  // A failed assertion below still ends the game's thread, and this test
+  // alone, rather than the whole program.
+  struct StopGame {
+    std::atomic<bool>& reading;
+    std::thread& game;
+    ~StopGame() {
+      reading = false;
+      if (game.joinable()) game.join();
+    }
+  } stopGame{reading, game};
   std::vector<int> sent(kSenders, 0);
   for (int m = 0; m < kMessagesEach; ++m) {
     for (int i = 0; i < kSenders; ++i) {
