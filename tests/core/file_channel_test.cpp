@@ -150,6 +150,37 @@ TEST_F(FileChannelTest, WriteThatFailsKeepsTheOldFile) {
   EXPECT_FALSE(Exists(ReplacingFile::SiblingName("data.bin")));
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A new file whose write fails after the current folder changed leaves
+// nothing where it was opened: neither its sibling nor the empty file held.
+TEST_F(FileChannelTest, AFailedWriteLeavesNothingWhereItWasOpened) {
+  std::filesystem::create_directory("data");
+  EXPECT_EXIT(
+      {
+        AllowProgramEnd();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FILEOPEN(0, "fresh.bin", 0);
+        CHANGEDIR("data");
+        FILEWRITETEXT(0, "01234567890123456789");
+        std::exit(77);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Entries(WorkFolder()), std::vector<std::string>{"data"});
+  EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
+}
+
 TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   WriteFile("data.bin", "old");
   WriteFile("data.bin.qnew", "a user's file");      // a name users take
@@ -168,16 +199,6 @@ TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   std::filesystem::create_directory(ReplacingFile::SiblingName("fresh.bin"));
   EXPECT_EQ(FILEOPEN(2, "fresh.bin", 0), 0);
   EXPECT_FALSE(Exists("fresh.bin"));
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The data lands where the channel was opened, whatever folder is current
