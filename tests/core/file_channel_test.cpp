@@ -263,6 +263,34 @@ TEST_F(FileChannelTest, EveryNameTheFileSystemTakesCanBeWritten) {
   EXPECT_EQ(Entries(WorkFolder()), std::vector<std::string>{});
 }
 
+// Whether text is whole UTF-8 characters (lead bytes each followed by their
+// continuation bytes).
+bool WholeUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A long name's sibling is cut between characters, never inside one: a
+// card's file system refuses a name that is not whole UTF-8.
+TEST_F(FileChannelTest, ALongNamesSiblingKeepsWholeCharacters) {
+  for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xAE"}) {
+    for (size_t before = 220; before <= 226; ++before) {
+      const std::string name = std::string(before, 'n') + character + std::string(20, 'n');
+      const std::string sibling = ReplacingFile::SiblingName(name.c_str());
+      EXPECT_LE(sibling.size(), 255u) << before;
+      EXPECT_TRUE(WholeUtf8(sibling)) << before << " " << character;
+    }
+  }
+}
+
 TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {
   BasicString text("was here");
   FILEREADTEXT(12, text, 0);
