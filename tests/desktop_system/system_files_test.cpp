@@ -140,6 +140,25 @@ TEST_F(SystemFilesTest, CreateReadWriteSeekAndReplace) {
   EXPECT_EQ(ReadFile("log.txt"), "ab");
 }
 
+// Open files are one file by what they are on disk, whatever name, case or
+// link reached them.
+TEST_F(SystemFilesTest, SameFileTellsOneFileByAnyName) {
+  WriteFile("media.bmp", "pixels");
+  WriteFile("other.bmp", "pixels");
+  std::filesystem::create_hard_link("media.bmp", "again.bmp");
+  SystemFile* first = OpenFileForSharedReading("MEDIA.BMP");
+  SystemFile* second = OpenFileForSharedReading("media.bmp");
+  SystemFile* linked = OpenFileForSharedReading("again.bmp");
+  SystemFile* other = OpenFileForSharedReading("other.bmp");
+  ASSERT_TRUE(first && second && linked && other);
+  EXPECT_TRUE(SameFile(first, second));
+  EXPECT_TRUE(SameFile(first, linked));
+  EXPECT_FALSE(SameFile(first, other));
+  EXPECT_FALSE(SameFile(first, nullptr));
+  EXPECT_FALSE(SameFile(nullptr, nullptr));
+  for (SystemFile* file : {first, second, linked, other}) CloseFile(file);
+}
+
 // The descriptor this process holds open on path, -1 when none.
 int DescriptorOf(const std::string& path) {
   const std::filesystem::path wanted = std::filesystem::absolute(path);
