@@ -231,6 +231,19 @@ TEST_F(FileChannelTest, WritesLandInTheFolderTheChannelWasOpenedIn) {
   EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
 }
 
+// A name given whole lands where it names, whatever folder is current
+// when its channel closes.
+TEST_F(FileChannelTest, AWholeNameLandsWhereItNamesAfterAChangeOfFolder) {
+  std::filesystem::create_directory("data");
+  const std::string name = WorkFolder() + "whole.dat";
+  ASSERT_EQ(FILEOPEN(2, name.c_str(), 0), 1);
+  FILEWRITELINE(2, "w");
+  ASSERT_EQ(CHANGEDIR("data"), 1);
+  FILECLOSE(2);
+  EXPECT_EQ(ReadFile(name), "w\r\n");
+  EXPECT_EQ(Entries(WorkFolder()), (std::vector<std::string>{"data", "whole.dat"}));
+}
+
 // A name the file system takes can be written, its sibling's name being
 // kept within the file system's 255 bytes; a longer one is refused and
 // leaves nothing behind.
