@@ -166,6 +166,32 @@ TEST_F(DeviceModelTest, LinksInsideTheRootServe) {
   EXPECT_EQ(ReadCardFile("/mnt/sd/shared/pic.png"), "p");
 }
 
+// A name leads through as many links as the host's kernel follows (40),
+// and fails past them as it does.
+TEST_F(DeviceModelTest, ANameLeadsThroughAsManyLinksAsTheHostFollows) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/mnt/sd/game/real.dat", "r");
+  // chainN leads to real.dat through N links.
+  std::string previous = "real.dat";
+  for (int n = 1; n <= 41; ++n) {
+    const std::string name = "chain" + std::to_string(n);
+    fs::create_symlink(previous, Card("/mnt/sd/game/" + name));
+    previous = name;
+  }
+  for (const int n : {40, 41}) {
+    const std::string name = "chain" + std::to_string(n);
+    FILE* host = std::fopen(Card("/mnt/sd/game/" + name).c_str(), "rb");
+    errno = 0;
+    FILE* device = Model().OpenStream(name.c_str(), "rb");
+    EXPECT_EQ(device != nullptr, n == 40) << n;
+    EXPECT_EQ(device != nullptr, host != nullptr) << n << ": as the host";
+    if (!device) EXPECT_EQ(errno, ELOOP);
+    for (FILE* file : {host, device}) {
+      if (file) std::fclose(file);
+    }
+  }
+}
+
 // A link named last is followed where the C library follows it and taken
 // itself where it takes it: an exclusive create ("x", O_EXCL) or
 // O_NOFOLLOW finds the link, renaming and reading a link act on the link.
