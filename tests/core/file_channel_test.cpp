@@ -150,6 +150,37 @@ TEST_F(FileChannelTest, WriteThatFailsKeepsTheOldFile) {
   EXPECT_FALSE(Exists(ReplacingFile::SiblingName("data.bin")));
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A new file whose write fails after the current folder changed leaves
+// nothing where it was opened: neither its sibling nor the empty file held.
+TEST_F(FileChannelTest, AFailedWriteLeavesNothingWhereItWasOpened) {
+  std::filesystem::create_directory("data");
+  EXPECT_EXIT(
+      {
+        AllowProgramEnd();
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 16;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FILEOPEN(0, "fresh.bin", 0);
+        CHANGEDIR("data");
+        FILEWRITETEXT(0, "01234567890123456789");
+        std::exit(77);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Entries(WorkFolder()), std::vector<std::string>{"data"});
+  EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
+}
+
 TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   WriteFile("data.bin", "old");
   WriteFile("data.bin.qnew", "a user's file");      // a name users take
@@ -168,16 +199,6 @@ TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   std::filesystem::create_directory(ReplacingFile::SiblingName("fresh.bin"));
   EXPECT_EQ(FILEOPEN(2, "fresh.bin", 0), 0);
   EXPECT_FALSE(Exists("fresh.bin"));
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The data lands where the channel was opened, whatever folder is current
@@ -210,6 +231,19 @@ TEST_F(FileChannelTest, WritesLandInTheFolderTheChannelWasOpenedIn) {
   EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
 }
 
+// A name given whole lands where it names, whatever folder is current
+// when its channel closes.
+TEST_F(FileChannelTest, AWholeNameLandsWhereItNamesAfterAChangeOfFolder) {
+  std::filesystem::create_directory("data");
+  const std::string name = WorkFolder() + "whole.dat";
+  ASSERT_EQ(FILEOPEN(2, name.c_str(), 0), 1);
+  FILEWRITELINE(2, "w");
+  ASSERT_EQ(CHANGEDIR("data"), 1);
+  FILECLOSE(2);
+  EXPECT_EQ(ReadFile(name), "w\r\n");
+  EXPECT_EQ(Entries(WorkFolder()), (std::vector<std::string>{"data", "whole.dat"}));
+}
+
 // A name the file system takes can be written, its sibling's name being
 // kept within the file system's 255 bytes; a longer one is refused and
 // leaves nothing behind.
@@ -240,6 +274,34 @@ TEST_F(FileChannelTest, EveryNameTheFileSystemTakesCanBeWritten) {
 
   EXPECT_EQ(FILEOPEN(1, std::string(256, 'n').c_str(), 0), 0);
   EXPECT_EQ(Entries(WorkFolder()), std::vector<std::string>{});
+}
+
+// Whether text is whole UTF-8 characters (lead bytes each followed by their
+// continuation bytes).
+bool WholeUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<uint8_t>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<uint8_t>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// A long name's sibling is cut between characters, never inside one: a
+// card's file system refuses a name that is not whole UTF-8.
+TEST_F(FileChannelTest, ALongNamesSiblingKeepsWholeCharacters) {
+  for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xAE"}) {
+    for (size_t before = 220; before <= 226; ++before) {
+      const std::string name = std::string(before, 'n') + character + std::string(20, 'n');
+      const std::string sibling = ReplacingFile::SiblingName(name.c_str());
+      EXPECT_LE(sibling.size(), 255u) << before;
+      EXPECT_TRUE(WholeUtf8(sibling)) << before << " " << character;
+    }
+  }
 }
 
 TEST_F(FileChannelTest, ReadTextWithCountZeroNeedsNoChannel) {

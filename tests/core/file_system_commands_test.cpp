@@ -140,4 +140,22 @@ TEST_F(FileSystemCommandsTest, AFileBeingWrittenListsWithoutItsSibling) {
   FILECLOSE(0);
 }
 
+// Only a name of the sibling's own form is left out: a user's files that
+// merely look alike still list.
+TEST_F(FileSystemCommandsTest, UserFilesLikeASiblingStillList) {
+  const std::vector<std::string> alike = {".hidden", ".quorral-new", ".w.dat.quorral-new.bak",
+                                          "w.dat.quorral-new"};
+  for (const std::string& name : alike) WriteFile(name, "");
+  ASSERT_EQ(FILEOPEN(0, "w.dat", 0), 1);
+  FolderListing listing;
+  ListWorkingFolder("*", listing);
+  std::vector<std::string> files = Texts(listing.files);
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expected = alike;
+  expected.push_back("w.dat");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+  FILECLOSE(0);
+}
+
 }  // namespace

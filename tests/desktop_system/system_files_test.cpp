@@ -140,6 +140,53 @@ TEST_F(SystemFilesTest, CreateReadWriteSeekAndReplace) {
   EXPECT_EQ(ReadFile("log.txt"), "ab");
 }
 
+// Open files are one file by what they are on disk, whatever name, case or
+// link reached them.
+TEST_F(SystemFilesTest, SameFileTellsOneFileByAnyName) {
+  WriteFile("media.bmp", "pixels");
+  WriteFile("other.bmp", "pixels");
+  std::filesystem::create_hard_link("media.bmp", "again.bmp");
+  SystemFile* first = OpenFileForSharedReading("MEDIA.BMP");
+  SystemFile* second = OpenFileForSharedReading("media.bmp");
+  SystemFile* linked = OpenFileForSharedReading("again.bmp");
+  SystemFile* other = OpenFileForSharedReading("other.bmp");
+  ASSERT_TRUE(first && second && linked && other);
+  EXPECT_TRUE(SameFile(first, second));
+  EXPECT_TRUE(SameFile(first, linked));
+  EXPECT_FALSE(SameFile(first, other));
+  EXPECT_FALSE(SameFile(first, nullptr));
+  EXPECT_FALSE(SameFile(nullptr, nullptr));
+  for (SystemFile* file : {first, second, linked, other}) CloseFile(file);
+}
+
+// The descriptor this process holds open on path, -1 when none.
+int DescriptorOf(const std::string& path) {
+  const std::filesystem::path wanted = std::filesystem::absolute(path);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) == wanted) {
+      return std::stoi(entry.path().filename().string());
+    }
+  }
+  return -1;
+}
+
+// A close the system refuses (on a disk that stores late, a network's) is
+// said, so a file written anew is not taken as complete; a plain one is not.
+TEST_F(SystemFilesTest, ACloseTheSystemRefusesIsSaid) {
+  SystemFile* plain = OpenOrCreateFile("plain.txt");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(CloseFile(plain));
+  EXPECT_TRUE(CloseFile(nullptr));
+
+  SystemFile* refused = OpenOrCreateFile("refused.txt");
+  ASSERT_NE(refused, nullptr);
+  const int fd = DescriptorOf("refused.txt");
+  ASSERT_GE(fd, 0);
+  close(fd);  // its close now fails (EBADF)
+  EXPECT_FALSE(CloseFile(refused));
+}
+
 TEST_F(SystemFilesTest, PrivateFilesAreNeverWrittenThroughALink) {
   WriteFile("target.txt", "keep");
   std::filesystem::create_symlink("target.txt", "link.txt");

@@ -175,6 +175,25 @@ TEST_F(CardWritesTest, AFullCardKeepsTheOldFileAndSaysSo) {
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/keep.dat"), "a\r\n");
 }
 
+// Opening a channel again closes what it wrote: a close the card has no
+// room for fails there as at FILECLOSE, and nothing is opened.
+TEST_F(CardWritesTest, ReopeningAChannelOnAFullCardSaysTheWriteFailed) {
+  WriteCardFile("/mnt/sd/game/keep.dat", "0123456789");
+  WriteCardFile("/mnt/sd/game/other.dat", "other");
+  UseCardWithRoom(2);
+  engineSettings.debugMode = 1;
+  EXPECT_ENDS({
+    if (FILEOPEN(1, "keep.dat", 0) != 1) std::_Exit(76);
+    FILEWRITELINE(1, "a");
+    FILEOPEN(1, "other.dat", 1);
+  });
+  const std::string lines = kNotOpened + "can't write to file: keep.dat\n" + "-End On Line\n3\n";
+  EXPECT_EQ(ChildOutput().substr(0, lines.size()), lines);
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/keep.dat"), "0123456789");
+  EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{"keep.dat", "other.dat"}));
+  engineSettings.debugMode = 0;
+}
+
 TEST_F(CardWritesTest, AFullCardKeepsOldDocumentsAndCopiesNothing) {
   const std::string oldIni = "[video]\r\nwidth=320\r\nbpp=16\r\n";
   const std::string newIni = "[video]\r\nwidth=640\r\nbpp=16\r\n";

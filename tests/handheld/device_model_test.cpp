@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -164,6 +165,64 @@ TEST_F(DeviceModelTest, LinksInsideTheRootServe) {
   EXPECT_EQ(device.RemovePath("media"), 0);
   EXPECT_FALSE(CardHas("/mnt/sd/game/media"));
   EXPECT_EQ(ReadCardFile("/mnt/sd/shared/pic.png"), "p");
+}
+
+// A name leads through as many links as the host's kernel follows (40),
+// and fails past them as it does.
+TEST_F(DeviceModelTest, ANameLeadsThroughAsManyLinksAsTheHostFollows) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/mnt/sd/game/real.dat", "r");
+  // chainN leads to real.dat through N links.
+  std::string previous = "real.dat";
+  for (int n = 1; n <= 41; ++n) {
+    const std::string name = "chain" + std::to_string(n);
+    fs::create_symlink(previous, Card("/mnt/sd/game/" + name));
+    previous = name;
+  }
+  for (const int n : {40, 41}) {
+    const std::string name = "chain" + std::to_string(n);
+    FILE* host = std::fopen(Card("/mnt/sd/game/" + name).c_str(), "rb");
+    errno = 0;
+    FILE* device = Model().OpenStream(name.c_str(), "rb");
+    EXPECT_EQ(device != nullptr, n == 40) << n;
+    EXPECT_EQ(device != nullptr, host != nullptr) << n << ": as the host";
+    if (!device) EXPECT_EQ(errno, ELOOP);
+    for (FILE* file : {host, device}) {
+      if (file) std::fclose(file);
+    }
+  }
+}
+
+// A link named last is followed where the C library follows it and taken
+// itself where it takes it: an exclusive create ("x", O_EXCL) or
+// O_NOFOLLOW finds the link, renaming and reading a link act on the link.
+TEST_F(DeviceModelTest, ALinkNamedLastIsTakenItselfWhereTheLibraryTakesIt) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/mnt/sd/game/real.dat", "real");
+  fs::create_symlink("made.dat", Card("/mnt/sd/game/dangling"));
+  fs::create_symlink("real.dat", Card("/mnt/sd/game/alias"));
+  fs::create_symlink("alias", Card("/mnt/sd/game/alias2"));
+  HandheldDevice& device = Model();
+  errno = 0;
+  EXPECT_EQ(device.OpenStream("dangling", "wbx"), nullptr);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(device.OpenNode("dangling", O_WRONLY | O_CREAT | O_EXCL), -1);
+  EXPECT_EQ(device.OpenNode("alias", O_RDONLY | O_NOFOLLOW), -1);
+  EXPECT_FALSE(CardHas("/mnt/sd/game/made.dat"));
+  FILE* fresh = device.OpenStream("fresh.dat", "wbx");  // where nothing is
+  ASSERT_NE(fresh, nullptr);
+  std::fclose(fresh);
+  const int followed = device.OpenNode("dangling", O_WRONLY | O_CREAT);
+  ASSERT_GE(followed, 0);
+  close(followed);
+  EXPECT_TRUE(CardHas("/mnt/sd/game/made.dat"));
+
+  char text[64] = {};
+  EXPECT_EQ(device.ReadLink("alias2", text, sizeof text), 5);
+  EXPECT_STREQ(text, "alias");
+  EXPECT_EQ(device.RenamePath("alias", "renamed"), 0);
+  EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/renamed")));
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/real.dat"), "real");
 }
 
 // The lock holds for every name that reaches the card, through links too;
