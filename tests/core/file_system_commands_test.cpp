@@ -141,10 +141,11 @@ TEST_F(FileSystemCommandsTest, AFileBeingWrittenListsWithoutItsSibling) {
 }
 
 // Only a name of the sibling's own form is left out: a user's files that
-// merely look alike still list.
+// merely look alike still list, the suffix alone or after a bare '.' too
+// (no name has an empty sibling).
 TEST_F(FileSystemCommandsTest, UserFilesLikeASiblingStillList) {
-  const std::vector<std::string> alike = {".hidden", ".quorral-new", ".w.dat.quorral-new.bak",
-                                          "w.dat.quorral-new"};
+  const std::vector<std::string> alike = {".hidden", ".quorral-new", "..quorral-new",
+                                          ".w.dat.quorral-new.bak", "w.dat.quorral-new"};
   for (const std::string& name : alike) WriteFile(name, "");
   ASSERT_EQ(FILEOPEN(0, "w.dat", 0), 1);
   FolderListing listing;

@@ -263,9 +263,12 @@ TEST_F(CardWritesTest, ASecondWriterOfANameIsRefused) {
 
 // Every name the card takes can be written, the sibling's name being kept
 // within the card's 255 bytes; a longer name is refused and leaves nothing.
+// Up to 242 bytes the sibling is the plain hidden name (255 bytes at
+// most): one left by a program that ended while writing goes.
 TEST_F(CardWritesTest, EveryNameTheCardTakesCanBeWritten) {
   for (size_t length : {242u, 243u, 255u}) {
     const std::string name = std::string(length - 4, 'n') + ".dat";
+    if (length == 242) WriteCardFile("/mnt/sd/game/." + name + ".quorral-new", "left");
     ASSERT_EQ(Open(1, name, 0), 1) << length;
     FILEWRITELINE(1, "x");
     FILECLOSE(1);
@@ -294,15 +297,18 @@ TEST_F(CardWritesTest, EveryNameTheCardTakesCanBeWritten) {
   EXPECT_EQ(Entries("/mnt/sd/game"), std::vector<std::string>{});
 }
 
-// The engine's own sibling of a file being written is not the user's file.
+// The engine's own sibling of a file being written is not the user's file;
+// the user's files that merely end as a sibling does are.
 TEST_F(CardWritesTest, AFileBeingWrittenListsWithoutItsSibling) {
-  WriteCardFile("/mnt/sd/game/v.dat", "");
+  for (const char* name : {"v.dat", ".quorral-new", "..quorral-new"}) {
+    WriteCardFile(std::string("/mnt/sd/game/") + name, "");
+  }
   ASSERT_EQ(Open(0, "w.dat", 0), 1);
   FolderListing listing;
   ListWorkingFolder("*", listing);
   std::set<std::string> files;
   for (const BasicString& name : listing.files) files.insert(name.GetText());
-  EXPECT_EQ(files, (std::set<std::string>{"v.dat", "w.dat"}));
+  EXPECT_EQ(files, (std::set<std::string>{"v.dat", ".quorral-new", "..quorral-new", "w.dat"}));
   FILECLOSE(0);
 }
 
