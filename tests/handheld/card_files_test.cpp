@@ -423,4 +423,27 @@ TEST_F(CardFilesTest, CopiesAndSizesGoThroughTheLookUp) {
   EXPECT_TRUE(CardHas("/mnt/sd/game/BIG.BIN"));
 }
 
+// A name that asks for a folder ('/' or "/." at its end) deletes no link
+// and no file, as on the device and the desktop; an empty folder so named
+// goes, as FILEDELETE takes empty folders.
+TEST_F(CardFilesTest, ANameThatAsksForAFolderDeletesNoLinkOrFile) {
+  namespace fs = std::filesystem;
+  MakeFolder("/mnt/sd/game/sub");
+  MakeFolder("/mnt/sd/game/empty");
+  WriteCardFile("/mnt/sd/game/f.dat", "f");
+  fs::create_directory_symlink("sub", Card("/mnt/sd/game/mid"));
+  fs::create_directory_symlink(".", Card("/mnt/sd/game/selfl"));
+  fs::create_symlink("f.dat", Card("/mnt/sd/game/lf"));
+  for (const char* name : {"mid/", "mid/.", "mid//", "selfl/.", "selfl/", "lf/", "f.dat/", "f.dat/."}) {
+    FILEDELETE(name);
+    EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/mid"))) << name;
+    EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/selfl"))) << name;
+    EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/lf"))) << name;
+    EXPECT_TRUE(CardHas("/mnt/sd/game/sub")) << name;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/f.dat"), "f") << name;
+  }
+  FILEDELETE("empty/");
+  EXPECT_FALSE(CardHas("/mnt/sd/game/empty"));
+}
+
 }  // namespace
