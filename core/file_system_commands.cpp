@@ -8,7 +8,13 @@
 namespace {
 
 constexpr uint32_t kCopyBlock = 4096;
+// The longest current folder the command tells; the handheld tells one of
+// up to 259 bytes.
+#ifdef QUORRAL_HANDHELD
+constexpr size_t kFolderTextSize = 260;
+#else
 constexpr size_t kFolderTextSize = 4096;
+#endif
 
 }  // namespace
 

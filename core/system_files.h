@@ -1,9 +1,10 @@
 #pragma once
 // Files as the engine's core sees them, whatever the platform underneath:
-// '/' and '\' both separate folders, the last component of an existing name
-// is found without regard to ASCII case, a folder never opens as a file, and
-// an open file is held without sharing (a file another process holds counts
-// as absent). The desktop and the handheld programs each implement this.
+// '/' separates folders (on the desktop '\' too), the last component of an
+// existing name is found without regard to ASCII case, a folder never opens
+// as a file, and an open file is held without sharing (a file another
+// process holds counts as absent). The desktop and the handheld programs
+// each implement this.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,8 +65,11 @@ void ReportWriteOpen(const char* name, bool existed, bool opened);
 void FlushFileSystem();
 
 // The current folder as the platform writes it (no trailing separator
-// added); false when it does not fit.
+// added); false when it does not fit outSize bytes or cannot be told.
 bool GetWorkingFolder(char* out, size_t outSize);
+// Whether c ends a folder's part of a name: '/' on both programs, '\' on
+// the desktop only (the handheld takes it as a character of a name).
+bool IsFolderSeparator(char c);
 bool ChangeWorkingFolder(const char* path);
 
 // Calls visit for every entry of the folder in enumeration order, "." and

@@ -167,6 +167,8 @@ bool GetWorkingFolder(char* out, size_t outSize) {
   return getcwd(out, outSize) != nullptr;
 }
 
+bool IsFolderSeparator(char c) { return c == '/' || c == '\\'; }
+
 bool ChangeWorkingFolder(const char* path) {
   if (!path || !*path) return false;
   return chdir(WithForwardSlashes(path).c_str()) == 0;

@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -21,8 +20,6 @@ struct SystemFile {
 };
 
 namespace {
-
-constexpr size_t kWorkingFolderSize = 260;
 
 SystemFile* Wrap(FILE* stream) {
   if (!stream) return nullptr;
@@ -148,13 +145,10 @@ void ReportWriteOpen(const char* name, bool existed, bool opened) {
 void FlushFileSystem() { ActiveDevice().RunShell("sync"); }
 
 bool GetWorkingFolder(char* out, size_t outSize) {
-  char folder[kWorkingFolderSize];
-  if (!out || !ActiveDevice().WorkingFolder(folder, sizeof folder)) return false;
-  const size_t n = std::strlen(folder);
-  if (n + 1 > outSize) return false;
-  std::memcpy(out, folder, n + 1);
-  return true;
+  return out && outSize > 0 && ActiveDevice().WorkingFolder(out, outSize) != nullptr;
 }
+
+bool IsFolderSeparator(char c) { return c == '/'; }
 
 bool ChangeWorkingFolder(const char* path) {
   const bool changed = path && ActiveDevice().ChangeFolder(path) == 0;
