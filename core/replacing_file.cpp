@@ -129,10 +129,13 @@ void ReplacingFile::Abandon() {
 
 void ReplacingFile::Release(bool deleteSibling) {
   if (deleteSibling) DeleteFileByName(Anchored(siblingName_).c_str());
+  // An empty file made only to be held goes again, while its name is still
+  // that file (not a link the write went through, nor another's file).
+  const std::string target = Anchored(targetName_);
+  const bool made = createdTarget_ && NameReachesFile(target.c_str(), target_);
   CloseFile(target_);
   target_ = nullptr;
-  // An empty file made only to be held goes again.
-  if (createdTarget_) DeleteFileByName(Anchored(targetName_).c_str());
+  if (made) DeleteFileByName(target.c_str());
   createdTarget_ = false;
   Unlink();
 }

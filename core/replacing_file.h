@@ -31,7 +31,8 @@ class ReplacingFile {
   // Closes the sibling and lets it replace the old file, unless a write or
   // the close failed; then the old file stays, the sibling is deleted and
   // the failure is said as a write that cannot open says it. The files are
-  // those Begin named, whatever folder is current now.
+  // those Begin named, whatever folder is current now; only what this write
+  // made is deleted.
   bool Commit();
   // Closes and deletes the sibling; the old file stays.
   void Abandon();

@@ -48,6 +48,11 @@ bool CloseFile(SystemFile* file);
 bool SameFile(SystemFile* a, SystemFile* b);
 
 bool DeleteFileByName(const char* name);
+// Whether deleting name (DeleteFileByName) and creating it anew
+// (CreateFileAnew) would remove or empty the open file: by the name itself,
+// its case twin, a hard link or a link to its folder. A link named last is
+// deleted itself, so it reaches nothing. False when it cannot be told.
+bool NameReachesFile(const char* name, SystemFile* file);
 // Moves source over target in one step, replacing it (target resolved like
 // an open, so a name differing in case replaces the file that exists).
 bool ReplaceFileWith(const char* target, const char* source);

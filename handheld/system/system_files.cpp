@@ -130,6 +130,12 @@ bool DeleteFileByName(const char* name) {
   return name && *name && ActiveDevice().RemovePath(name) == 0;
 }
 
+bool NameReachesFile(const char* name, SystemFile* file) {
+  struct stat held;
+  // The write rule removes the name itself, then opens the case twin left.
+  return file && fstat(fileno(file->stream), &held) == 0 && NameOrTwinIs(name, held);
+}
+
 bool ReplaceFileWith(const char* target, const char* source) {
   if (!target || !*target || !source || !*source) return false;
   char path[kNoCaseResultSize];

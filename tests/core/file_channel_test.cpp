@@ -183,6 +183,15 @@ TEST_F(FileChannelTest, AFailedWriteLeavesNothingWhereItWasOpened) {
   EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
 }
 
+// A write that cannot be had cleans up only what it made: a link it went
+// through stays a link.
+TEST_F(FileChannelTest, AFailedWriteRemovesNothingItDidNotMake) {
+  std::filesystem::create_symlink("made.bin", "save.lnk");
+  std::filesystem::create_directory(ReplacingFile::SiblingName("save.lnk"));
+  EXPECT_EQ(FILEOPEN(2, "save.lnk", 0), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("save.lnk"));
+}
+
 TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   WriteFile("data.bin", "old");
   WriteFile("data.bin.qnew", "a user's file");      // a name users take

@@ -247,6 +247,22 @@ TEST_F(CardWritesTest, ABackslashIsPartOfAHandheldName) {
   }
 }
 
+// A write that cannot be completed cleans up only what it made: a link it
+// wrote through stays a link.
+TEST_F(CardWritesTest, AFailedWriteRemovesNothingItDidNotMake) {
+  std::filesystem::create_symlink("made.dat", Card("/mnt/sd/game/save.lnk"));
+  UseCardWithRoom(0);
+  engineSettings.debugMode = 1;
+  EXPECT_ENDS({
+    if (FILEOPEN(1, "save.lnk", 0) != 1) std::_Exit(76);
+    FILEWRITELINE(1, "a");
+    FILECLOSE(1);
+  });
+  engineSettings.debugMode = 0;
+  EXPECT_NE(ChildOutput().find("can't write to file: save.lnk\n"), std::string::npos) << ChildOutput();
+  EXPECT_TRUE(std::filesystem::is_symlink(Card("/mnt/sd/game/save.lnk")));
+}
+
 // A write the card has no room for keeps the old file and says so as a
 // write that cannot open does; a channel's then ends the program with
 // error 3. A write that just fits goes through.
