@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <utility>
+
 #include "handheld/device/device_model.h"
 
 namespace {
