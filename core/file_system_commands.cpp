@@ -8,7 +8,13 @@
 namespace {
 
 constexpr uint32_t kCopyBlock = 4096;
+// The longest current folder the command tells; the handheld tells one of
+// up to 259 bytes.
+#ifdef QUORRAL_HANDHELD
+constexpr size_t kFolderTextSize = 260;
+#else
 constexpr size_t kFolderTextSize = 4096;
+#endif
 
 }  // namespace
 
@@ -32,6 +38,13 @@ void FILEDELETE(const BasicString& name) { DeleteFileByName(name.GetText()); }
 void FILECOPY(const BasicString& source, const BasicString& target) {
   SystemFile* from = OpenFileForReading(source.GetText());
   if (!from) return;
+  // A target that is the source by another name would be emptied before it
+  // is read: refused as a file held while it is read refuses it.
+  if (NameReachesFile(target.GetText(), from)) {
+    CloseFile(from);
+    ReportWriteOpen(target.GetText(), true, false);
+    return;
+  }
   DeleteFileByName(target.GetText());
   SystemFile* to = CreateFileAnew(target.GetText());
   if (!to) {

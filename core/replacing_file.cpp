@@ -36,7 +36,8 @@ std::string ShortenedForSibling(const std::string& base) {
   return base.substr(0, keep) + "~" + Hexadecimal(Digest(base));
 }
 
-bool IsAbsolute(const std::string& name) { return name[0] == '/' || name[0] == '\\'; }
+// A whole name, by the program's own rule: on the handheld only '/' starts one.
+bool IsAbsolute(const std::string& name) { return !name.empty() && IsFolderSeparator(name[0]); }
 
 }  // namespace
 
@@ -44,8 +45,8 @@ ReplacingFile* ReplacingFile::holding_ = nullptr;
 
 std::string ReplacingFile::SiblingName(const char* name) {
   const std::string target = name ? name : "";
-  const size_t slash = target.find_last_of("/\\");
-  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t start = target.size();
+  while (start > 0 && !IsFolderSeparator(target[start - 1])) --start;
   return target.substr(0, start) + "." + ShortenedForSibling(target.substr(start)) +
          std::string(kSiblingSuffix);
 }
@@ -58,10 +59,18 @@ bool ReplacingFile::IsSiblingName(const char* entryName) {
 bool ReplacingFile::Begin(const char* name) {
   Abandon();
   if (!name || !*name) return false;
+  // A name of the current folder lands there after a change of folder only
+  // when the folder is known; a write whose folder cannot be told is
+  // refused before anything is touched.
+  char folder[kFolderTextSize];
+  const bool told = GetWorkingFolder(folder, sizeof folder);
+  if (!told && !IsAbsolute(name)) {
+    ReportWriteOpen(name, true, false);
+    return false;
+  }
+  folder_ = told ? folder : "";
   targetName_ = name;
   siblingName_ = SiblingName(name);
-  char folder[kFolderTextSize];
-  folder_ = GetWorkingFolder(folder, sizeof folder) ? folder : "";
   failed_ = false;
   createdTarget_ = false;
   target_ = OpenFileForReading(name);
@@ -120,10 +129,13 @@ void ReplacingFile::Abandon() {
 
 void ReplacingFile::Release(bool deleteSibling) {
   if (deleteSibling) DeleteFileByName(Anchored(siblingName_).c_str());
+  // An empty file made only to be held goes again, while its name is still
+  // that file (not a link the write went through, nor another's file).
+  const std::string target = Anchored(targetName_);
+  const bool made = createdTarget_ && NameReachesFile(target.c_str(), target_);
   CloseFile(target_);
   target_ = nullptr;
-  // An empty file made only to be held goes again.
-  if (createdTarget_) DeleteFileByName(Anchored(targetName_).c_str());
+  if (made) DeleteFileByName(target.c_str());
   createdTarget_ = false;
   Unlink();
 }

@@ -18,9 +18,10 @@ class ReplacingFile {
   ~ReplacingFile() { Abandon(); }
 
   // Holds name (created empty when missing) and creates its sibling; false,
-  // said as a write that cannot open says it, when either cannot be had or
-  // another replacing file holds the same file. A sibling left by a program
-  // that ended while writing is removed first.
+  // said as a write that cannot open says it, when either cannot be had,
+  // another replacing file holds the same file, or name lies in a current
+  // folder the system cannot tell (nothing is touched then). A sibling left
+  // by a program that ended while writing is removed first.
   bool Begin(const char* name);
   // The file being written, null before Begin.
   SystemFile* File() const { return file_; }
@@ -30,7 +31,8 @@ class ReplacingFile {
   // Closes the sibling and lets it replace the old file, unless a write or
   // the close failed; then the old file stays, the sibling is deleted and
   // the failure is said as a write that cannot open says it. The files are
-  // those Begin named, whatever folder is current now.
+  // those Begin named, whatever folder is current now; only what this write
+  // made is deleted.
   bool Commit();
   // Closes and deletes the sibling; the old file stays.
   void Abandon();
@@ -54,7 +56,7 @@ class ReplacingFile {
   SystemFile* target_ = nullptr;  // the old file, held while writing
   std::string targetName_;
   std::string siblingName_;
-  std::string folder_;  // current at Begin; empty when it could not be told
+  std::string folder_;  // current at Begin; empty for a whole name when it could not be told
   bool createdTarget_ = false;  // missing before Begin: an abandoned write removes it
   bool failed_ = false;
   // The replacing files that hold their targets, linked through next_: the

@@ -1,9 +1,10 @@
 #pragma once
 // Files as the engine's core sees them, whatever the platform underneath:
-// '/' and '\' both separate folders, the last component of an existing name
-// is found without regard to ASCII case, a folder never opens as a file, and
-// an open file is held without sharing (a file another process holds counts
-// as absent). The desktop and the handheld programs each implement this.
+// '/' separates folders (on the desktop '\' too), the last component of an
+// existing name is found without regard to ASCII case, a folder never opens
+// as a file, and an open file is held without sharing (a file another
+// process holds counts as absent). The desktop and the handheld programs
+// each implement this.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,11 @@ bool CloseFile(SystemFile* file);
 bool SameFile(SystemFile* a, SystemFile* b);
 
 bool DeleteFileByName(const char* name);
+// Whether deleting name (DeleteFileByName) and creating it anew
+// (CreateFileAnew) would remove or empty the open file: by the name itself,
+// its case twin, a hard link or a link to its folder. A link named last is
+// deleted itself, so it reaches nothing. False when it cannot be told.
+bool NameReachesFile(const char* name, SystemFile* file);
 // Moves source over target in one step, replacing it (target resolved like
 // an open, so a name differing in case replaces the file that exists).
 bool ReplaceFileWith(const char* target, const char* source);
@@ -64,8 +70,11 @@ void ReportWriteOpen(const char* name, bool existed, bool opened);
 void FlushFileSystem();
 
 // The current folder as the platform writes it (no trailing separator
-// added); false when it does not fit.
+// added); false when it does not fit outSize bytes or cannot be told.
 bool GetWorkingFolder(char* out, size_t outSize);
+// Whether c ends a folder's part of a name: '/' on both programs, '\' on
+// the desktop only (the handheld takes it as a character of a name).
+bool IsFolderSeparator(char c);
 bool ChangeWorkingFolder(const char* path);
 
 // Calls visit for every entry of the folder in enumeration order, "." and

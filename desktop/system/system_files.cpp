@@ -153,6 +153,15 @@ bool DeleteFileByName(const char* name) {
   return deleted;
 }
 
+bool NameReachesFile(const char* name, SystemFile* file) {
+  struct stat named;
+  struct stat held;
+  // The entry the deletion takes; the creation after it cannot empty a
+  // file held open.
+  return name && *name && file && lstat(FindExistingName(name).c_str(), &named) == 0 &&
+         fstat(file->fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 bool ReplaceFileWith(const char* target, const char* source) {
   if (!target || !*target || !source || !*source) return false;
   return rename(WithForwardSlashes(source).c_str(), FindExistingName(target).c_str()) == 0;
@@ -166,6 +175,8 @@ bool GetWorkingFolder(char* out, size_t outSize) {
   if (!out || outSize == 0) return false;
   return getcwd(out, outSize) != nullptr;
 }
+
+bool IsFolderSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool ChangeWorkingFolder(const char* path) {
   if (!path || !*path) return false;

@@ -183,6 +183,11 @@ int DeviceModel::StatPath(const char* path, struct stat* info) {
   return Reach(path, true, &at) ? stat(at.host.c_str(), info) : -1;
 }
 
+int DeviceModel::LinkStatPath(const char* path, struct stat* info) {
+  Reached at;
+  return Reach(path, false, &at) ? lstat(at.host.c_str(), info) : -1;
+}
+
 // Removing and renaming act on a link itself, never on what it leads to.
 int DeviceModel::RemovePath(const char* path) {
   Reached at;

@@ -108,6 +108,7 @@ class DeviceModel : public HandheldDevice {
   FILE* OpenStream(const char* path, const char* mode) override;
   DIR* OpenFolder(const char* path) override;
   int StatPath(const char* path, struct stat* info) override;
+  int LinkStatPath(const char* path, struct stat* info) override;
   int RemovePath(const char* path) override;
   int RenamePath(const char* from, const char* to) override;
   int ChangeFolder(const char* path) override;

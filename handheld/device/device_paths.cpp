@@ -33,7 +33,7 @@ void PushParts(const std::string& path, std::vector<std::string>* pending) {
   pending->insert(pending->end(), parts.rbegin(), parts.rend());
 }
 
-// Whether only "" and "." are left: a trailing "/" still names a folder.
+// Whether only "" and "." are left: a trailing "/" or "/." asks for a folder.
 bool NothingNamedAfter(const std::vector<std::string>& pending) {
   return std::all_of(pending.begin(), pending.end(),
                      [](const std::string& part) { return part.empty() || part == "."; });
@@ -86,9 +86,15 @@ bool WalkUnderRoot(const std::string& root, const std::string& path, bool follow
       for (auto rest = pending.rbegin(); rest != pending.rend(); ++rest) at += "/" + *rest;
       break;
     }
-    if (!S_ISLNK(info.st_mode) || (!followLast && NothingNamedAfter(pending))) {
+    if (!S_ISLNK(info.st_mode) || (!followLast && pending.empty())) {
       at = next;
       continue;
+    }
+    // A '/' after a link asks for the folder it leads to: the calls that
+    // take a link itself refuse it, as the device's removing and renaming do.
+    if (!followLast && NothingNamedAfter(pending)) {
+      errno = ENOTDIR;
+      return false;
     }
     std::string target;
     if (++links > kMostLinks) {

@@ -12,7 +12,9 @@ std::string NormalisedPath(const std::string& path);
 // device's "/", "" for this machine's own "/"), links followed with root as
 // "/": ".." never climbs above it, and a link's absolute target starts at
 // it. followLast: a link named last is followed (opening, stat) or taken
-// itself (removing, renaming, reading the link). reached: the device path
+// itself (removing, renaming, reading the link); a link named last with a
+// '/' or "/." after it asks for a folder and is followed, or where it would
+// be taken itself fails, errno ENOTDIR. reached: the device path
 // of what the name leads to, no link in it but an unfollowed last part. A
 // part that is not there, or is no folder while parts follow, ends the
 // walk with the rest kept as written, so the host stops at the same part

@@ -35,6 +35,8 @@ class HandheldDevice {
   virtual FILE* OpenStream(const char* path, const char* mode) = 0;
   virtual DIR* OpenFolder(const char* path) = 0;
   virtual int StatPath(const char* path, struct stat* info) = 0;
+  // lstat: a link named last is described itself.
+  virtual int LinkStatPath(const char* path, struct stat* info) = 0;
   virtual int RemovePath(const char* path) = 0;
   virtual int RenamePath(const char* from, const char* to) = 0;
   virtual int ChangeFolder(const char* path) = 0;

@@ -2,6 +2,10 @@
 
 #include <signal.h>
 
+#include <utility>
+
+#include "handheld/device/device_model.h"
+
 namespace {
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -23,6 +27,14 @@ void EndSignals::Install() {
     note.sa_flags = SA_RESETHAND | SA_RESTART;
     sigaction(kind, &note, nullptr);
   }
+}
+
+void EndSignals::Watch(DeviceModel& model, FrameSinkList& sinks) {
+  sinks.sinks.push_back(this);
+  model.beforeInputRead = [before = std::move(model.beforeInputRead), this] {
+    if (before) before();
+    Check();
+  };
 }
 
 void EndSignals::Check() {

@@ -11,12 +11,18 @@
 
 #include "handheld/device/frame_sink.h"
 
+class DeviceModel;
+
 class EndSignals : public FrameSink {
  public:
   explicit EndSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {}
 
   // Takes the three signals over from now on.
   static void Install();
+  // Checks at every frame the model shows (through sinks, the model's) and
+  // every input it reads, after what it ran before its reads until now (a
+  // window's events).
+  void Watch(DeviceModel& model, FrameSinkList& sinks);
   // Runs onSignal, once, when a signal has come.
   void Check();
   void ShowFrame(const uint16_t*) override { Check(); }

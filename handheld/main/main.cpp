@@ -125,11 +125,7 @@ int main(int argc, char** argv) {
   // an input read. Installed after the window, whose library takes some of
   // the signals for itself.
   EndSignals* signals = new EndSignals([] { ENDPROGRAM(); });
-  sinks->sinks.push_back(signals);
-  model->beforeInputRead = [pump = model->beforeInputRead, signals] {
-    if (pump) pump();
-    signals->Check();
-  };
+  signals->Watch(*model, *sinks);
   EndSignals::Install();
   // From here every end is the program's: exit code 0 on every path.
   KeepExitCodeZero();

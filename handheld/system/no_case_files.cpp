@@ -22,22 +22,35 @@ SplitName Split(const char* name) {
   return {std::string(name, static_cast<size_t>(slash - name)), slash + 1, true};
 }
 
-// The first entry of the folder equal to the component ignoring ASCII case;
-// false when the folder cannot be listed (listed set false) or none is.
-bool FindTwin(const SplitName& split, std::string* entry, bool* listed) {
+// Offers take the entries of the folder equal to the component ignoring
+// ASCII case, in listing order, until it answers true; false when none did
+// or the folder cannot be listed (listed set false).
+template <typename Take>
+bool AnyTwin(const SplitName& split, bool* listed, Take take) {
   DIR* dir = ActiveDevice().OpenFolder(split.folder.c_str());
   *listed = dir != nullptr;
   if (!dir) return false;
-  bool found = false;
+  bool taken = false;
   while (const dirent* e = readdir(dir)) {
-    if (strcasecmp(e->d_name, split.component.c_str()) == 0) {
-      *entry = e->d_name;
-      found = true;
+    if (strcasecmp(e->d_name, split.component.c_str()) == 0 && take(e->d_name)) {
+      taken = true;
       break;
     }
   }
   closedir(dir);
-  return found;
+  return taken;
+}
+
+// The first entry of the folder equal to the component ignoring ASCII case.
+bool FindTwin(const SplitName& split, std::string* entry, bool* listed) {
+  return AnyTwin(split, listed, [entry](const char* name) {
+    *entry = name;
+    return true;
+  });
+}
+
+bool IsSameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::string Joined(const SplitName& split, const std::string& entry) {
@@ -115,4 +128,17 @@ bool FindNoCaseNameQuietly(const char* name, char* out, size_t outSize) {
   std::string entry;
   bool listed = false;
   return FindTwin(split, &entry, &listed) && CopyInto(Joined(split, entry), out, outSize);
+}
+
+bool NameOrTwinIs(const char* name, const struct stat& info) {
+  if (!name || !*name) return false;
+  HandheldDevice& device = ActiveDevice();
+  struct stat found;
+  if (device.LinkStatPath(name, &found) == 0 && IsSameFile(found, info)) return true;
+  const SplitName split = Split(name);
+  bool listed = false;
+  return AnyTwin(split, &listed, [&](const char* entry) {
+    return split.component != entry && device.StatPath(Joined(split, entry).c_str(), &found) == 0 &&
+           IsSameFile(found, info);
+  });
 }

@@ -5,6 +5,8 @@
 // ASCII case (only the last component; folder names must match). Each step
 // of a look-up that misses the exact name is printed on standard output.
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdio>
 
@@ -26,3 +28,8 @@ FILE* OpenWriteNoCase(const char* name);
 // The case twin of name without printing anything: the name itself when it
 // exists. False when neither does or the name does not fit out.
 bool FindNoCaseNameQuietly(const char* name, char* out, size_t outSize);
+
+// Whether name or a case twin of it is the file info describes: the name
+// itself as removing it takes it (a link named last itself), a twin as
+// opening it does (through a link). Nothing is printed.
+bool NameOrTwinIs(const char* name, const struct stat& info);

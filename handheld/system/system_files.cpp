@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -21,8 +20,6 @@ struct SystemFile {
 };
 
 namespace {
-
-constexpr size_t kWorkingFolderSize = 260;
 
 SystemFile* Wrap(FILE* stream) {
   if (!stream) return nullptr;
@@ -133,6 +130,12 @@ bool DeleteFileByName(const char* name) {
   return name && *name && ActiveDevice().RemovePath(name) == 0;
 }
 
+bool NameReachesFile(const char* name, SystemFile* file) {
+  struct stat held;
+  // The write rule removes the name itself, then opens the case twin left.
+  return file && fstat(fileno(file->stream), &held) == 0 && NameOrTwinIs(name, held);
+}
+
 bool ReplaceFileWith(const char* target, const char* source) {
   if (!target || !*target || !source || !*source) return false;
   char path[kNoCaseResultSize];
@@ -148,13 +151,10 @@ void ReportWriteOpen(const char* name, bool existed, bool opened) {
 void FlushFileSystem() { ActiveDevice().RunShell("sync"); }
 
 bool GetWorkingFolder(char* out, size_t outSize) {
-  char folder[kWorkingFolderSize];
-  if (!out || !ActiveDevice().WorkingFolder(folder, sizeof folder)) return false;
-  const size_t n = std::strlen(folder);
-  if (n + 1 > outSize) return false;
-  std::memcpy(out, folder, n + 1);
-  return true;
+  return out && outSize > 0 && ActiveDevice().WorkingFolder(out, outSize) != nullptr;
 }
+
+bool IsFolderSeparator(char c) { return c == '/'; }
 
 bool ChangeWorkingFolder(const char* path) {
   const bool changed = path && ActiveDevice().ChangeFolder(path) == 0;

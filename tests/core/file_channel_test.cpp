@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -181,6 +183,15 @@ TEST_F(FileChannelTest, AFailedWriteLeavesNothingWhereItWasOpened) {
   EXPECT_EQ(Entries(WorkFolder() + "data"), std::vector<std::string>{});
 }
 
+// A write that cannot be had cleans up only what it made: a link it went
+// through stays a link.
+TEST_F(FileChannelTest, AFailedWriteRemovesNothingItDidNotMake) {
+  std::filesystem::create_symlink("made.bin", "save.lnk");
+  std::filesystem::create_directory(ReplacingFile::SiblingName("save.lnk"));
+  EXPECT_EQ(FILEOPEN(2, "save.lnk", 0), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink("save.lnk"));
+}
+
 TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   WriteFile("data.bin", "old");
   WriteFile("data.bin.qnew", "a user's file");      // a name users take
@@ -242,6 +253,38 @@ TEST_F(FileChannelTest, AWholeNameLandsWhereItNamesAfterAChangeOfFolder) {
   FILECLOSE(2);
   EXPECT_EQ(ReadFile(name), "w\r\n");
   EXPECT_EQ(Entries(WorkFolder()), (std::vector<std::string>{"data", "whole.dat"}));
+}
+
+// A current folder deeper than the system tells (a path past 4,096
+// bytes): a name in it could not be found again after a change of folder,
+// so its write is refused and nothing is made, the file of that name in
+// the folder above untouched. A whole name is written.
+TEST_F(FileChannelTest, AWriteInAFolderTooDeepToTellIsRefused) {
+  const std::string part(250, 'D');
+  int depth = 0;
+  char folder[4096];
+  while (getcwd(folder, sizeof folder)) {
+    ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+    ++depth;
+  }
+  WriteFile("../a.dat", "USER A");
+  EXPECT_EQ(FILEOPEN(1, "a.dat", 0), 0);
+  EXPECT_FALSE(Exists("a.dat"));
+  EXPECT_FALSE(Exists(".a.dat.quorral-new"));
+  const std::string whole = WorkFolder() + "whole.dat";
+  ASSERT_EQ(FILEOPEN(1, whole.c_str(), 0), 1);
+  FILEWRITELINE(1, "w");
+  FILECLOSE(1);
+  EXPECT_EQ(ReadFile(whole), "w\r\n");
+  EXPECT_EQ(ReadFile("../a.dat"), "USER A");
+  // Taken apart from the inside: the whole path is too long for the system.
+  std::remove("a.dat");
+  std::remove("../a.dat");
+  for (; depth > 0; --depth) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(part.c_str()), 0);
+  }
 }
 
 // A name the file system takes can be written, its sibling's name being

@@ -70,6 +70,27 @@ TEST_F(FileSystemCommandsTest, CopyReplacesTheTargetOrLeavesItAlone) {
   EXPECT_EQ(ReadFile("source.bin"), big);
 }
 
+// A copy whose target is its source by another name (its case twin, a
+// hard link, a link to its folder) leaves the file as it was and copies
+// nothing; a link named last is deleted itself and gets the copy.
+TEST_F(FileSystemCommandsTest, ACopyOntoItsOwnSourceLeavesItAsItWas) {
+  namespace fs = std::filesystem;
+  WriteFile("SAVE.DAT", "0123456789");
+  fs::create_hard_link("SAVE.DAT", "hard.dat");
+  fs::create_directory_symlink(".", "here");
+  for (const char* target : {"save.dat", "SAVE.DAT", "hard.dat", "HARD.DAT", "here/SAVE.DAT",
+                             "here\\save.dat"}) {
+    FILECOPY("SAVE.DAT", target);
+    EXPECT_EQ(ReadFile("SAVE.DAT"), "0123456789") << target;
+    EXPECT_EQ(fs::hard_link_count("SAVE.DAT"), 2u) << target;
+  }
+  fs::create_symlink("SAVE.DAT", "soft.dat");
+  FILECOPY("SAVE.DAT", "soft.dat");
+  EXPECT_EQ(ReadFile("SAVE.DAT"), "0123456789");
+  EXPECT_FALSE(fs::is_symlink("soft.dat"));
+  EXPECT_EQ(ReadFile("soft.dat"), "0123456789");
+}
+
 TEST_F(FileSystemCommandsTest, WorkingFolderEndsInOneSlash) {
   std::filesystem::create_directory("sub");
   const std::string here = WORKINGDIR().GetText();
@@ -141,10 +162,11 @@ TEST_F(FileSystemCommandsTest, AFileBeingWrittenListsWithoutItsSibling) {
 }
 
 // Only a name of the sibling's own form is left out: a user's files that
-// merely look alike still list.
+// merely look alike still list, the suffix alone or after a bare '.' too
+// (no name has an empty sibling).
 TEST_F(FileSystemCommandsTest, UserFilesLikeASiblingStillList) {
-  const std::vector<std::string> alike = {".hidden", ".quorral-new", ".w.dat.quorral-new.bak",
-                                          "w.dat.quorral-new"};
+  const std::vector<std::string> alike = {".hidden", ".quorral-new", "..quorral-new",
+                                          ".w.dat.quorral-new.bak", "w.dat.quorral-new"};
   for (const std::string& name : alike) WriteFile(name, "");
   ASSERT_EQ(FILEOPEN(0, "w.dat", 0), 1);
   FolderListing listing;

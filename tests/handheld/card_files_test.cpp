@@ -423,4 +423,57 @@ TEST_F(CardFilesTest, CopiesAndSizesGoThroughTheLookUp) {
   EXPECT_TRUE(CardHas("/mnt/sd/game/BIG.BIN"));
 }
 
+// A copy whose target is its source by another name (its case twin, the
+// name itself, a hard link, a link to its folder) leaves the file as it
+// was and copies nothing, as the desktop, where the source held while it
+// is read refuses its own deletion and opening; the target is said to be
+// unwritable. A link named last is deleted itself and gets the copy.
+TEST_F(CardFilesTest, ACopyOntoItsOwnSourceLeavesItAsItWas) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/mnt/sd/game/SAVE.DAT", "0123456789");
+  fs::create_hard_link(Card("/mnt/sd/game/SAVE.DAT"), Card("/mnt/sd/game/hard.dat"));
+  fs::create_directory_symlink(".", Card("/mnt/sd/game/here"));
+  for (const char* target : {"save.dat", "SAVE.DAT", "hard.dat", "HARD.DAT", "here/SAVE.DAT",
+                             "here/save.dat"}) {
+    StartCapture();
+    FILECOPY("SAVE.DAT", target);
+    const std::string lines = EndCapture();
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/SAVE.DAT"), "0123456789") << target;
+    EXPECT_EQ(fs::hard_link_count(Card("/mnt/sd/game/SAVE.DAT")), 2u) << target;
+    EXPECT_EQ(lines, std::string("ok, write mode - simply fopen now (0)\ncan't write to file: ") +
+                         target + "\n")
+        << target;
+  }
+  fs::create_symlink("SAVE.DAT", Card("/mnt/sd/game/soft.dat"));
+  StartCapture();
+  FILECOPY("SAVE.DAT", "soft.dat");
+  EndCapture();
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/SAVE.DAT"), "0123456789");
+  EXPECT_FALSE(fs::is_symlink(Card("/mnt/sd/game/soft.dat")));
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/soft.dat"), "0123456789");
+}
+
+// A name that asks for a folder ('/' or "/." at its end) deletes no link
+// and no file, as on the device and the desktop; an empty folder so named
+// goes, as FILEDELETE takes empty folders.
+TEST_F(CardFilesTest, ANameThatAsksForAFolderDeletesNoLinkOrFile) {
+  namespace fs = std::filesystem;
+  MakeFolder("/mnt/sd/game/sub");
+  MakeFolder("/mnt/sd/game/empty");
+  WriteCardFile("/mnt/sd/game/f.dat", "f");
+  fs::create_directory_symlink("sub", Card("/mnt/sd/game/mid"));
+  fs::create_directory_symlink(".", Card("/mnt/sd/game/selfl"));
+  fs::create_symlink("f.dat", Card("/mnt/sd/game/lf"));
+  for (const char* name : {"mid/", "mid/.", "mid//", "selfl/.", "selfl/", "lf/", "f.dat/", "f.dat/."}) {
+    FILEDELETE(name);
+    EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/mid"))) << name;
+    EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/selfl"))) << name;
+    EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/lf"))) << name;
+    EXPECT_TRUE(CardHas("/mnt/sd/game/sub")) << name;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/f.dat"), "f") << name;
+  }
+  FILEDELETE("empty/");
+  EXPECT_FALSE(CardHas("/mnt/sd/game/empty"));
+}
+
 }  // namespace

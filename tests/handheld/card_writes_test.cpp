@@ -148,6 +148,121 @@ TEST_F(CardWritesTest, WritesLandInTheFolderTheChannelWasOpenedIn) {
   EXPECT_EQ(Entries("/mnt/sd/game/data"), std::vector<std::string>{});
 }
 
+// From a folder of any depth the write lands where it was opened: the
+// user's file of that name in the folder above stays, with the program's
+// end and with FILECLOSE alike.
+TEST_F(CardWritesTest, WritesFromADeepFolderLandWhereOpened) {
+  const std::string e(247, 'E');
+  // Device paths of 259, 260 and 1,004 bytes.
+  for (const std::string& folder :
+       {"/mnt/sd/game/" + std::string(246, 'D'), "/mnt/sd/game/" + std::string(247, 'D'),
+        "/mnt/sd/game/" + e + "/" + e + "/" + e + "/" + std::string(247, 'D')}) {
+    const std::string above = folder.substr(0, folder.rfind('/'));
+    MakeFolder(folder);
+    for (const bool closeFirst : {false, true}) {
+      WriteCardFile(above + "/a.dat", "USER A");
+      std::filesystem::current_path(Card(folder));
+      engineSettings.debugMode = 1;
+      EXPECT_ENDS({
+        if (FILEOPEN(1, "a.dat", 0) != 1) std::_Exit(76);
+        FILEWRITELINE(1, "line");
+        CHANGEDIR("..");
+        if (closeFirst) FILECLOSE(1);
+        EndProgram();
+      });
+      engineSettings.debugMode = 0;
+      const std::string which = std::to_string(folder.size()) + (closeFirst ? " FILECLOSE" : " end");
+      EXPECT_EQ(ReadCardFile(above + "/a.dat"), "USER A") << which;
+      EXPECT_EQ(ReadCardFile(folder + "/a.dat"), "line\r\n") << which;
+      EXPECT_EQ(Entries(folder), std::vector<std::string>{"a.dat"}) << which;
+      EXPECT_EQ(ChildOutput().find("can't write"), std::string::npos) << which << ChildOutput();
+      EXPECT_EQ(ChildOutput().find("-End On Line\n3\n"), std::string::npos) << which << ChildOutput();
+      std::remove(Card(folder + "/a.dat").c_str());
+    }
+  }
+}
+
+// A machine that cannot tell its current folder: a write of a relative
+// name could not be put in place after a change of folder, so it is
+// refused as a write that cannot open, and nothing is made. A whole name
+// needs no folder and is written.
+TEST_F(CardWritesTest, AWriteWhoseFolderCannotBeToldIsRefused) {
+  class FolderUntold : public DeviceModel {
+   public:
+    using DeviceModel::DeviceModel;
+    char* WorkingFolder(char*, size_t) override {
+      errno = ENAMETOOLONG;
+      return nullptr;
+    }
+  } untold(Card(""), &Clock());
+  UseDevice(&untold);
+  WriteCardFile("/mnt/sd/game/kept.dat", "kept");
+  for (const char* name : {"a.dat", "kept.dat"}) {
+    EXPECT_EQ(Open(1, name, 0), 0) << name;
+    EXPECT_EQ(printed, kNotOpened + "can't write to file: " + name + "\n");
+  }
+  EXPECT_EQ(Entries("/mnt/sd/game"), std::vector<std::string>{"kept.dat"});
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.dat"), "kept");
+  const bool opened = Open(1, "/mnt/sd/game/whole.dat", 0) == 1;
+  EXPECT_TRUE(opened);
+  if (opened) {
+    FILEWRITELINE(1, "w");
+    FILECLOSE(1);
+  }
+  UseDevice(&Model());
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/whole.dat"), "w\r\n");
+}
+
+// The handheld takes '\' as a character of a name, never as a folder's
+// end: such a file lists as itself while it is written, and it lands
+// where it was opened after a change of folder, beside the user's file of
+// that name in the new folder.
+TEST_F(CardWritesTest, ABackslashIsPartOfAHandheldName) {
+  MakeFolder("/mnt/sd/game/data");
+  for (const std::string name : {"\\x.dat", "data\\bs1.dat"}) {
+    WriteCardFile("/mnt/sd/game/data/" + name, "USER");
+    ASSERT_EQ(Open(1, name, 0), 1) << name;
+    FolderListing listing;
+    ListWorkingFolder("*", listing);
+    std::vector<std::string> files;
+    for (const BasicString& file : listing.files) files.push_back(file.GetText());
+    EXPECT_EQ(files, std::vector<std::string>{name});
+    FILECLOSE(1);
+    std::remove(Card("/mnt/sd/game/" + name).c_str());
+
+    EXPECT_ENDS({
+      if (FILEOPEN(1, name.c_str(), 0) != 1) std::_Exit(76);
+      FILEWRITELINE(1, "new");
+      CHANGEDIR("data");
+      EndProgram();
+    });
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/" + name), "new\r\n") << name;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/data/" + name), "USER") << name;
+    std::vector<std::string> game{"data", name};
+    std::sort(game.begin(), game.end());
+    EXPECT_EQ(Entries("/mnt/sd/game"), game);
+    EXPECT_EQ(Entries("/mnt/sd/game/data"), std::vector<std::string>{name});
+    std::remove(Card("/mnt/sd/game/" + name).c_str());
+    std::remove(Card("/mnt/sd/game/data/" + name).c_str());
+  }
+}
+
+// A write that cannot be completed cleans up only what it made: a link it
+// wrote through stays a link.
+TEST_F(CardWritesTest, AFailedWriteRemovesNothingItDidNotMake) {
+  std::filesystem::create_symlink("made.dat", Card("/mnt/sd/game/save.lnk"));
+  UseCardWithRoom(0);
+  engineSettings.debugMode = 1;
+  EXPECT_ENDS({
+    if (FILEOPEN(1, "save.lnk", 0) != 1) std::_Exit(76);
+    FILEWRITELINE(1, "a");
+    FILECLOSE(1);
+  });
+  engineSettings.debugMode = 0;
+  EXPECT_NE(ChildOutput().find("can't write to file: save.lnk\n"), std::string::npos) << ChildOutput();
+  EXPECT_TRUE(std::filesystem::is_symlink(Card("/mnt/sd/game/save.lnk")));
+}
+
 // A write the card has no room for keeps the old file and says so as a
 // write that cannot open does; a channel's then ends the program with
 // error 3. A write that just fits goes through.
@@ -263,9 +378,12 @@ TEST_F(CardWritesTest, ASecondWriterOfANameIsRefused) {
 
 // Every name the card takes can be written, the sibling's name being kept
 // within the card's 255 bytes; a longer name is refused and leaves nothing.
+// Up to 242 bytes the sibling is the plain hidden name (255 bytes at
+// most): one left by a program that ended while writing goes.
 TEST_F(CardWritesTest, EveryNameTheCardTakesCanBeWritten) {
   for (size_t length : {242u, 243u, 255u}) {
     const std::string name = std::string(length - 4, 'n') + ".dat";
+    if (length == 242) WriteCardFile("/mnt/sd/game/." + name + ".quorral-new", "left");
     ASSERT_EQ(Open(1, name, 0), 1) << length;
     FILEWRITELINE(1, "x");
     FILECLOSE(1);
@@ -294,15 +412,18 @@ TEST_F(CardWritesTest, EveryNameTheCardTakesCanBeWritten) {
   EXPECT_EQ(Entries("/mnt/sd/game"), std::vector<std::string>{});
 }
 
-// The engine's own sibling of a file being written is not the user's file.
+// The engine's own sibling of a file being written is not the user's file;
+// the user's files that merely end as a sibling does are.
 TEST_F(CardWritesTest, AFileBeingWrittenListsWithoutItsSibling) {
-  WriteCardFile("/mnt/sd/game/v.dat", "");
+  for (const char* name : {"v.dat", ".quorral-new", "..quorral-new"}) {
+    WriteCardFile(std::string("/mnt/sd/game/") + name, "");
+  }
   ASSERT_EQ(Open(0, "w.dat", 0), 1);
   FolderListing listing;
   ListWorkingFolder("*", listing);
   std::set<std::string> files;
   for (const BasicString& name : listing.files) files.insert(name.GetText());
-  EXPECT_EQ(files, (std::set<std::string>{"v.dat", "w.dat"}));
+  EXPECT_EQ(files, (std::set<std::string>{"v.dat", ".quorral-new", "..quorral-new", "w.dat"}));
   FILECLOSE(0);
 }
 

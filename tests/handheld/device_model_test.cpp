@@ -225,6 +225,40 @@ TEST_F(DeviceModelTest, ALinkNamedLastIsTakenItselfWhereTheLibraryTakesIt) {
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/real.dat"), "real");
 }
 
+// A name that asks for a folder past a link named last ("lnk/", "lnk/.")
+// never takes the link itself, nor what it leads to, where a link named
+// last is taken itself: removing, renaming and reading it fail, as on the
+// device, and the link and its folder stay.
+TEST_F(DeviceModelTest, ALinkNamedLastBeforeASlashIsNeverTakenItself) {
+  namespace fs = std::filesystem;
+  MakeFolder("/mnt/sd/game/sub");
+  fs::create_directory_symlink("sub", Card("/mnt/sd/game/lnk"));
+  fs::create_symlink("lnk", Card("/mnt/sd/game/lnk2"));
+  HandheldDevice& device = Model();
+  for (const char* name : {"lnk/", "lnk/.", "lnk2/", "lnk2/."}) {
+    char text[64] = {};
+    EXPECT_EQ(device.RemovePath(name), -1) << name;
+    EXPECT_EQ(device.RenamePath(name, "moved"), -1) << name;
+    EXPECT_EQ(device.ReadLink(name, text, sizeof text), -1) << name;
+    EXPECT_EQ(device.OpenStream(name, "wbx"), nullptr) << name;
+    EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/lnk"))) << name;
+    EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/lnk2"))) << name;
+    EXPECT_TRUE(fs::is_directory(Card("/mnt/sd/game/sub"))) << name;
+    EXPECT_FALSE(CardHas("/mnt/sd/game/moved")) << name;
+  }
+  // Without the slash each is the link itself; through it, the folder.
+  char text[64] = {};
+  EXPECT_EQ(device.ReadLink("lnk2", text, sizeof text), 3);
+  EXPECT_EQ(device.RenamePath("lnk2", "moved"), 0);
+  EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/moved")));
+  struct stat info;
+  EXPECT_EQ(device.StatPath("lnk/", &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(device.RemovePath("lnk/."), -1);
+  EXPECT_EQ(device.RemovePath("lnk"), 0);
+  EXPECT_TRUE(fs::is_directory(Card("/mnt/sd/game/sub")));
+}
+
 // The lock holds for every name that reaches the card, through links too;
 // a link that leads off the card writes where it leads.
 TEST_F(DeviceModelTest, TheLockHoldsThroughLinks) {
