@@ -14,15 +14,15 @@
 #include "core/string_array.h"
 #include "core/wildcard_match.h"
 #include "handheld/system/no_case_files.h"
-#include "tests/handheld/handheld_fixture.h"
+#include "tests/handheld/card_with_room.h"
 #include "tests/support/pakette_builder.h"
 
 namespace {
 
-class CardFilesTest : public HandheldTest {
+class CardFilesTest : public CardRoomTest {
  protected:
   void SetUp() override {
-    HandheldTest::SetUp();
+    CardRoomTest::SetUp();
     engineSettings.mediaArchive = &media_;
     engineSettings.musicArchive = &music_;
   }
@@ -331,6 +331,46 @@ TEST_F(CardFilesTest, AMemberThatCannotBeWrittenIsNotFound) {
   EXPECT_EQ(Resolve("m.png", &found), "");
   EXPECT_EQ(found, 0);
   EXPECT_NE(printed.find("can't write to file: " + path), std::string::npos);
+}
+
+// A member the card has no room for is not found, and the write says so:
+// no empty or short file stands for it, and the loaders find the medium
+// missing. A member that just fits is extracted whole.
+TEST_F(CardFilesTest, AMemberTheCardHasNoRoomForIsNotFound) {
+  const std::string member = "[video]\r\nwidth=640\r\nbpp=16\r\n";
+  UseArchive(PaketteBuilder().AddFile("conf.ini", member).Build());
+  CardWithRoom& card = UseCardWithRoom(member.size() - 1);
+  int32_t found = 1;
+  EXPECT_EQ(Resolve("conf.ini", &found), "");
+  EXPECT_EQ(found, 0);
+  const std::string refused = "ok, write mode - simply fopen now (0)\ncan't write to file: /mnt/sd/pkt";
+  EXPECT_NE(printed.find(refused), std::string::npos) << printed;
+  auto extracted = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Card("/mnt/sd"))) {
+      if (entry.path().filename().string().rfind("pkt", 0) == 0) names.push_back(entry.path());
+    }
+    return names;
+  };
+  EXPECT_EQ(extracted(), std::vector<std::string>{});
+
+  engineSettings.errorCode = 0;
+  StartCapture();
+  const std::string line = LINEFILEREAD("conf.ini", 1).GetText();
+  INISELECT("conf.ini");
+  const std::string value = INIVALUE("video", "width").GetText();
+  printed = EndCapture();
+  EXPECT_EQ(line, "NO_FILE");
+  EXPECT_EQ(engineSettings.errorCode, 3);
+  EXPECT_EQ(value, "NO_DATA");
+  EXPECT_NE(printed.find(refused), std::string::npos) << printed;
+  EXPECT_NE(printed.find(refused, printed.find(refused) + 1), std::string::npos) << printed;
+  EXPECT_EQ(extracted(), std::vector<std::string>{});
+
+  card.room = member.size();
+  const std::string path = Resolve("conf.ini", &found);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(ReadCardFile(path), member);
 }
 
 TEST_F(CardFilesTest, IniValuesKeepHighBytesAndAreWrittenBackOnSelection) {
