@@ -9,8 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "core/replacing_file.h"
 #include "net/http_download.h"
-#include "tests/handheld/handheld_fixture.h"
+#include "tests/handheld/card_with_room.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class OneResponseServer {
   std::thread thread_;
 };
 
-using DownloadTest = HandheldTest;
+using DownloadTest = CardRoomTest;
 
 TEST_F(DownloadTest, TheBodyGoesToTheCaseTwinOfTheName) {
   WriteCardFile("/mnt/sd/game/save/PAGE.HTML", "old page");
@@ -90,6 +91,30 @@ TEST_F(DownloadTest, AServerOutOfReachLeavesTheFileAlone) {
   EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/page.html", closedPort, "page.html"), 0.0);
   EXPECT_EQ(EndCapture(), "");
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/page.html"), "kept");
+}
+
+// A page the card has no room for is no download: the old file stays as it
+// was, and the program says the write failed. A page that just fits is
+// kept whole.
+TEST_F(DownloadTest, APageTheCardHasNoRoomForKeepsTheOldFile) {
+  const std::string page = "<p>twenty-seven bytes</p>\r\n";
+  ASSERT_EQ(page.size(), 27u);
+  WriteCardFile("/mnt/sd/game/page.txt", "old page");
+  CardWithRoom& card = UseCardWithRoom(page.size() - 1);
+  for (const bool fits : {false, true}) {
+    card.room = page.size() - (fits ? 0 : 1);
+    OneResponseServer server("HTTP/1.0 200 OK\r\nContent-Length: 27\r\n\r\n" + page);
+    StartCapture();
+    const double answer = HTTPGETFILE("127.0.0.1", "/page.txt", server.Port(), "page.txt");
+    const std::string printed = EndCapture();
+    EXPECT_EQ(answer, fits ? 1.0 : 0.0);
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/page.txt"), fits ? page : "old page");
+    EXPECT_EQ(printed.find("ok, write mode - simply fopen now (0)\ncan't write to file: page.txt\n") !=
+                  std::string::npos,
+              !fits)
+        << printed;
+    EXPECT_FALSE(CardHas("/mnt/sd/game/" + ReplacingFile::SiblingName("page.txt")));
+  }
 }
 
 }  // namespace
