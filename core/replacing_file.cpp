@@ -60,8 +60,7 @@ bool ReplacingFile::Begin(const char* name) {
   if (!name || !*name) return false;
   targetName_ = name;
   siblingName_ = SiblingName(name);
-  char folder[kFolderTextSize];
-  folder_ = GetWorkingFolder(folder, sizeof folder) ? folder : "";
+  folder_ = CurrentFolder();
   failed_ = false;
   createdTarget_ = false;
   target_ = OpenFileForReading(name);
@@ -129,10 +128,17 @@ void ReplacingFile::Release(bool deleteSibling) {
 }
 
 std::string ReplacingFile::Anchored(const std::string& name) const {
-  if (name.empty() || IsAbsolute(name) || folder_.empty()) return name;
-  char now[kFolderTextSize];
-  if (GetWorkingFolder(now, sizeof now) && folder_ == now) return name;
-  return folder_ + (folder_.back() == '/' ? "" : "/") + name;
+  return NameFrom(folder_, name);
+}
+
+std::string ReplacingFile::CurrentFolder() {
+  char folder[kFolderTextSize];
+  return GetWorkingFolder(folder, sizeof folder) ? folder : "";
+}
+
+std::string ReplacingFile::NameFrom(const std::string& folder, const std::string& name) {
+  if (name.empty() || IsAbsolute(name) || folder.empty() || folder == CurrentFolder()) return name;
+  return folder + (folder.back() == '/' ? "" : "/") + name;
 }
 
 bool ReplacingFile::HeldByAnother() const {

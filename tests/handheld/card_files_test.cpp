@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
 #include "core/file_channel.h"
 #include "core/file_system_commands.h"
@@ -390,6 +391,37 @@ TEST_F(CardFilesTest, IniValuesKeepHighBytesAndAreWrittenBackOnSelection) {
   INISELECT("a.ini");  // nothing changed: no write, no "sync"
   EndCapture();
   EXPECT_EQ(Record().size(), 1u);
+}
+
+// The INI document and the line file are written back to the files they
+// were read from, whatever folder is current at the switch or the end.
+TEST_F(CardFilesTest, DocumentsAreWrittenBackWhereTheyWereReadAfterAChangeOfFolder) {
+  MakeFolder("/mnt/sd/game/data");
+  for (const bool atTheEnd : {false, true}) {
+    WriteCardFile("/mnt/sd/game/Config.INI", "[video]\r\nwidth=320\r\n");
+    WriteCardFile("/mnt/sd/game/scores.txt", "100\r\n200\r\n");
+    std::filesystem::current_path(Card("/mnt/sd/game"));
+    StartCapture();
+    INISELECT("Config.INI");
+    EXPECT_STREQ(LINEFILEREAD("scores.txt", 1).GetText(), "200");
+    const double changed = CHANGEDIR("data");
+    INIWRITE("video", "width", "640");
+    LINEFILEWRITE("scores.txt", 1, "250");
+    EndCapture();
+    if (atTheEnd) {
+      EXPECT_ENDS(EndProgram());
+    } else {
+      StartCapture();
+      INISELECT("other.ini");
+      LINEFILEREAD("other.txt", 0);
+      EndCapture();
+    }
+    ASSERT_EQ(changed, 1);
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/Config.INI"), "[video]\r\nwidth=640\r\n") << atTheEnd;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/scores.txt"), "100\r\n250\r\n") << atTheEnd;
+    EXPECT_TRUE(std::filesystem::is_empty(Card("/mnt/sd/game/data"))) << atTheEnd;
+    EngineUnitInit::SetUp();
+  }
 }
 
 TEST_F(CardFilesTest, AnIniOnlyInTheArchiveIsSavedToItsTemporaryFile) {
