@@ -122,6 +122,7 @@ void IniDocument::Load(const char* fileName) {
 void IniDocument::LoadFromPath(const char* path) {
   dirty = 0;
   name = path;  // first: path may be the name's own text
+  folder = ReplacingFile::CurrentFolder();
   Clear();
   sections.step = 16;
   sections.initial = 8;
@@ -144,7 +145,7 @@ void IniDocument::Save() {
   if (!dirty || name.Length() == 0) return;
   // The old file stays unless the new one is written completely.
   ReplacingFile file;
-  if (!file.Begin(name.GetText())) return;
+  if (!file.Begin(ReplacingFile::NameFrom(folder, name.GetText()).c_str())) return;
   for (const IniSection* section : sections) {
     WriteText(file, "[");
     WriteText(file, section->name.GetText());

@@ -4,6 +4,7 @@
 // the first section of a name and the first entry of a key win.
 
 #include <cstdint>
+#include <string>
 
 #include "core/basic_string.h"
 #include "core/grow_array.h"
@@ -24,6 +25,8 @@ class IniDocument {
   GrowArray<IniSection*> sections{128, 512};
   BasicString name;  // the file written back to; empty when none
   uint8_t dirty = 0;
+  // The folder current when the file was read, which name is meant from.
+  std::string folder;
 
   IniDocument() = default;
   IniDocument(const IniDocument&) = delete;
@@ -36,7 +39,8 @@ class IniDocument {
   // The same for a path that is already openable as it stands (no look-up
   // in the archive, which would delete a member extracted before).
   void LoadFromPath(const char* path);
-  // Writes the document to its file when it is dirty and named.
+  // Writes the document to its file when it is dirty and named: the file
+  // it was read from, whatever folder is current now.
   void Save();
   BasicString GetValue(const char* section, const char* key) const;
   // Sets, adds or removes an entry; an empty key removes the section.

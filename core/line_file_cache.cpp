@@ -28,7 +28,7 @@ void LineFileCache::WriteBack() {
   if (name[0] == '\0' || !dirty) return;
   // A file that cannot be written leaves the old one as it was.
   ReplacingFile file;
-  if (!file.Begin(name)) return;
+  if (!file.Begin(ReplacingFile::NameFrom(folder, name).c_str())) return;
   for (int32_t i = 0; i <= last; ++i) {
     file.Write(lines[i], static_cast<uint32_t>(std::strlen(lines[i])));
     file.Write("\r\n", 2);
@@ -88,6 +88,7 @@ int32_t LineFileCache::Select(const char* fileName) {
     return 3;
   }
   std::memcpy(name, fileName, n + 1);
+  folder = ReplacingFile::CurrentFolder();
   if (!ResolvePaketteFile(engineSettings.mediaArchive, name, path, sizeof path)) {
     SetRuntimeError(kErrorFile);
     return 3;

@@ -4,6 +4,7 @@
 // another file is named and at program exit.
 
 #include <cstdint>
+#include <string>
 
 #include "core/basic_string.h"
 
@@ -18,6 +19,9 @@ class LineFileCache {
   char lines[kLineFileLines][kLineSlotSize] = {};
   int32_t last = 0;
   uint8_t dirty = 0;
+  // The folder current when the name was taken, which the name is meant
+  // from: the write-back goes there, whatever folder is current then.
+  std::string folder;
 
   // Makes the named file the cached one (0), or records error 3 and
   // answers 3 when it cannot be resolved or opened. Null writes the cache

@@ -114,15 +114,20 @@ std::string ExtractionPath(const PaketteArchive* reader, const DirectoryEntry& e
   return folder + "pk" + tag + first + second + entry.name;
 }
 
-// Writes the decoded member; on any failure no file is left behind.
+// Writes the decoded member; on any failure no file is left behind, and a
+// file made but not completed is said as a write that cannot open.
 bool WriteExtractedFile(const std::string& path, const PaketteCodec& codec) {
   DeleteFileByName(path.c_str());
   SystemFile* file = CreatePrivateFile(path.c_str());
   if (!file) return false;
   const uint32_t size = static_cast<uint32_t>(codec.outputLength);
-  const bool written = size == 0 || WriteToFile(file, codec.output, size) == size;
-  CloseFile(file);
-  if (!written) DeleteFileByName(path.c_str());
+  bool written = size == 0 || WriteToFile(file, codec.output, size) == size;
+  // A close that cannot store what was held back (a full card) leaves it short.
+  if (!CloseFile(file)) written = false;
+  if (!written) {
+    DeleteFileByName(path.c_str());
+    ReportWriteOpen(path.c_str(), true, false);
+  }
   return written;
 }
 

@@ -62,13 +62,11 @@ bool ReplacingFile::Begin(const char* name) {
   // A name of the current folder lands there after a change of folder only
   // when the folder is known; a write whose folder cannot be told is
   // refused before anything is touched.
-  char folder[kFolderTextSize];
-  const bool told = GetWorkingFolder(folder, sizeof folder);
-  if (!told && !IsAbsolute(name)) {
+  folder_ = CurrentFolder();
+  if (folder_.empty() && !IsAbsolute(name)) {
     ReportWriteOpen(name, true, false);
     return false;
   }
-  folder_ = told ? folder : "";
   targetName_ = name;
   siblingName_ = SiblingName(name);
   failed_ = false;
@@ -141,10 +139,17 @@ void ReplacingFile::Release(bool deleteSibling) {
 }
 
 std::string ReplacingFile::Anchored(const std::string& name) const {
-  if (name.empty() || IsAbsolute(name) || folder_.empty()) return name;
-  char now[kFolderTextSize];
-  if (GetWorkingFolder(now, sizeof now) && folder_ == now) return name;
-  return folder_ + (folder_.back() == '/' ? "" : "/") + name;
+  return NameFrom(folder_, name);
+}
+
+std::string ReplacingFile::CurrentFolder() {
+  char folder[kFolderTextSize];
+  return GetWorkingFolder(folder, sizeof folder) ? folder : "";
+}
+
+std::string ReplacingFile::NameFrom(const std::string& folder, const std::string& name) {
+  if (name.empty() || IsAbsolute(name) || folder.empty() || folder == CurrentFolder()) return name;
+  return folder + (folder.back() == '/' ? "" : "/") + name;
 }
 
 bool ReplacingFile::HeldByAnother() const {

@@ -44,6 +44,14 @@ class ReplacingFile {
   // Whether a folder entry's name has the form of a sibling's.
   static bool IsSiblingName(const char* entryName);
 
+  // The current folder as Begin records it; empty when it cannot be told.
+  static std::string CurrentFolder();
+  // name as meant from folder (a CurrentFolder answer), from whatever folder
+  // is current now: name itself while that folder is current, when it is
+  // not known, or when name is absolute. For files read now and written
+  // anew later (INI documents, line files).
+  static std::string NameFrom(const std::string& folder, const std::string& name);
+
  private:
   void Release(bool deleteSibling);
   // A name as Begin meant it, from whatever folder is current now.

@@ -230,13 +230,34 @@ void ShutdownHandheldEngine() {
   }
 }
 
-void ReturnToLauncher() {
-  // The launcher takes the process over and no module teardown follows:
-  // what the program wrote goes to the card now, in the folder it named
-  // its files from.
+namespace {
+
+// What the program wrote goes to the card now: no module teardown follows.
+void KeepProgramFiles() {
   EngineUnitInit::WriteBack();
-  EnterProgramFolder();
   ActiveDevice().RunShell("sync");
+}
+
+int leaveCode = 0;
+
+void LeaveWithCode() {
+  KeepProgramFiles();
+  std::fflush(nullptr);
+  std::_Exit(leaveCode);
+}
+
+}  // namespace
+
+void EndProgramWithCode(int code) {
+  leaveCode = code;
+  engineSettings.leaveRoutine = LeaveWithCode;
+  ENDPROGRAM();
+}
+
+void ReturnToLauncher() {
+  // The launcher takes the process over.
+  KeepProgramFiles();
+  EnterProgramFolder();
   for (const LauncherAttempt& launcher : kLocalLaunchers) {
     StartLauncher(launcher.file, launcher.argumentZero);
   }

@@ -26,6 +26,12 @@ void ShutdownHandheldEngine();
 // when no launcher could be started.
 void ReturnToLauncher();
 
+// Ends the program through the end sequence, its files written back and
+// the card synced, but with no launcher started in its place: the process
+// ends with code. For a run that cannot go on as it was asked to (frame
+// sums that can no longer be written).
+[[noreturn]] void EndProgramWithCode(int code);
+
 // Registered at start-up to run at process exit: the end sequence for an
 // exit that did not come through EndProgram. Within EndProgram's own exit
 // it returns at once, so the C library goes on with the remaining handlers

@@ -1,23 +1,51 @@
 #include "net/download_files.h"
 
 #include <atomic>
+#include <new>
+#include <string>
 
+#include "core/replacing_file.h"
 #include "core/system_files.h"
 
 namespace {
 
-// Core's file layer: the name as the engine's files see it, created
-// without sharing.
+// A download's file in core's file layer: written beside the old one, which
+// it replaces only once complete.
+struct CoreDownloadFile {
+  ReplacingFile file;
+  std::string name;
+};
+
+CoreDownloadFile* Core(DownloadFile* file) { return reinterpret_cast<CoreDownloadFile*>(file); }
+
+// Core's file layer: the name as the engine's files see it, held without
+// sharing while it is written.
 class CoreDownloadFiles : public DownloadFiles {
  public:
-  void Delete(const char* name) override { DeleteFileByName(name); }
   DownloadFile* Create(const char* name) override {
-    return reinterpret_cast<DownloadFile*>(CreateFileAnew(name));
+    auto* download = new (std::nothrow) CoreDownloadFile;
+    if (!download || !download->file.Begin(name)) {
+      delete download;
+      return nullptr;
+    }
+    download->name = name;
+    return reinterpret_cast<DownloadFile*>(download);
   }
   bool Write(DownloadFile* file, const void* bytes, uint32_t count) override {
-    return WriteToFile(reinterpret_cast<SystemFile*>(file), bytes, count) == count;
+    return Core(file)->file.Write(bytes, count);
   }
-  void Close(DownloadFile* file) override { CloseFile(reinterpret_cast<SystemFile*>(file)); }
+  bool Close(DownloadFile* file, bool written) override {
+    CoreDownloadFile* download = Core(file);
+    bool kept = false;
+    if (written) {
+      kept = download->file.Commit();
+    } else {
+      download->file.Abandon();
+      ReportWriteOpen(download->name.c_str(), true, false);
+    }
+    delete download;
+    return kept;
+  }
 };
 
 std::atomic<DownloadFiles*> installed{nullptr};

@@ -11,14 +11,18 @@ struct DownloadFile;
 class DownloadFiles {
  public:
   virtual ~DownloadFiles() = default;
-  // Removes the file of that name, if there is one.
-  virtual void Delete(const char* name) = 0;
-  // The file created anew for writing (held by nobody else); null when it
-  // cannot be created.
+  // The file of that name, to be written anew (held by nobody else); the
+  // old file stays as it was until Close puts the new one in its place.
+  // Null when it cannot be had.
   virtual DownloadFile* Create(const char* name) = 0;
   // True when all count bytes were written.
   virtual bool Write(DownloadFile* file, const void* bytes, uint32_t count) = 0;
-  virtual void Close(DownloadFile* file) = 0;
+  // Closes the file. When every write was taken (written), what was written
+  // replaces the old file, and the answer is whether it was stored whole.
+  // Otherwise, and when it was not, the old file stays, nothing of the new
+  // one is left, the program says so as it says a write that cannot open,
+  // and the answer is false.
+  virtual bool Close(DownloadFile* file, bool written) = 0;
 };
 
 // The file calls in use: the installed ones, else core's file layer.

@@ -26,16 +26,25 @@ class HttpTransfer {
  private:
   bool Connect(const char* serverName, uint16_t port);
   bool ReceiveBody();
+  // Closes the file, keeping what came; false when it could not all be kept.
+  bool KeepFile();
 
   DownloadFiles& files_;
   NlSocket socket_ = kNlInvalid;
   DownloadFile* file_ = nullptr;
+  bool written_ = true;  // every write of the body taken
 };
 
 HttpTransfer::~HttpTransfer() {
-  if (file_) files_.Close(file_);
+  KeepFile();
   if (socket_ != kNlInvalid) nlClose(socket_);
   nlShutdown();
+}
+
+bool HttpTransfer::KeepFile() {
+  DownloadFile* file = file_;
+  file_ = nullptr;
+  return !file || files_.Close(file, written_);
 }
 
 bool HttpTransfer::Run(const char* serverName, uint16_t port, const char* fileName,
@@ -46,11 +55,12 @@ bool HttpTransfer::Run(const char* serverName, uint16_t port, const char* fileNa
   nlEnable(kNlBlockingIo);
   if (!Connect(serverName, port)) return false;
   // Only now: a server out of reach leaves an old file as it was.
-  files_.Delete(fileName);
   file_ = files_.Create(fileName);
   const int32_t length = static_cast<int32_t>(std::strlen(request));
-  if (nlWrite(socket_, request, length) != length) return false;
-  return ReceiveBody();
+  const bool received = nlWrite(socket_, request, length) == length && ReceiveBody();
+  // A body that cannot be kept whole is no download.
+  const bool kept = KeepFile();
+  return received && kept;
 }
 
 bool HttpTransfer::Connect(const char* serverName, uint16_t port) {
@@ -69,8 +79,8 @@ bool HttpTransfer::ReceiveBody() {
     if (got < 0) return nlGetError() == kNlConnectionClosed;
     const uint32_t count = static_cast<uint32_t>(got);
     const uint32_t skipped = header.Scan(buffer, count);
-    // A body that cannot be kept whole is no download.
     if (file_ && skipped < count && !files_.Write(file_, buffer + skipped, count - skipped)) {
+      written_ = false;
       return false;
     }
   }

@@ -13,7 +13,11 @@ uint64_t FrameSum(const uint16_t* pixels, int32_t count) {
 }
 
 void FrameSums::ShowFrame(const uint16_t* pixels) {
-  std::fprintf(out_, "%06" PRId32 " %016" PRIx64 "\n", ++shown_,
-               FrameSum(pixels, kDisplayWidth * kDisplayHeight));
-  std::fflush(out_);
+  if (failed_) return;
+  const bool written = std::fprintf(out_, "%06" PRId32 " %016" PRIx64 "\n", ++shown_,
+                                    FrameSum(pixels, kDisplayWidth * kDisplayHeight)) > 0 &&
+                       std::fflush(out_) == 0;
+  if (written) return;
+  failed_ = true;
+  if (onFailure_) onFailure_();
 }

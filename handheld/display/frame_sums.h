@@ -6,17 +6,24 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 #include "handheld/device/frame_sink.h"
 
 class FrameSums : public FrameSink {
  public:
-  explicit FrameSums(std::FILE* out) : out_(out) {}
+  // onFailure runs once, at the first frame whose line out refuses (a full
+  // disk); nothing more is written after it.
+  FrameSums(std::FILE* out, std::function<void()> onFailure)
+      : out_(out), onFailure_(std::move(onFailure)) {}
   void ShowFrame(const uint16_t* pixels) override;
 
  private:
   std::FILE* out_;
+  std::function<void()> onFailure_;
   int32_t shown_ = 0;
+  bool failed_ = false;
 };
 
 // The sum of count RGB565 pixels.

@@ -7,7 +7,9 @@
 // $QUORRAL_HANDHELD_FRAME_LIMIT frames (a whole number from 1 up). A
 // setting it cannot use (that number, a root or frame folder that is no
 // folder, a button script it cannot read, a sums file it cannot write)
-// stops it with a message and exit code 2 before anything runs. With
+// stops it with a message and exit code 2 before anything runs; a sums
+// file that refuses a line later ends it there, through the end sequence
+// without the launcher, with the same message and code. With
 // $QUORRAL_HANDHELD_BUTTONS naming a button script (button_script.h) the
 // pad follows the script, no window opens and the clock is virtual, so the
 // run shows the same frames on every machine. Ctrl-C, SIGTERM and SIGHUP
@@ -49,6 +51,11 @@ class FrameLimit : public FrameSink {
 
 constexpr const char* kFrameLimitVariable = "QUORRAL_HANDHELD_FRAME_LIMIT";
 constexpr const char* kFramesVariable = "QUORRAL_HANDHELD_FRAMES";
+constexpr const char* kFrameSumsVariable = "QUORRAL_HANDHELD_FRAME_SUMS";
+
+void SayFrameSumsUnwritable(const char* sums) {
+  std::fprintf(stderr, "%s: cannot write %s\n", kFrameSumsVariable, sums);
+}
 
 // A whole number of frames from 1 up; false for any other text.
 bool ReadFrameLimit(const char* text, long* frames) {
@@ -102,13 +109,17 @@ int main(int argc, char** argv) {
     }
     sinks->sinks.push_back(buttons.release());
   }
-  if (const char* sums = std::getenv("QUORRAL_HANDHELD_FRAME_SUMS"); sums && *sums) {
+  if (const char* sums = std::getenv(kFrameSumsVariable); sums && *sums) {
     std::FILE* out = std::fopen(sums, "w");
     if (!out) {
-      std::fprintf(stderr, "QUORRAL_HANDHELD_FRAME_SUMS: cannot write %s\n", sums);
+      SayFrameSumsUnwritable(sums);
       return 2;
     }
-    sinks->sinks.push_back(new FrameSums(out));
+    // A line refused later (a full disk) ends the run there, files kept.
+    sinks->sinks.push_back(new FrameSums(out, [sums] {
+      SayFrameSumsUnwritable(sums);
+      EndProgramWithCode(2);
+    }));
   }
   if (!scripted) {
     auto display = std::make_unique<SdlDisplay>(*model);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/engine_lifetime.h"
+#include "core/file_system_commands.h"
 #include "core/pakette_archive.h"
 #include "tests/support/pakette_builder.h"
 #include "core/replacing_file.h"
@@ -130,6 +132,37 @@ TEST_F(IniDocumentTest, FailedSaveKeepsTheOldFile) {
   std::filesystem::remove(ReplacingFile::SiblingName("keep.ini"));
   currentIni.Save();
   EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=new\r\n");
+}
+
+// A document is written back to the file it was read from, whatever folder
+// is current at the next selection or at the end.
+TEST_F(IniDocumentTest, WritesBackToTheFileItWasReadFromAfterAChangeOfFolder) {
+  std::filesystem::create_directories("game/data");
+  const std::string old = "[video]\r\nwidth=320\r\n";
+  const std::string changed = "[video]\r\nwidth=640\r\n";
+  for (const bool atTheEnd : {false, true}) {
+    WriteFile(WorkFolder() + "game/Config.INI", old);
+    std::filesystem::current_path(WorkFolder() + "game");
+    INISELECT("Config.INI");
+    ASSERT_EQ(CHANGEDIR("data"), 1);
+    INIWRITE("video", "width", "640");
+    if (atTheEnd) {
+      EXPECT_PROGRAM_ENDS_WITH(ENDPROGRAM(), "0");
+    } else {
+      INISELECT("other.ini");
+    }
+    EXPECT_EQ(ReadFile(WorkFolder() + "game/Config.INI"), changed) << atTheEnd;
+    EXPECT_FALSE(Exists(WorkFolder() + "game/data/Config.INI")) << atTheEnd;
+    EXPECT_FALSE(Exists(WorkFolder() + "game/data/" + ReplacingFile::SiblingName("Config.INI")));
+    EngineUnitInit::SetUp();
+  }
+  // Read and written in the same folder: the name as it stands.
+  std::filesystem::current_path(WorkFolder() + "game/data");
+  WriteFile("Config.INI", old);
+  INISELECT("Config.INI");
+  INIWRITE("video", "width", "640");
+  INISELECT("other.ini");
+  EXPECT_EQ(ReadFile("Config.INI"), changed);
 }
 
 TEST_F(IniDocumentTest, ArchiveDocumentsAreNamedByTheirExtractedFile) {

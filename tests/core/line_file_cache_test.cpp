@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/engine_lifetime.h"
+#include "core/file_system_commands.h"
 #include "core/pakette_archive.h"
 #include "core/runtime_error.h"
 #include "tests/support/pakette_builder.h"
@@ -134,6 +136,27 @@ TEST_F(LineFileTest, FailedWriteBackKeepsTheOldFile) {
   std::filesystem::create_directory(ReplacingFile::SiblingName("keep.txt"));
   lineFileCache.Select(nullptr);
   EXPECT_EQ(ReadFile("keep.txt"), "old\r\n");
+}
+
+// A line file is written back to the file it was read from, whatever
+// folder is current at the switch to another file or at the end.
+TEST_F(LineFileTest, WritesBackToTheFileItWasReadFromAfterAChangeOfFolder) {
+  std::filesystem::create_directories("game/data");
+  for (const bool atTheEnd : {false, true}) {
+    WriteFile(WorkFolder() + "game/scores.txt", "100\r\n200\r\n");
+    std::filesystem::current_path(WorkFolder() + "game");
+    EXPECT_STREQ(LINEFILEREAD("scores.txt", 1).GetText(), "200");
+    ASSERT_EQ(CHANGEDIR("data"), 1);
+    LINEFILEWRITE("scores.txt", 1, "250");  // the cached file
+    if (atTheEnd) {
+      EXPECT_PROGRAM_ENDS_WITH(ENDPROGRAM(), "0");
+    } else {
+      LINEFILEREAD("other.txt", 0);
+    }
+    EXPECT_EQ(ReadFile(WorkFolder() + "game/scores.txt"), "100\r\n250\r\n") << atTheEnd;
+    EXPECT_FALSE(Exists(WorkFolder() + "game/data/scores.txt")) << atTheEnd;
+    EngineUnitInit::SetUp();
+  }
 }
 
 TEST_F(LineFileTest, ArchiveLineFilesAreWrittenBackUnderTheRequestedName) {

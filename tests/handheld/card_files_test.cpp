@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
 #include "core/file_channel.h"
 #include "core/file_system_commands.h"
@@ -14,15 +15,15 @@
 #include "core/string_array.h"
 #include "core/wildcard_match.h"
 #include "handheld/system/no_case_files.h"
-#include "tests/handheld/handheld_fixture.h"
+#include "tests/handheld/card_with_room.h"
 #include "tests/support/pakette_builder.h"
 
 namespace {
 
-class CardFilesTest : public HandheldTest {
+class CardFilesTest : public CardRoomTest {
  protected:
   void SetUp() override {
-    HandheldTest::SetUp();
+    CardRoomTest::SetUp();
     engineSettings.mediaArchive = &media_;
     engineSettings.musicArchive = &music_;
   }
@@ -333,6 +334,46 @@ TEST_F(CardFilesTest, AMemberThatCannotBeWrittenIsNotFound) {
   EXPECT_NE(printed.find("can't write to file: " + path), std::string::npos);
 }
 
+// A member the card has no room for is not found, and the write says so:
+// no empty or short file stands for it, and the loaders find the medium
+// missing. A member that just fits is extracted whole.
+TEST_F(CardFilesTest, AMemberTheCardHasNoRoomForIsNotFound) {
+  const std::string member = "[video]\r\nwidth=640\r\nbpp=16\r\n";
+  UseArchive(PaketteBuilder().AddFile("conf.ini", member).Build());
+  CardWithRoom& card = UseCardWithRoom(member.size() - 1);
+  int32_t found = 1;
+  EXPECT_EQ(Resolve("conf.ini", &found), "");
+  EXPECT_EQ(found, 0);
+  const std::string refused = "ok, write mode - simply fopen now (0)\ncan't write to file: /mnt/sd/pkt";
+  EXPECT_NE(printed.find(refused), std::string::npos) << printed;
+  auto extracted = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Card("/mnt/sd"))) {
+      if (entry.path().filename().string().rfind("pkt", 0) == 0) names.push_back(entry.path());
+    }
+    return names;
+  };
+  EXPECT_EQ(extracted(), std::vector<std::string>{});
+
+  engineSettings.errorCode = 0;
+  StartCapture();
+  const std::string line = LINEFILEREAD("conf.ini", 1).GetText();
+  INISELECT("conf.ini");
+  const std::string value = INIVALUE("video", "width").GetText();
+  printed = EndCapture();
+  EXPECT_EQ(line, "NO_FILE");
+  EXPECT_EQ(engineSettings.errorCode, 3);
+  EXPECT_EQ(value, "NO_DATA");
+  EXPECT_NE(printed.find(refused), std::string::npos) << printed;
+  EXPECT_NE(printed.find(refused, printed.find(refused) + 1), std::string::npos) << printed;
+  EXPECT_EQ(extracted(), std::vector<std::string>{});
+
+  card.room = member.size();
+  const std::string path = Resolve("conf.ini", &found);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(ReadCardFile(path), member);
+}
+
 TEST_F(CardFilesTest, IniValuesKeepHighBytesAndAreWrittenBackOnSelection) {
   WriteCardFile("/mnt/sd/game/a.ini", "[s]\r\nname=caf\xE9\r\nkey=value\t\r\n");
   WriteCardFile("/mnt/sd/game/b.ini", "[t]\r\nk=v\r\n");
@@ -350,6 +391,37 @@ TEST_F(CardFilesTest, IniValuesKeepHighBytesAndAreWrittenBackOnSelection) {
   INISELECT("a.ini");  // nothing changed: no write, no "sync"
   EndCapture();
   EXPECT_EQ(Record().size(), 1u);
+}
+
+// The INI document and the line file are written back to the files they
+// were read from, whatever folder is current at the switch or the end.
+TEST_F(CardFilesTest, DocumentsAreWrittenBackWhereTheyWereReadAfterAChangeOfFolder) {
+  MakeFolder("/mnt/sd/game/data");
+  for (const bool atTheEnd : {false, true}) {
+    WriteCardFile("/mnt/sd/game/Config.INI", "[video]\r\nwidth=320\r\n");
+    WriteCardFile("/mnt/sd/game/scores.txt", "100\r\n200\r\n");
+    std::filesystem::current_path(Card("/mnt/sd/game"));
+    StartCapture();
+    INISELECT("Config.INI");
+    EXPECT_STREQ(LINEFILEREAD("scores.txt", 1).GetText(), "200");
+    const double changed = CHANGEDIR("data");
+    INIWRITE("video", "width", "640");
+    LINEFILEWRITE("scores.txt", 1, "250");
+    EndCapture();
+    if (atTheEnd) {
+      EXPECT_ENDS(EndProgram());
+    } else {
+      StartCapture();
+      INISELECT("other.ini");
+      LINEFILEREAD("other.txt", 0);
+      EndCapture();
+    }
+    ASSERT_EQ(changed, 1);
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/Config.INI"), "[video]\r\nwidth=640\r\n") << atTheEnd;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/scores.txt"), "100\r\n250\r\n") << atTheEnd;
+    EXPECT_TRUE(std::filesystem::is_empty(Card("/mnt/sd/game/data"))) << atTheEnd;
+    EngineUnitInit::SetUp();
+  }
 }
 
 TEST_F(CardFilesTest, AnIniOnlyInTheArchiveIsSavedToItsTemporaryFile) {

@@ -9,8 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "core/replacing_file.h"
 #include "net/http_download.h"
-#include "tests/handheld/handheld_fixture.h"
+#include "tests/handheld/card_with_room.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ class OneResponseServer {
   std::thread thread_;
 };
 
-using DownloadTest = HandheldTest;
+using DownloadTest = CardRoomTest;
 
 TEST_F(DownloadTest, TheBodyGoesToTheCaseTwinOfTheName) {
   WriteCardFile("/mnt/sd/game/save/PAGE.HTML", "old page");
@@ -90,6 +91,37 @@ TEST_F(DownloadTest, AServerOutOfReachLeavesTheFileAlone) {
   EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/page.html", closedPort, "page.html"), 0.0);
   EXPECT_EQ(EndCapture(), "");
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/page.html"), "kept");
+}
+
+// A page the card has no room for is no download: the old file stays as it
+// was, and the program says the write failed, whether the card refuses the
+// close (what the C library held back) or a write of the body while it
+// comes. A page that just fits is kept whole.
+TEST_F(DownloadTest, APageTheCardHasNoRoomForKeepsTheOldFile) {
+  const std::string small = "<p>twenty-seven bytes</p>\r\n";
+  std::string large(40000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>('a' + i % 26);
+  const struct {
+    const std::string& page;
+    size_t room;
+    bool kept;
+  } cases[] = {{small, 26, false}, {small, 27, true}, {large, 20000, false}, {large, 40000, true}};
+  CardWithRoom& card = UseCardWithRoom(0);
+  for (const auto& c : cases) {
+    WriteCardFile("/mnt/sd/game/page.txt", "old page");
+    card.room = c.room;
+    OneResponseServer server("HTTP/1.0 200 OK\r\n\r\n" + c.page);
+    StartCapture();
+    const double answer = HTTPGETFILE("127.0.0.1", "/page.txt", server.Port(), "page.txt");
+    const std::string printed = EndCapture();
+    EXPECT_EQ(answer, c.kept ? 1.0 : 0.0) << c.room;
+    EXPECT_TRUE(ReadCardFile("/mnt/sd/game/page.txt") == (c.kept ? c.page : "old page")) << c.room;
+    EXPECT_EQ(printed.find("ok, write mode - simply fopen now (0)\ncan't write to file: page.txt\n") !=
+                  std::string::npos,
+              !c.kept)
+        << c.room << printed;
+    EXPECT_FALSE(CardHas("/mnt/sd/game/" + ReplacingFile::SiblingName("page.txt")));
+  }
 }
 
 }  // namespace

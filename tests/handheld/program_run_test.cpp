@@ -231,6 +231,22 @@ TEST_F(ProgramRunTest, SettingsItCannotUseStopItFirst) {
   }
 }
 
+// Frame sums the file refuses (a full disk) end the program at that frame
+// with the word and the code of a setting it cannot use, its files written
+// back on the way out; no launcher takes its place.
+TEST_F(ProgramRunTest, FrameSumsThatCannotBeWrittenEndItWithCodeTwo) {
+  LayOutCard();
+  std::string output;
+  EXPECT_EQ(Run("QUORRAL_HANDHELD_FRAME_LIMIT=5 QUORRAL_HANDHELD_FRAME_SUMS=/dev/full", &output), 2)
+      << output;
+  EXPECT_NE(output.find("QUORRAL_HANDHELD_FRAME_SUMS: cannot write /dev/full\n"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("shutdown\n"), std::string::npos) << output;
+  const std::vector<std::string> record = Record();
+  EXPECT_NE(std::find(record.begin(), record.end(), "system: sync"), record.end());
+  for (const std::string& line : record) EXPECT_EQ(line.rfind("exec:", 0), std::string::npos) << line;
+}
+
 // Without a display the program says so and runs on without a window,
 // rather than drawing on the terminal.
 TEST_F(ProgramRunTest, WithoutADisplayItSaysSo) {

@@ -230,8 +230,8 @@ class RecordingFiles : public DownloadFiles {
   std::vector<std::string> calls;
   std::string written;
   bool writesFail = false;
+  bool closesFail = false;
 
-  void Delete(const char* name) override { calls.push_back(std::string("delete ") + name); }
   DownloadFile* Create(const char* name) override {
     calls.push_back(std::string("create ") + name);
     return reinterpret_cast<DownloadFile*>(this);
@@ -241,7 +241,10 @@ class RecordingFiles : public DownloadFiles {
     written.append(static_cast<const char*>(bytes), count);
     return !writesFail;
   }
-  void Close(DownloadFile*) override { calls.push_back("close"); }
+  bool Close(DownloadFile*, bool whole) override {
+    calls.push_back(whole ? "close" : "close short");
+    return whole && !closesFail;
+  }
 };
 
 TEST_F(HttpDownload, TheFileSideGoesThroughTheInstalledFileCalls) {
@@ -252,14 +255,21 @@ TEST_F(HttpDownload, TheFileSideGoesThroughTheInstalledFileCalls) {
     EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/", server.Port(), "save/page.html"), 1);
   }
   // One write per read that brought body bytes: two, unless both came in one.
-  ASSERT_GE(files.calls.size(), 4u);
-  EXPECT_EQ(files.calls[0], "delete save/page.html");
-  EXPECT_EQ(files.calls[1], "create save/page.html");
-  EXPECT_EQ(files.calls[2], "write");
+  ASSERT_GE(files.calls.size(), 3u);
+  EXPECT_EQ(files.calls[0], "create save/page.html");
+  EXPECT_EQ(files.calls[1], "write");
   EXPECT_EQ(files.calls.back(), "close");
   EXPECT_EQ(files.written, "onetwo");
-  // A body that cannot be written is no download.
+  // A body that cannot be written, or stored at its close, is no download.
   files.writesFail = true;
+  files.calls.clear();
+  {
+    TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\none", "two"}, Ending::kClose);
+    EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/", server.Port(), "save/page.html"), 0);
+  }
+  EXPECT_EQ(files.calls.back(), "close short");
+  files.writesFail = false;
+  files.closesFail = true;
   {
     TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\none", "two"}, Ending::kClose);
     EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/", server.Port(), "save/page.html"), 0);

@@ -7,8 +7,8 @@
 // only for a response the server ended by closing, the request is sent
 // once and exactly when the builder accepts the names, an old file is left
 // alone until the connection is made, and the file then holds exactly the
-// body (what follows the header's empty line), or as much of it as the
-// file took.
+// body (what follows the header's empty line); a body the file cannot take
+// whole, and a file that cannot be had, leave the old file as it was.
 //
 // Input: a byte of choices (bits 0-1 the ending: close, reset, timeout;
 // bit 2 the name does not resolve (a dotted address always does, an empty
@@ -55,7 +55,7 @@ struct Choices {
 };
 
 // The file calls of the program, failing as the input chose: a file that
-// cannot be created, or one that fills up, keeping what fits of the write
+// cannot be created, or one that fills up, taking what fits of the write
 // that overflows it.
 class ChosenFailures : public DownloadFiles {
  public:
@@ -65,7 +65,6 @@ class ChosenFailures : public DownloadFiles {
     written_ = 0;
   }
 
-  void Delete(const char* name) override { files_.Delete(name); }
   DownloadFile* Create(const char* name) override {
     return choices_.noFile ? nullptr : files_.Create(name);
   }
@@ -76,7 +75,7 @@ class ChosenFailures : public DownloadFiles {
     written_ += kept;
     return kept == count;
   }
-  void Close(DownloadFile* file) override { files_.Close(file); }
+  bool Close(DownloadFile* file, bool written) override { return files_.Close(file, written); }
 
  private:
   DownloadFiles& files_;
@@ -214,10 +213,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(!answer && writes.empty() && FileText() == "old");
     return 0;
   }
-  // The file was replaced once the connection was made.
-  Check(FileExists() != c.noFile);
+  // The file was written anew once the connection was made, unless it
+  // could not be had; it is never missing.
+  Check(FileExists());
+  const std::string old = c.noFile ? "old" : "";
   if (c.requestFails) {
-    Check(!answer && writes.empty() && (c.noFile || FileText().empty()));
+    Check(!answer && writes.empty() && FileText() == old);
     return 0;
   }
   const std::string request = "GET " + path + " HTTP/1.0\r\nHost:" + server +
@@ -226,8 +227,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string body = Body(response);
   const bool bodyKept = c.noFile || !c.fileFills || body.size() <= c.fileRoom;
   Check(answer == (bodyKept && c.ending == kNlConnectionClosed));
-  if (c.noFile) return 0;
-  Check(FileText() == (bodyKept ? body : body.substr(0, c.fileRoom)));
+  if (c.noFile) {
+    Check(FileText() == "old");
+    return 0;
+  }
+  Check(FileText() == (bodyKept ? body : "old"));
   // Every read was taken, unless the file filled up first.
   Check(!bodyKept || backEnd.ScriptedReadsLeft(kNlInvalid) == 0);
   return 0;
