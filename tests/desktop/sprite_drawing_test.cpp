@@ -321,6 +321,56 @@ TEST_F(SpriteDrawingTest, PlainAndUnsmoothedFramesShowEveryTexelInItsPlace) {
   }
 }
 
+// A frame turned by 0 at zoom 1, or stretched to its own size, is the
+// blit's picture, smoothed or not: every edge texel whole and in place, no
+// texel of a neighbour. Frames of 16 fill their texture; frames of 13 leave
+// part of it bare.
+TEST_F(SpriteDrawingTest, FramesAtTheirOwnSizeDrawTheBlitsPixels) {
+  for (int32_t side : {16, 13}) {
+    Rows strip;
+    for (int32_t y = 0; y < 2 * side; ++y) {
+      std::string row;
+      for (int32_t x = 0; x < 3 * side; ++x)
+        row += PatternTexel(x / side + 3 * (y / side), x % side, y % side);
+      strip.push_back(row);
+    }
+    ASSERT_EQ(LOADFRAMESTRIP(WritePicture("pattern.bmp", strip).c_str(), 15, side, side), 1.0);
+    struct Case {
+      const char* name;
+      std::function<void(int32_t, double)> draw;
+    };
+    const Case cases[] = {
+        {"turned", [](int32_t k, double x) { BLITFRAMEROTOZOOM(15, k, x, 80, 0, 1); }},
+        {"stretched", [side](int32_t k, double x) { BLITFRAMESTRETCHED(15, k, x, 80, side, side); }},
+    };
+    for (double smoothing : {1.0, 0.0}) {
+      for (const Case& c : cases) {
+        int32_t differ = 0;
+        int32_t worst = 0;
+        for (int32_t k = 0; k < 6; ++k) {
+          for (double x : {100.0, 99.6}) {
+            ClearScreen();
+            SETSMOOTHING(smoothing);
+            BLITFRAME(15, k, x, 80);
+            const Picture blit = Screen();
+            ClearScreen();
+            SETSMOOTHING(smoothing);
+            c.draw(k, x);
+            const Picture drawn = Screen();
+            int32_t pixels = 0;
+            for (size_t i = 0; i < blit.rgba.size(); i += 4)
+              pixels += !std::equal(&blit.rgba[i], &blit.rgba[i + 4], &drawn.rgba[i]);
+            differ += pixels;
+            worst = std::max(worst, pixels);
+          }
+        }
+        EXPECT_EQ(differ, 0) << c.name << " " << side << " x " << side << ", smoothing " << smoothing
+                             << ": at most " << worst << " of " << side * side << " pixels differ";
+      }
+    }
+  }
+}
+
 TEST_F(SpriteDrawingTest, FramesOutsideTheStripDrawNothing) {
   const std::string path = WritePicture("strip.bmp", kStrip);
   ASSERT_EQ(LOADSPRITE(path.c_str(), 7), 1.0);  // no frame size
