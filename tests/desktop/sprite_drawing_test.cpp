@@ -279,8 +279,10 @@ Rows FrameDrawn(int32_t k, int32_t w, int32_t h, At at) {
 
 // What keeps smoothed frames inside their edges leaves the other draws as
 // they were: a plain blit, smoothed or not, and frames stretched or turned
-// unsmoothed by whole steps show every texel whole, each in its place.
-TEST_F(SpriteDrawingTest, PlainAndUnsmoothedFramesShowEveryTexelInItsPlace) {
+// unsmoothed by whole steps show every texel whole, each in its place; so
+// do smoothed frames at their own size, turned by quarter turns or
+// mirrored.
+TEST_F(SpriteDrawingTest, PlainAndWholeStepFramesShowEveryTexelInItsPlace) {
   Rows strip;
   for (int32_t y = 0; y < 32; ++y) {
     std::string row;
@@ -309,6 +311,12 @@ TEST_F(SpriteDrawingTest, PlainAndUnsmoothedFramesShowEveryTexelInItsPlace) {
        [](int32_t px, int32_t py) { return std::pair{15 - py / 2, px / 2}; }},
       {"turned 180", 0, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 180, 1); }, 100, 100, 16, 16,
        [](int32_t px, int32_t py) { return std::pair{15 - px, 15 - py}; }},
+      {"turned 180, smoothed", 1, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 180, 1); }, 100, 100, 16, 16,
+       [](int32_t px, int32_t py) { return std::pair{15 - px, 15 - py}; }},
+      {"turned 90, smoothed", 1, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 90, 1); }, 100, 100, 16, 16,
+       [](int32_t px, int32_t py) { return std::pair{15 - py, px}; }},
+      {"stretched mirrored, smoothed", 1, [](int32_t k) { BLITFRAMESTRETCHED(14, k, 110, 110, -16, 16); }, 94, 110, 16,
+       16, [](int32_t px, int32_t py) { return std::pair{15 - px, py}; }},
   };
   for (const Case& c : cases) {
     for (int32_t k = 0; k < 6; ++k) {
