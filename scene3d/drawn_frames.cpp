@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "scene3d/placed_sphere.h"
 
 namespace {
 
@@ -21,8 +20,32 @@ float ColumnLength(const float* m, int c) {
   return std::sqrt(m[4 * c] * m[4 * c] + m[4 * c + 1] * m[4 * c + 1] + m[4 * c + 2] * m[4 * c + 2]);
 }
 
-bool Outside(const float* plane, const PlacedSphere& s) {
-  return plane[0] * s.centre.x + plane[1] * s.centre.y + plane[2] * s.centre.z + plane[3] <= -s.radius;
+// A frustum plane carried back through the object matrix into the mesh's
+// own space. Drawing clips the homogeneous point m (p, 1) before it divides
+// by w, and which side of the plane that point lies on is linear in p: a
+// plane in the mesh's space, whatever w does.
+struct ObjectPlane {
+  double normal[3];
+  double offset;
+  double length;  // of the normal
+};
+
+ObjectPlane CarriedBack(const float* plane, const float* m) {
+  double column[4];
+  for (int c = 0; c < 4; ++c) {
+    const float* col = m + 4 * c;
+    column[c] = double{plane[0]} * col[0] + double{plane[1]} * col[1] + double{plane[2]} * col[2] +
+                double{plane[3]} * col[3];
+  }
+  return {{column[0], column[1], column[2]},
+          column[3],
+          std::sqrt(column[0] * column[0] + column[1] * column[1] + column[2] * column[2])};
+}
+
+// NaN anywhere answers false: not culled.
+bool Outside(const ObjectPlane& p, const MeshFrame& frame) {
+  const float* c = frame.centre;
+  return p.normal[0] * c[0] + p.normal[1] * c[1] + p.normal[2] * c[2] + p.offset <= -(frame.radius * p.length);
 }
 
 }  // namespace
@@ -59,12 +82,11 @@ bool DrawIsCulled(const MeshObjectX& mesh, const DrawnFrames& frames, const floa
   const float w = frames.weight;
   const bool single = w == 0.0f;
   if (!single && !(w > 0.0f && w <= 1.0f)) return false;
-  const MeshFrame& first = mesh.frames[frames.from];
-  const MeshFrame& second = mesh.frames[frames.to];
-  const PlacedSphere from = PlaceSphere(first.centre, first.radius, m);
-  const PlacedSphere to = PlaceSphere(second.centre, second.radius, m);
+  const MeshFrame& from = mesh.frames[frames.from];
+  const MeshFrame& to = mesh.frames[frames.to];
   for (int p = 0; p < kFrustumPlaneCount; ++p) {
-    if (Outside(planes[p], from) && (single || Outside(planes[p], to))) return true;
+    const ObjectPlane plane = CarriedBack(planes[p], m);
+    if (Outside(plane, from) && (single || Outside(plane, to))) return true;
   }
   return false;
 }

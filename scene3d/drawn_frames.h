@@ -32,10 +32,11 @@ DrawnFrames ChooseDrawnFrames(int32_t frameCount, int32_t a, int32_t b, float we
 float MeanAxisScale(const float* m);
 
 // Whether the frustum culls the draw placed by the object matrix m, by each
-// frame's bounding sphere placed by m (PlaceSphere). One frame: that
-// frame's sphere outside a plane. A blend (weight in (0, 1]): both spheres
-// outside one plane, for the blend lies between them. An extrapolated
-// blend is never culled.
+// frame's bounding sphere against the planes carried back through m into
+// the mesh's space, so w and a projective bottom row count as drawing
+// counts them. One frame: that frame's sphere outside a plane. A blend
+// (weight in (0, 1]): both spheres outside one plane, for the blend lies
+// between them. An extrapolated blend is never culled.
 bool DrawIsCulled(const MeshObjectX& mesh, const DrawnFrames& frames, const float* m,
                   const float planes[kFrustumPlaneCount][4]);
 

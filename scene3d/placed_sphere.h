@@ -1,7 +1,7 @@
 #pragma once
 // A frame's bounding sphere where an object matrix puts it: the centre
 // carried, the radius stretched by the most the matrix stretches any
-// direction. Culling and the hit tests' quick rejections rely on it.
+// direction. The hit tests' quick rejections rely on it.
 
 #include "scene3d/vec3.h"
 

@@ -10,6 +10,7 @@
 class DesktopPlatform;
 struct RgbaImage;
 struct TexturedQuad;
+struct FrameQuads;
 
 // The largest texture side used: the sprite table holds sizes in 16 bits.
 inline constexpr int32_t kLargestTextureSide = 16384;
@@ -223,6 +224,8 @@ class GlRenderer : public ZezaROZaderozi {
   void LeaveBlitState();
   void DeleteBlitSampler();
   void DrawFacingQuad(const TexturedQuad& quad, bool mirrored);
+  // A frame's quads in one glBegin .. glEnd, the front face as for DrawFacingQuad.
+  void DrawFrameQuads(const FrameQuads& quads, bool mirrored);
   // A one-to-one blit of the part region of sprite n's image with that
   // part's top-left pixel at (x, y): only the drawn cells when known.
   void BlitImageRegion(int32_t n, const ImageRect& region, float x, float y);

@@ -86,6 +86,14 @@ void GlRenderer::DrawFacingQuad(const TexturedQuad& quad, bool mirrored) {
   if (mirrored) glFrontFace(GL_CCW);
 }
 
+void GlRenderer::DrawFrameQuads(const FrameQuads& quads, bool mirrored) {
+  if (mirrored) glFrontFace(GL_CW);
+  glBegin(GL_QUADS);
+  for (int32_t i = 0; i < quads.count; ++i) PutQuadCorners(quads.quads[i]);
+  glEnd();
+  if (mirrored) glFrontFace(GL_CCW);
+}
+
 void GlRenderer::BlitImageRegion(int32_t n, const ImageRect& region, float x, float y) {
   const SpriteRecord& sprite = sprites[n];
   const GlSpriteTextures& names = spriteTextures[n];
@@ -150,10 +158,10 @@ void GlRenderer::DrawAnimFrameStretched(int32_t n, int32_t k, float x, float y, 
                                         float h) {
   if (!HasSpriteTexture(n)) return;
   BeginSpriteDraw(n);
-  TexturedQuad quad;
+  FrameQuads quads;
   bool mirrored = false;
-  if (StretchedAnimFrameQuad(sprites[n], k, x, y, w, h, smoothing, quad, &mirrored)) {
-    DrawFacingQuad(quad, mirrored);
+  if (StretchedAnimFrameQuads(sprites[n], k, x, y, w, h, smoothing, quads, &mirrored)) {
+    DrawFrameQuads(quads, mirrored);
   }
 }
 
@@ -161,9 +169,9 @@ void GlRenderer::DrawAnimFrameRotoZoom(int32_t n, int32_t k, float x, float y, f
                                        float zoom) {
   if (!HasSpriteTexture(n)) return;
   BeginSpriteDraw(n);
-  TexturedQuad quad;
-  if (RotoZoomAnimFrameQuad(sprites[n], k, x, y, angle, zoom, smoothing, quad)) {
-    DrawTexturedQuad(quad);
+  FrameQuads quads;
+  if (RotoZoomAnimFrameQuads(sprites[n], k, x, y, angle, zoom, smoothing, quads)) {
+    DrawFrameQuads(quads, false);
   }
 }
 

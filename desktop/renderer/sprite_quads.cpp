@@ -22,12 +22,6 @@ float ImageT(const SpriteRecord& sprite) {
 // other sample where it was, at zooms up to 32.
 constexpr float kTurnedFrameInset = 1.0f / 64;
 
-// Sampled linearly, a stretched or turned frame's pixels fall between
-// texels, and a sample within half a texel of the frame's edge mixes in the
-// texel beyond it: coordinates half a texel in keep every sample's texels
-// inside the frame.
-constexpr float kSmoothedFrameInset = 0.5f;
-
 // The frame's texture coordinates drawn in by `texels` on every side.
 void InsetFrame(const SpriteRecord& sprite, float texels, FrameCoords& f) {
   const float ds = texels / static_cast<float>(sprite.textureWidth);
@@ -36,6 +30,59 @@ void InsetFrame(const SpriteRecord& sprite, float texels, FrameCoords& f) {
   f.right -= ds;
   f.bottom += dt;
   f.top -= dt;
+}
+
+struct ScreenPoint {
+  float x, y;
+};
+
+// (1 - u) a + u b: a itself at 0 and b itself at 1.
+ScreenPoint Between(ScreenPoint a, ScreenPoint b, float u) {
+  return {(1.0f - u) * a.x + u * b.x, (1.0f - u) * a.y + u * b.y};
+}
+
+// Where the cuts lie across a side of `texels`, 0 and 1 its edges: half a
+// texel in from each edge.
+void Cuts(int32_t texels, float (&at)[4]) {
+  const float half = 0.5f / static_cast<float>(texels);
+  at[0] = 0.0f;
+  at[1] = half;
+  at[2] = 1.0f - half;
+  at[3] = 1.0f;
+}
+
+// The frame cut into nine (FrameQuads): cut corner (i, j) lies at
+// at(i, j), i across the frame from its left edge, j down from its top
+// edge, each 0 to 3; the texture coordinates are held half a texel inside
+// the frame. Each cut runs its corners as the whole quad does.
+template <typename At>
+void CutFrame(const SpriteRecord& sprite, FrameCoords f, At at, FrameQuads& quads) {
+  InsetFrame(sprite, 0.5f, f);
+  const float s[4] = {f.left, f.left, f.right, f.right};
+  const float t[4] = {f.top, f.top, f.bottom, f.bottom};
+  QuadCorner grid[4][4];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const ScreenPoint p = at(i, j);
+      grid[i][j] = {p.x, p.y, s[i], t[j]};
+    }
+  }
+  quads.count = 0;
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      quads.quads[quads.count++] = {{grid[i][j], grid[i][j + 1], grid[i + 1][j + 1], grid[i + 1][j]}};
+    }
+  }
+}
+
+// The frame whole in one quad of the given corners.
+void WholeFrame(ScreenPoint topLeft, ScreenPoint bottomLeft, ScreenPoint bottomRight, ScreenPoint topRight,
+                const FrameCoords& f, FrameQuads& quads) {
+  quads.count = 1;
+  quads.quads[0] = {{{topLeft.x, topLeft.y, f.left, f.top},
+                     {bottomLeft.x, bottomLeft.y, f.left, f.bottom},
+                     {bottomRight.x, bottomRight.y, f.right, f.bottom},
+                     {topRight.x, topRight.y, f.right, f.top}}};
 }
 
 // A rectangle's corners run clockwise on the screen when exactly one of its
@@ -114,12 +161,10 @@ TexturedQuad RotoZoomSpriteQuad(const SpriteRecord& sprite, float zoom) {
            {-hw, -hh, sLeft, tTop}}};
 }
 
-bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float w,
-                            float h, bool smoothed, TexturedQuad& quad, bool* mirrored) {
+bool StretchedAnimFrameQuads(const SpriteRecord& sprite, int32_t k, float x, float y, float w,
+                             float h, bool smoothed, FrameQuads& quads, bool* mirrored) {
   FrameCoords f;
   if (!FindFrameCoords(sprite, k, f)) return false;
-  // Sampled nearest, every pixel centre lies inside the frame's texels.
-  if (smoothed) InsetFrame(sprite, kSmoothedFrameInset, f);
   const float left = std::ceil(x);
   const float top = std::ceil(y);
   const float width = std::ceil(w);
@@ -127,18 +172,23 @@ bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, floa
   const float right = left + width + 0.1f;
   const float bottom = top + height + 0.1f;
   *mirrored = Mirrored(width, height);
-  quad = {{{left, top, f.left, f.top},
-           {left, bottom, f.left, f.bottom},
-           {right, bottom, f.right, f.bottom},
-           {right, top, f.right, f.top}}};
+  if (smoothed) {
+    // Half a texel drawn width / frame width pixels wide.
+    const float across = width * 0.5f / static_cast<float>(f.width);
+    const float down = height * 0.5f / static_cast<float>(f.height);
+    const float xs[4] = {left, left + across, left + width - across, right};
+    const float ys[4] = {top, top + down, top + height - down, bottom};
+    CutFrame(sprite, f, [&](int i, int j) { return ScreenPoint{xs[i], ys[j]}; }, quads);
+    return true;
+  }
+  WholeFrame({left, top}, {left, bottom}, {right, bottom}, {right, top}, f, quads);
   return true;
 }
 
-bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float angle,
-                           float zoom, bool smoothed, TexturedQuad& quad) {
+bool RotoZoomAnimFrameQuads(const SpriteRecord& sprite, int32_t k, float x, float y, float angle,
+                            float zoom, bool smoothed, FrameQuads& quads) {
   FrameCoords f;
   if (!FindFrameCoords(sprite, k, f)) return false;
-  InsetFrame(sprite, smoothed ? kSmoothedFrameInset : kTurnedFrameInset, f);
   const float a = angle * 0.017453292f;
   const float sn = std::sin(a);
   const float cs = std::cos(a);
@@ -146,12 +196,27 @@ bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float
   const float cy = static_cast<float>(f.height / 2) + y;
   const float hw = static_cast<float>(f.width) * (zoom * 0.5f);
   const float hh = static_cast<float>(f.height) * (zoom * 0.5f);
-  auto corner = [&](float px, float py, float s, float t) {
-    return QuadCorner{std::ceil(cx + cs * px + sn * py), std::ceil(cy - sn * px + cs * py), s, t};
+  auto corner = [&](float px, float py) {
+    return ScreenPoint{std::ceil(cx + cs * px + sn * py), std::ceil(cy - sn * px + cs * py)};
   };
-  quad = {{corner(-hw, -hh, f.left, f.top),
-           corner(-hw, hh, f.left, f.bottom),
-           corner(hw, hh, f.right, f.bottom),
-           corner(hw, -hh, f.right, f.top)}};
+  const ScreenPoint topLeft = corner(-hw, -hh);
+  const ScreenPoint bottomLeft = corner(-hw, hh);
+  const ScreenPoint bottomRight = corner(hw, hh);
+  const ScreenPoint topRight = corner(hw, -hh);
+  if (smoothed) {
+    float across[4];
+    float down[4];
+    Cuts(f.width, across);
+    Cuts(f.height, down);
+    CutFrame(sprite, f,
+             [&](int i, int j) {
+               return Between(Between(topLeft, topRight, across[i]), Between(bottomLeft, bottomRight, across[i]),
+                              down[j]);
+             },
+             quads);
+    return true;
+  }
+  InsetFrame(sprite, kTurnedFrameInset, f);
+  WholeFrame(topLeft, bottomLeft, bottomRight, topRight, f, quads);
   return true;
 }

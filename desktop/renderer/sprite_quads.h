@@ -45,17 +45,30 @@ TexturedQuad ImageRectQuad(const SpriteRecord& sprite, const ImageRect& r, float
 // texel; the caller turns and places it about the sprite's centre.
 TexturedQuad RotoZoomSpriteQuad(const SpriteRecord& sprite, float zoom);
 
+// A frame's draw: one quad, or, smoothed, the frame cut into nine where
+// its texture coordinates come within half a texel of its edges. Linear
+// samples in the outer cuts would reach across the edge into another
+// frame; there the coordinates are held at the edge texels' centres, as a
+// sampler clamping to the frame's rectangle would hold them, and every
+// other sample lies where one quad would put it.
+struct FrameQuads {
+  static constexpr int32_t kMost = 9;
+  TexturedQuad quads[kMost];
+  int32_t count = 0;
+};
+
 // Frame k into the rectangle x, y, w, h, each rounded up, the far edges
 // pushed out by 0.1 pixel; a negative size mirrors (mirrored as above).
-// smoothed (linear filtering): its texture coordinates lie half a texel
-// inside the frame's edges, so no sample mixes in another frame's texels.
-bool StretchedAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float w,
-                            float h, bool smoothed, TexturedQuad& quad, bool* mirrored);
+// smoothed (linear filtering): the frame maps onto the rectangle itself, so
+// at its own size every pixel samples one texel's centre, and the extra
+// tenth shows the edge texels.
+bool StretchedAnimFrameQuads(const SpriteRecord& sprite, int32_t k, float x, float y, float w,
+                             float h, bool smoothed, FrameQuads& quads, bool* mirrored);
 
 // Frame k turned by angle degrees (counter-clockwise on the screen) and
 // scaled by zoom about its centre, the frame's top-left at (x, y) before
-// turning; each corner rounded up. Its texture coordinates lie inside the
-// frame's edges, half a texel when smoothed, else a sliver of one, so no
-// sample falls in another frame.
-bool RotoZoomAnimFrameQuad(const SpriteRecord& sprite, int32_t k, float x, float y, float angle,
-                           float zoom, bool smoothed, TexturedQuad& quad);
+// turning; each corner rounded up. Sampled nearest, its texture
+// coordinates lie a sliver inside the frame's edges, so no sample falls in
+// another frame.
+bool RotoZoomAnimFrameQuads(const SpriteRecord& sprite, int32_t k, float x, float y, float angle,
+                            float zoom, bool smoothed, FrameQuads& quads);

@@ -279,8 +279,10 @@ Rows FrameDrawn(int32_t k, int32_t w, int32_t h, At at) {
 
 // What keeps smoothed frames inside their edges leaves the other draws as
 // they were: a plain blit, smoothed or not, and frames stretched or turned
-// unsmoothed by whole steps show every texel whole, each in its place.
-TEST_F(SpriteDrawingTest, PlainAndUnsmoothedFramesShowEveryTexelInItsPlace) {
+// unsmoothed by whole steps show every texel whole, each in its place; so
+// do smoothed frames at their own size, turned by quarter turns or
+// mirrored.
+TEST_F(SpriteDrawingTest, PlainAndWholeStepFramesShowEveryTexelInItsPlace) {
   Rows strip;
   for (int32_t y = 0; y < 32; ++y) {
     std::string row;
@@ -309,6 +311,12 @@ TEST_F(SpriteDrawingTest, PlainAndUnsmoothedFramesShowEveryTexelInItsPlace) {
        [](int32_t px, int32_t py) { return std::pair{15 - py / 2, px / 2}; }},
       {"turned 180", 0, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 180, 1); }, 100, 100, 16, 16,
        [](int32_t px, int32_t py) { return std::pair{15 - px, 15 - py}; }},
+      {"turned 180, smoothed", 1, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 180, 1); }, 100, 100, 16, 16,
+       [](int32_t px, int32_t py) { return std::pair{15 - px, 15 - py}; }},
+      {"turned 90, smoothed", 1, [](int32_t k) { BLITFRAMEROTOZOOM(14, k, 100, 100, 90, 1); }, 100, 100, 16, 16,
+       [](int32_t px, int32_t py) { return std::pair{15 - py, px}; }},
+      {"stretched mirrored, smoothed", 1, [](int32_t k) { BLITFRAMESTRETCHED(14, k, 110, 110, -16, 16); }, 94, 110, 16,
+       16, [](int32_t px, int32_t py) { return std::pair{15 - px, py}; }},
   };
   for (const Case& c : cases) {
     for (int32_t k = 0; k < 6; ++k) {
@@ -317,6 +325,56 @@ TEST_F(SpriteDrawingTest, PlainAndUnsmoothedFramesShowEveryTexelInItsPlace) {
       c.draw(k);
       EXPECT_EQ(Area(c.left, c.top, c.w, c.h), FrameDrawn(k, c.w, c.h, c.at)) << c.name << ", frame " << k;
       EXPECT_EQ(DrawnOutside(c.left, c.top, c.w, c.h), 0) << c.name << ", frame " << k;
+    }
+  }
+}
+
+// A frame turned by 0 at zoom 1, or stretched to its own size, is the
+// blit's picture, smoothed or not: every edge texel whole and in place, no
+// texel of a neighbour. Frames of 16 fill their texture; frames of 13 leave
+// part of it bare.
+TEST_F(SpriteDrawingTest, FramesAtTheirOwnSizeDrawTheBlitsPixels) {
+  for (int32_t side : {16, 13}) {
+    Rows strip;
+    for (int32_t y = 0; y < 2 * side; ++y) {
+      std::string row;
+      for (int32_t x = 0; x < 3 * side; ++x)
+        row += PatternTexel(x / side + 3 * (y / side), x % side, y % side);
+      strip.push_back(row);
+    }
+    ASSERT_EQ(LOADFRAMESTRIP(WritePicture("pattern.bmp", strip).c_str(), 15, side, side), 1.0);
+    struct Case {
+      const char* name;
+      std::function<void(int32_t, double)> draw;
+    };
+    const Case cases[] = {
+        {"turned", [](int32_t k, double x) { BLITFRAMEROTOZOOM(15, k, x, 80, 0, 1); }},
+        {"stretched", [side](int32_t k, double x) { BLITFRAMESTRETCHED(15, k, x, 80, side, side); }},
+    };
+    for (double smoothing : {1.0, 0.0}) {
+      for (const Case& c : cases) {
+        int32_t differ = 0;
+        int32_t worst = 0;
+        for (int32_t k = 0; k < 6; ++k) {
+          for (double x : {100.0, 99.6}) {
+            ClearScreen();
+            SETSMOOTHING(smoothing);
+            BLITFRAME(15, k, x, 80);
+            const Picture blit = Screen();
+            ClearScreen();
+            SETSMOOTHING(smoothing);
+            c.draw(k, x);
+            const Picture drawn = Screen();
+            int32_t pixels = 0;
+            for (size_t i = 0; i < blit.rgba.size(); i += 4)
+              pixels += !std::equal(&blit.rgba[i], &blit.rgba[i + 4], &drawn.rgba[i]);
+            differ += pixels;
+            worst = std::max(worst, pixels);
+          }
+        }
+        EXPECT_EQ(differ, 0) << c.name << " " << side << " x " << side << ", smoothing " << smoothing
+                             << ": at most " << worst << " of " << side * side << " pixels differ";
+      }
     }
   }
 }

@@ -197,6 +197,40 @@ TEST_F(NumberedStripTest, UnturnedFramesAreTheirTexelsInPlace) {
   }
 }
 
+// A frame turned by 0 at zoom 1, or stretched to its own size, draws the
+// plain frame draw's pixels, smoothing asked for or not, for frames of 16
+// and 13, at whole positions (the plain draw truncates a fraction where
+// the others round it up).
+TEST_F(DrawingTest, FramesAtTheirOwnSizeDrawThePlainFramesPixels) {
+  constexpr int32_t kStrip = 14;
+  for (int32_t side : {16, 13}) {
+    MakeSprite(kStrip, 3 * side, 2 * side, [side](int32_t x, int32_t y) {
+      const int32_t frame = x / side + 3 * (y / side);
+      return static_cast<uint32_t>(0x030201 * (1 + x % side + 17 * (y % side)) + 0x400000 * frame);
+    });
+    renderer->SetAnimFrameSize(kStrip, side, side);
+    for (bool smoothing : {true, false}) {
+      renderer->SetSmoothing(smoothing);
+      int32_t differ = 0;
+      for (int32_t k = 0; k < 6; ++k) {
+        for (float x : {100.0f, 37.0f}) {
+          Fill(kBackdrop);
+          renderer->DrawAnimFrame(kStrip, k, x, 80);
+          const std::vector<uint16_t> plain = Screen();
+          ASSERT_EQ(Drawn(), side * side);
+          Fill(kBackdrop);
+          renderer->DrawAnimFrameRotoZoom(kStrip, k, x, 80, 0, 1);
+          const std::vector<uint16_t> turned = Screen();
+          Fill(kBackdrop);
+          renderer->DrawAnimFrameStretched(kStrip, k, x, 80, static_cast<float>(side), static_cast<float>(side));
+          for (size_t i = 0; i < plain.size(); ++i) differ += (turned[i] != plain[i]) + (Buffer()[i] != plain[i]);
+        }
+      }
+      EXPECT_EQ(differ, 0) << side << " x " << side << ", smoothing " << smoothing;
+    }
+  }
+}
+
 // Turned and zoomed, or stretched to any size, a frame never shows a texel
 // of its neighbours (frame 2 turned 20 degrees once had a seam of them).
 TEST_F(NumberedStripTest, TurnedOrStretchedFramesStayInsideTheirOwnTexels) {

@@ -102,9 +102,12 @@ TEST(DrawnFrames, CullingStretchesTheRadiusAndTestsTheFramesDrawn) {
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, -5, 1};  // 3 to the right
   const float r = mesh.frames[0].radius;  // sqrt 3
   EXPECT_TRUE(DrawIsCulled(mesh, {0, 0, 0.0f}, m, box.planes)) << r;
-  // Scaled (1, 1, 10): the stretched sphere reaches back into view.
-  float stretched[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 10, 0, 3, 0, -5, 1};
+  // Scaled (10, 1, 1): the stretched sphere reaches back into view; scaled
+  // (1, 1, 10), it is stretched along the plane and stays out.
+  float stretched[16] = {10, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, -5, 1};
   EXPECT_FALSE(DrawIsCulled(mesh, {0, 0, 0.0f}, stretched, box.planes));
+  float along[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 10, 0, 3, 0, -5, 1};
+  EXPECT_TRUE(DrawIsCulled(mesh, {0, 0, 0.0f}, along, box.planes));
   // Shown at -4: frame 0 lies 1 - 4 + sqrt 3 short of the right plane...
   float left[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -4, 0, -5, 1};
   EXPECT_TRUE(DrawIsCulled(mesh, {0, 4, 0.0f}, left, box.planes));   // one frame: from
@@ -115,6 +118,56 @@ TEST(DrawnFrames, CullingStretchesTheRadiusAndTestsTheFramesDrawn) {
   // An extrapolated blend may land anywhere: never culled.
   EXPECT_FALSE(DrawIsCulled(mesh, {0, 1, 1.5f}, m, box.planes));
   EXPECT_FALSE(DrawIsCulled(mesh, {0, 1, -0.5f}, m, box.planes));
+}
+
+// Culling holds back only what drawing would clip whole: for any object
+// matrix, w and a projective bottom row included, a culled frame has every
+// corner on the outer side of one plane, taken as drawing takes it (the
+// homogeneous point m (p, 1) against the plane, before the divide). Object
+// matrices with w 4 place an object at a quarter of the distance their
+// other columns say: culling must see it there.
+TEST(DrawnFrames, CullingHoldsBackOnlyWhatEveryPlaneWouldClip) {
+  const Box box;
+  ObjectSlot slot;
+  MeshObjectX& mesh = AddTriangleMesh(slot, CubeCorners());
+  const GrowArray<MeshVertex>& corners = mesh.frames[0].triangles;
+  // The cube (-1..1) at x 3.6 with w 4 is drawn at x 0.65..1.15, partly in
+  // view; at x 6, at 1.25..1.75: out.
+  const float quarter[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3.6f, 0, -20, 4};
+  EXPECT_FALSE(DrawIsCulled(mesh, {0, 0, 0.0f}, quarter, box.planes));
+  const float farther[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 6, 0, -20, 4};
+  EXPECT_TRUE(DrawIsCulled(mesh, {0, 0, 0.0f}, farther, box.planes));
+
+  std::mt19937 engine(38);
+  std::uniform_real_distribution<float> block(-2, 2), shift(-12, 12), w(0.1f, 8), tilt(-0.3f, 0.3f);
+  int32_t culled = 0;
+  int32_t unsound = 0;
+  for (int i = 0; i < 4000; ++i) {
+    float m[16] = {};
+    for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10}) m[k] = block(engine);
+    for (int k : {12, 13, 14}) m[k] = shift(engine);
+    m[15] = (i % 4 == 3 ? -1.0f : 1.0f) * w(engine);
+    if (i % 2 == 1) {
+      for (int k : {3, 7, 11}) m[k] = tilt(engine);
+    }
+    if (!DrawIsCulled(mesh, {0, 0, 0.0f}, m, box.planes)) continue;
+    ++culled;
+    bool clipped = false;
+    for (int p = 0; p < kFrustumPlaneCount && !clipped; ++p) {
+      const float* q = box.planes[p];
+      clipped = true;
+      for (int32_t c = 0; c < corners.count; ++c) {
+        const MeshVertex& v = corners.items[c];
+        double h[4];
+        for (int r = 0; r < 4; ++r) h[r] = double{m[r]} * v.x + double{m[4 + r]} * v.y + double{m[8 + r]} * v.z + m[12 + r];
+        const double side = q[0] * h[0] + q[1] * h[1] + q[2] * h[2] + q[3] * h[3];
+        clipped = clipped && side <= 1e-4 * (std::fabs(h[0]) + std::fabs(h[1]) + std::fabs(h[2]) + std::fabs(h[3]));
+      }
+    }
+    unsound += !clipped;
+  }
+  EXPECT_EQ(unsound, 0) << "of " << culled << " culled";
+  EXPECT_GT(culled, 1000);
 }
 
 // The 3x3 block of m times v.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/number_array.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "scene3d/object_commands.h"
 #include "scene3d/opengl/gl_mesh_draw_data.h"
@@ -360,6 +361,35 @@ TEST_F(MeshDrawingTest, ATinyMeshScaledUpIsCulledByItsSizeAsDrawn) {
   for (int32_t i = 0; i < 320 * 240; ++i) white += drawn.Colour(i % 320, i / 320) == kWhite;
   EXPECT_NEAR(white, 20 * 200, 100);
   EXPECT_EQ(drawn.Colour(Column(31.5f), Row(12)), kWhite);
+}
+
+// An object matrix whose w is 4 draws the object at a quarter of where its
+// other columns put it, as the matrix with w 1 and a quarter of them does;
+// culling places it there too, and still culls it where that is outside.
+TEST_F(MeshDrawingTest, CullingDividesByTheObjectMatrixsW) {
+  BuildQuad(1, 0, 0, 4, 4, 0, kWhite);
+  BuildQuad(2, 0, 0, 4, 4, 0, kWhite);
+  auto drawnThrough = [&](const std::vector<double>& m, int32_t n = 1) {
+    NumberArray matrix;
+    matrix.Dimension(16);
+    for (int32_t i = 0; i < 16; ++i) matrix.At(i) = m[static_cast<size_t>(i)];
+    const RgbaPicture drawn = Drawn([&] {
+      MULTOBJECTMATRIX(matrix);
+      DRAWOBJECT(n, 0);
+    });
+    int32_t white = 0;
+    for (int32_t i = 0; i < 320 * 240; ++i) white += drawn.Colour(i % 320, i / 320) == kWhite;
+    return white;
+  };
+  // Drawn at x 15..16, y 12..13: 10 x 10 pixels.
+  const int32_t quarter = drawnThrough({0.25, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0.25, 0, 15, 12, 0, 1});
+  EXPECT_EQ(quarter, 100);
+  EXPECT_EQ(drawnThrough({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 60, 48, 0, 4}), quarter);
+  // With x 120 and y 48 it lies at x 30..31: drawn; with x 140, at 35..36:
+  // culled before a buffer is made.
+  EXPECT_EQ(drawnThrough({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 120, 48, 0, 4}), quarter);
+  EXPECT_EQ(drawnThrough({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 140, 48, 0, 4}, 2), 0);
+  EXPECT_EQ(Mesh(2).drawData, nullptr);
 }
 
 TEST_F(MeshDrawingTest, AWorldDrawsEveryMeshWithItsTexturesAModelItsFirst) {
