@@ -186,7 +186,9 @@ TEST_F(DeviceModelTest, ANameLeadsThroughAsManyLinksAsTheHostFollows) {
     FILE* device = Model().OpenStream(name.c_str(), "rb");
     EXPECT_EQ(device != nullptr, n == 40) << n;
     EXPECT_EQ(device != nullptr, host != nullptr) << n << ": as the host";
-    if (!device) EXPECT_EQ(errno, ELOOP);
+    if (!device) {
+      EXPECT_EQ(errno, ELOOP);
+    }
     for (FILE* file : {host, device}) {
       if (file) std::fclose(file);
     }
