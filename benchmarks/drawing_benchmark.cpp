@@ -11,6 +11,8 @@
 //   KeyedFrames   - keyed 48 x 48 frames of a fighter strip; the counter
 //                   frames_in_16.7ms says how many fit in one frame's time.
 //   KeyedFramesShown - the same, each batch presented with SHOWFRAME.
+//   TurnedOrStretchedFrames - a thousand 48 x 48 frames turned or
+//                   stretched, smoothed or not.
 //   EmptyFrame    - SHOWFRAME alone, what every frame costs at least.
 // Every iteration ends with its frame finished (glFinish, or the present,
 // which finishes the picture it hands over), so the rasterizing is counted. Mesa's
@@ -207,6 +209,45 @@ BENCHMARK_CAPTURE(KeyedFrames, , false)->Arg(1000)->UseRealTime()->Unit(benchmar
 BENCHMARK_CAPTURE(KeyedFrames, Shown, true)
     ->Name("KeyedFramesShown")
     ->Arg(1000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Turned (range 1: 0) or stretched (1) 48 x 48 frames, smoothed or not
+// (range 0), a thousand to a batch: a smoothed frame is drawn in nine
+// pieces so its samples stay inside it, a plain one in one.
+void TurnedOrStretchedFrames(benchmark::State& state) {
+  UseEngineContext();
+  const bool smoothed = state.range(0) != 0;
+  const bool stretched = state.range(1) != 0;
+  uint32_t seed = 12345;
+  FRAMERATE(1e9);
+  for (auto _ : state) {
+    SETSMOOTHING(smoothed ? 1 : 0);
+    for (int i = 0; i < 1000; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const double k = (seed >> 8) % 84;
+      const double x = (seed >> 16) % 272;
+      const double y = (seed >> 24) % 192;
+      if (stretched) {
+        BLITFRAMESTRETCHED(kFighter1, k, x, y, 40 + seed % 24, 40 + (seed >> 4) % 24);
+      } else {
+        BLITFRAMEROTOZOOM(kFighter1, k, x, y, seed % 360, 1.25);
+      }
+    }
+    glFinish();
+  }
+  if (!onWindow) FRAMERATE(60);
+  state.counters["frames_in_16.7ms"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * 1000 * kFrameMs / 1000.0, benchmark::Counter::kIsRate);
+  SETSMOOTHING(1);
+  SHOWFRAME();
+}
+BENCHMARK(TurnedOrStretchedFrames)
+    ->ArgNames({"smoothed", "stretched"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
