@@ -2,6 +2,8 @@
 // at: every frame's draw list included, a load takes no more than its
 // count, and a model counted past the bound is refused before anything is
 // built.
+#include <malloc.h>
+
 #include <array>
 #include <cinttypes>
 #include <cstdio>
@@ -66,8 +68,11 @@ TEST_F(ModelBound, AModelOfManySmallFramesTakesNoMoreThanItsCount) {
   // The same triangle in 500,000 frames, 10 MB of text, is counted past the
   // bound and refused once read, before anything is built.
   WriteFile(Path("more.ddd"), OneTriangleFrames(500000));
-  EXPECT_EQ(LOADOBJECT(Path("more.ddd").c_str(), 2), 0.0);
-  EXPECT_EQ(scene.slots[2].loaded, 0);
+  const std::string refused = LineFromChild([&] {
+    const double answer = LOADOBJECT(Path("more.ddd").c_str(), 2);
+    return "answer " + std::to_string(answer) + " loaded " + std::to_string(scene.slots[2].loaded);
+  });
+  EXPECT_EQ(refused, "answer 0.000000 loaded 0");
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"# malloc error", Path("more.ddd")}));
 }
 
@@ -123,7 +128,10 @@ TEST_F(ModelBound, AListThatCannotBeBuiltFailsTheLoad) {
     SCOPED_TRACE(megabytes);
     ClearLog();
     const std::string said = LineFromChild([&] {
-      AddressSpaceCap cap(int64_t{megabytes} << 20);
+      // Memory the heap holds free already is had without growing the
+      // address space: the cap leaves room for the rest.
+      malloc_trim(0);
+      AddressSpaceCap cap((int64_t{megabytes} << 20) - static_cast<int64_t>(mallinfo2().fordblks));
       if (!cap.Capped()) return std::string("no cap");
       const double answer = LOADOBJECT(Path("frames.ddd").c_str(), 1);
       cap.Lift();

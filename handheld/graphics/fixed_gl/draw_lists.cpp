@@ -38,6 +38,31 @@ void AppendTriangle(GrowBuffer<int32_t>& indices, int32_t a, int32_t b, int32_t 
   indices.count += 3;
 }
 
+// Indices the mode makes of count vertices (count at most INT32_MAX / 3).
+int32_t IndexCount(int32_t mode, int32_t count) {
+  switch (mode) {
+    case kTriangles:
+      return count / 3 * 3;
+    case kTriangleStrip:
+    case kTriangleFan:
+      return count > 2 ? 3 * (count - 2) : 0;
+    default:
+      return 0;
+  }
+}
+
+// Storage of exactly n elements, nothing kept (none for none); the caller
+// writes every one.
+template <typename T>
+bool SizeExactly(GrowBuffer<T>& array, int32_t n) {
+  array.Release();
+  if (n == 0) return true;
+  array.items = new (std::nothrow) T[static_cast<size_t>(n)];
+  if (array.items == nullptr) return false;
+  array.capacity = n;
+  return true;
+}
+
 }  // namespace
 
 int32_t GenLists(int32_t n) {
@@ -89,35 +114,6 @@ void FreeDrawArraysScratch() {
   scratch.vertices.Release();
   scratch.indices.Release();
 }
-
-namespace {
-
-// Indices the mode makes of count vertices (count at most INT32_MAX / 3).
-int32_t IndexCount(int32_t mode, int32_t count) {
-  switch (mode) {
-    case kTriangles:
-      return count / 3 * 3;
-    case kTriangleStrip:
-    case kTriangleFan:
-      return count > 2 ? 3 * (count - 2) : 0;
-    default:
-      return 0;
-  }
-}
-
-// Storage of exactly n elements, nothing kept (none for none); the caller
-// writes every one.
-template <typename T>
-bool SizeExactly(GrowBuffer<T>& array, int32_t n) {
-  array.Release();
-  if (n == 0) return true;
-  array.items = new (std::nothrow) T[static_cast<size_t>(n)];
-  if (array.items == nullptr) return false;
-  array.capacity = n;
-  return true;
-}
-
-}  // namespace
 
 DrawList* PrepareTarget(GLContext& context, int32_t mode, int32_t count) {
   if (context.recordingList >= 0) {
