@@ -7,6 +7,7 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "handheld/graphics/scene3d/fixed_gl_mesh_draw_data.h"
@@ -132,7 +133,13 @@ TEST_F(ModelBound, AListThatCannotBeBuiltFailsTheLoad) {
       // address space: the cap leaves room for the rest.
       malloc_trim(0);
       AddressSpaceCap cap((int64_t{megabytes} << 20) - static_cast<int64_t>(mallinfo2().fordblks));
-      if (!cap.Capped()) return std::string("no cap");
+      // An emulator may take the cap and keep none.
+      const size_t past = (static_cast<size_t>(megabytes) + 64) << 20;
+      char* beyond = cap.Capped() ? new (std::nothrow) char[past] : nullptr;
+      if (!cap.Capped() || beyond) {
+        delete[] beyond;
+        return std::string("no cap");
+      }
       const double answer = LOADOBJECT(Path("frames.ddd").c_str(), 1);
       cap.Lift();
       ObjectSlot& slot = scene.slots[1];
