@@ -317,6 +317,18 @@ bool ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int32_t need) {
   return true;
 }
 
+TriangleCounts CountMeshTriangles(const MeshObject& mesh) {
+  ColourEntry entries[kMaxColourEntries];
+  MakeColourEntries(mesh.colours, entries);
+  TriangleCounts counts;
+  for (const MeshFrame& frame : mesh.frames) {
+    const int64_t triangles = CountTriangles(frame, entries);
+    counts.all += triangles;
+    if (triangles > counts.largestFrame) counts.largestFrame = triangles;
+  }
+  return counts;
+}
+
 void ComputeFrameBounds(MeshObject& mesh) {
   for (MeshFrame& frame : mesh.frames) {
     CornerSum corners;

@@ -73,6 +73,14 @@ void SwapMeshObjectX(MeshObjectX& a, MeshObjectX& b);
 // with nothing changed, when memory cannot be had.
 bool ResizeMeshArray(GrowArray<MeshObjectX>& meshes, int32_t need);
 
+// The triangles the packed records of all frames make, as the rebuild
+// makes them, and those of the largest frame.
+struct TriangleCounts {
+  int64_t all = 0;
+  int64_t largestFrame = 0;
+};
+TriangleCounts CountMeshTriangles(const MeshObject& mesh);
+
 // Every frame's bounding sphere from its triangle list: the centre is the
 // mean of the vertices, the radius the largest distance from it, rounded up
 // so that it holds every vertex however small the mesh (0 for a frame

@@ -176,8 +176,8 @@ bool Fail(MeshObject& mesh, const char* message, const char* name) {
   return false;
 }
 
-bool ReadTextForm(MeshObject& mesh, const char* name, bool keepRaw) {
-  const TextModelOutcome outcome = ReadTextModel(mesh, name);
+bool ReadTextForm(MeshObject& mesh, const char* name, bool keepRaw, int64_t buildLimit) {
+  const TextModelOutcome outcome = ReadTextModel(mesh, name, buildLimit);
   if (outcome == TextModelOutcome::kMallocError) return Fail(mesh, kMallocError, name);
   if (outcome != TextModelOutcome::kRead) return Fail(mesh, kReadError, name);
   if (keepRaw && !UnpackRawLists(mesh)) return Fail(mesh, kMallocError, name);
@@ -264,14 +264,14 @@ void LogModelMallocError(const char* name) {
   AppendErrorLog(name);
 }
 
-bool ReadDddFile(MeshObject& mesh, const char* name, bool keepRaw) {
+bool ReadDddFile(MeshObject& mesh, const char* name, bool keepRaw, int64_t buildLimit) {
   MeshClear(mesh, true);
   ModelFileRecord file;
   if (!file.Open(name)) return false;
   uint8_t magic[4];
   if (file.Read(magic, 4) != 4 || LoadLeInt(magic) != kPackedModelMagic) {
     file.Close();
-    return ReadTextForm(mesh, name, keepRaw);
+    return ReadTextForm(mesh, name, keepRaw, buildLimit);
   }
   uint8_t version[8];
   const bool versionRead = file.Read(version, 8) == 8;

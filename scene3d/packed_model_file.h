@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "scene3d/mesh_object.h"
+#include "scene3d/model_build_bytes.h"
 
 inline constexpr int32_t kPackedModelMagic = 13021975;
 // 1.02 as the file stores it.
@@ -28,7 +29,10 @@ bool WriteDddFile(const MeshObject& mesh, const char* name);
 // any other failure logs "# read error" (after "Wrong .ddd version." for
 // another version) or "# malloc error", then the name, and leaves the mesh
 // empty. A packed mesh has final normals (normalsFinal 1), a text one not.
-bool ReadDddFile(MeshObject& mesh, const char* name, bool keepRaw);
+// A text model whose load would build more than buildLimit bytes (as
+// ModelBuildBytes counts it) is a malloc error, found before anything is
+// built; a packed one is bounded by its file.
+bool ReadDddFile(MeshObject& mesh, const char* name, bool keepRaw, int64_t buildLimit = kModelBuildLimit);
 
 // Logs what a model load that ran out of memory logs: "# malloc error",
 // then the name.

@@ -5,6 +5,7 @@
 #include "core/basic_number.h"
 #include "core/number_text.h"
 #include "scene3d/mesh_packing.h"
+#include "scene3d/model_build_bytes.h"
 #include "scene3d/model_file_record.h"
 
 namespace {
@@ -209,20 +210,24 @@ int64_t TextModelBuildBytes(const TextModel& model) {
   for (const TextFace& face : model.faces) triangles += face.cornerCount > 2 ? face.cornerCount - 2 : 0;
   const int64_t records = int64_t{model.faces.count} + model.corners.count;
   const int64_t frames = model.frameVertices.count;
-  const int64_t perFrame = records * static_cast<int64_t>(sizeof(MeshVertex) + sizeof(PackedVertex)) +
-                           triangles * static_cast<int64_t>(3 * sizeof(MeshVertex));
-  // Counts of 32 bits keep perFrame below 2^41; the product may not fit.
-  if (perFrame > 0 && frames > INT64_MAX / perFrame) return INT64_MAX;
-  return frames * perFrame;
+  // Counts of 32 bits: the products of two fit, and the sums saturate.
+  ModelShape shape;
+  shape.frames = frames;
+  shape.records = frames * records;
+  shape.triangles = frames * triangles;
+  shape.largestFrameTriangles = triangles;
+  shape.tableEntries = kMaxColourEntries + 2 * records;  // the pairs of frame 0's records
+  shape.unpacksRecords = true;
+  return ModelBuildBytes(shape, DrawDataBytes{});
 }
 
-TextModelOutcome ReadTextModel(MeshObject& mesh, const char* name) {
+TextModelOutcome ReadTextModel(MeshObject& mesh, const char* name, int64_t buildLimit) {
   TextModel* model = new (std::nothrow) TextModel;
   if (!model) return TextModelOutcome::kMallocError;
   TextModelOutcome outcome = TextModelOutcome::kRead;
   if (!ReadDddTextFile(*model, name)) {
     outcome = model->outOfMemory ? TextModelOutcome::kMallocError : TextModelOutcome::kReadError;
-  } else if (TextModelBuildBytes(*model) > kTextModelBuildLimit) {
+  } else if (TextModelBuildBytes(*model) > buildLimit) {
     outcome = TextModelOutcome::kMallocError;
   } else if (!CornersFit(*model)) {
     outcome = TextModelOutcome::kReadError;

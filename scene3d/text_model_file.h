@@ -15,13 +15,6 @@
 class ModelFileRecord;
 
 inline constexpr int32_t kTokenBufferSize = 1024;
-// The most a text model may build over all its frames, in bytes: its
-// records (unpacked while reading, then packed) and their triangles. Frames
-// repeat the face list, so a small file can name billions of records; this
-// is what a model of 2^20 records builds at most (each record making at
-// most one triangle), checked before anything is built.
-inline constexpr int64_t kTextModelBuildLimit =
-    (int64_t{1} << 20) * static_cast<int64_t>(sizeof(MeshVertex) + sizeof(PackedVertex) + 3 * sizeof(MeshVertex));
 
 struct TextPair {
   float u, v;
@@ -75,12 +68,13 @@ bool BuildTextModelFrames(const TextModel& model, MeshObject& mesh);
 
 enum class TextModelOutcome { kRead, kReadError, kMallocError };
 
-// The bytes the model's frames build: the records of every frame, unpacked
-// and packed, and the triangles their fans make (INT64_MAX for more).
+// What the model's load builds as ModelBuildBytes counts it, nothing made
+// to draw it: frames repeat the face list, so a small file can name
+// billions of records.
 int64_t TextModelBuildBytes(const TextModel& model);
 
 // Reads a text model file into the mesh, packed: a corner naming a vertex
 // outside any frame or a pair outside T (T > 0) and more than 256 colour
-// entries are read errors; a model that would build more than
-// kTextModelBuildLimit, or no memory, a malloc error.
-TextModelOutcome ReadTextModel(MeshObject& mesh, const char* name);
+// entries are read errors; a model that would build more than buildLimit
+// bytes (checked before anything is built), or no memory, a malloc error.
+TextModelOutcome ReadTextModel(MeshObject& mesh, const char* name, int64_t buildLimit);

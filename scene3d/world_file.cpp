@@ -68,6 +68,26 @@ int32_t TextureIndex(const IniDocument& document, int32_t model, const char* suf
   return index < textures ? index : -1;
 }
 
+// What is left of a world's bound when its next picture is read: the
+// readers ask from the picture's header, before decoding it, whether its
+// load fits.
+class WorldPictureRoom final : public ImageRoom {
+ public:
+  WorldPictureRoom(const Zuvazede3Z& scene, int64_t room) : scene_(scene), room_(room) {}
+  bool Fits(int64_t width, int64_t height) const override {
+    bytes = scene_.WorldTextureBytes(width, height);
+    refused = bytes > room_;
+    return !refused;
+  }
+
+  mutable int64_t bytes = 0;  // the picture's, once asked
+  mutable bool refused = false;
+
+ private:
+  const Zuvazede3Z& scene_;
+  int64_t room_;
+};
+
 }  // namespace
 
 bool Zuvazede3Z::LoadWorldFile(const char* path, ObjectSlot& slot, int32_t keyColour) {
@@ -86,10 +106,20 @@ bool Zuvazede3Z::LoadWorldFile(const char* path, ObjectSlot& slot, int32_t keyCo
     for (int32_t i = 0; i < textureCount; ++i) slot.textures.items[i] = 0;
     slot.textures.count = textureCount;
   }
+  // What the entries build together, pictures and models, stays within
+  // one bound: an entry past what is left of it is refused and the world
+  // goes on without it.
+  int64_t room = BuildLimit();
   for (int32_t i = 1; i <= slot.textures.count; ++i) {
     if (!ResolveEntry(*document, "textures", i, path, folderLength, resolved)) continue;
     RgbaImage image;
-    if (ReadImageFile(image, resolved, keyColour)) slot.textures[i - 1] = MakeWorldTexture(image);
+    const WorldPictureRoom pictureRoom(*this, room);
+    if (ReadImageFile(image, resolved, keyColour, &pictureRoom)) {
+      slot.textures[i - 1] = MakeWorldTexture(image);
+      if (slot.textures[i - 1] != 0) room -= pictureRoom.bytes;
+    } else if (pictureRoom.refused) {
+      LogModelMallocError(resolved);
+    }
   }
 
   const int32_t modelCount = CountOf(*document, "objects");
@@ -97,12 +127,18 @@ bool Zuvazede3Z::LoadWorldFile(const char* path, ObjectSlot& slot, int32_t keyCo
   for (int32_t i = 1; i <= slot.meshes.count; ++i) {
     MeshObjectX& mesh = slot.meshes[i - 1];
     mesh.Clear(true);
+    // A text model past what is left is refused before it is built.
     if (ResolveEntry(*document, "objects", i, path, folderLength, resolved)) {
-      ReadDddFile(mesh, resolved, false);
+      ReadDddFile(mesh, resolved, false, room < kModelBuildLimit ? room : kModelBuildLimit);
     }
     mesh.textureA = TextureIndex(*document, i, "ta", slot.textures.count);
     mesh.textureB = TextureIndex(*document, i, "tb", slot.textures.count);
-    PrepareReadMesh(mesh, resolved);
+    if (mesh.frames.count == 0) {
+      PrepareMesh(mesh);  // nothing read, nothing to count
+    } else {
+      const int64_t bytes = PrepareReadMesh(mesh, resolved, room);
+      if (bytes > 0) room -= bytes;
+    }
   }
   delete document;
   return true;

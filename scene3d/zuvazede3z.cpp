@@ -67,16 +67,15 @@ void Zuvazede3Z::EmptySlot(ObjectSlot& slot, bool release) {
 
 // The rebuild sets the bounds too, so they need no pass of their own.
 bool Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) {
-  if (!mesh.BuildFrameTriangles()) return false;
-  MeshBuilt(mesh);
-  return true;
+  return mesh.BuildFrameTriangles() && MeshBuilt(mesh);
 }
 
-bool Zuvazede3Z::PrepareReadMesh(MeshObjectX& mesh, const char* path) {
-  if (PrepareMesh(mesh)) return true;
+int64_t Zuvazede3Z::PrepareReadMesh(MeshObjectX& mesh, const char* path, int64_t room) {
+  const int64_t bytes = MeshLoadBytes(mesh);
+  if (bytes <= room && PrepareMesh(mesh)) return bytes;
   LogModelMallocError(path);
   mesh.Clear(true);
-  return false;
+  return -1;
 }
 
 bool Zuvazede3Z::LoadObject(const char* path, int32_t n) {
@@ -97,8 +96,9 @@ bool Zuvazede3Z::LoadObject(const char* path, int32_t n) {
     mesh.Clear(true);
     return false;
   }
-  // A mesh only some of whose frames could be built is no model.
-  if (!PrepareReadMesh(mesh, path)) return false;
+  // A mesh past the bound, or only some of whose frames could be built, is
+  // no model.
+  if (PrepareReadMesh(mesh, path, BuildLimit()) < 0) return false;
   slot.loaded = 1;
   slot.isWorld = 0;
   return true;

@@ -10,6 +10,7 @@
 
 #include "core/grow_array.h"
 #include "scene3d/mesh_object_x.h"
+#include "scene3d/model_build_bytes.h"
 #include "scene3d/vec3.h"
 
 class ZezaROZaderozi;
@@ -137,6 +138,10 @@ class Zuvazede3Z {
   // A texture of the whole decoded image (linear filtering, no second
   // texture, no normal map) for a world's list; 0 when none could be made.
   virtual uint32_t MakeWorldTexture(const RgbaImage& image) = 0;
+  // What a world's picture of width x height builds, as its bound counts
+  // it: the decoded picture (4 bytes a pixel) and what MakeWorldTexture
+  // makes of it, here a texture of 4 bytes a pixel.
+  virtual int64_t WorldTextureBytes(int64_t width, int64_t height) const { return width * height * 8; }
   // Deletes textures MakeWorldTexture made; 0 entries are skipped.
   virtual void DeleteWorldTextures(const uint32_t* names, int32_t count) = 0;
   // Multiplies the back end's current matrix by m (column order).
@@ -173,16 +178,26 @@ class Zuvazede3Z {
   // textures deleted, flags 0.
   void EmptySlot(ObjectSlot& slot, bool release);
   // Prepares a loaded mesh: its triangles and their bounds, then what the
-  // back end derives from them (MeshBuilt). False, with nothing derived,
-  // when memory ran out for the triangles of a frame.
+  // back end derives from them (MeshBuilt). False when memory ran out for
+  // the triangles of a frame or for what the back end derives.
   bool PrepareMesh(MeshObjectX& mesh);
-  // PrepareMesh for a mesh read from the file at path; when it fails the
-  // mesh is left as a failed read leaves it: "# malloc error" and the path
-  // logged, the mesh emptied.
-  bool PrepareReadMesh(MeshObjectX& mesh, const char* path);
+  // PrepareMesh for a mesh read from the file at path when its load builds
+  // at most room bytes (MeshLoadBytes): those bytes. Otherwise, or when the
+  // build fails, -1, the mesh left as a failed read leaves it: "# malloc
+  // error" and the path logged, the mesh emptied.
+  int64_t PrepareReadMesh(MeshObjectX& mesh, const char* path, int64_t room);
   // A mesh's triangles were rebuilt: a back end that draws from data made
-  // once per build (the handheld's draw lists) makes it here.
-  virtual void MeshBuilt(MeshObjectX&) {}
+  // once per build (the handheld's draw lists) makes it here. False when
+  // memory ran out for it.
+  virtual bool MeshBuilt(MeshObjectX&) { return true; }
+  // What MeshBuilt makes for a mesh, as the bounds count it: nothing here.
+  virtual DrawDataBytes DrawDataCost() const { return {}; }
+  // The most a model's load may build here, and a world's entries
+  // together: what the largest text model's load builds with what this
+  // back end makes to draw it.
+  virtual int64_t BuildLimit() const { return ModelBuildBytes(kLargestModel, DrawDataCost()); }
+  // What the load of a read mesh builds here (ModelBuildBytes).
+  int64_t MeshLoadBytes(const MeshObject& mesh) const { return ModelBuildBytes(ReadMeshShape(mesh), DrawDataCost()); }
 
   // --- Transforms ---
   void ComposeObjectMatrix();

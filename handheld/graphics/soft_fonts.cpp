@@ -4,6 +4,7 @@
 
 #include "core/basic_number.h"
 #include "desktop/font/default_font_image.h"
+#include "desktop/image/image_size_limit.h"
 #include "desktop/image/read_image_file.h"
 #include "handheld/graphics/soft_renderer.h"
 #include "handheld/upper_memory.h"
@@ -77,11 +78,13 @@ bool SoftRenderer::LoadFont(int32_t n, const char* path) {
 
 void SoftRenderer::LoadDefaultFont(int32_t n) {
   if (!IsFontNumber(n)) return;
+  EmptyFont(fonts[n]);
+  // It takes its room whole, as a font file does, or none: refused, it
+  // says so as a file too large for the room would.
   RgbaImage image;
-  if (BuildDefaultFontImage(image)) {
+  const FontRoom room;
+  if (BuildDefaultFontImage(image) && AcceptImageSize("(built-in font)", image.width, image.height, &room)) {
     BuildFontFromImage(fonts[n], image);
-  } else {
-    EmptyFont(fonts[n]);
   }
 }
 

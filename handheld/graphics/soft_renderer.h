@@ -70,6 +70,8 @@ class SoftRenderer : public HandheldRenderer {
 
   // --- Fonts (soft_fonts.cpp) ---
   bool LoadFont(int32_t n, const char* path) override;
+  // The built-in font, whole, or none when upper memory cannot hold all its
+  // glyphs (said as for a file too large for the room).
   void LoadDefaultFont(int32_t n) override;
   int32_t DrawText(int32_t n, const char* text, float x, float y, float z) override;
   void GetFontGlyphSize(int32_t n, int32_t* w, int32_t* h) const override;

@@ -1,6 +1,7 @@
 #include "scene3d/opengl/gl_zuvazede3z.h"
 
 #include "desktop/image/rgba_image.h"
+#include "desktop/image/sprite_texture.h"
 #include "desktop/opengl/gl_entry_points.h"
 #include "desktop/opengl/gl_renderer.h"
 
@@ -22,6 +23,13 @@ uint32_t GlZuvazede3Z::MakeWorldTexture(const RgbaImage& image) {
     return 0;
   }
   return name;
+}
+
+int64_t GlZuvazede3Z::WorldTextureBytes(int64_t width, int64_t height) const {
+  // The readers ask only for pictures of at most 2^24 pixels.
+  const int64_t texels = int64_t{TextureSideFor(static_cast<int32_t>(width))} *
+                         TextureSideFor(static_cast<int32_t>(height));
+  return width * height * 4 + 2 * texels * 4;
 }
 
 void GlZuvazede3Z::DeleteWorldTextures(const uint32_t* names, int32_t count) {

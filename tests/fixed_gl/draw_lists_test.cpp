@@ -47,8 +47,11 @@ TEST(DrawArrays, BuildsTheTrianglesOfEachMode) {
   for (const Case& c : cases) {
     const swr::DrawList& list = Record(c.mode, c.count);
     EXPECT_EQ(Indices(list), c.indices) << "mode " << c.mode << ", " << c.count << " vertices";
-    // Vertices belonging to no triangle are converted all the same.
+    // Vertices belonging to no triangle are converted all the same. A
+    // recorded list is kept for good: it takes what it holds, no more.
     ASSERT_EQ(list.vertices.count, c.count);
+    EXPECT_EQ(list.vertices.capacity, c.count);
+    EXPECT_EQ(list.indices.capacity, list.indices.count);
     if (c.count > 0) {
       EXPECT_EQ(list.vertices[c.count - 1].x, (c.count - 1) * kOne);
     }

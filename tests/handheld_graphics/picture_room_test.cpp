@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/font_commands.h"
 #include "handheld/upper_memory.h"
 #include "tests/handheld_graphics/graphics_fixture.h"
 #include "tests/image/support/png_builder.h"
@@ -162,6 +163,43 @@ TEST_F(PictureRoomTest, AFontMustFitWhatIsFreeGlyphByGlyph) {
   // The old glyphs went before the file was read: their room is there again.
   EXPECT_TRUE(R().LoadFont(1, "font.png"));
   EXPECT_NE(R().Font(1).glyphs[127].pixels, nullptr);
+}
+
+// A font sheet refused for want of room gives way to the built-in font,
+// which takes room only whole: its 128 glyphs of 8 x 8 take a page of
+// pixels and one of row flags each, 256 pages. With 255 free it is refused
+// whole, from its size, with the room's line; with 256 it loads.
+TEST_F(PictureRoomTest, TheBuiltInFontFitsWholeOrIsRefusedWhole) {
+  WritePicture("taller.png", 264, 264, Grey);
+  LeaveRuns(4);
+  void* page = UpperMalloc(1024);
+  ASSERT_NE(page, nullptr);
+  double width = -1, height = -1;
+  const Load refused = Run([&] {
+    LOADGLYPHSHEET("taller.png", 1);
+    QUERYFONTSIZE(&width, &height);
+    return R().Font(1).glyphs[0].pixels != nullptr;
+  });
+  ExpectRefusedFromTheHeader(refused, "File taller.png is too large: 264 x 264 pixels");
+  EXPECT_NE(refused.said.find("File (built-in font) is too large: 128 x 64 pixels (no room left for it).\n"),
+            std::string::npos)
+      << refused.said;
+  for (const SoftImage& glyph : R().Font(1).glyphs) ASSERT_EQ(glyph.pixels, nullptr);
+  EXPECT_EQ(width, 0.0);
+  EXPECT_EQ(height, 0.0);
+
+  UpperFree(page);
+  const Load taken = Run([&] {
+    LOADGLYPHSHEET("taller.png", 1);
+    QUERYFONTSIZE(&width, &height);
+    return R().Font(1).glyphs[127].pixels != nullptr;
+  });
+  EXPECT_TRUE(taken.taken) << taken.said;
+  EXPECT_EQ(taken.said.find("128 x 64"), std::string::npos) << taken.said;
+  EXPECT_EQ(taken.said.find("UpperMalloc out of mem!"), std::string::npos) << taken.said;
+  for (int32_t i = 0; i < 128; ++i) ASSERT_NE(R().Font(1).glyphs[i].pixels, nullptr) << i;
+  EXPECT_EQ(width, 8.0);
+  EXPECT_EQ(height, 8.0);
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
+#include <png.h>
+
 #include <filesystem>
 #include <string>
 
+#include "tests/handheld_scene3d/child_line.h"
 #include "tests/handheld_scene3d/scene_rig.h"
 #include "tests/image/support/bmp_builder.h"
+#include "tests/image/support/png_builder.h"
+#include "tests/scene3d/support/address_space_limit.h"
+#include "tests/scene3d/support/model_bytes.h"
+#include "tests/scene3d/support/peak_memory.h"
 
 namespace handheld_scene3d_test {
 namespace {
@@ -131,6 +138,75 @@ TEST_F(HandheldWorld, SavingASlotWithoutAMeshAnswersZero) {
   BuildQuad(31, -1, -1, 1, 1, -3, 0x0000FF);
   EXPECT_EQ(SAVEOBJECT(Path("one.ddd").c_str(), 31), 1.0);
   EXPECT_EQ(SAVEOBJECT(Path("no/such/folder/one.ddd").c_str(), 31), 0.0);
+}
+
+// The handheld back end under a bound of a test's choosing.
+class BoundedScene : public FixedGlZuvazede3Z {
+ public:
+  explicit BoundedScene(int64_t bound) : FixedGlZuvazede3Z(nullptr), bound_(bound) {}
+  int64_t BuildLimit() const override { return bound_; }
+
+ private:
+  int64_t bound_;
+};
+
+// A world of ten entries of one file each, as textures or as objects.
+std::string TenOf(const char* section, const char* name) {
+  std::string text = std::string(";DDW\n[") + section + "]\ncount=10\n";
+  for (int32_t i = 1; i <= 10; ++i) text += std::to_string(i) + "=" + name + "\n";
+  return text;
+}
+
+// A world naming one model ten times, and one naming ten big pictures (1-bit
+// PNGs of a few kilobytes, a megapixel each), load in a fresh process under
+// a bound that holds some of them: what is loaded is what the bound holds,
+// the rest is refused with its lines, and the load's peak memory stays
+// within the bound.
+TEST_F(HandheldWorld, AWorldOfManyEntriesTakesNoMoreThanItsBound) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer keeps freed memory resident";
+  WriteFile(Path("m.ddd"), ListModel(301, 200).Bytes());
+  const std::vector<uint8_t> png = BuildPng(LowBitPng(1024, 1024, PNG_COLOR_TYPE_GRAY));
+  ASSERT_LT(png.size(), 4096u);
+  WriteFile(Path("p.png"), std::string(png.begin(), png.end()));
+  WriteFile(Path("models.ddw"), TenOf("objects", "m.ddd"));
+  WriteFile(Path("pictures.ddw"), TenOf("textures", "p.png"));
+  ASSERT_EQ(LOADOBJECT(Path("m.ddd").c_str(), 1), 1.0);
+  const int64_t model = scene.MeshLoadBytes(scene.slots[1].meshes[0]);
+  const int64_t picture = scene.WorldTextureBytes(1024, 1024);
+  struct Case {
+    const char* world;
+    const char* entry;
+    int64_t bound;
+    int32_t taken;
+  };
+  const Case cases[] = {{"models.ddw", "m.ddd", 4 * model + model / 2, 4},
+                        {"pictures.ddw", "p.png", 3 * picture + picture / 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.world);
+    ClearLog();
+    const std::string said = LineFromChild([&] {
+      BoundedScene bounded(c.bound);
+      PeakMemory peak;
+      if (!peak.Start()) return std::string("no peak");
+      testing::internal::CaptureStdout();  // the pictures' refusals
+      bounded.LoadObject(Path(c.world).c_str(), 2);
+      testing::internal::GetCapturedStdout();
+      const int64_t rise = peak.Rise();
+      const ObjectSlot& slot = bounded.slots[2];
+      int32_t taken = 0;
+      for (const MeshObjectX& mesh : slot.meshes) taken += mesh.frames.count > 0 ? 1 : 0;
+      for (int32_t i = 0; i < slot.textures.count; ++i) taken += slot.textures[i] != 0 ? 1 : 0;
+      return "taken " + std::to_string(taken) + " peak " + std::to_string(rise);
+    });
+    long long rise = -1;
+    int taken = -1;
+    ASSERT_EQ(std::sscanf(said.c_str(), "taken %d peak %lld", &taken, &rise), 2) << said;
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_LE(rise, c.bound) << said;
+    std::vector<std::string> refused;
+    for (int32_t i = c.taken; i < 10; ++i) refused.insert(refused.end(), {"# malloc error", Path(c.entry)});
+    EXPECT_EQ(LogLines(), refused);
+  }
 }
 
 }  // namespace

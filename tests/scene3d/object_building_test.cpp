@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "scene3d/mesh_object_x.h"
 #include "tests/scene3d/support/address_space_limit.h"
 #include "tests/scene3d/support/recording_scene.h"
@@ -157,6 +160,86 @@ TEST(ObjectBuilding, BoundsAreTheMeanAndTheFarthestVertex) {
   EXPECT_EQ(point.radius, 0.0f);
   EXPECT_EQ((std::array<float, 3>{point.centre[0], point.centre[1], point.centre[2]}),
             (std::array<float, 3>{3, 4, 5}));
+}
+
+// The corners farthest from the stored centre, in double, against the
+// stored radius: how many lie outside it.
+int32_t CornersOutside(const MeshObject& mesh) {
+  int32_t outside = 0;
+  for (const MeshFrame& frame : mesh.frames) {
+    for (const MeshVertex& v : frame.triangles) {
+      const double dx = double{v.x} - frame.centre[0];
+      const double dy = double{v.y} - frame.centre[1];
+      const double dz = double{v.z} - frame.centre[2];
+      outside += std::sqrt(dx * dx + dy * dy + dz * dz) > double{frame.radius} ? 1 : 0;
+    }
+  }
+  return outside;
+}
+
+// The bounding sphere is a bound: every corner lies within the stored
+// radius of the stored centre, however the centre and the radius round.
+// Meshes of random corners, long and thin ones, and ones far from the
+// origin, built from packed records and from triangle lists made
+// otherwise.
+TEST(ObjectBuilding, TheBoundingRadiusHoldsEveryCornerOfAwkwardMeshes) {
+  std::mt19937 random(38);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_int_distribution<int32_t> byte(0, 255);
+  struct Shape {
+    const char* name;
+    float scale[3];
+    float offset[3];  // in bytes: the packed centre lies at -offset * scale
+  };
+  const Shape shapes[] = {
+      {"random", {0.37f, 1.3f, 0.011f}, {127.5f, 3.0f, 250.0f}},
+      {"long and thin", {1000.0f, 1e-4f, 3e-6f}, {0.5f, 0.0f, 128.0f}},
+      {"far off", {1e-3f, 2e-3f, 1e-3f}, {-1e8f, 3e7f, -7e7f}},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    int32_t outsidePacked = 0;
+    int32_t outsideListed = 0;
+    for (int32_t m = 0; m < 400; ++m) {
+      // From packed records: one list of random corners in two frames.
+      MeshObjectX packed;
+      packed.colours.Push(kListMarker);
+      packed.colours.Push(0xFFFFFF);
+      const int32_t corners = 3 * (1 + m % 7);
+      GrowFrameArray(packed.frames, 2);
+      for (int32_t f = 0; f < 2; ++f) {
+        MeshFrame& frame = packed.frames[packed.frames.count++];
+        for (int a = 0; a < 3; ++a) {
+          frame.scale[a] = shape.scale[a] * (1.0f + 0.5f * unit(random));
+          frame.offset[a] = shape.offset[a] * (1.0f + 0.1f * unit(random));
+        }
+        AppendRecord(frame.packed, PackedVertex{0, 0, 0, 0, 0, 0, 0});
+        for (int32_t k = 0; k < corners; ++k) {
+          const PackedVertex v{uint8_t(byte(random)), uint8_t(byte(random)), uint8_t(byte(random)), 0, 0, 0, 1};
+          AppendRecord(frame.packed, v);
+        }
+      }
+      ASSERT_TRUE(packed.BuildFrameTriangles());
+      ASSERT_EQ(packed.frames[1].triangles.count, corners);
+      outsidePacked += CornersOutside(packed);
+
+      // Triangle lists made otherwise, of floats anywhere in the shape.
+      MeshObjectX listed;
+      GrowFrameArray(listed.frames, 1);
+      MeshFrame& frame = listed.frames[listed.frames.count++];
+      for (int32_t k = 0; k < corners; ++k) {
+        MeshVertex v{};
+        v.x = (unit(random) * 128.0f - shape.offset[0]) * shape.scale[0];
+        v.y = (unit(random) * 128.0f - shape.offset[1]) * shape.scale[1];
+        v.z = (unit(random) * 128.0f - shape.offset[2]) * shape.scale[2];
+        AppendRecord(frame.triangles, v);
+      }
+      ComputeFrameBounds(listed);
+      outsideListed += CornersOutside(listed);
+    }
+    EXPECT_EQ(outsidePacked, 0) << "corners outside of 400 packed meshes";
+    EXPECT_EQ(outsideListed, 0) << "corners outside of 400 listed meshes";
+  }
 }
 
 TEST(ObjectBuilding, NormalModesComputeFlatOrSmoothNormals) {

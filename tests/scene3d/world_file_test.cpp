@@ -215,6 +215,100 @@ TEST_F(WorldFile, SavingAnswersWhatTheWriterDid) {
   EXPECT_EQ(OBJECTTRIANGLECOUNT(9), 2.0);
 }
 
+// The recording back end under a bound of a test's choosing.
+class BoundedScene : public RecordingScene {
+ public:
+  int64_t BuildLimit() const override { return limit; }
+  int64_t limit = 0;
+};
+
+// A world naming the files given as its textures and objects.
+std::string World(const std::vector<std::string>& textures, const std::vector<std::string>& objects) {
+  std::string text = ";DDW\r\n[textures]\r\ncount=" + std::to_string(textures.size()) + "\r\n";
+  for (size_t i = 0; i < textures.size(); ++i) text += std::to_string(i + 1) + "=" + textures[i] + "\r\n";
+  text += "[objects]\r\ncount=" + std::to_string(objects.size()) + "\r\n";
+  for (size_t i = 0; i < objects.size(); ++i) text += std::to_string(i + 1) + "=" + objects[i] + "\r\n";
+  return text;
+}
+
+// One model named many times: what the entries build together stays within
+// the bound. An entry past what is left is refused, and the world goes on
+// without it: a small model after the refused ones loads where it fits.
+TEST_F(WorldFile, AWorldNamingOneModelManyTimesStaysWithinTheBound) {
+  WriteFile(Path("m.ddd"), ListModel(301, 20).Bytes());
+  WriteFile(Path("small.ddd"), TriangleModel(1));
+  BoundedScene bounded;
+  bounded.limit = kModelBuildLimit;
+  ASSERT_TRUE(bounded.LoadObject(Path("m.ddd").c_str(), 1));
+  const int64_t m = bounded.MeshLoadBytes(bounded.slots[1].meshes[0]);
+  ASSERT_TRUE(bounded.LoadObject(Path("small.ddd").c_str(), 1));
+  const int64_t s = bounded.MeshLoadBytes(bounded.slots[1].meshes[0]);
+  ASSERT_LT(s, m);
+  WriteFile(Path("w.ddw"), World({}, {"m.ddd", "m.ddd", "m.ddd", "m.ddd", "m.ddd", "small.ddd"}));
+  struct Case {
+    int64_t limit;
+    int32_t models;  // loaded of the five
+    bool small;
+  };
+  for (const Case c : {Case{3 * m + s, 3, true}, Case{3 * m + s - 1, 3, false}, Case{3 * m - 1, 2, true},
+                       Case{5 * m + s, 5, true}}) {
+    SCOPED_TRACE(c.limit);
+    ClearLog();
+    bounded.limit = c.limit;
+    ASSERT_TRUE(bounded.LoadObject(Path("w.ddw").c_str(), 2));
+    const ObjectSlot& slot = bounded.slots[2];
+    ASSERT_EQ(slot.meshes.count, 6);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(slot.meshes[i].frames.count, i < c.models ? 20 : 0) << i;
+    EXPECT_EQ(slot.meshes[5].frames.count, c.small ? 1 : 0);
+    std::vector<std::string> refused;
+    for (int32_t i = c.models; i < 5; ++i) refused.insert(refused.end(), {"# malloc error", Path("m.ddd")});
+    if (!c.small) refused.insert(refused.end(), {"# malloc error", Path("small.ddd")});
+    EXPECT_EQ(LogLines(), refused);
+  }
+}
+
+// Many big pictures: each counts its decoded pixels and its texture, and
+// one past what is left is refused from its header, before it is decoded.
+// Models come after the pictures and take what they left.
+TEST_F(WorldFile, AWorldNamingManyBigPicturesStaysWithinTheBound) {
+  WriteFile(Path("big.bmp"), Bmp(64, 32, {9, 9, 9}));
+  WriteFile(Path("small.ddd"), TriangleModel(1));
+  BoundedScene bounded;
+  bounded.limit = kModelBuildLimit;
+  ASSERT_TRUE(bounded.LoadObject(Path("small.ddd").c_str(), 1));
+  const int64_t model = bounded.MeshLoadBytes(bounded.slots[1].meshes[0]);
+  const int64_t picture = bounded.WorldTextureBytes(64, 32);
+  WriteFile(Path("w.ddw"), World({"big.bmp", "big.bmp", "big.bmp", "big.bmp", "big.bmp"}, {"small.ddd"}));
+  struct Case {
+    int64_t limit;
+    int32_t pictures;  // taken of the five
+    bool model;
+  };
+  for (const Case c : {Case{2 * picture + model, 2, true}, Case{2 * picture + model - 1, 2, false},
+                       Case{3 * picture - 1, 2, true}, Case{5 * picture + model, 5, true}}) {
+    SCOPED_TRACE(c.limit);
+    ClearLog();
+    bounded.made.clear();
+    bounded.limit = c.limit;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(bounded.LoadObject(Path("w.ddw").c_str(), 2));
+    const std::string said = testing::internal::GetCapturedStdout();
+    const ObjectSlot& slot = bounded.slots[2];
+    ASSERT_EQ(slot.textures.count, 5);
+    EXPECT_EQ(bounded.made.size(), static_cast<size_t>(c.pictures));  // none refused was decoded
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(slot.textures[i] != 0, i < c.pictures) << i;
+    EXPECT_EQ(slot.meshes[0].frames.count, c.model ? 1 : 0);
+    std::vector<std::string> refused;
+    for (int32_t i = c.pictures; i < 5; ++i) refused.insert(refused.end(), {"# malloc error", Path("big.bmp")});
+    if (!c.model) refused.insert(refused.end(), {"# malloc error", Path("small.ddd")});
+    EXPECT_EQ(LogLines(), refused);
+    const std::string line = "File " + Path("big.bmp") + " is too large: 64 x 32 pixels (no room left for it).\n";
+    size_t lines = 0;
+    for (size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(5 - c.pictures)) << said;
+  }
+}
+
 TEST(SceneStartUp, CommandStateStartsWithoutTexturesAndSlotsEmpty) {
   EXPECT_EQ(scene3dCommandState.textureA, -1);  // as the program starts
   EXPECT_EQ(scene3dCommandState.textureB, -1);

@@ -50,19 +50,19 @@ void DrawArrays(int32_t mode, int32_t count, const float* data, int32_t hasZ, in
                 int32_t hasTexCoord, int32_t hasColor, int32_t colorSlot) {
   if (count > 0 && data == nullptr) return;
   GLContext& context = Context();
-  DrawList& scratch = context.scratchList;
-  if (!PrepareScratch(scratch, count)) return;
-  scratch.hasTexCoord = hasTexCoord;
-  scratch.hasColor = hasColor;
-  scratch.hasNormal = hasNormal;
+  DrawList* target = PrepareTarget(context, mode, count);
+  if (target == nullptr) return;
+  target->hasTexCoord = hasTexCoord;
+  target->hasColor = hasColor;
+  target->hasNormal = hasNormal;
   const SourceLayout layout = {hasZ != 0, hasNormal != 0, hasTexCoord != 0, hasColor != 0,
                                hasColor != 0 || colorSlot != 0};
   const float* source = data;
   for (int32_t i = 0; i < count; ++i) {
-    AppendCompletedTriangles(scratch.indices, mode, i);
-    source = ConvertVertex(source, layout, scratch.vertices[i]);
+    AppendCompletedTriangles(target->indices, mode, i);
+    source = ConvertVertex(source, layout, target->vertices[i]);
   }
-  DrawOrRecordScratch(context);
+  DrawIfNotRecording(context);
 }
 
 }  // namespace swr

@@ -38,6 +38,31 @@ void AppendTriangle(GrowBuffer<int32_t>& indices, int32_t a, int32_t b, int32_t 
   indices.count += 3;
 }
 
+// Indices the mode makes of count vertices (count at most INT32_MAX / 3).
+int32_t IndexCount(int32_t mode, int32_t count) {
+  switch (mode) {
+    case kTriangles:
+      return count / 3 * 3;
+    case kTriangleStrip:
+    case kTriangleFan:
+      return count > 2 ? 3 * (count - 2) : 0;
+    default:
+      return 0;
+  }
+}
+
+// Storage of exactly n elements, nothing kept (none for none); the caller
+// writes every one.
+template <typename T>
+bool SizeExactly(GrowBuffer<T>& array, int32_t n) {
+  array.Release();
+  if (n == 0) return true;
+  array.items = new (std::nothrow) T[static_cast<size_t>(n)];
+  if (array.items == nullptr) return false;
+  array.capacity = n;
+  return true;
+}
+
 }  // namespace
 
 int32_t GenLists(int32_t n) {
@@ -73,6 +98,11 @@ void NewList(int32_t list) {
 
 void EndList() { Context().recordingList = -1; }
 
+int32_t ListVertexCount(int32_t list) {
+  const DrawList* found = ListOf(Context(), list);
+  return found ? found->vertices.count : -1;
+}
+
 void CallLists(int32_t first, int32_t count) {
   GLContext& context = Context();
   for (int32_t i = 0; i < count; ++i)
@@ -85,13 +115,29 @@ void FreeDrawArraysScratch() {
   scratch.indices.Release();
 }
 
-bool PrepareScratch(DrawList& scratch, int32_t count) {
+DrawList* PrepareTarget(GLContext& context, int32_t mode, int32_t count) {
+  if (context.recordingList >= 0) {
+    // A recorded list is kept for good: it takes what it holds and no
+    // more, converted straight into it. It keeps only the last geometry
+    // recorded into it; without the memory for that, nothing.
+    DrawList* list = ListOf(context, context.recordingList);
+    if (list == nullptr) return nullptr;
+    EmptyList(*list);
+    if (count < 0 || count > INT32_MAX / 3) return nullptr;
+    if (!SizeExactly(list->vertices, count) || !SizeExactly(list->indices, IndexCount(mode, count))) {
+      EmptyList(*list);
+      return nullptr;
+    }
+    list->vertices.count = count;
+    return list;
+  }
   // Room for every index any mode makes, so the loop never reallocates.
-  if (count < 0 || count > INT32_MAX / 3) return false;
-  if (!scratch.indices.Reserve(3 * count) || !scratch.vertices.Reserve(count)) return false;
+  DrawList& scratch = context.scratchList;
+  if (count < 0 || count > INT32_MAX / 3) return nullptr;
+  if (!scratch.indices.Reserve(3 * count) || !scratch.vertices.Reserve(count)) return nullptr;
   scratch.indices.count = 0;
   scratch.vertices.count = count;
-  return true;
+  return &scratch;
 }
 
 void AppendCompletedTriangles(GrowBuffer<int32_t>& indices, int32_t mode, int32_t i) {
@@ -112,20 +158,8 @@ void AppendCompletedTriangles(GrowBuffer<int32_t>& indices, int32_t mode, int32_
   }
 }
 
-void DrawOrRecordScratch(GLContext& context) {
-  const DrawList& scratch = context.scratchList;
-  if (context.recordingList < 0) {
-    RenderDrawList(&scratch);
-    return;
-  }
-  DrawList* list = ListOf(context, context.recordingList);
-  if (list == nullptr) return;
-  // The list keeps only the last geometry recorded into it.
-  if (!list->vertices.AssignFrom(scratch.vertices) || !list->indices.AssignFrom(scratch.indices))
-    list->indices.count = 0;
-  list->hasTexCoord = scratch.hasTexCoord;
-  list->hasColor = scratch.hasColor;
-  list->hasNormal = scratch.hasNormal;
+void DrawIfNotRecording(GLContext& context) {
+  if (context.recordingList < 0) RenderDrawList(&context.scratchList);
 }
 
 }  // namespace swr

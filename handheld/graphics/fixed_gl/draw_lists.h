@@ -30,6 +30,10 @@ void DeleteLists(int32_t list, int32_t range);
 // replaces its whole content.
 void NewList(int32_t list);
 void EndList();
+// The vertices the list holds, -1 when the identifier names no list. A
+// DrawArrays that could not record for want of memory leaves its list
+// empty: its caller compares what it gave.
+int32_t ListVertexCount(int32_t list);
 // Draws lists first to first + count - 1 in order; identifiers that name no
 // list are passed over.
 void CallLists(int32_t first, int32_t count);
@@ -46,10 +50,13 @@ void DrawArrays(int32_t mode, int32_t count, const float* data, int32_t hasZ, in
 void FreeDrawArraysScratch();
 
 // The steps of DrawArrays on either side of the conversion, for its float
-// source: room for the vertices and the triangles (false when the memory
-// cannot be had), the triangles vertex i completes, and the hand-off.
-bool PrepareScratch(DrawList& scratch, int32_t count);
+// source: where the vertices and triangles go (the scratch list, with room
+// for them, or the list being recorded, emptied and sized to hold exactly
+// them; null when the memory cannot be had, a list being recorded then
+// left empty), the triangles vertex i completes, and the scratch list drawn
+// when nothing is being recorded.
+DrawList* PrepareTarget(GLContext& context, int32_t mode, int32_t count);
 void AppendCompletedTriangles(GrowBuffer<int32_t>& indices, int32_t mode, int32_t i);
-void DrawOrRecordScratch(GLContext& context);
+void DrawIfNotRecording(GLContext& context);
 
 }  // namespace swr

@@ -46,16 +46,6 @@ class GrowBuffer {
     return true;
   }
 
-  // This array becomes a copy of `source`'s elements; false, leaving it
-  // empty, when the memory cannot be had.
-  bool AssignFrom(const GrowBuffer& source) {
-    count = 0;
-    if (!Reserve(source.count)) return false;
-    for (int32_t i = 0; i < source.count; ++i) items[i] = source.items[i];
-    count = source.count;
-    return true;
-  }
-
   void Release() {
     delete[] items;
     items = nullptr;

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kFloatsPerVertex = 12;
-
 // Room for the largest frame: later frames of a built object may have more
 // triangles than frame 0.
 int32_t LargestFrame(const MeshObjectX& mesh) {
@@ -25,7 +23,7 @@ int32_t LargestFrame(const MeshObjectX& mesh) {
 bool FillFrameVertices(const MeshFrame& frame, float* out) {
   bool coloured = false;
   for (const MeshVertex& v : frame.triangles) {
-    const float values[kFloatsPerVertex] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v, v.r, v.g, v.b, 1.0f};
+    const float values[kCompiledFloatsPerVertex] = {v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v, v.r, v.g, v.b, 1.0f};
     for (float value : values) *out++ = value;
     coloured = coloured || !(v.r == 1.0f && v.g == 1.0f && v.b == 1.0f);
   }
@@ -49,7 +47,7 @@ FixedGlMeshDrawData::~FixedGlMeshDrawData() { LetGoOfLists(lists); }
 MeshDrawData* FixedGlMeshDrawData::Clone() const {
   auto* copy = new (std::nothrow) FixedGlMeshDrawData;
   if (!copy) return nullptr;
-  if (frameLists.count > 0 && !copy->frameLists.Ensure(frameLists.count)) {
+  if (!ReserveExactly(copy->frameLists, frameLists.count)) {
     delete copy;
     return nullptr;
   }
@@ -75,11 +73,11 @@ FixedGlMeshDrawData* CompileFrameLists(MeshObjectX& mesh) {
   const int32_t frames = mesh.frames.count;
   if (frames <= 0) return nullptr;
   std::unique_ptr<FixedGlMeshDrawData> data(new (std::nothrow) FixedGlMeshDrawData);
-  if (!data || !data->frameLists.Ensure(frames)) return nullptr;
+  if (!data || !ReserveExactly(data->frameLists, frames)) return nullptr;
   const int32_t largest = LargestFrame(mesh);
   std::unique_ptr<float[]> scratch;
   if (largest > 0) {
-    scratch.reset(new (std::nothrow) float[static_cast<size_t>(largest) * kFloatsPerVertex]);
+    scratch.reset(new (std::nothrow) float[static_cast<size_t>(largest) * kCompiledFloatsPerVertex]);
     if (!scratch) return nullptr;
   }
   data->lists = new (std::nothrow) SharedFrameLists;
@@ -94,6 +92,9 @@ FixedGlMeshDrawData* CompileFrameLists(MeshObjectX& mesh) {
     const bool coloured = FillFrameVertices(frame, scratch.get());
     swr::DrawArrays(swr::kTriangles, frame.triangles.count, scratch.get(), 1, 1, 1, coloured ? 1 : 0, 1);
     swr::EndList();
+    // A list that could not hold its frame fails the build: no frame of a
+    // built mesh draws nothing. The lists made so far go with the data.
+    if (swr::ListVertexCount(first + i) != frame.triangles.count) return nullptr;
   }
   data->frameLists.count = frames;
   data->buildCount = mesh.buildCount;

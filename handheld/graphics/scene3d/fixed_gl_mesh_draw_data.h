@@ -32,9 +32,14 @@ class FixedGlMeshDrawData : public MeshDrawData {
   SharedFrameLists* lists = nullptr;        // null: none made
 };
 
+// The floats of a vertex a frame is compiled from: x, y, z, normal, u, v,
+// r, g, b, 1.
+inline constexpr int32_t kCompiledFloatsPerVertex = 12;
+
 // Records every frame of the mesh into a new draw list and hangs their
 // numbers on the mesh. A frame's list carries positions, normals and
 // texture coordinates, and colours only when one of its vertices is not
-// white. Null, with no data on the mesh, for a mesh without frames or when
-// memory ran out.
+// white. Every list and the list numbers take what they hold and no more.
+// Null, with no data on the mesh and no list kept, for a mesh without frames
+// or when memory ran out for any of it.
 FixedGlMeshDrawData* CompileFrameLists(MeshObjectX& mesh);

@@ -91,7 +91,22 @@ void FixedGlZuvazede3Z::ClearDepthBuffer() {
 
 void FixedGlZuvazede3Z::MultiplyCurrentMatrix(const float* m) { swr::MultMatrix(m); }
 
-void FixedGlZuvazede3Z::MeshBuilt(MeshObjectX& mesh) { CompileFrameLists(mesh); }
+bool FixedGlZuvazede3Z::MeshBuilt(MeshObjectX& mesh) {
+  return mesh.frames.count == 0 || CompileFrameLists(mesh) != nullptr;
+}
+
+DrawDataBytes FixedGlZuvazede3Z::DrawDataCost() const {
+  DrawDataBytes bytes;
+  bytes.perMesh = int64_t{sizeof(FixedGlMeshDrawData)} + int64_t{sizeof(SharedFrameLists)} + 3 * kBlockBytes;
+  bytes.perFrame = int64_t{sizeof(int32_t)} + 2 * int64_t{sizeof(swr::DrawList)} + 2 * kBlockBytes;
+  bytes.perCorner = int64_t{sizeof(swr::InputVertex)} + int64_t{sizeof(int32_t)};
+  bytes.perLargestFrameCorner = kCompiledFloatsPerVertex * int64_t{sizeof(float)};
+  return bytes;
+}
+
+int64_t FixedGlZuvazede3Z::WorldTextureBytes(int64_t width, int64_t height) const {
+  return width * height * (4 + int64_t{sizeof(uint16_t)}) + kBlockBytes;
+}
 
 void FixedGlZuvazede3Z::DrawMesh(MeshObjectX& mesh, int32_t frameA, int32_t, float, bool,
                                  const uint32_t* textures, int32_t textureCount) {

@@ -48,8 +48,15 @@ class FixedGlZuvazede3Z : public Zuvazede3Z {
   // A world binds its own textures mesh by mesh; the texture bound before
   // is bound again after it.
   void DrawObject(int32_t n, int32_t frameA, int32_t frameB, float weight, bool interpolate) override;
-  // Compiles the frames' draw lists.
-  void MeshBuilt(MeshObjectX& mesh) override;
+  // Compiles the frames' draw lists; false when one could not be had.
+  bool MeshBuilt(MeshObjectX& mesh) override;
+  // The lists: the mesh's draw data, a list's record (twice: the table is
+  // copied as it grows) and storage for each frame, a vertex and an index
+  // for each corner, and the floats each corner of the largest frame is
+  // compiled from.
+  DrawDataBytes DrawDataCost() const override;
+  // The decoded picture and its RGB565 texels.
+  int64_t WorldTextureBytes(int64_t width, int64_t height) const override;
 
   // Names count from 1; 0 when the texels could not be had.
   uint32_t MakeWorldTexture(const RgbaImage& image) override;

@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
   Write(folder, "grey.png", BuildPng(Png(5, 3, PNG_COLOR_TYPE_GRAY, 8, 1)));
   Write(folder, "grey2.png", BuildPng(Png(9, 3, PNG_COLOR_TYPE_GRAY, 2, 1)));
   Write(folder, "rgb.png", BuildPng(Png(4, 4, PNG_COLOR_TYPE_RGB, 8, 3)));
+  // Large enough to need a run of upper memory (118 pages on the handheld).
+  Write(folder, "wide.png", BuildPng(Png(300, 200, PNG_COLOR_TYPE_GRAY, 8, 1)));
   Write(folder, "rgb16.png", BuildPng(Png(3, 2, PNG_COLOR_TYPE_RGB, 16, 3)));
   Write(folder, "rgba.png", BuildPng(Png(4, 3, PNG_COLOR_TYPE_RGB_ALPHA, 8, 4)));
   Write(folder, "greyalpha.png", BuildPng(Png(2, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2)));
