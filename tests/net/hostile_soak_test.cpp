@@ -92,7 +92,6 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   SetNlLayerSettings(settings);
 
   auto host = std::make_unique<HostedSession>();
-  (*host)->timings.sendBusyWaitMs = 50;
   ASSERT_TRUE(host->Host());
   const uint16_t port = host->Port();
   ScriptedPeer a, b, flood;

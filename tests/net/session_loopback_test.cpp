@@ -307,7 +307,6 @@ TEST_F(SessionLoopback, APlayerGivenUpWhileItsJoinIsBeingSentIsDropped) {
   UseNlBackEnd(&backEnd);
   HostedSession host;
   host->timings.checkCount = 5;
-  host->timings.sendBusyWaitMs = 200;
   ASSERT_TRUE(host.Host());
   // The join's send finds the connection busy far longer than the player
   // is waited for.
