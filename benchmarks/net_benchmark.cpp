@@ -539,7 +539,8 @@ void BesideDeafPeers(benchmark::State& state) {
 BENCHMARK(BesideDeafPeers)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A peer with a 4 KB receive buffer that empties it every 450 ms, while
-// four players send it 1 KB messages, 60 a second each, for 6 seconds.
+// four players send it 1 KB messages as fast as the host takes them, for
+// 6 seconds.
 void BesideASlowReader(benchmark::State& state) {
   SetUpLayer();
   for (auto _ : state) {
@@ -572,11 +573,7 @@ void BesideASlowReader(benchmark::State& state) {
     for (Player& s : senders) {
       sending.emplace_back([&] {
         const std::string text(1000, 's');
-        const auto start = Clock::now();
-        for (int i = 0; running; ++i) {
-          std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000LL / 60));
-          s.Send(slowId, text);
-        }
+        while (running) s.Send(slowId, text);
       });
     }
     Trips trips;
