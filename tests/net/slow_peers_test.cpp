@@ -195,12 +195,17 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
   // and leave its own buffer something to take, far within its bound.
   const Clock::time_point floodStart = Clock::now();
   const uint64_t floodPass = host.Passes();
-  for (int round = 0; round < 64; ++round) {
-    for (int32_t id : deafIds) ASSERT_TRUE(flood.Send(MakePacket(MsgData, id, idFlood, std::string(1000, 'd'))));
-  }
+  std::atomic<int> floodRefused{0};
+  std::thread flooding([&] {
+    for (int round = 0; round < 64; ++round) {
+      for (int32_t id : deafIds) {
+        floodRefused += flood.Send(MakePacket(MsgData, id, idFlood, std::string(1000, 'd'))) ? 0 : 1;
+      }
+    }
+  });
   std::map<int32_t, Clock::time_point> goneAt;
   uint64_t lastGonePass = 0;
-  ASSERT_TRUE(WaitUntil(
+  const bool allGone = WaitUntil(
       [&] {
         const Clock::time_point now = Clock::now();
         SessionLock hold(*host);
@@ -210,15 +215,18 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
         lastGonePass = host->passes.load();
         return goneAt.size() == deafIds.size();
       },
-      30000));
+      30000);
   // The ping-pong goes on past the drops.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   running = false;
   pingPong.Stop();
+  flooding.join();
   feeding.join();
   WaitUntil([&] { return slowGot == slowSent; });
   reading = false;
   slowReader.join();
+  EXPECT_EQ(floodRefused.load(), 0);  // the host took the flood as it came
+  ASSERT_TRUE(allGone);
 
   // Each deaf peer is let go about half a second after it stopped taking,
   // all of them at the same time, not one after another.
