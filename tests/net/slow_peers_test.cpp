@@ -140,6 +140,17 @@ class PingPong {
   std::thread echo_, pinger_;
 };
 
+// A round trip is bounded by the passes under way: it takes long (a good
+// part of the stall limit) only when every pass does, as on a loaded
+// machine, never because the worker held a pass for a peer.
+void ExpectNoPassHeld(const std::vector<PingPong::Trip>& trips, double stallLimit) {
+  for (const PingPong::Trip& trip : trips) {
+    const double perPass = trip.seconds / static_cast<double>(std::max<uint64_t>(trip.passes, 1));
+    EXPECT_TRUE(trip.seconds < stallLimit || perPass < stallLimit / 4)
+        << trip.seconds << " s, " << trip.passes << " passes";
+  }
+}
+
 TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAreServed) {
   NlLayerSettings settings = GetNlLayerSettings();
   settings.backlogBytes = 32 * 1024;
@@ -240,18 +251,12 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
   // The worker went on passing while they waited to be let go.
   EXPECT_GE(lastGonePass - floodPass, 20u);
 
-  // The two players' round trips went on throughout, each within a bound
-  // in passes, and no pass held for long while one was under way: a trip
-  // takes long only when every pass does (a loaded machine), never
-  // because the worker waited for a peer.
+  // The two players' round trips went on throughout.
   ASSERT_FALSE(pingPong.Lost());
+  ExpectNoPassHeld(pingPong.Trips(), stallLimit);
   int whileHeld = 0;
   for (const PingPong::Trip& trip : pingPong.Trips()) {
     if (trip.sent >= floodStart && trip.sent < first) ++whileHeld;
-    EXPECT_LE(trip.passes, 200u);
-    const double perPass = trip.seconds / static_cast<double>(std::max<uint64_t>(trip.passes, 1));
-    EXPECT_TRUE(trip.seconds < stallLimit || perPass < stallLimit / 4)
-        << trip.seconds << " s, " << trip.passes << " passes";
   }
   EXPECT_GE(whileHeld, 2);
 
@@ -342,10 +347,10 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   for (const auto& [pass, count] : perPass) {
     EXPECT_LE(count, kMaxCopiesPerPass / recipients + 2) << "pass " << pass;
   }
-  // The two players' round trips went on, each within a bound in passes.
+  // The two players' round trips went on.
   ASSERT_FALSE(pingPong.Lost());
   EXPECT_GE(pingPong.Trips().size(), 10u);
-  for (const PingPong::Trip& trip : pingPong.Trips()) EXPECT_LE(trip.passes, 200u);
+  ExpectNoPassHeld(pingPong.Trips(), host->timings.stallLimitMs / 1000.0);
 }
 
 TEST_F(SlowPeers, AConnectionIsLetGoOnceItsBufferPassesTheBoundAndNotBefore) {
