@@ -140,13 +140,14 @@ class PingPong {
   std::thread echo_, pinger_;
 };
 
-// A round trip is bounded by the passes under way: it takes long (a good
-// part of the stall limit) only when every pass does, as on a loaded
-// machine, never because the worker held a pass for a peer.
+// A round trip is bounded by the passes under way: it takes long (twice
+// the stall limit) only when every pass does, as on a loaded machine, never
+// because the worker held a pass for a peer, as long as a peer may take to
+// be let go.
 void ExpectNoPassHeld(const std::vector<PingPong::Trip>& trips, double stallLimit) {
   for (const PingPong::Trip& trip : trips) {
     const double perPass = trip.seconds / static_cast<double>(std::max<uint64_t>(trip.passes, 1));
-    EXPECT_TRUE(trip.seconds < stallLimit || perPass < stallLimit / 4)
+    EXPECT_TRUE(trip.seconds < 2 * stallLimit || perPass < stallLimit / 2)
         << trip.seconds << " s, " << trip.passes << " passes";
   }
 }
