@@ -1,7 +1,9 @@
 // Speed of network sessions over loopback: sixteen players on their own
 // connections sending 60 messages a second each through a hosted session
-// (addressed round-robin, then to everybody), and the round trip
-// A -> host -> B -> host -> A against a plain TCP ping-pong.
+// (addressed round-robin, then to everybody), the round trip
+// A -> host -> B -> host -> A against a plain TCP ping-pong, and that
+// round trip beside peers that never read, read slowly or broadcast at
+// full speed.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +32,19 @@
 #include "net/session_lists.h"
 
 namespace {
+
+// Writes one packet, waiting while the connection is busy, up to 5 s.
+bool SendWaiting(NlSocket socket, const NetPacket& packet) {
+  uint8_t bytes[kNetPacketSize];
+  const int32_t size = EncodeNetPacket(packet, bytes);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    const int32_t written = nlWrite(socket, bytes, size);
+    if (written == size) return true;
+    if (written < 0 || std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -101,7 +117,7 @@ struct Player {
     join.type = MsgJoin;
     join.length = kPlayerRecordSize;
     EncodePlayerRecord(record, join.payload);
-    if (!SendPacket(socket, join)) return false;
+    if (!SendWaiting(socket, join)) return false;
     NetPacket reply;
     const auto end = Clock::now() + std::chrono::seconds(5);
     while (Clock::now() < end) {
@@ -133,7 +149,7 @@ struct Player {
     message.recipient = recipient;
     message.sender = id;
     SetPacketText(message, text.c_str());
-    return SendPacket(socket, message);
+    return SendWaiting(socket, message);
   }
 };
 
@@ -315,6 +331,349 @@ void RoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(RoundTrip)->Arg(10)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Beside peers that misbehave: the round trip of two players who have
+// nothing to do with them, and the host's passes a second.
+
+// A plain descriptor connected to the host, its receive buffer set first
+// (0: the system's).
+int RawConnect(uint16_t port, int receiveBuffer) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void RawJoin(int fd, const char* name) {
+  PlayerRecord record;
+  CopyPlayerName(record.name, name);
+  NetPacket join;
+  join.type = MsgJoin;
+  join.length = kPlayerRecordSize;
+  EncodePlayerRecord(record, join.payload);
+  uint8_t bytes[4 + kNetPacketSize];
+  const int32_t size = EncodeNetPacket(join, bytes + 4);
+  bytes[0] = 'N';
+  bytes[1] = 'L';
+  bytes[2] = static_cast<uint8_t>(size >> 8);
+  bytes[3] = static_cast<uint8_t>(size);
+  send(fd, bytes, static_cast<size_t>(size) + 4, MSG_NOSIGNAL);
+}
+
+// The ids of the host's players of that name, read between passes.
+std::vector<int32_t> IdsNamed(NetSession& session, const char* name) {
+  std::vector<int32_t> ids;
+  SessionLock hold(session);
+  for (const NetPlayer* p = session.remotePlayers.List().first; p; p = p->next) {
+    if (std::strcmp(p->name, name) == 0) ids.push_back(p->id);
+  }
+  return ids;
+}
+
+bool WaitForPlayers(NetSession& session, int32_t count) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < end) {
+    {
+      SessionLock hold(session);
+      if (session.remotePlayers.Count() >= count) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// Round trips of A and B (B echoes what A sends; both skip everything
+// else) for the given time, in milliseconds, and the host's passes.
+struct Trips {
+  std::vector<double> ms;
+  double passesPerSecond = 0;
+  bool lost = false;
+};
+
+Trips PingPong(Host& host, Player& a, Player& b, double seconds) {
+  Trips trips;
+  std::atomic<bool> running{true};
+  std::thread echo([&] {
+    NetPacket packet;
+    while (running) {
+      if (b.Receive(&packet) && packet.sender == a.id) {
+        b.Send(a.id, reinterpret_cast<const char*>(packet.payload));
+      }
+    }
+  });
+  const uint64_t passes = host.session->passes.load();
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::duration<double>(seconds);
+  for (int i = 0; Clock::now() < end && !trips.lost; ++i) {
+    const std::string text = "ping:" + std::to_string(i);
+    const auto sent = Clock::now();
+    a.Send(b.id, text);
+    NetPacket reply;
+    const auto giveUp = sent + std::chrono::seconds(30);
+    bool answered = false;
+    while (!answered && Clock::now() < giveUp) {
+      answered = a.Receive(&reply) && reply.sender == b.id &&
+                 text == reinterpret_cast<const char*>(reply.payload);
+    }
+    trips.lost = !answered;
+    trips.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+  }
+  trips.passesPerSecond = static_cast<double>(host.session->passes.load() - passes) /
+                          std::chrono::duration<double>(Clock::now() - start).count();
+  running = false;
+  echo.join();
+  return trips;
+}
+
+void Report(benchmark::State& state, Trips& trips) {
+  if (trips.lost) state.SkipWithError("a ping got no answer");
+  state.counters["trips"] = static_cast<double>(trips.ms.size());
+  state.counters["rtt_p50_ms"] = Percentile(trips.ms, 0.5);
+  state.counters["rtt_p99_ms"] = Percentile(trips.ms, 0.99);
+  state.counters["rtt_max_ms"] = trips.ms.empty() ? 0 : trips.ms.back();
+  state.counters["passes_per_s"] = trips.passesPerSecond;
+}
+
+// Seconds from start until none of the ids is a player of the host, -1
+// while one still is; checked every 5 ms by a thread of its own.
+class GoneWatch {
+ public:
+  GoneWatch(NetSession& session, std::vector<int32_t> ids)
+      : session_(session), ids_(std::move(ids)), start_(Clock::now()),
+        thread_([this] { Run(); }) {}
+  ~GoneWatch() {
+    stop_ = true;
+    thread_.join();
+  }
+  double FirstGone() const { return first_; }
+  double LastGone() const { return last_; }
+
+ private:
+  void Run() {
+    while (!stop_ && last_ < 0) {
+      int gone = 0;
+      {
+        SessionLock hold(session_);
+        for (int32_t id : ids_) gone += session_.remotePlayers.Find(id) ? 0 : 1;
+      }
+      const double now = std::chrono::duration<double>(Clock::now() - start_).count();
+      if (gone > 0 && first_ < 0) first_ = now;
+      if (gone == static_cast<int>(ids_.size())) last_ = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  NetSession& session_;
+  std::vector<int32_t> ids_;
+  Clock::time_point start_;
+  std::atomic<double> first_{-1};
+  std::atomic<double> last_{-1};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Argument connections join and never read; one peer sends each of them
+// 1 KB messages as fast as the host takes them.
+void BesideDeafPeers(benchmark::State& state) {
+  const int deafCount = static_cast<int>(state.range(0));
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    Player a, b, flood;
+    if (!host.hosted || !a.Join(host.port, "A") || !b.Join(host.port, "B") ||
+        !flood.Join(host.port, "flood")) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    std::vector<int> deaf;
+    for (int i = 0; i < deafCount; ++i) {
+      deaf.push_back(RawConnect(host.port, 4096));
+      RawJoin(deaf.back(), "deaf");
+    }
+    if (!WaitForPlayers(*host.session, 3 + deafCount)) {
+      state.SkipWithError("the deaf peers did not join");
+      return;
+    }
+    const std::vector<int32_t> deafIds = IdsNamed(*host.session, "deaf");
+    std::atomic<bool> flooding{true};
+    std::thread flooder([&] {
+      const std::string text(1000, 'd');
+      while (flooding) {
+        for (int32_t id : deafIds) flood.Send(id, text);
+      }
+    });
+    Trips trips;
+    double first = -1, last = -1;
+    {
+      GoneWatch watch(*host.session, deafIds);
+      trips = PingPong(host, a, b, 3.0);
+      // Until the last is let go (and a second more), at most 30 seconds.
+      for (int more = 0; more < 30 && !trips.lost; ++more) {
+        const bool allGone = watch.LastGone() >= 0;
+        Trips next = PingPong(host, a, b, 1.0);
+        trips.ms.insert(trips.ms.end(), next.ms.begin(), next.ms.end());
+        trips.lost = next.lost;
+        if (allGone) break;
+      }
+      first = watch.FirstGone();
+      last = watch.LastGone();
+    }
+    flooding = false;
+    flooder.join();
+    Report(state, trips);
+    state.counters["deaf_first_gone_s"] = first;
+    state.counters["deaf_last_gone_s"] = last;
+    for (int fd : deaf) close(fd);
+    for (Player* p : {&a, &b, &flood}) {
+      nlGroupDestroy(p->group);
+      nlClose(p->socket);
+    }
+  }
+}
+BENCHMARK(BesideDeafPeers)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A peer with a 4 KB receive buffer that empties it every 450 ms, while
+// four players send it 1 KB messages as fast as the host takes them, for
+// 6 seconds.
+void BesideASlowReader(benchmark::State& state) {
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    Player a, b;
+    std::vector<Player> senders(4);
+    bool ready = host.hosted && a.Join(host.port, "A") && b.Join(host.port, "B");
+    for (Player& s : senders) ready = ready && s.Join(host.port, "sender");
+    const int slow = RawConnect(host.port, 4096);
+    RawJoin(slow, "slow");
+    if (!ready || !WaitForPlayers(*host.session, 7)) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    const int32_t slowId = IdsNamed(*host.session, "slow").at(0);
+    std::atomic<bool> running{true};
+    std::atomic<int64_t> bytesRead{0};
+    std::thread reader([&] {
+      char buffer[65536];
+      while (running) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(450));
+        for (;;) {
+          const ssize_t n = recv(slow, buffer, sizeof buffer, MSG_DONTWAIT);
+          if (n <= 0) break;
+          bytesRead += n;
+        }
+      }
+    });
+    std::vector<std::thread> sending;
+    for (Player& s : senders) {
+      sending.emplace_back([&] {
+        const std::string text(1000, 's');
+        while (running) s.Send(slowId, text);
+      });
+    }
+    Trips trips;
+    double gone = -1;
+    {
+      GoneWatch watch(*host.session, {slowId});
+      trips = PingPong(host, a, b, 6.0);
+      gone = watch.LastGone();
+    }
+    running = false;
+    for (std::thread& t : sending) t.join();
+    reader.join();
+    Report(state, trips);
+    state.counters["slow_let_go_s"] = gone;
+    state.counters["slow_read_kb"] = static_cast<double>(bytesRead.load()) / 1024;
+    close(slow);
+    for (Player* p : {&a, &b}) {
+      nlGroupDestroy(p->group);
+      nlClose(p->socket);
+    }
+    for (Player& s : senders) nlClose(s.socket);
+  }
+}
+BENCHMARK(BesideASlowReader)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Argument players on connections that read (at most 256 a connection),
+// one more broadcasting 32-byte messages as fast as the host takes them,
+// for 5 seconds; copies_per_s is what the readers got.
+void BesideABroadcastFlood(benchmark::State& state) {
+  const int crowdCount = static_cast<int>(state.range(0));
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    Player a, b, caster;
+    if (!host.hosted || !a.Join(host.port, "A") || !b.Join(host.port, "B") ||
+        !caster.Join(host.port, "caster")) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    std::vector<NlSocket> crowd;
+    for (int left = crowdCount; left > 0; left -= 256) {
+      const int here = std::min(left, 256);
+      Player first;
+      if (!first.Join(host.port, "crowd")) {
+        state.SkipWithError("the crowd did not join");
+        return;
+      }
+      PlayerRecord record;
+      CopyPlayerName(record.name, "crowd");
+      NetPacket join;
+      join.type = MsgJoin;
+      join.length = kPlayerRecordSize;
+      EncodePlayerRecord(record, join.payload);
+      for (int i = 1; i < here; ++i) SendWaiting(first.socket, join);
+      crowd.push_back(first.socket);
+    }
+    if (!WaitForPlayers(*host.session, 3 + crowdCount)) {
+      state.SkipWithError("the crowd did not join");
+      return;
+    }
+    std::atomic<bool> running{true};
+    std::atomic<int64_t> copies{0};
+    std::thread readers([&] {
+      const NlGroup group = nlGroupCreate();
+      for (NlSocket s : crowd) nlGroupAddSocket(group, s);
+      std::vector<NlSocket> ready(crowd.size());
+      NetPacket packet;
+      while (running) {
+        const int32_t n = nlPollGroup(group, kNlReadStatus, ready.data(),
+                                      static_cast<int32_t>(ready.size()), 5);
+        for (int32_t i = 0; i < n; ++i) {
+          while (ReadPacket(ready[static_cast<size_t>(i)], &packet, nullptr) == PacketRead::kPacket) {
+            if (packet.type == MsgData) ++copies;
+          }
+        }
+      }
+      nlGroupDestroy(group);
+    });
+    std::thread broadcaster([&] {
+      const std::string text(32, 'b');
+      while (running) caster.Send(kEveryPlayer, text);
+    });
+    const auto start = Clock::now();
+    const int64_t before = copies.load();
+    Trips trips = PingPong(host, a, b, 5.0);
+    const double copiesPerSecond = static_cast<double>(copies.load() - before) /
+                                   std::chrono::duration<double>(Clock::now() - start).count();
+    running = false;
+    broadcaster.join();
+    readers.join();
+    Report(state, trips);
+    state.counters["copies_per_s"] = copiesPerSecond;
+    for (NlSocket s : crowd) nlClose(s);
+    for (Player* p : {&a, &b, &caster}) {
+      nlGroupDestroy(p->group);
+      nlClose(p->socket);
+    }
+  }
+}
+BENCHMARK(BesideABroadcastFlood)->Arg(16)->Arg(256)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

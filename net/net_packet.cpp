@@ -1,9 +1,6 @@
 #include "net/net_packet.h"
 
-#include <time.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "core/little_endian.h"
@@ -15,11 +12,6 @@ constexpr char kMagic[4] = {'K', 'L', 'V', 'N'};
 int32_t LoadInt32(const uint8_t* bytes) { return static_cast<int32_t>(LoadLe32(bytes)); }
 
 void StoreInt32(uint8_t* bytes, int32_t value) { StoreLe32(bytes, static_cast<uint32_t>(value)); }
-
-void SleepBriefly() {
-  timespec pause{0, 1000000L};  // 1 ms: the system is taking earlier bytes
-  nanosleep(&pause, nullptr);
-}
 
 }  // namespace
 
@@ -91,20 +83,22 @@ void CopyPlayerName(char out[kPlayerNameSize], const char* name) {
   std::memcpy(out, name, length);
 }
 
-bool SendPacket(NlSocket socket, const NetPacket& packet, int32_t busyWaitMs) {
+PacketWrite WritePacketBytes(NlSocket socket, const uint8_t* bytes, int32_t size) {
+  const int32_t written = nlWrite(socket, bytes, size);
+  if (written == size) return PacketWrite::kTaken;
+  if (written < 0) {  // once more, then given up
+    return nlWrite(socket, bytes, size) == size ? PacketWrite::kTaken : PacketWrite::kFailed;
+  }
+  // 0: earlier messages still wait for the system. A message goes whole or
+  // not at all, so anything else is a failure.
+  return written == 0 ? PacketWrite::kBusy : PacketWrite::kFailed;
+}
+
+PacketWrite WritePacket(NlSocket socket, const NetPacket& packet) {
   uint8_t bytes[kNetPacketSize];
   const int32_t size = EncodeNetPacket(packet, bytes);
-  if (size == 0) return false;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyWaitMs);
-  for (;;) {
-    const int32_t written = nlWrite(socket, bytes, size);
-    if (written == size) return true;
-    if (written < 0) return nlWrite(socket, bytes, size) == size;  // once more, then given up
-    // 0: earlier messages still wait for the system. A message goes whole
-    // or not at all, so anything else is no success either.
-    if (written != 0 || std::chrono::steady_clock::now() >= giveUp) return false;
-    SleepBriefly();
-  }
+  if (size == 0) return PacketWrite::kFailed;
+  return WritePacketBytes(socket, bytes, size);
 }
 
 PacketRead ReadPacket(NlSocket socket, NetPacket* packet, int32_t* error) {

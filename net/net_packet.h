@@ -79,11 +79,18 @@ PlayerRecord DecodePlayerRecord(const uint8_t bytes[kPlayerRecordSize]);
 // Copies a name into a record's name field, cut and terminated.
 void CopyPlayerName(char out[kPlayerNameSize], const char* name);
 
-// Writes the packet as one message. A busy socket (0) is tried again for
-// up to busyWaitMs; a failed write (-1) is tried once more and then given
-// up. True when the whole packet was taken.
-inline constexpr int32_t kNetSendBusyWaitMs = 500;
-bool SendPacket(NlSocket socket, const NetPacket& packet, int32_t busyWaitMs = kNetSendBusyWaitMs);
+// What one write of a packet came to.
+enum class PacketWrite {
+  kTaken,   // the whole packet, as one message
+  kBusy,    // the connection's backlog is full: nothing taken, try later
+  kFailed,  // the write failed twice: the connection is broken
+};
+
+// Writes the packet as one message, now or not at all: it never waits. A
+// failed write (-1) is tried once more and then given up.
+PacketWrite WritePacket(NlSocket socket, const NetPacket& packet);
+// The same for a packet's wire bytes (kNetHeaderSize + length).
+PacketWrite WritePacketBytes(NlSocket socket, const uint8_t* bytes, int32_t size);
 
 enum class PacketRead {
   kPacket,   // a valid packet

@@ -78,7 +78,6 @@ void DestroyNetSession(NetSession* session) {
   nlShutdown();
   nlMutexDestroy(&session->mutex);
   FreeQueue(session->replies);
-  FreeQueue(session->incoming);
   session->remotePlayers.Clear();
   FreePlayers(session->localPlayers);
   delete session;

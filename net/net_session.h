@@ -18,7 +18,9 @@ struct NetTimings {
   int32_t checkCount = 250;     // checks of a command waiting for an answer
   int32_t checkSleepMs = 20;    // between those checks
   int32_t stopCheckSleepMs = 50;
-  int32_t sendBusyWaitMs = kNetSendBusyWaitMs;
+  // A client connection that takes nothing this long while packets wait
+  // for it is let go; it is never waited for.
+  int32_t stallLimitMs = 500;
 };
 
 struct NetSession {
@@ -35,7 +37,6 @@ struct NetSession {
   uint8_t stopRequested = 1;
   uint8_t threadRunning = 0;
   NlMutex mutex = nullptr;
-  PacketQueue incoming;  // the worker's current pass
   PacketQueue replies;   // the answer to the waited request, for QueryServer
   // Requests on the own connection whose answers have not come; the
   // worker matches answers to them (the mutex guards it).

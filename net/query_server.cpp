@@ -26,7 +26,7 @@ void SendRequest(NetSession& session, const NetPacket& request, bool waited) {
     SessionLock hold(session);
     session.queries.Sending(request.type, waited);
   }
-  if (SendPacket(session.ownSocket, request, session.timings.sendBusyWaitMs)) return;
+  if (WritePacket(session.ownSocket, request) == PacketWrite::kTaken) return;
   SessionLock hold(session);
   session.queries.NotSent();
 }

@@ -40,10 +40,16 @@ void SessionClient::SendJoins() {
     EncodePlayerRecord(record, packet_.payload);
     player->id = kPlayerJoinSent;
     hold.Release();
-    const bool sent = SendPacket(session_.ownSocket, packet_, session_.timings.sendBusyWaitMs);
+    const PacketWrite written = WritePacket(session_.ownSocket, packet_);
     hold.Take();
+    if (written == PacketWrite::kBusy) {
+      // Never waited for: this join and those after it go in a later pass,
+      // in their order.
+      if (player->id == kPlayerJoinSent) player->id = kPlayerNew;
+      return;
+    }
     // A join that did not go out gets no reply: it takes no place in line.
-    if (sent) player->joinTicket = ++session_.joinsSent;
+    if (written == PacketWrite::kTaken) player->joinTicket = ++session_.joinsSent;
   }
 }
 
@@ -91,6 +97,11 @@ void SessionClient::TakeAnswer(const NetPacket& packet) {
 }
 
 void SessionClient::LeaveUnwanted() {
-  for (int32_t id : unwanted_) SendLeave(session_, id);
-  unwanted_.clear();
+  size_t sent = 0;
+  while (sent < unwanted_.size()) {
+    // A busy connection keeps the rest for the next pass.
+    if (SendLeave(session_, unwanted_[sent]) == PacketWrite::kBusy) break;
+    ++sent;
+  }
+  unwanted_.erase(unwanted_.begin(), unwanted_.begin() + static_cast<std::ptrdiff_t>(sent));
 }

@@ -14,7 +14,9 @@ class SessionClient {
  public:
   explicit SessionClient(NetSession& session) : session_(session) {}
 
-  // Frees the players given up, then sends a MsgJoin for each new one.
+  // Frees the players given up, then sends a MsgJoin for each new one,
+  // in their order, while the own connection takes them; the rest wait
+  // for the next call.
   void SendJoins();
   // Reads the own connection until nothing whole waits there. A message
   // whose player's queue is full is dropped (local_delivery.h).
@@ -25,7 +27,8 @@ class SessionClient {
   void Take(const NetPacket& packet, NlSocket own);
   void TakeJoinReply(int32_t id);
   void TakeAnswer(const NetPacket& packet);
-  // A MsgLeave for each id the server gave a player that gave up.
+  // A MsgLeave for each id the server gave a player that gave up, while
+  // the own connection takes them.
   void LeaveUnwanted();
 
   NetSession& session_;

@@ -113,12 +113,12 @@ int32_t AddLocalPlayer(NetSession& session, const char* name, uint8_t hidden) {
   return WaitForJoin(session, player, &id) ? id : -1;
 }
 
-void SendLeave(NetSession& session, int32_t playerId) {
+PacketWrite SendLeave(NetSession& session, int32_t playerId) {
   NetPacket leave;
   leave.type = MsgLeave;
   leave.recipient = kServerId;
   leave.sender = playerId;
-  SendPacket(session.ownSocket, leave, session.timings.sendBusyWaitMs);
+  return WritePacket(session.ownSocket, leave);
 }
 
 bool SendTextMessage(NetSession& session, int32_t sender, int32_t recipient, const char* text) {
@@ -128,7 +128,7 @@ bool SendTextMessage(NetSession& session, int32_t sender, int32_t recipient, con
   message.recipient = recipient == kServerId ? kEveryPlayer : recipient;
   message.sender = sender;
   SetPacketText(message, text);
-  return SendPacket(session.ownSocket, message, session.timings.sendBusyWaitMs);
+  return WritePacket(session.ownSocket, message) == PacketWrite::kTaken;
 }
 
 bool TakeMessage(NetSession& session, int32_t playerId, NetPacket* message) {

@@ -32,10 +32,13 @@ bool StartWorker(NetSession& session);
 // after the waits (the player is then given up).
 int32_t AddLocalPlayer(NetSession& session, const char* name, uint8_t hidden = 0);
 
+// Sends on the own connection never wait: what the connection's backlog
+// has no room for is not sent.
 // A MsgLeave from the player, on the own connection.
-void SendLeave(NetSession& session, int32_t playerId);
+PacketWrite SendLeave(NetSession& session, int32_t playerId);
 // A MsgData; recipient 0 means every player. False when the text is over
-// kNetMaxText characters (nothing is sent) or the send failed.
+// kNetMaxText characters, or the connection did not take it (nothing is
+// sent).
 bool SendTextMessage(NetSession& session, int32_t sender, int32_t recipient, const char* text);
 // The oldest message of the first local player with that id, taken out of
 // its queue; false when there is none.

@@ -27,24 +27,25 @@ NetPacket AnswerTo(const NetPacket& request) {
   return answer;
 }
 
-void Route(const NetSession& session, const NetPacket& message, std::vector<ServerSend>& sends) {
+void Route(const NetSession& session, const NetPacket& message, ServerCopies& out) {
+  out.packet = message;
   if (message.recipient != kEveryPlayer) {
     const NetPlayer* target = session.remotePlayers.Find(message.recipient);
-    if (target) sends.push_back({target->socket, message});
+    if (target) out.sends.push_back({target->socket, message.recipient});
     return;
   }
   for (const NetPlayer* player = session.remotePlayers.List().first; player; player = player->next) {
     if (player->hidden != 0 || player->reserved != 0 || player->id == message.sender) continue;
-    sends.push_back({player->socket, message});
-    sends.back().packet.recipient = player->id;
+    out.sends.push_back({player->socket, player->id});
   }
 }
 
 // Every join is answered, a refused one with no id: the client matches
 // replies to its joins in order.
 void Join(NetSession& session, const NetPacket& request, NlSocket connection,
-          std::vector<ServerSend>& sends) {
-  NetPacket reply;
+          ServerCopies& out) {
+  NetPacket& reply = out.packet;
+  reply = NetPacket{};
   reply.type = MsgJoinReply;
   reply.recipient = kJoinRefused;
   reply.sender = kServerId;
@@ -58,7 +59,7 @@ void Join(NetSession& session, const NetPacket& request, NlSocket connection,
     session.remotePlayers.Add(player);
     reply.recipient = player->id;
   }
-  sends.push_back({connection, reply});
+  out.sends.push_back({connection, reply.recipient});
 }
 
 void Leave(NetSession& session, int32_t id) {
@@ -66,8 +67,9 @@ void Leave(NetSession& session, int32_t id) {
 }
 
 void Answer(const NetSession& session, const NetPacket& request, NlSocket connection,
-            std::vector<ServerSend>& sends) {
-  NetPacket answer = AnswerTo(request);
+            ServerCopies& out) {
+  NetPacket& answer = out.packet;
+  answer = AnswerTo(request);
   const RemotePlayers& players = session.remotePlayers;
   switch (request.type) {
     case MsgCountPlayers:
@@ -90,7 +92,7 @@ void Answer(const NetSession& session, const NetPacket& request, NlSocket connec
     default:
       return;
   }
-  sends.push_back({connection, answer});
+  out.sends.push_back({connection, answer.recipient});
 }
 
 }  // namespace
@@ -117,19 +119,20 @@ bool AcceptClientPacket(const RemotePlayers& remotePlayers, const NetPacket& pac
 }
 
 void ServePacket(NetSession& session, const NetPacket& packet, NlSocket connection,
-                 std::vector<ServerSend>& sends) {
+                 ServerCopies& out) {
+  out.sends.clear();
   switch (packet.type) {
     case MsgData:
-      Route(session, packet, sends);
+      Route(session, packet, out);
       break;
     case MsgJoin:
-      Join(session, packet, connection, sends);
+      Join(session, packet, connection, out);
       break;
     case MsgLeave:
       Leave(session, packet.sender);
       break;
     default:
-      Answer(session, packet, connection, sends);
+      Answer(session, packet, connection, out);
       break;
   }
 }

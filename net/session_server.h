@@ -3,6 +3,7 @@
 // lists: which packets from client connections it takes, and what it does
 // and sends for each. The worker reads and writes the sockets.
 
+#include <cstddef>
 #include <vector>
 
 #include "net/net_session.h"
@@ -16,12 +17,27 @@ inline constexpr int32_t kMaxSessionPlayers = 4096;
 inline constexpr int32_t kJoinRefused = -1;
 // Packets a pass of the worker reads from one client connection at most:
 // a busy connection is not held to one packet a pass, and leaves the
-// others their turn.
+// others their turn. It reads no more while that many of its packets
+// wait to be served.
 inline constexpr int32_t kMaxReadsPerPass = 64;
+// Copies a pass makes of one connection's packets at most (each copy of a
+// broadcast, a routed message, an answer or a join reply is one): a
+// sender's broadcasts cost it passes, not the session. The rest is made
+// in the next passes, in order.
+inline constexpr int32_t kMaxCopiesPerPass = 256;
+// Wire bytes that may wait for one client connection; past them it is
+// let go.
+inline constexpr size_t kConnectionBufferBytes = 512 * 1024;
 
+// What the server sends for one packet it served: copies of one packet,
+// each to a connection and with a recipient of its own.
 struct ServerSend {
   NlSocket connection;
+  int32_t recipient;
+};
+struct ServerCopies {
   NetPacket packet;
+  std::vector<ServerSend> sends;
 };
 
 // Whether a packet read from a client connection is one the server takes:
@@ -34,9 +50,9 @@ bool AcceptClientPacket(const RemotePlayers& remotePlayers, const NetPacket& pac
 
 // Serves one packet that AcceptClientPacket took: joins (while the
 // connection and the host have room), leaves, routes messages and answers
-// requests, appending what to send to sends.
+// requests; out receives what to send (no sends: nothing).
 void ServePacket(NetSession& session, const NetPacket& packet, NlSocket connection,
-                 std::vector<ServerSend>& sends);
+                 ServerCopies& out);
 
 // The id of the n-th visible remote player (a negative n: the first), 0
 // when there is none.

@@ -3,14 +3,34 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <vector>
 
 #include "net/local_delivery.h"
+#include "net/outgoing_packets.h"
 #include "net/session_client.h"
 #include "net/session_lists.h"
 #include "net/session_server.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A client connection as the worker keeps it: what it sent that waits to
+// be served, the packet being served (a broadcast's copies may take
+// several passes), and what waits for its socket.
+struct ClientConnection {
+  explicit ClientConnection(NlSocket handle) : socket(handle) {}
+
+  NlSocket socket;
+  PacketQueue read;        // read, not yet served, in order
+  ServerCopies serving;    // copies of the packet being served
+  size_t nextCopy = 0;     // the first of them not yet made
+  OutgoingPackets out;     // copies for this connection
+  Clock::time_point tookLast = Clock::now();  // it had nothing waiting, or took something
+  bool letGo = false;      // its players are gone; closed at the end of the pass
+};
 
 class SessionWorker {
  public:
@@ -21,14 +41,15 @@ class SessionWorker {
   bool StopWanted();
   bool AcceptConnection();
   void ReadClientConnections();
-  void ReadConnection(NlSocket connection);
-  void DropConnection(NlSocket connection);
-  bool IsOpenConnection(NlSocket connection) const;
-  void Append(const NetPacket& packet, NlSocket connection);
+  void ReadConnection(ClientConnection& connection);
+  ClientConnection* Find(NlSocket socket);
+  void LetGoHeld(ClientConnection& connection);
   void Serve();
-  void SendAll(NlSocket from);
-  bool DeliverHere(const NetPacket& copy, NlSocket from);
-  void FreeIncoming();
+  void ServeConnection(ClientConnection& connection);
+  void MakeCopies(ClientConnection& from, int32_t& budget);
+  void Send(NlSocket to, const NetPacket& copy, NlSocket from);
+  void WriteClientConnections();
+  void CloseLetGo();
   void EndSessionItself();
   void CloseConnections();
 
@@ -36,9 +57,8 @@ class SessionWorker {
   SessionClient client_;
   NlGroup group_ = kNlInvalid;
   NlSocket pollSockets_[kMaxConnections] = {};
-  std::vector<NlSocket> connections_;
+  std::vector<std::unique_ptr<ClientConnection>> connections_;
   NetPacket clientPacket_;
-  std::vector<ServerSend> sends_;
 };
 
 void SessionWorker::Run() {
@@ -51,12 +71,12 @@ void SessionWorker::Run() {
       if (!AcceptConnection()) break;
       ReadClientConnections();
       Serve();
+      WriteClientConnections();
+      CloseLetGo();
     }
-    FreeIncoming();
     session_.passes.fetch_add(1);
     SleepMilliseconds(session_.timings.passSleepMs);
   }
-  FreeIncoming();
   CloseConnections();
   // The last touch of the session: once the flag is clear, the session may
   // be freed.
@@ -77,7 +97,7 @@ bool SessionWorker::AcceptConnection() {
       nlClose(connection);  // no room to poll it
     } else {
       nlGroupAddSocket(group_, connection);
-      connections_.push_back(connection);
+      connections_.push_back(std::make_unique<ClientConnection>(connection));
     }
     return true;
   }
@@ -98,23 +118,35 @@ void SessionWorker::EndSessionItself() {
   }
 }
 
+ClientConnection* SessionWorker::Find(NlSocket socket) {
+  for (const auto& connection : connections_) {
+    if (connection->socket == socket) return connection->letGo ? nullptr : connection.get();
+  }
+  return nullptr;
+}
+
 void SessionWorker::ReadClientConnections() {
   const int32_t ready = nlPollGroup(group_, kNlReadStatus, pollSockets_, kMaxConnections, 0);
-  for (int32_t i = 0; i < ready; ++i) ReadConnection(pollSockets_[i]);
+  for (int32_t i = 0; i < ready; ++i) {
+    if (ClientConnection* connection = Find(pollSockets_[i])) ReadConnection(*connection);
+  }
 }
 
 // The whole packets waiting on a client connection, up to the bound of a
-// pass; whatever is no packet of ours ends the reading there until the
-// next pass.
-void SessionWorker::ReadConnection(NlSocket connection) {
-  for (int32_t count = 0; count < kMaxReadsPerPass; ++count) {
+// pass less what still waits to be served; whatever is no packet of ours
+// ends the reading there until the next pass.
+void SessionWorker::ReadConnection(ClientConnection& connection) {
+  while (connection.read.count < kMaxReadsPerPass) {
     int32_t error = kNlNoError;
-    switch (ReadPacket(connection, &clientPacket_, &error)) {
+    switch (ReadPacket(connection.socket, &clientPacket_, &error)) {
       case PacketRead::kPacket:
-        Append(clientPacket_, connection);
+        AppendPacket(connection.read, clientPacket_, connection.socket, session_.passes.load());
         break;
       case PacketRead::kFailed:
-        if (error == kNlConnectionClosed || error == kNlConnectionBroken) DropConnection(connection);
+        if (error == kNlConnectionClosed || error == kNlConnectionBroken) {
+          SessionLock hold(session_);
+          LetGoHeld(connection);
+        }
         return;
       default:
         return;
@@ -122,71 +154,101 @@ void SessionWorker::ReadConnection(NlSocket connection) {
   }
 }
 
-void SessionWorker::DropConnection(NlSocket connection) {
-  const auto found = std::find(connections_.begin(), connections_.end(), connection);
-  if (found == connections_.end()) return;
-  connections_.erase(found);
-  nlGroupDeleteSocket(group_, connection);
-  nlClose(connection);
-  SessionLock hold(session_);
-  session_.remotePlayers.RemoveConnection(connection);
+// The connection's players leave at once; the socket is closed at the end
+// of the pass, as no socket call is made under the mutex. Needs the mutex.
+void SessionWorker::LetGoHeld(ClientConnection& connection) {
+  if (connection.letGo) return;
+  connection.letGo = true;
+  session_.remotePlayers.RemoveConnection(connection.socket);
+  FreeQueue(connection.read);
+  connection.serving.sends.clear();
+  connection.out.Clear();
 }
 
-bool SessionWorker::IsOpenConnection(NlSocket connection) const {
-  return std::find(connections_.begin(), connections_.end(), connection) != connections_.end();
-}
-
-void SessionWorker::Append(const NetPacket& packet, NlSocket connection) {
-  SessionLock hold(session_);
-  AppendPacket(session_.incoming, packet, connection, session_.passes.load());
-}
-
-// Packets in the order they were read, each checked then rather than when
-// read, so that a join or a leave read before it in the pass counts.
+// Each connection's packets in the order they were read, each checked
+// then rather than when read, so that a join or a leave before it counts;
+// up to the copies a pass makes for one connection.
 void SessionWorker::Serve() {
   SessionLock hold(session_);
-  while (PacketNode* node = TakeFirstPacket(session_.incoming)) {
-    const NlSocket from = node->connection;
+  for (const auto& connection : connections_) {
+    if (!connection->letGo) ServeConnection(*connection);
+  }
+}
+
+void SessionWorker::ServeConnection(ClientConnection& connection) {
+  int32_t budget = kMaxCopiesPerPass;
+  while (budget > 0 && !connection.letGo) {
+    if (connection.nextCopy < connection.serving.sends.size()) {
+      MakeCopies(connection, budget);
+      continue;
+    }
+    PacketNode* node = TakeFirstPacket(connection.read);
+    if (!node) return;
     const NetPacket packet = node->Packet();
-    sends_.clear();
-    if (IsOpenConnection(from) && AcceptClientPacket(session_.remotePlayers, packet, from)) {
-      ServePacket(session_, packet, from, sends_);
-    }
     FreePacketNode(node);
-    hold.Release();
-    SendAll(from);
-    hold.Take();
-  }
-}
-
-void SessionWorker::SendAll(NlSocket from) {
-  for (const ServerSend& send : sends_) {
-    if (DeliverHere(send.packet, from)) continue;
-    // A client that does not take its messages is not waited for again.
-    if (!IsOpenConnection(send.connection)) continue;
-    if (!SendPacket(send.connection, send.packet, session_.timings.sendBusyWaitMs)) {
-      DropConnection(send.connection);
+    connection.serving.sends.clear();
+    connection.nextCopy = 0;
+    if (AcceptClientPacket(session_.remotePlayers, packet, connection.socket)) {
+      ServePacket(session_, packet, connection.socket, connection.serving);
     }
   }
 }
 
-// A routed message, or a broadcast's copy, for one of this program's
-// own players is queued here rather than sent to the own connection.
-bool SessionWorker::DeliverHere(const NetPacket& copy, NlSocket from) {
-  if (copy.type != MsgData) return false;
-  SessionLock hold(session_);
-  if (!HasLocalPlayer(session_, copy.recipient)) return false;
-  DeliverToLocalPlayer(session_, NewPacketNode(copy, from, session_.passes.load()));
-  return true;
+void SessionWorker::MakeCopies(ClientConnection& from, int32_t& budget) {
+  ServerCopies& serving = from.serving;
+  while (budget > 0 && from.nextCopy < serving.sends.size() && !from.letGo) {
+    const ServerSend& send = serving.sends[from.nextCopy++];
+    --budget;
+    serving.packet.recipient = send.recipient;
+    Send(send.connection, serving.packet, from.socket);
+  }
 }
 
-void SessionWorker::FreeIncoming() {
-  SessionLock hold(session_);
-  FreeQueue(session_.incoming);
+// A copy for one of this program's own players is queued here rather than
+// sent to the own connection; any other waits for its connection's socket.
+// A connection whose buffer the copy would pass is let go. Needs the mutex.
+void SessionWorker::Send(NlSocket to, const NetPacket& copy, NlSocket from) {
+  if (copy.type == MsgData && HasLocalPlayer(session_, copy.recipient)) {
+    DeliverToLocalPlayer(session_, NewPacketNode(copy, from, session_.passes.load()));
+    return;
+  }
+  ClientConnection* target = Find(to);
+  if (!target) return;
+  if (target->out.Empty()) target->tookLast = Clock::now();
+  if (!target->out.Append(copy, kConnectionBufferBytes)) LetGoHeld(*target);
+}
+
+// Each connection takes what its socket takes now; one that has taken
+// nothing for the stall limit while packets waited is let go. All are
+// timed on one clock, so none waits for another.
+void SessionWorker::WriteClientConnections() {
+  const Clock::time_point now = Clock::now();
+  const auto limit = std::chrono::milliseconds(session_.timings.stallLimitMs);
+  for (const auto& connection : connections_) {
+    if (connection->letGo || connection->out.Empty()) continue;
+    const OutgoingPackets::Flushed flushed = connection->out.Flush(connection->socket);
+    if (flushed.taken > 0 || connection->out.Empty()) connection->tookLast = now;
+    if (flushed.broken || now - connection->tookLast >= limit) {
+      SessionLock hold(session_);
+      LetGoHeld(*connection);
+    }
+  }
+}
+
+void SessionWorker::CloseLetGo() {
+  std::erase_if(connections_, [this](const std::unique_ptr<ClientConnection>& connection) {
+    if (!connection->letGo) return false;
+    nlGroupDeleteSocket(group_, connection->socket);
+    nlClose(connection->socket);
+    return true;
+  });
 }
 
 void SessionWorker::CloseConnections() {
-  for (NlSocket connection : connections_) nlClose(connection);
+  for (const auto& connection : connections_) {
+    FreeQueue(connection->read);
+    nlClose(connection->socket);
+  }
   connections_.clear();
   if (group_ != kNlInvalid) nlGroupDestroy(group_);
   group_ = kNlInvalid;

@@ -325,6 +325,48 @@ TEST_F(FullQueue, AMessageReadInThePassOfItsSendersLeaveIsDropped) {
   EXPECT_EQ(host.RemoteCount(), players - 1);
 }
 
+// Broadcasts and messages to the host's player read in one pass reach it
+// in the order they were sent, as they reach a player elsewhere.
+TEST_F(FullQueue, BroadcastsAndMessagesReadInOnePassKeepTheirOrder) {
+  BurstToTheHost setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start());
+  HostedSession& host = setup.host;
+  const int32_t reader = setup.reader, burster = setup.burster;
+
+  std::string burst;
+  for (int i = 0; i < 6; ++i) {
+    const int32_t to = i % 2 == 0 ? kEveryPlayer : reader;
+    burst += Frame(WireBytes(MakePacket(MsgData, to, burster, std::to_string(i))));
+  }
+  SendAll(setup.fd, burst);
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, reader) == 6; }));
+  EXPECT_EQ(QueuedTexts(*host, reader), Numbers(6));
+  NetPacket got;
+  for (const char* text : {"0", "2", "4"}) {
+    ASSERT_TRUE(setup.other.ReceiveType(MsgData, &got));
+    EXPECT_EQ(PayloadText(got), text);
+  }
+}
+
+// A join and a message from the id it is given, in one write: each packet
+// is checked when it is served, after the join before it.
+TEST_F(FullQueue, AJoinAndAMessageFromItsNewIdInOneWriteAreBothServed) {
+  BurstToTheHost setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start());
+  HostedSession& host = setup.host;
+  int32_t next = 0;
+  {
+    SessionLock hold(*host);
+    next = host->nextId;
+  }
+  const int fd = ConnectRaw(host.Port());
+  ASSERT_GE(fd, 0);
+  SendAll(fd, Frame(WireBytes(JoinPacket("newcomer"))) +
+                  Frame(WireBytes(MakePacket(MsgData, setup.reader, next, "first words"))));
+  EXPECT_TRUE(TakeUntil(*host, setup.reader, "first words"));
+  close(fd);
+}
+
 // The client's side: what waits whole on its own connection is read in
 // the same pass, however much.
 TEST_F(FullQueue, AClientReadsTheWholePacketsWaitingOnItsConnectionInAPass) {

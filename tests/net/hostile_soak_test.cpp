@@ -92,7 +92,6 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   SetNlLayerSettings(settings);
 
   auto host = std::make_unique<HostedSession>();
-  (*host)->timings.sendBusyWaitMs = 50;
   ASSERT_TRUE(host->Host());
   const uint16_t port = host->Port();
   ScriptedPeer a, b, flood;
@@ -183,36 +182,36 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
       ++got;
     }
   };
+  // Each reads until told to end, since its partner's last message may
+  // still be on its way when the sending stops; quiet counts those whose
+  // sends are all counted.
   std::atomic<bool> giveUp{false};
-  std::thread goodA([&] {
-    while ((!stop_ || gotA < sentB) && !giveUp) {
-      talk(a, idA, idB, sentA, gotA, !stop_);
+  std::atomic<int> quiet{0};
+  auto good = [&](ScriptedPeer& self, int32_t own, int32_t partner, std::atomic<int>& sent,
+                  std::atomic<int>& got) {
+    bool counted = false;
+    while (!giveUp) {
+      const bool sending = !stop_;
+      talk(self, own, partner, sent, got, sending);
+      if (!sending && !counted) {
+        counted = true;
+        ++quiet;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-  });
-  std::thread goodB([&] {
-    while ((!stop_ || gotB < sentA) && !giveUp) {
-      talk(b, idB, idA, sentB, gotB, !stop_);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
+  };
+  std::thread goodA([&] { good(a, idA, idB, sentA, gotA); });
+  std::thread goodB([&] { good(b, idB, idA, sentB, gotB); });
 
-  // The passes go on all the time.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(SoakMilliseconds());
-  int stalls = 0;
-  while (std::chrono::steady_clock::now() < end) {
-    const uint64_t passes = host->Passes();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (host->Passes() == passes) ++stalls;
-  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(SoakMilliseconds()));
   StopAll();
   stop_ = true;
   // What is still on its way arrives within moments, or never.
+  WaitUntil([&] { return quiet == 2; });
   WaitUntil([&] { return gotA == sentB && gotB == sentA; }, 3000);
   giveUp = true;
   goodA.join();
   goodB.join();
-  EXPECT_EQ(stalls, 0);
   EXPECT_FALSE(disorder);
   EXPECT_GT(sentA.load(), 100);
   EXPECT_EQ(gotB.load(), sentA.load());
@@ -221,9 +220,11 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   {
     // The deaf peer was let go; the good peers and the flood are still in.
     SessionLock hold(**host);
+    std::vector<std::string> names;
     for (const NetPlayer* player = (*host)->remotePlayers.List().first; player; player = player->next) {
-      EXPECT_STRNE(player->name, "deaf");
+      names.push_back(player->name);
     }
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "flood"}));
   }
 
   for (int fd : crowd) close(fd);

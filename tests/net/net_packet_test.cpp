@@ -124,36 +124,30 @@ TEST_F(NetPacketSockets, ReadingDropsMessagesTooLongForAPacketAndGoesOn) {
   EXPECT_EQ(error, kNlConnectionClosed);
 }
 
-TEST(NetPacketSend, RetriesABusySocketForABoundedTimeAndAFailedWriteOnce) {
-  ScriptedNlBackEnd backEnd;
-  UseNlBackEnd(&backEnd);
+TEST(NetPacketSend, NeverWaitsForABusySocketAndTriesAFailedWriteOnce) {
   const NetPacket packet = MakePacket(MsgLeave, 0, 101);
   constexpr NlSocket kSocket = 42;  // never touched: every write is scripted
   const struct {
     const char* name;
     std::vector<int32_t> answers;
-    bool sent;
+    PacketWrite written;
     int32_t writes;
   } cases[] = {
-      {"taken", {17}, true, 1},
-      {"busy, then taken", {0, 0, 0, 17}, true, 4},
-      {"failed, taken on the second try", {-1, 17}, true, 2},
-      {"failed twice", {-1, -1, 17}, false, 2},
-      {"part taken", {5}, false, 1},
+      {"taken", {17}, PacketWrite::kTaken, 1},
+      {"busy: not waited for", {0, 17}, PacketWrite::kBusy, 1},
+      {"failed, taken on the second try", {-1, 17}, PacketWrite::kTaken, 2},
+      {"failed twice", {-1, -1, 17}, PacketWrite::kFailed, 2},
+      {"failed, then busy", {-1, 0, 17}, PacketWrite::kFailed, 2},
+      {"part taken", {5}, PacketWrite::kFailed, 1},
   };
   for (const auto& c : cases) {
-    ScriptedNlBackEnd fresh;
-    UseNlBackEnd(&fresh);
-    fresh.ScriptWrites(kSocket, c.answers);
-    EXPECT_EQ(SendPacket(kSocket, packet, 1000), c.sent) << c.name;
-    EXPECT_EQ(fresh.ScriptedWriteCount(), c.writes) << c.name;
+    ScriptedNlBackEnd backEnd;
+    UseNlBackEnd(&backEnd);
+    backEnd.ScriptWrites(kSocket, c.answers);
+    EXPECT_EQ(WritePacket(kSocket, packet), c.written) << c.name;
+    EXPECT_EQ(backEnd.ScriptedWriteCount(), c.writes) << c.name;
+    UseNlBackEnd(nullptr);
   }
-  // Busy for good: the send gives up after its wait instead of hanging.
-  backEnd.ScriptWrites(kSocket, std::vector<int32_t>(100000, 0));
-  UseNlBackEnd(&backEnd);
-  EXPECT_FALSE(SendPacket(kSocket, packet, 20));
-  EXPECT_LT(backEnd.ScriptedWriteCount(), 100000);
-  UseNlBackEnd(nullptr);
 }
 
 }  // namespace

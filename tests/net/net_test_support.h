@@ -46,6 +46,14 @@ inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 5000) {
   return true;
 }
 
+// Writes a packet as a peer that may wait would: while the connection is
+// busy, again every millisecond, at most limitMs.
+inline bool SendWaiting(NlSocket socket, const NetPacket& packet, int limitMs = 5000) {
+  PacketWrite written = PacketWrite::kBusy;
+  WaitUntil([&] { return (written = WritePacket(socket, packet)) != PacketWrite::kBusy; }, limitMs);
+  return written == PacketWrite::kTaken;
+}
+
 inline int OpenDescriptorCount() {
   int count = 0;
   if (DIR* folder = opendir("/proc/self/fd")) {
@@ -94,7 +102,6 @@ inline NetTimings QuickTimings() {
   timings.checkCount = 2000;
   timings.checkSleepMs = 1;
   timings.stopCheckSleepMs = 1;
-  timings.sendBusyWaitMs = 200;
   return timings;
 }
 
@@ -111,7 +118,6 @@ inline void FreeSession(NetSession* session) {
   StopSession(*session);
   ResetSession(*session);
   FreeQueue(session->replies);
-  FreeQueue(session->incoming);
   nlMutexDestroy(&session->mutex);
   delete session;
 }
@@ -261,7 +267,7 @@ class ScriptedPeer {
   }
   NlSocket Socket() const { return socket_; }
 
-  bool Send(const NetPacket& packet) { return SendPacket(socket_, packet); }
+  bool Send(const NetPacket& packet) { return SendWaiting(socket_, packet); }
 
   // The next packet, waiting up to limitMs; false when none came.
   bool Receive(NetPacket* packet, int limitMs = 5000) {

@@ -70,19 +70,22 @@ TEST_F(SessionLoopback, TheHostHandsAClientsMessageToItsOwnPlayerInThePassThatRe
   ScriptedPeer a;
   ASSERT_TRUE(a.Connect(host.Port()));
   const int32_t theirs = a.Join("A");
-  // Addressed to the player, then a broadcast, whose copy is addressed to it.
+  // Addressed to the player, then a broadcast, whose copy is addressed to
+  // it; each followed by a request. The message is queued when it is
+  // served, so before the request behind it is answered: not a pass later,
+  // nor on a way back through the host's own connection.
   for (const int32_t to : {mine, kEveryPlayer}) {
-    const uint64_t before = host.Passes();
     ASSERT_TRUE(a.Send(MakePacket(MsgData, to, theirs, "over here")));
-    ASSERT_TRUE(WaitUntil([&] { return !Queued(*host, mine).empty(); }));
-    const QueuedMessage node = Queued(*host, mine)[0];
-    EXPECT_EQ(PayloadText(node.packet), "over here") << to;
-    EXPECT_EQ(node.packet.sender, theirs) << to;
-    EXPECT_EQ(node.packet.recipient, mine) << to;
-    EXPECT_LE(node.pass - before, 2u) << to;
-    // Taken straight from the client's connection, not routed back to the
-    // host through its own.
-    EXPECT_NE(node.connection, host->ownSocket.load()) << to;
+    ASSERT_TRUE(a.Send(MakePacket(MsgCountPlayers, kServerId, theirs)));
+    NetPacket answer;
+    ASSERT_TRUE(a.ReceiveType(MsgCountPlayers, &answer));
+    const std::vector<QueuedMessage> queued = Queued(*host, mine);
+    ASSERT_EQ(queued.size(), 1u) << to;
+    EXPECT_EQ(PayloadText(queued[0].packet), "over here") << to;
+    EXPECT_EQ(queued[0].packet.sender, theirs) << to;
+    EXPECT_EQ(queued[0].packet.recipient, mine) << to;
+    // Taken straight from the client's connection.
+    EXPECT_NE(queued[0].connection, host->ownSocket.load()) << to;
 
     NetPacket message;
     ASSERT_TRUE(TakeMessage(*host, mine, &message));
@@ -307,7 +310,6 @@ TEST_F(SessionLoopback, APlayerGivenUpWhileItsJoinIsBeingSentIsDropped) {
   UseNlBackEnd(&backEnd);
   HostedSession host;
   host->timings.checkCount = 5;
-  host->timings.sendBusyWaitMs = 200;
   ASSERT_TRUE(host.Host());
   // The join's send finds the connection busy far longer than the player
   // is waited for.

@@ -38,14 +38,23 @@ class Server : public ::testing::Test {
     CopyPlayerName(player->name, name);
     session_->remotePlayers.Add(player);
   }
-  // What the server sends for a packet from a connection, after the check
-  // the worker makes when the packet arrives.
-  std::vector<ServerSend> Serve(const NetPacket& packet, NlSocket connection) {
-    std::vector<ServerSend> sends;
+  // Each copy the server sends for a packet from a connection, after the
+  // check the worker makes when it serves the packet.
+  struct Sent {
+    NlSocket connection;
+    NetPacket packet;
+  };
+  std::vector<Sent> Serve(const NetPacket& packet, NlSocket connection) {
+    ServerCopies copies;
     if (AcceptClientPacket(session_->remotePlayers, packet, connection)) {
-      ServePacket(*session_, packet, connection, sends);
+      ServePacket(*session_, packet, connection, copies);
     }
-    return sends;
+    std::vector<Sent> sent;
+    for (const ServerSend& send : copies.sends) {
+      sent.push_back({send.connection, copies.packet});
+      sent.back().packet.recipient = send.recipient;
+    }
+    return sent;
   }
   std::vector<int32_t> RemoteIds() const {
     std::vector<int32_t> ids;
@@ -60,7 +69,7 @@ TEST_F(Server, ABroadcastReachesEveryVisiblePlayerButTheSenderEachCopyAddressed)
   AddRemote(101, kClientA);
   AddRemote(102, kClientB);
   AddRemote(103, kClientA, 1);  // a hidden query player
-  const std::vector<ServerSend> sends = Serve(MakePacket(MsgData, -1, 101, "hi all"), kClientA);
+  const std::vector<Sent> sends = Serve(MakePacket(MsgData, -1, 101, "hi all"), kClientA);
   ASSERT_EQ(sends.size(), 1u);
   EXPECT_EQ(sends[0].connection, kClientB);
   EXPECT_EQ(sends[0].packet.recipient, 102);
@@ -68,7 +77,7 @@ TEST_F(Server, ABroadcastReachesEveryVisiblePlayerButTheSenderEachCopyAddressed)
   EXPECT_EQ(PayloadText(sends[0].packet), "hi all");
 
   // Addressed to one player: unchanged, on its connection; to nobody: dropped.
-  const std::vector<ServerSend> one = Serve(MakePacket(MsgData, 101, 102, "psst"), kClientB);
+  const std::vector<Sent> one = Serve(MakePacket(MsgData, 101, 102, "psst"), kClientB);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].connection, kClientA);
   EXPECT_EQ(one[0].packet.recipient, 101);
@@ -106,7 +115,7 @@ TEST_F(Server, AnswersRequestsOnTheRequestersConnection) {
       {"hello", MakePacket(MsgHello, 0, 105), kClientB, true, 1, nullptr},
   };
   for (const auto& c : cases) {
-    const std::vector<ServerSend> sends = Serve(c.request, c.connection);
+    const std::vector<Sent> sends = Serve(c.request, c.connection);
     ASSERT_EQ(sends.size(), c.answered ? 1u : 0u) << c.name;
     if (!c.answered) continue;
     const NetPacket& answer = sends[0].packet;
@@ -124,8 +133,8 @@ TEST_F(Server, AnswersRequestsOnTheRequestersConnection) {
 }
 
 TEST_F(Server, JoinsHandOutIdsInOrderAndLeavesRemoveThePlayer) {
-  const std::vector<ServerSend> first = Serve(JoinPacket("Ash"), kClientA);
-  const std::vector<ServerSend> second = Serve(JoinPacket("", 1), kClientB);
+  const std::vector<Sent> first = Serve(JoinPacket("Ash"), kClientA);
+  const std::vector<Sent> second = Serve(JoinPacket("", 1), kClientB);
   ASSERT_EQ(first.size(), 1u);
   ASSERT_EQ(second.size(), 1u);
   EXPECT_EQ(first[0].connection, kClientA);
@@ -150,7 +159,7 @@ TEST_F(Server, JoinsHandOutIdsInOrderAndLeavesRemoveThePlayer) {
 
 TEST_F(Server, JoinsBeyondAConnectionsShareOrTheHostsRoomAreAnsweredWithNoId) {
   const auto join = [&](NlSocket connection) {
-    const std::vector<ServerSend> sends = Serve(JoinPacket("p"), connection);
+    const std::vector<Sent> sends = Serve(JoinPacket("p"), connection);
     EXPECT_EQ(sends.size(), 1u);
     EXPECT_EQ(sends[0].packet.type, MsgJoinReply);
     return sends.empty() ? 0 : sends[0].packet.recipient;
@@ -175,7 +184,7 @@ TEST_F(Server, JoinsBeyondAConnectionsShareOrTheHostsRoomAreAnsweredWithNoId) {
   EXPECT_EQ(session_->remotePlayers.Count(), kMaxSessionPlayers);
   // Lookups still find the first and the last player on their connections.
   const int32_t last = session_->remotePlayers.List().last->id;
-  const std::vector<ServerSend> toLast = Serve(MakePacket(MsgData, last, other, "hi"), kClientB);
+  const std::vector<Sent> toLast = Serve(MakePacket(MsgData, last, other, "hi"), kClientB);
   ASSERT_EQ(toLast.size(), 1u);
   EXPECT_EQ(toLast[0].connection, session_->remotePlayers.List().last->socket);
 }

@@ -18,7 +18,7 @@ namespace {
 
 constexpr NlSocket kConnections[] = {11, 12, 13};
 
-void Check(const NetSession& session, const std::vector<ServerSend>& sends, NlSocket from) {
+void Check(const NetSession& session, const ServerCopies& copies, NlSocket from) {
   std::set<int32_t> ids;
   std::set<NlSocket> connections;
   int32_t count = 0;
@@ -29,10 +29,10 @@ void Check(const NetSession& session, const std::vector<ServerSend>& sends, NlSo
     ++count;
   }
   if (count != session.remotePlayers.Count()) std::abort();
-  for (const ServerSend& send : sends) {
+  for (const ServerSend& send : copies.sends) {
     if (send.connection != from && connections.count(send.connection) == 0) std::abort();
-    if (send.packet.length < 0 || send.packet.length > kNetMaxText) std::abort();
   }
+  if (copies.packet.length < 0 || copies.packet.length > kNetMaxText) std::abort();
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static NetSession* const session = CreateNetSession();
   session->remotePlayers.Clear();
   session->nextId = kFirstPlayerId;
-  std::vector<ServerSend> sends;
+  ServerCopies copies;
   // Messages: a byte for the connection (its top bit: the connection
   // closes after the message), one for the length, then the bytes.
   size_t at = 0;
@@ -52,9 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetPacket packet;
     if (DecodeNetPacket(data + at + 2, static_cast<int32_t>(length), &packet) &&
         AcceptClientPacket(session->remotePlayers, packet, from)) {
-      sends.clear();
-      ServePacket(*session, packet, from, sends);
-      Check(*session, sends, from);
+      ServePacket(*session, packet, from, copies);
+      Check(*session, copies, from);
     }
     if (closes) session->remotePlayers.RemoveConnection(from);
     at += 2 + length;

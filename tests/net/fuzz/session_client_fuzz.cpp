@@ -356,7 +356,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session->ownSocket = kOwn;
   session->queryPlayerId = kQueryPlayer;
   // The waits give up at once: only the worker could answer them.
-  session->timings.sendBusyWaitMs = 0;
   session->timings.checkCount = 0;
   session->timings.checkSleepMs = 0;
   const int32_t answeredBefore = backEnd->ScriptedWriteCount();
@@ -381,7 +380,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ResetSession(*session);
   FreeQueue(session->replies);
-  FreeQueue(session->incoming);
   nlMutexDestroy(&session->mutex);
   delete session;
   return 0;

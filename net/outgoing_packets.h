@@ -1,0 +1,36 @@
+#pragma once
+// OutgoingPackets: the packets waiting for one connection's socket, in
+// the order they are to go, within a bound of bytes. The worker appends
+// to it while it serves and writes from it what the socket takes, so that
+// no send ever waits for a peer.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "net/net_packet.h"
+
+class OutgoingPackets {
+ public:
+  // Appends the packet unless its wire bytes would take the buffer past
+  // bound bytes (then nothing is appended and the answer is false).
+  bool Append(const NetPacket& packet, size_t bound);
+
+  struct Flushed {
+    int32_t taken = 0;    // packets the socket took
+    bool broken = false;  // a write failed: the connection is gone
+  };
+  // Writes the packets in order while the socket takes them whole.
+  Flushed Flush(NlSocket socket);
+
+  bool Empty() const { return start_ == bytes_.size(); }
+  // The wire bytes waiting.
+  size_t Bytes() const { return waiting_; }
+  void Clear();
+
+ private:
+  // Each packet: its wire size in two bytes, then its wire bytes.
+  std::vector<uint8_t> bytes_;
+  size_t start_ = 0;
+  size_t waiting_ = 0;
+};

@@ -1,0 +1,431 @@
+// Peers that never read, read slowly, or broadcast at full speed, beside
+// two players who ping-pong: the host's worker waits for none of them. A
+// connection's copies wait in a buffer of its own; one that takes nothing
+// for the stall limit, or whose buffer passes its bound, is let go, each
+// on its own clock; a sender's broadcasts cost it passes, not the session.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/nl/nl_back_end.h"
+#include "net/nl/testing/scripted_nl_back_end.h"
+#include "net/session_server.h"
+#include "tests/net/net_test_support.h"
+
+namespace {
+
+using namespace net_test;
+using Clock = std::chrono::steady_clock;
+
+class SlowPeers : public LoopbackLayer {};
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// A plain descriptor joined to the host with a small receive buffer; its
+// id is found by name, since it may never read the reply.
+int SmallBufferPeer(uint16_t port, int receiveBuffer, const char* name) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  SendAll(fd, Frame(WireBytes(JoinPacket(name))));
+  return fd;
+}
+
+// Takes the first whole frame off bytes received; true with its packet
+// (an invalid one has type 0).
+bool TakeFrame(std::string& bytes, NetPacket* packet) {
+  if (bytes.size() < kNlFrameHeader) return false;
+  const size_t size = static_cast<size_t>(static_cast<uint8_t>(bytes[2]) << 8 | static_cast<uint8_t>(bytes[3]));
+  if (bytes.size() < kNlFrameHeader + size) return false;
+  *packet = NetPacket{};
+  if (!DecodeNetPacket(reinterpret_cast<const uint8_t*>(bytes.data()) + kNlFrameHeader,
+                       static_cast<int32_t>(size), packet)) {
+    packet->type = 0;
+  }
+  bytes.erase(0, kNlFrameHeader + size);
+  return true;
+}
+
+std::vector<int32_t> IdsNamed(NetSession& session, const char* name) {
+  std::vector<int32_t> ids;
+  SessionLock hold(session);
+  for (const NetPlayer* p = session.remotePlayers.List().first; p; p = p->next) {
+    if (std::string(p->name) == name) ids.push_back(p->id);
+  }
+  return ids;
+}
+
+// B answers every message from A; A sends one and waits for its answer,
+// over and over, and keeps each round trip (seconds, and the host's passes).
+class PingPong {
+ public:
+  PingPong(HostedSession& host, ScriptedPeer& a, ScriptedPeer& b, int32_t idA, int32_t idB)
+      : host_(host), a_(a), b_(b), idA_(idA), idB_(idB) {
+    echo_ = std::thread([this] { Echo(); });
+    pinger_ = std::thread([this] { Ping(); });
+  }
+  ~PingPong() { Stop(); }
+  void Stop() {
+    running_ = false;
+    if (pinger_.joinable()) pinger_.join();
+    if (echo_.joinable()) echo_.join();
+  }
+  struct Trip {
+    Clock::time_point sent;
+    double seconds;
+    uint64_t passes;
+  };
+  // After Stop.
+  const std::vector<Trip>& Trips() const { return trips_; }
+  bool Lost() const { return lost_; }
+
+ private:
+  void Echo() {
+    NetPacket packet;
+    while (running_) {
+      while (ReadPacket(b_.Socket(), &packet, nullptr) == PacketRead::kPacket) {
+        if (packet.sender == idA_) b_.Send(MakePacket(MsgData, idA_, idB_, PayloadText(packet)));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void Ping() {
+    for (int i = 0; running_; ++i) {
+      const std::string text = "ping:" + std::to_string(i);
+      const Clock::time_point sent = Clock::now();
+      const uint64_t passes = host_.Passes();
+      a_.Send(MakePacket(MsgData, idB_, idA_, text));
+      NetPacket packet;
+      bool answered = false;
+      WaitUntil(
+          [&] {
+            answered = ReadPacket(a_.Socket(), &packet, nullptr) == PacketRead::kPacket &&
+                       packet.sender == idB_ && PayloadText(packet) == text;
+            return answered || !running_;
+          },
+          30000);
+      if (!answered) {
+        lost_ = running_.load();  // else the test ended while it was on its way
+        return;
+      }
+      trips_.push_back({sent, Seconds(sent, Clock::now()), host_.Passes() - passes});
+    }
+  }
+
+  HostedSession& host_;
+  ScriptedPeer& a_;
+  ScriptedPeer& b_;
+  int32_t idA_, idB_;
+  std::atomic<bool> running_{true};
+  std::vector<Trip> trips_;
+  std::atomic<bool> lost_{false};
+  std::thread echo_, pinger_;
+};
+
+// A round trip is bounded by the passes under way: it takes long (twice
+// the stall limit) only when every pass does, as on a loaded machine, never
+// because the worker held a pass for a peer, as long as a peer may take to
+// be let go.
+void ExpectNoPassHeld(const std::vector<PingPong::Trip>& trips, double stallLimit) {
+  for (const PingPong::Trip& trip : trips) {
+    const double perPass = trip.seconds / static_cast<double>(std::max<uint64_t>(trip.passes, 1));
+    EXPECT_TRUE(trip.seconds < 2 * stallLimit || perPass < stallLimit / 2)
+        << trip.seconds << " s, " << trip.passes << " passes";
+  }
+}
+
+TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAreServed) {
+  NlLayerSettings settings = GetNlLayerSettings();
+  settings.backlogBytes = 32 * 1024;
+  settings.sendBufferBytes = 4096;
+  SetNlLayerSettings(settings);
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  const double stallLimit = host->timings.stallLimitMs / 1000.0;
+  ScriptedPeer a, b, flood, feeder;
+  for (ScriptedPeer* peer : {&a, &b, &flood, &feeder}) ASSERT_TRUE(peer->Connect(host.Port()));
+  const int32_t idA = a.Join("A"), idB = b.Join("B");
+  const int32_t idFlood = flood.Join("flood"), idFeeder = feeder.Join("feeder");
+  constexpr int kDeaf = 20;
+  std::vector<int> deaf;
+  for (int i = 0; i < kDeaf; ++i) deaf.push_back(SmallBufferPeer(host.Port(), 2048, "deaf"));
+  const int slow = SmallBufferPeer(host.Port(), 4096, "slow");
+  ASSERT_TRUE(WaitUntil([&] { return host.RemoteCount() == 4 + kDeaf + 1; }));
+  const std::vector<int32_t> deafIds = IdsNamed(*host, "deaf");
+  const int32_t slowId = IdsNamed(*host, "slow").at(0);
+
+  // The slow reader takes what its small buffer holds every 100 ms, and
+  // checks that its numbered messages come whole and in order.
+  std::atomic<bool> reading{true}, running{true};
+  std::atomic<int> slowGot{0};
+  std::atomic<bool> slowDisorder{false};
+  std::thread slowReader([&] {
+    std::string bytes;
+    char buffer[4096];
+    while (reading) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      for (ssize_t n; (n = recv(slow, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) bytes.append(buffer, n);
+      NetPacket packet;
+      while (TakeFrame(bytes, &packet)) {
+        if (packet.type != MsgData) continue;
+        const std::string expected = "slow:" + std::to_string(slowGot) + ":";
+        if (PayloadText(packet).compare(0, expected.size(), expected) != 0) slowDisorder = true;
+        ++slowGot;
+      }
+    }
+  });
+  std::atomic<int> slowSent{0};
+  std::thread feeding([&] {
+    while (running) {
+      const std::string text = "slow:" + std::to_string(slowSent) + ":" + std::string(990, 's');
+      if (feeder.Send(MakePacket(MsgData, slowId, idFeeder, text.substr(0, 1000)))) ++slowSent;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+
+  PingPong pingPong(host, a, b, idA, idB);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Enough for each deaf peer to fill its buffers and the layer's backlog,
+  // and leave its own buffer something to take, far within its bound.
+  const Clock::time_point floodStart = Clock::now();
+  const uint64_t floodPass = host.Passes();
+  std::atomic<int> floodRefused{0};
+  std::thread flooding([&] {
+    for (int round = 0; round < 64; ++round) {
+      for (int32_t id : deafIds) {
+        floodRefused += flood.Send(MakePacket(MsgData, id, idFlood, std::string(1000, 'd'))) ? 0 : 1;
+      }
+    }
+  });
+  std::map<int32_t, Clock::time_point> goneAt;
+  uint64_t lastGonePass = 0;
+  const bool allGone = WaitUntil(
+      [&] {
+        const Clock::time_point now = Clock::now();
+        SessionLock hold(*host);
+        for (int32_t id : deafIds) {
+          if (!goneAt.count(id) && !host->remotePlayers.Find(id)) goneAt[id] = now;
+        }
+        lastGonePass = host->passes.load();
+        return goneAt.size() == deafIds.size();
+      },
+      30000);
+  // The ping-pong goes on past the drops.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  running = false;
+  pingPong.Stop();
+  flooding.join();
+  feeding.join();
+  WaitUntil([&] { return slowGot == slowSent; });
+  reading = false;
+  slowReader.join();
+  EXPECT_EQ(floodRefused.load(), 0);  // the host took the flood as it came
+  ASSERT_TRUE(allGone);
+
+  // Each deaf peer is let go about half a second after it stopped taking,
+  // all of them at the same time, not one after another.
+  Clock::time_point first = goneAt.begin()->second, last = first;
+  for (const auto& [id, at] : goneAt) {
+    first = std::min(first, at);
+    last = std::max(last, at);
+  }
+  EXPECT_LT(Seconds(floodStart, last), 8 * stallLimit);
+  EXPECT_LT(Seconds(first, last), stallLimit / 2);
+  // The worker went on passing while they waited to be let go.
+  EXPECT_GE(lastGonePass - floodPass, 20u);
+
+  // The two players' round trips went on throughout.
+  ASSERT_FALSE(pingPong.Lost());
+  ExpectNoPassHeld(pingPong.Trips(), stallLimit);
+  int whileHeld = 0;
+  for (const PingPong::Trip& trip : pingPong.Trips()) {
+    if (trip.sent >= floodStart && trip.sent < first) ++whileHeld;
+  }
+  EXPECT_GE(whileHeld, 2);
+
+  // The slow reader read all along: it stays, and lost nothing.
+  EXPECT_EQ(IdsNamed(*host, "slow").size(), 1u);
+  EXPECT_FALSE(slowDisorder);
+  EXPECT_GT(slowGot.load(), 10);
+  EXPECT_EQ(slowGot.load(), slowSent.load());
+  for (int fd : deaf) close(fd);
+  close(slow);
+}
+
+// Players whose connections read: count players on one plain connection,
+// joined all at once, then drained by a thread of their own.
+class Crowd {
+ public:
+  bool Join(uint16_t port, int count) {
+    if (!peer_.Connect(port)) return false;
+    for (int i = 0; i < count; ++i) {
+      if (!peer_.Send(JoinPacket("crowd"))) return false;
+    }
+    NetPacket reply;
+    for (int i = 0; i < count; ++i) {
+      if (!peer_.ReceiveType(MsgJoinReply, &reply) || reply.recipient <= 0) return false;
+    }
+    reader_ = std::thread([this] {
+      NetPacket packet;
+      while (running_) {
+        while (ReadPacket(peer_.Socket(), &packet, nullptr) == PacketRead::kPacket) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    return true;
+  }
+  ~Crowd() {
+    running_ = false;
+    if (reader_.joinable()) reader_.join();
+  }
+
+ private:
+  ScriptedPeer peer_;
+  std::atomic<bool> running_{true};
+  std::thread reader_;
+};
+
+TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  // The host's own player: its queue tells the pass each copy came in.
+  const int32_t watcher = AddLocalPlayer(*host, "watcher");
+  ASSERT_GT(watcher, 0);
+  Crowd crowds[2];
+  for (Crowd& crowd : crowds) ASSERT_TRUE(crowd.Join(host.Port(), 200));
+  ScriptedPeer a, b, caster;
+  for (ScriptedPeer* peer : {&a, &b, &caster}) ASSERT_TRUE(peer->Connect(host.Port()));
+  const int32_t idA = a.Join("A"), idB = b.Join("B"), idCaster = caster.Join("caster");
+  const int32_t recipients = host.RemoteCount() - 1;
+  ASSERT_EQ(recipients, 403);
+
+  PingPong pingPong(host, a, b, idA, idB);
+  // Broadcasts as fast as the host takes them, until the watcher has a few
+  // hundred (within its queue: none may be dropped).
+  constexpr int kBroadcasts = 300;
+  std::atomic<bool> casting{true};
+  std::thread broadcaster([&] {
+    for (int i = 0; casting; ++i) {
+      if (!caster.Send(MakePacket(MsgData, kEveryPlayer, idCaster, "b:" + std::to_string(i)))) break;
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, watcher) >= kBroadcasts; }, 60000));
+  casting = false;
+  broadcaster.join();
+  pingPong.Stop();
+
+  // In the order sent, none missing; and no more of them in one pass than
+  // the copies a pass makes for one sender allow.
+  std::map<uint64_t, int> perPass;
+  int next = 0;
+  {
+    SessionLock hold(*host);
+    for (const PacketNode* node = FindPlayer(host->localPlayers, watcher)->queue.first; node;
+         node = node->next) {
+      EXPECT_EQ(PayloadText(node->Packet()), "b:" + std::to_string(next++));
+      ++perPass[node->pass];
+    }
+  }
+  for (const auto& [pass, count] : perPass) {
+    EXPECT_LE(count, kMaxCopiesPerPass / recipients + 2) << "pass " << pass;
+  }
+  // The two players' round trips went on.
+  ASSERT_FALSE(pingPong.Lost());
+  EXPECT_GE(pingPong.Trips().size(), 10u);
+  ExpectNoPassHeld(pingPong.Trips(), host->timings.stallLimitMs / 1000.0);
+}
+
+TEST_F(SlowPeers, AConnectionIsLetGoOnceItsBufferPassesTheBoundAndNotBefore) {
+  ScriptedNlBackEnd backEnd;
+  UseNlBackEnd(&backEnd);
+  HostedSession host;
+  host->timings.stallLimitMs = 600000;  // the bound alone lets it go
+  ASSERT_TRUE(host.Host());
+  ScriptedPeer sender, victim;
+  ASSERT_TRUE(sender.Connect(host.Port()));
+  ASSERT_TRUE(victim.Connect(host.Port()));
+  const int32_t from = sender.Join("sender"), to = victim.Join("victim");
+  NlSocket victimConnection = kNlInvalid;
+  {
+    SessionLock hold(*host);
+    victimConnection = host->remotePlayers.Find(to)->socket;
+  }
+  // The victim's socket takes nothing from here on.
+  backEnd.ScriptWrites(victimConnection, std::vector<int32_t>(2000000, 0));
+  const auto players = [&] {
+    NetPacket answer;
+    EXPECT_TRUE(sender.Send(MakePacket(MsgCountPlayers, kServerId, from)));
+    EXPECT_TRUE(sender.ReceiveType(MsgCountPlayers, &answer));
+    return PacketInteger(answer);
+  };
+  // Messages of 1,024 wire bytes, exactly the bound's worth: it is kept.
+  const std::string text(1024 - kNetHeaderSize, 'v');
+  for (size_t i = 0; i < kConnectionBufferBytes / 1024; ++i) {
+    ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, text)));
+  }
+  EXPECT_EQ(players(), 2);
+  // One byte more than the bound: let go, with its player.
+  ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, "v")));
+  EXPECT_EQ(players(), 1);
+  UseNlBackEnd(nullptr);
+}
+
+TEST_F(SlowPeers, AProgramWhoseHostStopsReadingNeverWaitsToSend) {
+  ScriptedNlBackEnd backEnd;
+  UseNlBackEnd(&backEnd);
+  std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
+  ScriptedPeer server;
+  JoinScriptedServer(*client, server, 200);
+  ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
+
+  // The host stops reading: the program's connection takes nothing for
+  // the next hundred writes.
+  constexpr int32_t kBusy = 100;
+  backEnd.ScriptWrites(client->ownSocket, std::vector<int32_t>(kBusy, 0));
+  const int32_t writes = backEnd.ScriptedWriteCount();
+  EXPECT_FALSE(SendTextMessage(*client, 201, 300, "no room"));
+  EXPECT_EQ(backEnd.ScriptedWriteCount() - writes, 1);  // tried once, not waited for
+
+  // Two players added meanwhile: the worker tries their joins once a pass
+  // and goes on; they go out in their order once the host reads again.
+  const uint64_t passes = client->passes.load();
+  auto first = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "first"); });
+  ASSERT_TRUE(WaitUntil([&] {
+    SessionLock hold(*client);
+    return client->localPlayers.count == 3;
+  }));
+  auto second = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "second"); });
+  NetPacket join;
+  ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
+  EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "first");
+  EXPECT_GE(client->passes.load() - passes, static_cast<uint64_t>(kBusy - 2));
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
+  ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
+  EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "second");
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 203, kServerId)));
+  EXPECT_EQ(first.get(), 202);
+  EXPECT_EQ(second.get(), 203);
+  EXPECT_TRUE(SendTextMessage(*client, 201, 300, "room again"));
+  UseNlBackEnd(nullptr);
+}
+
+}  // namespace
