@@ -156,9 +156,11 @@ inline NlSocket ConnectFramed(uint16_t port) {
   return socket;
 }
 
-// A plain descriptor connected to port, for bytes the layer would not send.
-inline int ConnectRaw(uint16_t port) {
+// A plain descriptor connected to port, for bytes the layer would not send;
+// its receive buffer set first when receiveBuffer is given.
+inline int ConnectRaw(uint16_t port, int receiveBuffer = 0) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);

@@ -35,16 +35,8 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 // A plain descriptor joined to the host with a small receive buffer; its
 // id is found by name, since it may never read the reply.
 int SmallBufferPeer(uint16_t port, int receiveBuffer, const char* name) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(port);
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    close(fd);
-    return -1;
-  }
+  const int fd = ConnectRaw(port, receiveBuffer);
+  if (fd < 0) return -1;
   SendAll(fd, Frame(WireBytes(JoinPacket(name))));
   return fd;
 }
