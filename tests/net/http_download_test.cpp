@@ -28,9 +28,6 @@ using namespace net_test;
 
 enum class Ending { kClose, kReset, kSilent };
 
-// Bounds the waits on events that always come: only a broken test meets it.
-constexpr int kHangGuardMs = 60000;
-
 // A server of one response that keeps step with the client's transfer. It
 // lives in the socket layer's back end: each read of the transfer first lets
 // it send what comes next, so each piece comes in a read of its own. Once

@@ -46,6 +46,10 @@ inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 5000) {
   return true;
 }
 
+// Bounds waits on events that always come, such as an answer a test sent
+// for: only a broken test meets it, never a slow machine.
+constexpr int kHangGuardMs = 60000;
+
 // Writes a packet as a peer that may wait would: while the connection is
 // busy, again every millisecond, at most limitMs.
 inline bool SendWaiting(NlSocket socket, const NetPacket& packet, int limitMs = 5000) {

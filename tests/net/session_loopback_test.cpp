@@ -13,6 +13,7 @@
 #include "net/session_server.h"
 #include "net/session_control.h"
 #include "tests/net/net_test_support.h"
+#include "tests/net/peer_end.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(SessionLoopback, AJoinReplyAfterItsPlayerGaveUpGoesToNoOtherPlayer) {
   ASSERT_EQ(join.type, MsgJoin);
   EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "A");
 
-  client->timings.checkCount = 2000;
+  client->timings.checkCount = kHangGuardMs;
   auto b = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "B"); });
   join = NextRequest(server);
   ASSERT_EQ(join.type, MsgJoin);
@@ -217,7 +218,7 @@ TEST_F(SessionLoopback, AnAnswerToAQueryGivenUpAnswersNoLaterQuery) {
     const NetPacket first = NextRequest(server);
     ASSERT_EQ(first.type, c.type) << c.name;
 
-    client->timings.checkCount = 2000;
+    client->timings.checkCount = kHangGuardMs;
     auto second = std::async(std::launch::async, [&] {
       NetPacket request = MakePacket(c.type, 0, 0);
       SetPacketInteger(request, 2);
@@ -259,9 +260,11 @@ TEST_F(SessionLoopback, AClosedClientAndAllItsPlayersAreGoneAtTheNextPass) {
   a.Join("a2");
   a.Join("", 1);
   ASSERT_EQ(host.RemoteCount(), 5);
+  NlAddress aEnd;
+  ASSERT_TRUE(nlGetLocalAddr(a.Socket(), &aEnd));
   a.Close();
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the end reaches the host
-  ASSERT_TRUE(host.WaitPasses(2));  // a whole pass began after it
+  ASSERT_TRUE(WaitUntil([&] { return PeerEndArrived(aEnd.port); }, kHangGuardMs));
+  ASSERT_TRUE(host.WaitPasses(2));  // a whole pass began after it reached the host
   EXPECT_EQ(host.RemoteCount(), 2);
   // The other client is still served.
   NetPacket answer;
@@ -320,7 +323,7 @@ TEST_F(SessionLoopback, APlayerGivenUpWhileItsJoinIsBeingSentIsDropped) {
     return host->localPlayers.count == 0;
   }));
   UseNlBackEnd(nullptr);
-  host->timings.checkCount = 2000;
+  host->timings.checkCount = kHangGuardMs;
   EXPECT_EQ(AddLocalPlayer(*host, "on time"), 101);
 }
 
