@@ -130,6 +130,13 @@ TEST_F(SessionLoopback, AClientWorkerDeliversWithinTwoPassesAndKeepsOnlyTheServe
   FreeSession(client);
 }
 
+// The checks a waiting command makes, changed while one waits: it reads them
+// under the session's mutex.
+void SetCheckCount(NetSession& session, int32_t count) {
+  SessionLock hold(session);
+  session.timings.checkCount = count;
+}
+
 // The next request the scripted server reads, whatever its type.
 NetPacket NextRequest(ScriptedPeer& server) {
   NetPacket packet;
@@ -141,13 +148,16 @@ TEST_F(SessionLoopback, AJoinReplyAfterItsPlayerGaveUpGoesToNoOtherPlayer) {
   NetSession* client = NewSession();
   ScriptedPeer server;
   JoinScriptedServer(*client, server, 200);
-  client->timings.checkCount = 50;
-  EXPECT_EQ(AddLocalPlayer(*client, "A"), -1);  // its join is not answered in time
+  client->timings.checkCount = kHangGuardMs;
+  auto a = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "A"); });
   NetPacket join = NextRequest(server);
   ASSERT_EQ(join.type, MsgJoin);
   EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "A");
+  // Its join sent and not answered, A is waited for no longer.
+  SetCheckCount(*client, 0);
+  EXPECT_EQ(a.get(), -1);
 
-  client->timings.checkCount = kHangGuardMs;
+  SetCheckCount(*client, kHangGuardMs);
   auto b = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "B"); });
   join = NextRequest(server);
   ASSERT_EQ(join.type, MsgJoin);
