@@ -135,7 +135,7 @@ class TinyHttpServer : public NlBackEnd {
     } else {
       savedTimeoutMs_ = GetNlLayerSettings().blockingTimeoutMs;
       silenced_ = true;
-      SetBlockingTimeout(20);
+      SetBlockingTimeout(20);  // nothing more can come: any wait is silence
     }
   }
 
