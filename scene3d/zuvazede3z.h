@@ -20,6 +20,11 @@ struct RgbaImage;
 // the file holds them (up to 4 bytes) and the picture made of them (4).
 inline constexpr int64_t kDecodingBytesPerPixel = 8;
 
+// What either program gives a world: what two of the largest text models
+// build with nothing made to draw them, about 770 MB. The handheld's own
+// model bound, lists included, is within it.
+inline constexpr int64_t kWorldLimit = 2 * kModelBuildLimit;
+
 inline constexpr int32_t kObjectSlotCount = 4096;
 inline constexpr int32_t kShaderSlotCount = 255;
 inline constexpr int32_t kTransformLevelCount = 16;
@@ -203,10 +208,10 @@ class Zuvazede3Z {
   // The most a model's load may build here: what the largest text model's
   // load builds with what this back end makes to draw it.
   virtual int64_t BuildLimit() const { return ModelBuildBytes(kLargestModel, DrawDataCost()); }
-  // The most a world may hold here, twice what one model may build: its
-  // entries as loaded (models, textures), and beside them what the entry
-  // being loaded builds and frees again.
-  virtual int64_t WorldLimit() const { return 2 * BuildLimit(); }
+  // The most a world may hold (kWorldLimit): its entries as loaded (models,
+  // textures), and beside them what the entry being loaded builds and frees
+  // again.
+  virtual int64_t WorldLimit() const { return kWorldLimit; }
   // What the load of a read mesh builds here (ModelBuildBytes).
   int64_t MeshLoadBytes(const MeshObject& mesh) const { return ModelBuildBytes(ReadMeshShape(mesh), DrawDataCost()); }
   // What a read mesh holds here once loaded (ModelHeldBytes).

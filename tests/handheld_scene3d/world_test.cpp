@@ -142,14 +142,13 @@ TEST_F(HandheldWorld, SavingASlotWithoutAMeshAnswersZero) {
   EXPECT_EQ(SAVEOBJECT(Path("no/such/folder/one.ddd").c_str(), 31), 0.0);
 }
 
-// The handheld back end under bounds of a test's choosing: a model's, and a
-// world's (by default twice the model's).
+// The handheld back end under bounds of a test's choosing: a model's and a
+// world's.
 class BoundedScene : public FixedGlZuvazede3Z {
  public:
-  explicit BoundedScene(int64_t model, int64_t world = -1)
-      : FixedGlZuvazede3Z(nullptr), model_(model), world_(world) {}
+  BoundedScene(int64_t model, int64_t world) : FixedGlZuvazede3Z(nullptr), model_(model), world_(world) {}
   int64_t BuildLimit() const override { return model_; }
-  int64_t WorldLimit() const override { return world_ < 0 ? FixedGlZuvazede3Z::WorldLimit() : world_; }
+  int64_t WorldLimit() const override { return world_; }
 
  private:
   int64_t model_;
@@ -273,9 +272,9 @@ TEST_F(HandheldWorld, OrdinaryWorldsLoadWhole) {
       return std::string(png.begin(), png.end());
     });
     ClearLog();
-    const BoundedScene bound(scene.BuildLimit() / kScale);
+    const BoundedScene bound(scene.BuildLimit() / kScale, scene.WorldLimit() / kScale);
     const std::string said = LineFromChild([&] {
-      BoundedScene bounded(scene.BuildLimit() / kScale);
+      BoundedScene bounded(scene.BuildLimit() / kScale, scene.WorldLimit() / kScale);
       PeakMemory peak;
       if (!peak.Start()) return std::string("no peak");
       bounded.LoadObject(Path(world.name).c_str(), 2);
@@ -314,9 +313,9 @@ TEST_F(HandheldWorld, AWorldNamingALargeModelTenTimesStaysBounded) {
   constexpr int32_t kScale = 16;
   WriteFile(Path("large.ddd"), SheetTextModel(400, 1400 / kScale));
   WriteFile(Path("tenfold.ddw"), TenOf("objects", "large.ddd"));
-  const BoundedScene bound(scene.BuildLimit() / kScale);
+  const BoundedScene bound(scene.BuildLimit() / kScale, scene.WorldLimit() / kScale);
   const std::string said = LineFromChild([&] {
-    BoundedScene bounded(scene.BuildLimit() / kScale);
+    BoundedScene bounded(scene.BuildLimit() / kScale, scene.WorldLimit() / kScale);
     PeakMemory peak;
     if (!peak.Start()) return std::string("no peak");
     bounded.LoadObject(Path("tenfold.ddw").c_str(), 2);

@@ -16,11 +16,14 @@ namespace {
 // The desktop back end under a bound of a test's choosing.
 class BoundedGlScene : public GlZuvazede3Z {
  public:
-  BoundedGlScene(GlRenderer* renderer, int64_t bound) : GlZuvazede3Z(renderer), bound_(bound) {}
-  int64_t BuildLimit() const override { return bound_; }
+  BoundedGlScene(GlRenderer* renderer, int64_t model, int64_t world)
+      : GlZuvazede3Z(renderer), model_(model), world_(world) {}
+  int64_t BuildLimit() const override { return model_; }
+  int64_t WorldLimit() const override { return world_; }
 
  private:
-  int64_t bound_;
+  int64_t model_;
+  int64_t world_;
 };
 
 class WorldBoundTest : public SceneFixture {
@@ -59,7 +62,7 @@ std::string PngOf(int32_t width, int32_t height) {
 TEST_F(WorldBoundTest, OrdinaryWorldsLoadWhole) {
   constexpr int32_t kScale = 16;
   WriteOrdinaryModels(worldFolder, kScale);
-  BoundedGlScene bounded(&Renderer(), Scene().BuildLimit() / kScale);
+  BoundedGlScene bounded(&Renderer(), Scene().BuildLimit() / kScale, Scene().WorldLimit() / kScale);
   for (const OrdinaryWorld& world : OrdinaryWorlds()) {
     SCOPED_TRACE(world.name);
     WriteOrdinaryWorld(worldFolder, world, kScale, PngOf);
