@@ -127,6 +127,9 @@ void IniDocument::LoadFromPath(const char* path) {
   sections.step = 16;
   sections.initial = 8;
 
+  // A name whose whole path the system cannot take could not be put back;
+  // it reads as a file that cannot be opened.
+  if (!ReplacingFile::FitsWhole(name.GetText())) return;
   SystemFile* file = OpenFileForReading(name.GetText());
   if (!file) return;
   BasicString pendingName;
@@ -145,7 +148,7 @@ void IniDocument::Save() {
   if (!dirty || name.Length() == 0) return;
   // The old file stays unless the new one is written completely.
   ReplacingFile file;
-  if (!file.Begin(ReplacingFile::NameFrom(folder, name.GetText()).c_str())) return;
+  if (!file.BeginFrom(folder, name.GetText())) return;
   for (const IniSection* section : sections) {
     WriteText(file, "[");
     WriteText(file, section->name.GetText());

@@ -25,7 +25,8 @@ class IniDocument {
   GrowArray<IniSection*> sections{128, 512};
   BasicString name;  // the file written back to; empty when none
   uint8_t dirty = 0;
-  // The folder current when the file was read, which name is meant from.
+  // The folder current when the file was read, which name is meant from;
+  // empty when it could not be told (such a document is never saved).
   std::string folder;
 
   IniDocument() = default;
@@ -40,7 +41,8 @@ class IniDocument {
   // in the archive, which would delete a member extracted before).
   void LoadFromPath(const char* path);
   // Writes the document to its file when it is dirty and named: the file
-  // it was read from, whatever folder is current now.
+  // it was read from, whatever folder is current now; refused as a write
+  // that cannot open when that folder could not be told.
   void Save();
   BasicString GetValue(const char* section, const char* key) const;
   // Sets, adds or removes an entry; an empty key removes the section.

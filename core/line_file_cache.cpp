@@ -28,7 +28,7 @@ void LineFileCache::WriteBack() {
   if (name[0] == '\0' || !dirty) return;
   // A file that cannot be written leaves the old one as it was.
   ReplacingFile file;
-  if (!file.Begin(ReplacingFile::NameFrom(folder, name).c_str())) return;
+  if (!file.BeginFrom(folder, name)) return;
   for (int32_t i = 0; i <= last; ++i) {
     file.Write(lines[i], static_cast<uint32_t>(std::strlen(lines[i])));
     file.Write("\r\n", 2);
@@ -74,8 +74,15 @@ void LineFileCache::Load(SystemFile* file) {
   CloseFile(file);
 }
 
+bool LineFileCache::Holds(const char* fileName) const {
+  if (name[0] == '\0') return fileName[0] == '\0';
+  // The cached name as meant from its folder, from the folder current now.
+  const std::string meant = ReplacingFile::NameFrom(folder, name);
+  return !meant.empty() && meant == fileName;
+}
+
 int32_t LineFileCache::Select(const char* fileName) {
-  if (fileName && std::strcmp(fileName, name) == 0) return 0;
+  if (fileName && Holds(fileName)) return 0;
   WriteBack();
   Empty();
   if (!fileName) return 0;
@@ -89,7 +96,9 @@ int32_t LineFileCache::Select(const char* fileName) {
   }
   std::memcpy(name, fileName, n + 1);
   folder = ReplacingFile::CurrentFolder();
-  if (!ResolvePaketteFile(engineSettings.mediaArchive, name, path, sizeof path)) {
+  // A name whose whole path the system cannot take could not be put back.
+  if (!ReplacingFile::FitsWhole(name) ||
+      !ResolvePaketteFile(engineSettings.mediaArchive, name, path, sizeof path)) {
     SetRuntimeError(kErrorFile);
     return 3;
   }

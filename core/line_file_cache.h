@@ -20,17 +20,21 @@ class LineFileCache {
   int32_t last = 0;
   uint8_t dirty = 0;
   // The folder current when the name was taken, which the name is meant
-  // from: the write-back goes there, whatever folder is current then.
+  // from: the write-back goes there, whatever folder is current then, and
+  // the same name from another folder names another file. Empty when it
+  // could not be told: such a file is never put back.
   std::string folder;
 
   // Makes the named file the cached one (0), or records error 3 and
-  // answers 3 when it cannot be resolved or opened. Null writes the cache
-  // back and empties it.
+  // answers 3 when it cannot be resolved or opened, or its whole path is
+  // longer than the system takes. Null writes the cache back and empties it.
   int32_t Select(const char* fileName);
   // Line n := text, cut to what a slot holds.
   void SetLine(int32_t n, const char* text);
 
  private:
+  // Whether fileName, from the current folder, names the cached file.
+  bool Holds(const char* fileName) const;
   void WriteBack();
   void Empty();
   void Load(SystemFile* file);  // reads the lines and closes the file

@@ -1,5 +1,6 @@
 #include "core/replacing_file.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/system_files.h"
@@ -12,6 +13,8 @@ constexpr size_t kSiblingExtra = 1 + kSiblingSuffix.size();  // the leading '.' 
 constexpr size_t kNameLimit = 255;
 constexpr size_t kDigestDigits = 16;
 constexpr size_t kFolderTextSize = 4096;
+// The longest whole name the system takes: its path limit, less the end.
+constexpr size_t kWholeNameLimit = kFolderTextSize - 1;
 
 uint64_t Digest(const std::string& text) {
   uint64_t sum = 0xCBF29CE484222325ull;  // 64-bit FNV-1a
@@ -60,10 +63,11 @@ bool ReplacingFile::Begin(const char* name) {
   Abandon();
   if (!name || !*name) return false;
   // A name of the current folder lands there after a change of folder only
-  // when the folder is known; a write whose folder cannot be told is
-  // refused before anything is touched.
+  // when the folder is known and the file and its sibling can be named
+  // whole from anywhere; any other write is refused before anything is
+  // touched.
   folder_ = CurrentFolder();
-  if (folder_.empty() && !IsAbsolute(name)) {
+  if ((folder_.empty() && !IsAbsolute(name)) || !FitsWhole(name)) {
     ReportWriteOpen(name, true, false);
     return false;
   }
@@ -97,6 +101,16 @@ bool ReplacingFile::Begin(const char* name) {
   if (file_) return true;
   Release(false);
   return false;
+}
+
+bool ReplacingFile::BeginFrom(const std::string& folder, const char* name) {
+  const std::string meant = NameFrom(folder, name ? name : "");
+  if (meant.empty() && name && *name) {
+    Abandon();
+    ReportWriteOpen(name, true, false);
+    return false;
+  }
+  return Begin(meant.c_str());
 }
 
 bool ReplacingFile::Write(const void* bytes, uint32_t count) {
@@ -148,8 +162,22 @@ std::string ReplacingFile::CurrentFolder() {
 }
 
 std::string ReplacingFile::NameFrom(const std::string& folder, const std::string& name) {
-  if (name.empty() || IsAbsolute(name) || folder.empty() || folder == CurrentFolder()) return name;
+  if (name.empty() || IsAbsolute(name)) return name;
+  // A name of a folder that could not be told names no file from here.
+  if (folder.empty()) return std::string();
+  if (folder == CurrentFolder()) return name;
   return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+bool ReplacingFile::FitsWhole(const char* name) {
+  const std::string given = name ? name : "";
+  // A long name's sibling may be the shorter of the two.
+  const size_t longer = std::max(given.size(), SiblingName(given.c_str()).size());
+  if (IsAbsolute(given)) return longer <= kWholeNameLimit;
+  const std::string folder = CurrentFolder();
+  if (folder.empty()) return true;
+  const size_t separator = folder.back() == '/' ? 0 : 1;
+  return folder.size() + separator + longer <= kWholeNameLimit;
 }
 
 bool ReplacingFile::HeldByAnother() const {

@@ -19,10 +19,15 @@ class ReplacingFile {
 
   // Holds name (created empty when missing) and creates its sibling; false,
   // said as a write that cannot open says it, when either cannot be had,
-  // another replacing file holds the same file, or name lies in a current
-  // folder the system cannot tell (nothing is touched then). A sibling left
-  // by a program that ended while writing is removed first.
+  // another replacing file holds the same file, name lies in a current
+  // folder the system cannot tell, or name or its sibling makes a whole
+  // name longer than the system takes (nothing is touched then). A sibling
+  // left by a program that ended while writing is removed first.
   bool Begin(const char* name);
+  // Begin for a name meant from folder (a CurrentFolder answer), from
+  // whatever folder is current now (NameFrom); refused as Begin refuses
+  // when that cannot be told.
+  bool BeginFrom(const std::string& folder, const char* name);
   // The file being written, null before Begin.
   SystemFile* File() const { return file_; }
   bool IsOpen() const { return file_ != nullptr; }
@@ -47,10 +52,15 @@ class ReplacingFile {
   // The current folder as Begin records it; empty when it cannot be told.
   static std::string CurrentFolder();
   // name as meant from folder (a CurrentFolder answer), from whatever folder
-  // is current now: name itself while that folder is current, when it is
-  // not known, or when name is absolute. For files read now and written
-  // anew later (INI documents, line files).
+  // is current now: name itself while that folder is current or when name
+  // is absolute; empty when a relative name's folder was not known. For
+  // files read now and written anew later (INI documents, line files).
   static std::string NameFrom(const std::string& folder, const std::string& name);
+  // Whether name and its sibling, meant from the current folder, make whole
+  // names the system takes, so a write of name can be put in place from any
+  // folder. True for a relative name while the folder cannot be told (Begin
+  // refuses that write for its own reason).
+  static bool FitsWhole(const char* name);
 
  private:
   void Release(bool deleteSibling);

@@ -17,6 +17,7 @@
 #include "core/file_system_commands.h"
 #include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/core/deep_folder.h"
 
 namespace {
 
@@ -285,6 +286,30 @@ TEST_F(FileChannelTest, AWriteInAFolderTooDeepToTellIsRefused) {
     ASSERT_EQ(chdir(".."), 0);
     ASSERT_EQ(rmdir(part.c_str()), 0);
   }
+}
+
+// A name whose whole path from the current folder, or its sibling's, is
+// longer than the system takes could not be put in place after a change
+// of folder: it is refused at FILEOPEN and nothing is touched. A name
+// short enough is written where it was opened.
+TEST_F(FileChannelTest, ANameWhoseWholePathIsTooLongIsRefusedWhereOpened) {
+  DeepFolder deep(4060);
+  ASSERT_EQ(DeepFolder::Here().size(), 4060u);
+  const std::string name = std::string(96, 'N') + ".dat";
+  WriteFile(name, "USER");
+  EXPECT_EQ(FILEOPEN(1, name.c_str(), 0), 0);
+  EXPECT_EQ(FILEOPEN(1, "missing-with-a-long-name.dat", 0), 0);  // its sibling's too long
+  EXPECT_EQ(ReadFile(name), "USER");
+  EXPECT_FALSE(Exists(ReplacingFile::SiblingName(name.c_str())));
+  EXPECT_FALSE(Exists("missing-with-a-long-name.dat"));
+
+  ASSERT_EQ(FILEOPEN(1, "short.dat", 0), 1);
+  FILEWRITELINE(1, "line");
+  ASSERT_EQ(CHANGEDIR(".."), 1);
+  FILECLOSE(1);
+  EXPECT_FALSE(Exists("short.dat"));
+  ASSERT_EQ(chdir(deep.Last().c_str()), 0);
+  EXPECT_EQ(ReadFile("short.dat"), "line\r\n");
 }
 
 // A name the file system takes can be written, its sibling's name being

@@ -10,6 +10,7 @@
 #include "tests/support/pakette_builder.h"
 #include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/core/deep_folder.h"
 
 namespace {
 
@@ -163,6 +164,52 @@ TEST_F(IniDocumentTest, WritesBackToTheFileItWasReadFromAfterAChangeOfFolder) {
   INIWRITE("video", "width", "640");
   INISELECT("other.ini");
   EXPECT_EQ(ReadFile("Config.INI"), changed);
+}
+
+// A document read in a folder too deep to tell cannot be put back there
+// after a change of folder: its write-back is refused, and the file of
+// that name in the folder now current is no one's to replace.
+TEST_F(IniDocumentTest, AWriteBackWhoseFolderCannotBeToldIsRefused) {
+  for (const bool atTheEnd : {false, true}) {
+    DeepFolder deep(DeepFolder::kUntold);
+    ASSERT_EQ(DeepFolder::Here(), "");
+    WriteFile("../Config.INI", "[L]\r\nLevel=parent folder\r\n");
+    WriteFile("Config.INI", "[L]\r\nLevel=deep folder\r\n");
+    INISELECT("Config.INI");
+    EXPECT_STREQ(INIVALUE("L", "Level").GetText(), "deep folder");
+    INIWRITE("L", "Level", "changed");
+    ASSERT_EQ(CHANGEDIR(".."), 1);
+    if (atTheEnd) {
+      EXPECT_PROGRAM_ENDS_WITH(ENDPROGRAM(), "0");
+    } else {
+      INISELECT("");
+    }
+    EXPECT_EQ(ReadFile("Config.INI"), "[L]\r\nLevel=parent folder\r\n") << atTheEnd;
+    EXPECT_FALSE(Exists(ReplacingFile::SiblingName("Config.INI"))) << atTheEnd;
+    ASSERT_EQ(chdir(deep.Last().c_str()), 0);
+    EXPECT_EQ(ReadFile("Config.INI"), "[L]\r\nLevel=deep folder\r\n") << atTheEnd;
+    EngineUnitInit::SetUp();
+  }
+}
+
+// A name whose whole path, from the current folder, is longer than the
+// system takes could not be found again after a change of folder: it is
+// refused where it is opened, as a file that cannot be read, and its
+// write-back is refused.
+TEST_F(IniDocumentTest, ANameWhoseWholePathIsTooLongIsRefused) {
+  DeepFolder deep(4060);
+  ASSERT_EQ(DeepFolder::Here().size(), 4060u);
+  const std::string name = std::string(96, 'N') + ".ini";
+  WriteFile(name, "[A]\r\nk=user\r\n");
+  INISELECT(name.c_str());
+  EXPECT_STREQ(INIVALUE("A", "k").GetText(), "NO_DATA");
+  INIWRITE("A", "k", "changed");
+  ASSERT_EQ(CHANGEDIR(".."), 1);
+  INISELECT("");
+  EXPECT_FALSE(Exists(name));
+  ASSERT_EQ(chdir(deep.Last().c_str()), 0);
+  EXPECT_EQ(ReadFile(name), "[A]\r\nk=user\r\n");
+  EXPECT_FALSE(Exists(ReplacingFile::SiblingName(name.c_str())));
 }
 
 TEST_F(IniDocumentTest, ArchiveDocumentsAreNamedByTheirExtractedFile) {

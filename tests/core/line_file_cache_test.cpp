@@ -11,6 +11,7 @@
 #include "tests/support/pakette_builder.h"
 #include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/core/deep_folder.h"
 
 namespace {
 
@@ -146,8 +147,8 @@ TEST_F(LineFileTest, WritesBackToTheFileItWasReadFromAfterAChangeOfFolder) {
     WriteFile(WorkFolder() + "game/scores.txt", "100\r\n200\r\n");
     std::filesystem::current_path(WorkFolder() + "game");
     EXPECT_STREQ(LINEFILEREAD("scores.txt", 1).GetText(), "200");
+    LINEFILEWRITE("scores.txt", 1, "250");
     ASSERT_EQ(CHANGEDIR("data"), 1);
-    LINEFILEWRITE("scores.txt", 1, "250");  // the cached file
     if (atTheEnd) {
       EXPECT_PROGRAM_ENDS_WITH(ENDPROGRAM(), "0");
     } else {
@@ -157,6 +158,78 @@ TEST_F(LineFileTest, WritesBackToTheFileItWasReadFromAfterAChangeOfFolder) {
     EXPECT_FALSE(Exists(WorkFolder() + "game/data/scores.txt")) << atTheEnd;
     EngineUnitInit::SetUp();
   }
+}
+
+// A line file is the file of its folder and name: the name read from
+// another folder reads that folder's file, and each is written back to its
+// own folder. A whole name is one file from any folder.
+TEST_F(LineFileTest, OneNameInTwoFoldersIsTwoFiles) {
+  std::filesystem::create_directories("game/data");
+  WriteFile("game/Lines.TXT", "one\r\ntwo\r\n");
+  WriteFile("game/data/Lines.TXT", "data one\r\ndata two\r\n");
+  std::filesystem::current_path(WorkFolder() + "game");
+  LINEFILEWRITE("Lines.TXT", 0, "game changed");
+  ASSERT_EQ(CHANGEDIR("data"), 1);
+  EXPECT_STREQ(LINEFILEREAD("Lines.TXT", 0).GetText(), "data one");
+  LINEFILEWRITE("Lines.TXT", 1, "data changed");
+  EXPECT_EQ(ReadFile(WorkFolder() + "game/Lines.TXT"), "game changed\r\ntwo\r\n");
+  ASSERT_EQ(CHANGEDIR(".."), 1);
+  EXPECT_STREQ(LINEFILEREAD("Lines.TXT", 0).GetText(), "game changed");
+  EXPECT_STREQ(LINEFILEREAD("Lines.TXT", 1).GetText(), "two");
+  EXPECT_EQ(ReadFile(WorkFolder() + "game/data/Lines.TXT"), "data one\r\ndata changed\r\n");
+
+  const std::string whole = WorkFolder() + "game/data/Lines.TXT";
+  LINEFILEWRITE(whole.c_str(), 2, "whole");
+  ASSERT_EQ(CHANGEDIR("data"), 1);
+  EXPECT_STREQ(LINEFILEREAD(whole.c_str(), 2).GetText(), "whole");  // the cached file
+  lineFileCache.Select(nullptr);
+  EXPECT_EQ(ReadFile(whole), "data one\r\ndata changed\r\nwhole\r\n");
+  EXPECT_EQ(ReadFile(WorkFolder() + "game/Lines.TXT"), "game changed\r\ntwo\r\n");
+  EXPECT_EQ(engineSettings.errorCode, 0);
+}
+
+// A line file read in a folder too deep to tell cannot be put back there
+// after a change of folder: its write-back is refused, and the file of
+// that name in the folder now current stays.
+TEST_F(LineFileTest, AWriteBackWhoseFolderCannotBeToldIsRefused) {
+  for (const bool atTheEnd : {false, true}) {
+    DeepFolder deep(DeepFolder::kUntold);
+    ASSERT_EQ(DeepFolder::Here(), "");
+    WriteFile("../Lines.TXT", "parent folder\r\n");
+    WriteFile("Lines.TXT", "deep folder\r\n");
+    EXPECT_STREQ(LINEFILEREAD("Lines.TXT", 0).GetText(), "deep folder");
+    LINEFILEWRITE("Lines.TXT", 0, "changed");
+    ASSERT_EQ(CHANGEDIR(".."), 1);
+    if (atTheEnd) {
+      EXPECT_PROGRAM_ENDS_WITH(ENDPROGRAM(), "0");
+    } else {
+      LINEFILEREAD("other.txt", 0);
+    }
+    EXPECT_EQ(ReadFile("Lines.TXT"), "parent folder\r\n") << atTheEnd;
+    EXPECT_FALSE(Exists(ReplacingFile::SiblingName("Lines.TXT"))) << atTheEnd;
+    ASSERT_EQ(chdir(deep.Last().c_str()), 0);
+    EXPECT_EQ(ReadFile("Lines.TXT"), "deep folder\r\n") << atTheEnd;
+    EngineUnitInit::SetUp();
+  }
+}
+
+// A name whose whole path, from the current folder, is longer than the
+// system takes is refused where it is opened, as a file that cannot be
+// opened (error 3, "NO_FILE"), and its write-back is refused.
+TEST_F(LineFileTest, ANameWhoseWholePathIsTooLongIsRefused) {
+  DeepFolder deep(4060);
+  ASSERT_EQ(DeepFolder::Here().size(), 4060u);
+  const std::string name = std::string(96, 'N') + ".txt";
+  WriteFile(name, "user\r\n");
+  EXPECT_STREQ(LINEFILEREAD(name.c_str(), 0).GetText(), "NO_FILE");
+  EXPECT_EQ(engineSettings.errorCode, 3);
+  LINEFILEWRITE(name.c_str(), 0, "changed");
+  ASSERT_EQ(CHANGEDIR(".."), 1);
+  lineFileCache.Select(nullptr);
+  EXPECT_FALSE(Exists(name));
+  ASSERT_EQ(chdir(deep.Last().c_str()), 0);
+  EXPECT_EQ(ReadFile(name), "user\r\n");
+  EXPECT_FALSE(Exists(ReplacingFile::SiblingName(name.c_str())));
 }
 
 TEST_F(LineFileTest, ArchiveLineFilesAreWrittenBackUnderTheRequestedName) {

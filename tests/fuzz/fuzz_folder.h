@@ -35,3 +35,13 @@ inline void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t s
   if (size > 0) std::fwrite(data, 1, size, file);
   std::fclose(file);
 }
+
+// Whether the file at path holds exactly text.
+inline bool FuzzFileHolds(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string bytes(text.size() + 1, '\0');
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+  return got == text.size() && bytes.compare(0, got, text) == 0;
+}

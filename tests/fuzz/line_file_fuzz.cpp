@@ -1,11 +1,16 @@
 // Feeds arbitrary bytes to the line reader and to the line files as a file:
-// every line read, one written back, and the file read again.
+// every line read, one written back, and the file read again. The file is
+// named from its folder, and the program may change folder between the
+// write and the write-back: the file of that name in the other folder is
+// its own, read as itself and never written.
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/file_system_commands.h"
 #include "core/line_file_cache.h"
 #include "core/system_files.h"
 #include "core/text_line_reader.h"
@@ -13,7 +18,11 @@
 
 namespace {
 
+constexpr const char* kName = "input.txt";
+// The file of the same name in the folder "data" below the input's.
+constexpr const char* kOtherFolderFile = "other folder's own\r\n";
 std::string inputPath;
+std::string otherFolderPath;
 std::string otherPath;
 
 // Reads the whole file in lines of at most maxLength bytes: the lines take
@@ -34,11 +43,37 @@ void ReadAllLines(size_t size, uint32_t maxLength, bool endsInLf) {
   if (total != expected && total != size) std::abort();
 }
 
+// A folder change between the write and the write-back, by the input:
+// none; into "data", reading that folder's file of the name, and back; or
+// into "data" for the switch to another file, and back.
+void ChangeFolderAndSwitch(uint8_t how) {
+  const BasicString other(otherPath.c_str());
+  switch (how % 3) {
+    case 0:
+      LINEFILEREAD(other, 0);
+      break;
+    case 1:
+      if (CHANGEDIR("data") != 1) std::abort();
+      if (std::strcmp(LINEFILEREAD(kName, 0).GetText(), "other folder's own") != 0) std::abort();
+      if (CHANGEDIR("..") != 1) std::abort();
+      break;
+    default:
+      if (CHANGEDIR("data") != 1) std::abort();
+      LINEFILEREAD(other, 0);
+      if (CHANGEDIR("..") != 1) std::abort();
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MakeFuzzFolder();
-  inputPath = FuzzFolder() + "/input.txt";
+  const std::string data = FuzzFolder() + "/data";
+  std::filesystem::create_directory(data);
+  std::filesystem::current_path(FuzzFolder());
+  inputPath = FuzzFolder() + "/" + kName;
+  otherFolderPath = data + "/" + kName;
   otherPath = FuzzFolder() + "/other.txt";
   return 0;
 }
@@ -48,7 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t maxLength = size > 0 ? 1 + data[0] % 200 : 1;
   ReadAllLines(size, maxLength, size > 0 && data[size - 1] == '\n');
 
-  const BasicString name(inputPath.c_str());
+  const std::string otherFolderFile = kOtherFolderFile;
+  WriteFuzzFile(otherFolderPath, reinterpret_cast<const uint8_t*>(otherFolderFile.data()),
+                otherFolderFile.size());
+  const BasicString name(kName);
   std::vector<std::string> lines;
   for (int n = -1; n <= kLineFileLines; ++n) {
     const BasicString text = LINEFILEREAD(name, n);
@@ -60,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // other lines read as they did.
   const int changed = size > 1 ? data[1] : 0;
   LINEFILEWRITE(name, changed, BasicString("written"));
-  LINEFILEREAD(BasicString(otherPath.c_str()), 0);
+  ChangeFolderAndSwitch(size > 2 ? data[2] : 0);
+  if (!FuzzFileHolds(otherFolderPath, kOtherFolderFile)) std::abort();
   for (int n = 0; n < kLineFileLines; ++n) {
     const BasicString text = LINEFILEREAD(name, n);
     if (n == changed) {

@@ -404,9 +404,9 @@ TEST_F(CardFilesTest, DocumentsAreWrittenBackWhereTheyWereReadAfterAChangeOfFold
     StartCapture();
     INISELECT("Config.INI");
     EXPECT_STREQ(LINEFILEREAD("scores.txt", 1).GetText(), "200");
+    LINEFILEWRITE("scores.txt", 1, "250");
     const double changed = CHANGEDIR("data");
     INIWRITE("video", "width", "640");
-    LINEFILEWRITE("scores.txt", 1, "250");
     EndCapture();
     if (atTheEnd) {
       EXPECT_ENDS(EndProgram());
@@ -422,6 +422,29 @@ TEST_F(CardFilesTest, DocumentsAreWrittenBackWhereTheyWereReadAfterAChangeOfFold
     EXPECT_TRUE(std::filesystem::is_empty(Card("/mnt/sd/game/data"))) << atTheEnd;
     EngineUnitInit::SetUp();
   }
+}
+
+// A line file is the file of its folder and name: the name read from
+// another folder reads that folder's file (found without regard to case),
+// and each is written back to its own folder.
+TEST_F(CardFilesTest, OneLineFileNameInTwoFoldersIsTwoFiles) {
+  WriteCardFile("/mnt/sd/game/Lines.TXT", "one\r\ntwo\r\n");
+  WriteCardFile("/mnt/sd/game/data/lines.txt", "data one\r\ndata two\r\n");
+  StartCapture();
+  LINEFILEWRITE("Lines.TXT", 0, "game changed");
+  const double changed = CHANGEDIR("data");
+  const std::string dataLine = LINEFILEREAD("Lines.TXT", 0).GetText();
+  LINEFILEWRITE("Lines.TXT", 1, "data changed");
+  const std::string gameWritten = ReadCardFile("/mnt/sd/game/Lines.TXT");
+  CHANGEDIR("..");
+  const std::string gameLine = LINEFILEREAD("Lines.TXT", 0).GetText();
+  EndCapture();
+  ASSERT_EQ(changed, 1);
+  EXPECT_EQ(dataLine, "data one");
+  EXPECT_EQ(gameWritten, "game changed\r\ntwo\r\n");
+  EXPECT_EQ(gameLine, "game changed");
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/data/lines.txt"), "data one\r\ndata changed\r\n");
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/Lines.TXT"), "game changed\r\ntwo\r\n");
 }
 
 TEST_F(CardFilesTest, AnIniOnlyInTheArchiveIsSavedToItsTemporaryFile) {

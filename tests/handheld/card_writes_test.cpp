@@ -31,6 +31,16 @@ namespace {
 
 const std::string kNotOpened = "ok, write mode - simply fopen now (0)\n";
 
+// A machine that cannot tell its current folder.
+class FolderUntold : public DeviceModel {
+ public:
+  using DeviceModel::DeviceModel;
+  char* WorkingFolder(char*, size_t) override {
+    errno = ENAMETOOLONG;
+    return nullptr;
+  }
+};
+
 class CardWritesTest : public CardRoomTest {
  protected:
   // FILEOPEN, keeping what it printed in printed.
@@ -124,14 +134,7 @@ TEST_F(CardWritesTest, WritesFromADeepFolderLandWhereOpened) {
 // refused as a write that cannot open, and nothing is made. A whole name
 // needs no folder and is written.
 TEST_F(CardWritesTest, AWriteWhoseFolderCannotBeToldIsRefused) {
-  class FolderUntold : public DeviceModel {
-   public:
-    using DeviceModel::DeviceModel;
-    char* WorkingFolder(char*, size_t) override {
-      errno = ENAMETOOLONG;
-      return nullptr;
-    }
-  } untold(Card(""), &Clock());
+  FolderUntold untold(Card(""), &Clock());
   UseDevice(&untold);
   WriteCardFile("/mnt/sd/game/kept.dat", "kept");
   for (const char* name : {"a.dat", "kept.dat"}) {
@@ -148,6 +151,56 @@ TEST_F(CardWritesTest, AWriteWhoseFolderCannotBeToldIsRefused) {
   }
   UseDevice(&Model());
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/whole.dat"), "w\r\n");
+}
+
+// An INI document and a line file read where the folder cannot be told
+// cannot be put back there after a change of folder: their write-backs are
+// refused as writes that cannot open, at a switch and at the end, and the
+// files of their names in the folder current then stay.
+TEST_F(CardWritesTest, AWriteBackWhoseFolderCannotBeToldIsRefused) {
+  MakeFolder("/mnt/sd/game/deep");
+  for (const bool atTheEnd : {false, true}) {
+    WriteCardFile("/mnt/sd/game/Config.INI", "[L]\r\nLevel=parent folder\r\n");
+    WriteCardFile("/mnt/sd/game/deep/Config.INI", "[L]\r\nLevel=deep folder\r\n");
+    WriteCardFile("/mnt/sd/game/Lines.TXT", "parent folder\r\n");
+    WriteCardFile("/mnt/sd/game/deep/Lines.TXT", "deep folder\r\n");
+    std::filesystem::current_path(Card("/mnt/sd/game/deep"));
+    FolderUntold untold(Card(""), &Clock());
+    UseDevice(&untold);
+    StartCapture();
+    INISELECT("Config.INI");
+    const std::string level = INIVALUE("L", "Level").GetText();
+    INIWRITE("L", "Level", "changed");
+    const std::string line = LINEFILEREAD("Lines.TXT", 0).GetText();
+    LINEFILEWRITE("Lines.TXT", 0, "changed");
+    EndCapture();
+    UseDevice(&Model());
+    EXPECT_EQ(level, "deep folder");
+    EXPECT_EQ(line, "deep folder");
+    std::filesystem::current_path(Card("/mnt/sd/game"));
+    std::string printed;
+    if (atTheEnd) {
+      EXPECT_ENDS(EndProgram());
+      printed = ChildOutput();
+    } else {
+      StartCapture();
+      INISELECT("");
+      LINEFILEREAD("other.txt", 0);
+      printed = EndCapture();
+    }
+    for (const char* name : {"Config.INI", "Lines.TXT"}) {
+      const std::string refused = kNotOpened + "can't write to file: " + name + "\n";
+      EXPECT_NE(printed.find(refused), std::string::npos) << atTheEnd << printed;
+    }
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/Config.INI"), "[L]\r\nLevel=parent folder\r\n") << atTheEnd;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/deep/Config.INI"), "[L]\r\nLevel=deep folder\r\n");
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/Lines.TXT"), "parent folder\r\n") << atTheEnd;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/deep/Lines.TXT"), "deep folder\r\n") << atTheEnd;
+    EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{"Config.INI", "Lines.TXT", "deep"}));
+    StartCapture();
+    EngineUnitInit::SetUp();  // after the end in a child: refused here once more
+    EndCapture();
+  }
 }
 
 // The handheld takes '\' as a character of a name, never as a folder's
