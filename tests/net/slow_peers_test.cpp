@@ -346,11 +346,10 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   ExpectNoPassHeld(pingPong.Trips(), host->timings.stallLimitMs / 1000.0);
 }
 
-TEST_F(SlowPeers, AConnectionIsLetGoOnceItsBufferPassesTheBoundAndNotBefore) {
+TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakesNothingIsLetGo) {
   ScriptedNlBackEnd backEnd;
   UseNlBackEnd(&backEnd);
   HostedSession host;
-  host->timings.stallLimitMs = 600000;  // the bound alone lets it go
   ASSERT_TRUE(host.Host());
   ScriptedPeer sender, victim;
   ASSERT_TRUE(sender.Connect(host.Port()));
@@ -363,21 +362,21 @@ TEST_F(SlowPeers, AConnectionIsLetGoOnceItsBufferPassesTheBoundAndNotBefore) {
   }
   // The victim's socket takes nothing from here on.
   backEnd.ScriptWrites(victimConnection, std::vector<int32_t>(2000000, 0));
-  const auto players = [&] {
-    NetPacket answer;
-    EXPECT_TRUE(sender.Send(MakePacket(MsgCountPlayers, kServerId, from)));
-    EXPECT_TRUE(sender.ReceiveType(MsgCountPlayers, &answer));
-    return PacketInteger(answer);
-  };
-  // Messages of 1,024 wire bytes, exactly the bound's worth: it is kept.
+  // Messages of 1,024 wire bytes, exactly the bound's worth, then one
+  // more: it waits, and the sender's request behind it waits too.
   const std::string text(1024 - kNetHeaderSize, 'v');
   for (size_t i = 0; i < kConnectionBufferBytes / 1024; ++i) {
     ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, text)));
   }
-  EXPECT_EQ(players(), 2);
-  // One byte more than the bound: let go, with its player.
   ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, "v")));
-  EXPECT_EQ(players(), 1);
+  const uint64_t sent = host.Passes();
+  ASSERT_TRUE(sender.Send(MakePacket(MsgCountPlayers, kServerId, from)));
+  NetPacket answer;
+  ASSERT_TRUE(sender.ReceiveType(MsgCountPlayers, &answer, 30000));
+  // Answered once the victim was let go for taking nothing, its socket
+  // offered pass after pass; the sender was not.
+  EXPECT_EQ(PacketInteger(answer), 1);
+  EXPECT_GE(host.Passes() - sent, 3u);
   UseNlBackEnd(nullptr);
 }
 
