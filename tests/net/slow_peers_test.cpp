@@ -380,7 +380,7 @@ TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakes
   UseNlBackEnd(nullptr);
 }
 
-TEST_F(SlowPeers, AProgramWhoseHostStopsReadingNeverWaitsToSend) {
+TEST_F(SlowPeers, AProgramWhoseHostStopsReadingWaitsNoLongerThanTheStallLimitToSend) {
   ScriptedNlBackEnd backEnd;
   UseNlBackEnd(&backEnd);
   std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
@@ -389,12 +389,15 @@ TEST_F(SlowPeers, AProgramWhoseHostStopsReadingNeverWaitsToSend) {
   ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
 
   // The host stops reading: the program's connection takes nothing for
-  // the next hundred writes.
-  constexpr int32_t kBusy = 100;
+  // the next 300 writes, longer than a send waits.
+  client->timings.stallLimitMs = 20;
+  constexpr int32_t kBusy = 300;
   backEnd.ScriptWrites(client->ownSocket, std::vector<int32_t>(kBusy, 0));
   const int32_t writes = backEnd.ScriptedWriteCount();
   EXPECT_FALSE(SendTextMessage(*client, 201, 300, "no room"));
-  EXPECT_EQ(backEnd.ScriptedWriteCount() - writes, 1);  // tried once, not waited for
+  const int32_t tried = backEnd.ScriptedWriteCount() - writes;
+  EXPECT_GE(tried, 1);
+  EXPECT_LT(tried, kBusy / 2);  // given up while the host still took nothing
 
   // Two players added meanwhile: the worker tries their joins once a pass
   // and goes on; they go out in their order once the host reads again.
@@ -408,7 +411,7 @@ TEST_F(SlowPeers, AProgramWhoseHostStopsReadingNeverWaitsToSend) {
   NetPacket join;
   ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
   EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "first");
-  EXPECT_GE(client->passes.load() - passes, static_cast<uint64_t>(kBusy - 2));
+  EXPECT_GE(client->passes.load() - passes, static_cast<uint64_t>(kBusy / 2 - 2));
   ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
   ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
   EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "second");
