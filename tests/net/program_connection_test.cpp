@@ -119,4 +119,25 @@ TEST_F(ProgramConnection, AProgramItsHostLetGoKnowsAtOnce) {
   UseNlBackEnd(nullptr);
 }
 
+TEST_F(ProgramConnection, ALeaveThatFindsTheConnectionBusyGoesOutLater) {
+  ScriptedNlBackEnd backEnd;
+  UseNlBackEnd(&backEnd);
+  std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
+  ScriptedPeer server;
+  JoinScriptedServer(*client, server, 200);
+  client->timings.checkCount = 50;
+  EXPECT_EQ(AddLocalPlayer(*client, "A"), -1);  // its join is not answered in time
+  NetPacket packet;
+  ASSERT_TRUE(server.ReceiveType(MsgJoin, &packet));
+  // A's reply comes late, while the program's connection is busy: the
+  // leave for its id waits for room.
+  backEnd.ScriptWrites(client->ownSocket, {0, 0, 0});
+  const int32_t before = backEnd.ScriptedWriteCount();
+  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 201, kServerId)));
+  ASSERT_TRUE(WaitUntil([&] { return backEnd.ScriptedWriteCount() - before == 3; }));
+  ASSERT_TRUE(server.ReceiveType(MsgLeave, &packet));
+  EXPECT_EQ(packet.sender, 201);
+  UseNlBackEnd(nullptr);
+}
+
 }  // namespace

@@ -172,6 +172,9 @@ TEST_P(BurstAtAReader, TheReaderStaysAndGetsEveryCopyInOrderWhileADeafOneIsLetGo
   const bool all = WaitUntil([&] { return reading.Count() >= expected || reading.Ended(); }, 30000);
   // The deaf one takes nothing: let go, and its going holds up nobody.
   EXPECT_TRUE(WaitUntil([&] { return host.RemoteCount() <= burst.readerPlayers + burst.senders; }, 30000));
+  // Its connection is closed: it reads the end after what came.
+  char bytes[4096];
+  EXPECT_TRUE(WaitUntil([&] { return recv(deaf, bytes, sizeof bytes, MSG_DONTWAIT) == 0; }, 30000));
   reading.Stop();
   EXPECT_TRUE(all);
   EXPECT_FALSE(reading.Ended());

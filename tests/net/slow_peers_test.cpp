@@ -307,8 +307,11 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   ScriptedPeer a, b, caster;
   for (ScriptedPeer* peer : {&a, &b, &caster}) ASSERT_TRUE(peer->Connect(host.Port()));
   const int32_t idA = a.Join("A"), idB = b.Join("B"), idCaster = caster.Join("caster");
+  // A second watcher, the last in the list: past the copies of one pass.
+  const int32_t lastWatcher = AddLocalPlayer(*host, "last watcher");
+  ASSERT_GT(lastWatcher, 0);
   const int32_t recipients = host.RemoteCount() - 1;
-  ASSERT_EQ(recipients, 403);
+  ASSERT_EQ(recipients, 404);
 
   PingPong pingPong(host, a, b, idA, idB);
   // Broadcasts as fast as the host takes them, until the watcher has a few
@@ -324,6 +327,11 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   casting = false;
   broadcaster.join();
   pingPong.Stop();
+  // The last watcher gets every broadcast the first got, in order.
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, lastWatcher) >= QueuedCount(*host, watcher); }));
+  const std::vector<std::string> last = QueuedTexts(*host, lastWatcher);
+  ASSERT_GE(last.size(), static_cast<size_t>(kBroadcasts));
+  for (size_t i = 0; i < last.size(); ++i) ASSERT_EQ(last[i], "b:" + std::to_string(i));
 
   // In the order sent, none missing; and no more of them in one pass than
   // the copies a pass makes for one sender allow.
@@ -377,6 +385,67 @@ TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakes
   // offered pass after pass; the sender was not.
   EXPECT_EQ(PacketInteger(answer), 1);
   EXPECT_GE(host.Passes() - sent, 3u);
+  UseNlBackEnd(nullptr);
+}
+
+// A sender and a receiver on a host whose writes to the receiver follow a
+// script; the receiver's copies are 1,017 wire bytes each.
+struct ScriptedReceiver {
+  void Start(ScriptedNlBackEnd& backEnd, int32_t stallLimitMs) {
+    UseNlBackEnd(&backEnd);
+    host->timings.stallLimitMs = stallLimitMs;
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(sender.Connect(host.Port()));
+    ASSERT_TRUE(receiver.Connect(host.Port()));
+    from = sender.Join("sender");
+    to = receiver.Join("receiver");
+    SessionLock hold(*host);
+    connection = host->remotePlayers.Find(to)->socket;
+  }
+  bool Send(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!sender.Send(MakePacket(MsgData, to, from, std::string(1000, 'r')))) return false;
+    }
+    return true;
+  }
+  HostedSession host;
+  ScriptedPeer sender, receiver;
+  int32_t from = 0, to = 0;
+  NlSocket connection = kNlInvalid;
+};
+
+TEST_F(SlowPeers, AConnectionThatTakesAPacketEveryPassStaysPastTheStallLimit) {
+  ScriptedNlBackEnd backEnd;
+  ScriptedReceiver setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 50));
+  // One packet taken a pass, the next refused: 300 passes to drain, far
+  // past the stall limit, yet it takes something every time.
+  constexpr int kPackets = 300;
+  std::vector<int32_t> answers;
+  for (int i = 0; i < kPackets; ++i) answers.insert(answers.end(), {1017, 0});
+  const int32_t before = backEnd.ScriptedWriteCount();
+  backEnd.ScriptWrites(setup.connection, answers);
+  ASSERT_TRUE(setup.Send(kPackets));
+  ASSERT_TRUE(WaitUntil([&] {
+    return backEnd.ScriptedWriteCount() - before == 2 * kPackets - 1 || setup.host.RemoteCount() < 2;
+  }, 60000));
+  EXPECT_EQ(setup.host.RemoteCount(), 2);
+  UseNlBackEnd(nullptr);
+}
+
+TEST_F(SlowPeers, AnIdleConnectionsStallClockStartsAtItsFirstPacket) {
+  ScriptedNlBackEnd backEnd;
+  ScriptedReceiver setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 200));
+  // Idle longer than the stall limit; then its first write finds the
+  // socket busy for a few passes, and it takes the rest.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const int32_t before = backEnd.ScriptedWriteCount();
+  backEnd.ScriptWrites(setup.connection, {0, 0, 0, 0, 0});
+  ASSERT_TRUE(setup.Send(1));
+  ASSERT_TRUE(WaitUntil([&] { return backEnd.ScriptedWriteCount() - before == 5; }));
+  ASSERT_TRUE(setup.host.WaitPasses(3));
+  EXPECT_EQ(setup.host.RemoteCount(), 2);
   UseNlBackEnd(nullptr);
 }
 
