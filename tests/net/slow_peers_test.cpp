@@ -333,6 +333,43 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   EXPECT_GE(pingPong.Trips().size(), 10u);
 }
 
+TEST_F(SlowPeers, ABroadcastersPacketsAreReadNoFasterThanTheyAreServed) {
+  ScriptedNlBackEnd backEnd;
+  UseNlBackEnd(&backEnd);
+  {
+    HostedSession host;
+    ASSERT_TRUE(host.Host());
+    Crowd crowds[2];
+    for (Crowd& crowd : crowds) ASSERT_TRUE(crowd.Join(host.Port(), 200));
+    ScriptedPeer caster;
+    ASSERT_TRUE(caster.Connect(host.Port()));
+    const int32_t idCaster = caster.Join("caster");
+    NlSocket connection = kNlInvalid;
+    {
+      SessionLock hold(*host);
+      connection = host->remotePlayers.Find(idCaster)->socket;
+    }
+    // Broadcasts to 400 players waiting on the caster's connection: each
+    // takes two passes to serve, so the host reads about one a pass once
+    // the packets it may hold wait.
+    constexpr size_t kWaiting = 1000;
+    std::vector<ScriptedNlBackEnd::Read> reads;
+    for (size_t i = 0; i < kWaiting; ++i) {
+      reads.push_back({WireBytes(MakePacket(MsgData, kEveryPlayer, idCaster, "b:" + std::to_string(i)))});
+    }
+    const uint64_t from = host.Passes();
+    backEnd.ScriptReads(connection, reads);
+    ASSERT_TRUE(caster.Send(MakePacket(MsgData, kEveryPlayer, idCaster, "real")));  // the socket polls ready
+    ASSERT_TRUE(host.WaitPasses(10));
+    const size_t read = kWaiting - backEnd.ScriptedReadsLeft(connection);
+    const uint64_t passes = host.Passes() - from;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(read, kMaxReadsPerPass + 2 * passes + 2) << passes << " passes";
+    caster.Close();
+  }
+  UseNlBackEnd(nullptr);
+}
+
 TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakesNothingIsLetGo) {
   ScriptedNlBackEnd backEnd;
   UseNlBackEnd(&backEnd);
