@@ -88,6 +88,8 @@ class PingPong {
   };
   // After Stop.
   const std::vector<Trip>& Trips() const { return trips_; }
+  // Round trips made so far, while it runs.
+  size_t TripCount() const { return tripCount_; }
   bool Lost() const { return lost_; }
 
  private:
@@ -120,6 +122,7 @@ class PingPong {
         return;
       }
       trips_.push_back({sent, Seconds(sent, Clock::now()), host_.Passes() - passes});
+      ++tripCount_;
     }
   }
 
@@ -129,6 +132,7 @@ class PingPong {
   int32_t idA_, idB_;
   std::atomic<bool> running_{true};
   std::vector<Trip> trips_;
+  std::atomic<size_t> tripCount_{0};
   std::atomic<bool> lost_{false};
   std::thread echo_, pinger_;
 };
@@ -296,7 +300,7 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
 
   PingPong pingPong(host, a, b, idA, idB);
   // Broadcasts as fast as the host takes them, until the watcher has a few
-  // hundred (within its queue: none may be dropped).
+  // hundred and the two players made their round trips meanwhile.
   constexpr int kBroadcasts = 300;
   std::atomic<bool> casting{true};
   std::thread broadcaster([&] {
@@ -304,7 +308,8 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
       if (!caster.Send(MakePacket(MsgData, kEveryPlayer, idCaster, "b:" + std::to_string(i)))) break;
     }
   });
-  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, watcher) >= kBroadcasts; }, 60000));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return QueuedCount(*host, watcher) >= kBroadcasts && pingPong.TripCount() >= 10; }, 60000));
   casting = false;
   broadcaster.join();
   pingPong.Stop();
