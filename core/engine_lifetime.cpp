@@ -24,7 +24,11 @@ void RunEndSequence() {
   endUnderway = true;
   ShutdownEngine();
   if (engineSettings.debugMode != 0) WriteEndRecord();
-  std::fflush(nullptr);
+  // What the program printed goes out now. Files go out through their own
+  // closes, which say when the card refuses them: a flush of every stream
+  // here would lose such a failure before the files are written back.
+  std::fflush(stdout);
+  std::fflush(stderr);
   if (engineSettings.leaveRoutine) engineSettings.leaveRoutine();
 }
 

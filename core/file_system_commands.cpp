@@ -33,7 +33,7 @@ double FILEEXISTS(const BasicString& name) {
   return file ? 1 : 0;
 }
 
-void FILEDELETE(const BasicString& name) { DeleteFileByName(name.GetText()); }
+void FILEDELETE(const BasicString& name) { DeleteFileOrEmptyFolder(name.GetText()); }
 
 void FILECOPY(const BasicString& source, const BasicString& target) {
   SystemFile* from = OpenFileForReading(source.GetText());

@@ -48,6 +48,10 @@ bool CloseFile(SystemFile* file);
 bool SameFile(SystemFile* a, SystemFile* b);
 
 bool DeleteFileByName(const char* name);
+// FILEDELETE's deletion: a file as DeleteFileByName deletes it, or else an
+// empty folder, named with a '/' at its end or not (the handheld's remove()
+// takes both). A link named as a folder ("lnk/") is neither.
+bool DeleteFileOrEmptyFolder(const char* name);
 // Whether deleting name (DeleteFileByName) and creating it anew
 // (CreateFileAnew) would remove or empty the open file: by the name itself,
 // its case twin, a hard link or a link to its folder. A link named last is

@@ -2,9 +2,11 @@
 // What loading a model builds, in bytes, as the engine counts it against
 // the bound of a model and of a world: its frames and their packed
 // records, the records the text form unpacks while it reads, the
-// triangles, and what the back end makes to draw them. Everything a load
-// builds counts, also what it frees again on the way, so what a load holds
-// at once stays below its count.
+// triangles, and what the back end makes to draw them. A load is counted
+// at everything it builds, also what it frees again on the way, so what it
+// holds at once stays below its count; what the model holds once loaded is
+// that less what the load freed (the unpacked records, and the floats a
+// back end compiles the largest frame from).
 
 #include <cstdint>
 
@@ -44,21 +46,38 @@ constexpr int64_t AddProduct(int64_t total, int64_t count, int64_t each) {
 
 }  // namespace model_build_detail
 
-// The bytes, INT64_MAX when more than that. A frame keeps its record, two
-// blocks (its packed records, its triangles with room for two corners of an
-// unfinished one) and a third while read from text (its unpacked records).
-constexpr int64_t ModelBuildBytes(const ModelShape& shape, const DrawDataBytes& drawData) {
+// What the model holds once loaded, INT64_MAX when more than that. A frame
+// keeps its record and two blocks (its packed records, its triangles with
+// room for two corners of an unfinished one).
+constexpr int64_t ModelHeldBytes(const ModelShape& shape, const DrawDataBytes& drawData) {
   using model_build_detail::AddProduct;
   constexpr int64_t kVertex = sizeof(MeshVertex);
-  const int64_t frame = int64_t{sizeof(MeshFrame)} + 2 * kBlockBytes + 2 * kVertex +
-                        (shape.unpacksRecords ? kBlockBytes : 0) + drawData.perFrame;
-  const int64_t record = int64_t{sizeof(PackedVertex)} + (shape.unpacksRecords ? kVertex : 0);
+  const int64_t frame = int64_t{sizeof(MeshFrame)} + 2 * kBlockBytes + 2 * kVertex + drawData.perFrame;
   int64_t bytes = int64_t{sizeof(MeshObjectX)} + 4 * kBlockBytes + drawData.perMesh;
   bytes = AddProduct(bytes, shape.tableEntries, 4);
   bytes = AddProduct(bytes, shape.frames, frame);
-  bytes = AddProduct(bytes, shape.records, record);
-  bytes = AddProduct(bytes, shape.triangles, 3 * (kVertex + drawData.perCorner));
+  bytes = AddProduct(bytes, shape.records, int64_t{sizeof(PackedVertex)});
+  return AddProduct(bytes, shape.triangles, 3 * (kVertex + drawData.perCorner));
+}
+
+// What the load builds beside what the model holds and frees before it
+// ends: read from text, every record unpacked and a block a frame for
+// them; the floats the back end compiles the largest frame from.
+constexpr int64_t ModelPassingBytes(const ModelShape& shape, const DrawDataBytes& drawData) {
+  using model_build_detail::AddProduct;
+  int64_t bytes = 0;
+  if (shape.unpacksRecords) {
+    bytes = AddProduct(bytes, shape.frames, kBlockBytes);
+    bytes = AddProduct(bytes, shape.records, int64_t{sizeof(MeshVertex)});
+  }
   return AddProduct(bytes, shape.largestFrameTriangles, 3 * drawData.perLargestFrameCorner);
+}
+
+// Everything the load builds: what the model holds and what passes, INT64_MAX
+// when more than that.
+constexpr int64_t ModelBuildBytes(const ModelShape& shape, const DrawDataBytes& drawData) {
+  return model_build_detail::AddProduct(ModelHeldBytes(shape, drawData), 1,
+                                        ModelPassingBytes(shape, drawData));
 }
 
 // What loading the read mesh builds: its frames, packed records, the

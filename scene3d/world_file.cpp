@@ -75,12 +75,12 @@ class WorldPictureRoom final : public ImageRoom {
  public:
   WorldPictureRoom(const Zuvazede3Z& scene, int64_t room) : scene_(scene), room_(room) {}
   bool Fits(int64_t width, int64_t height) const override {
-    bytes = scene_.WorldTextureBytes(width, height);
-    refused = bytes > room_;
+    held = scene_.WorldTextureHeldBytes(width, height);
+    refused = scene_.WorldTextureBytes(width, height) > room_;
     return !refused;
   }
 
-  mutable int64_t bytes = 0;  // the picture's, once asked
+  mutable int64_t held = 0;  // the picture's texture, once asked
   mutable bool refused = false;
 
  private:
@@ -106,17 +106,19 @@ bool Zuvazede3Z::LoadWorldFile(const char* path, ObjectSlot& slot, int32_t keyCo
     for (int32_t i = 0; i < textureCount; ++i) slot.textures.items[i] = 0;
     slot.textures.count = textureCount;
   }
-  // What the entries build together, pictures and models, stays within
-  // one bound: an entry past what is left of it is refused and the world
-  // goes on without it.
-  int64_t room = BuildLimit();
+  // What the entries hold together, pictures and models as loaded, stays
+  // within the world's bound, each entry checked against what is left for
+  // all it builds while it loads; an entry past that is refused and the
+  // world goes on without it.
+  const int64_t bound = WorldLimit();
+  int64_t held = 0;
   for (int32_t i = 1; i <= slot.textures.count; ++i) {
     if (!ResolveEntry(*document, "textures", i, path, folderLength, resolved)) continue;
     RgbaImage image;
-    const WorldPictureRoom pictureRoom(*this, room);
+    const WorldPictureRoom pictureRoom(*this, bound - held);
     if (ReadImageFile(image, resolved, keyColour, &pictureRoom)) {
       slot.textures[i - 1] = MakeWorldTexture(image);
-      if (slot.textures[i - 1] != 0) room -= pictureRoom.bytes;
+      if (slot.textures[i - 1] != 0) held += pictureRoom.held;
     } else if (pictureRoom.refused) {
       LogModelMallocError(resolved);
     }
@@ -127,17 +129,19 @@ bool Zuvazede3Z::LoadWorldFile(const char* path, ObjectSlot& slot, int32_t keyCo
   for (int32_t i = 1; i <= slot.meshes.count; ++i) {
     MeshObjectX& mesh = slot.meshes[i - 1];
     mesh.Clear(true);
-    // A text model past what is left is refused before it is built.
+    // A model may build what is left, and no more than any model: a text
+    // model past that is refused before it is built.
+    const int64_t left = bound - held;
     if (ResolveEntry(*document, "objects", i, path, folderLength, resolved)) {
-      ReadDddFile(mesh, resolved, false, room < kModelBuildLimit ? room : kModelBuildLimit);
+      ReadDddFile(mesh, resolved, false, left < kModelBuildLimit ? left : kModelBuildLimit);
     }
     mesh.textureA = TextureIndex(*document, i, "ta", slot.textures.count);
     mesh.textureB = TextureIndex(*document, i, "tb", slot.textures.count);
     if (mesh.frames.count == 0) {
       PrepareMesh(mesh);  // nothing read, nothing to count
     } else {
-      const int64_t bytes = PrepareReadMesh(mesh, resolved, room);
-      if (bytes > 0) room -= bytes;
+      const int64_t bytes = PrepareReadMesh(mesh, resolved, left < BuildLimit() ? left : BuildLimit());
+      if (bytes > 0) held += bytes;
     }
   }
   delete document;

@@ -71,8 +71,7 @@ bool Zuvazede3Z::PrepareMesh(MeshObjectX& mesh) {
 }
 
 int64_t Zuvazede3Z::PrepareReadMesh(MeshObjectX& mesh, const char* path, int64_t room) {
-  const int64_t bytes = MeshLoadBytes(mesh);
-  if (bytes <= room && PrepareMesh(mesh)) return bytes;
+  if (MeshLoadBytes(mesh) <= room && PrepareMesh(mesh)) return MeshHeldBytes(mesh);
   LogModelMallocError(path);
   mesh.Clear(true);
   return -1;

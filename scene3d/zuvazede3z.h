@@ -16,6 +16,15 @@
 class ZezaROZaderozi;
 struct RgbaImage;
 
+// What the image readers build to decode a picture, a pixel: its rows as
+// the file holds them (up to 4 bytes) and the picture made of them (4).
+inline constexpr int64_t kDecodingBytesPerPixel = 8;
+
+// What either program gives a world: what two of the largest text models
+// build with nothing made to draw them, about 770 MB. The handheld's own
+// model bound, lists included, is within it.
+inline constexpr int64_t kWorldLimit = 2 * kModelBuildLimit;
+
 inline constexpr int32_t kObjectSlotCount = 4096;
 inline constexpr int32_t kShaderSlotCount = 255;
 inline constexpr int32_t kTransformLevelCount = 16;
@@ -138,10 +147,14 @@ class Zuvazede3Z {
   // A texture of the whole decoded image (linear filtering, no second
   // texture, no normal map) for a world's list; 0 when none could be made.
   virtual uint32_t MakeWorldTexture(const RgbaImage& image) = 0;
-  // What a world's picture of width x height builds, as its bound counts
-  // it: the decoded picture (4 bytes a pixel) and what MakeWorldTexture
-  // makes of it, here a texture of 4 bytes a pixel.
-  virtual int64_t WorldTextureBytes(int64_t width, int64_t height) const { return width * height * 8; }
+  // What loading a world's picture of width x height builds, as the
+  // world's bound counts it: the picture as the readers decode it
+  // (kDecodingBytesPerPixel) and what MakeWorldTexture makes of it.
+  virtual int64_t WorldTextureBytes(int64_t width, int64_t height) const {
+    return width * height * kDecodingBytesPerPixel + WorldTextureHeldBytes(width, height);
+  }
+  // What the world holds of that picture once loaded: its texture.
+  virtual int64_t WorldTextureHeldBytes(int64_t width, int64_t height) const { return width * height * 4; }
   // Deletes textures MakeWorldTexture made; 0 entries are skipped.
   virtual void DeleteWorldTextures(const uint32_t* names, int32_t count) = 0;
   // Multiplies the back end's current matrix by m (column order).
@@ -182,9 +195,9 @@ class Zuvazede3Z {
   // the triangles of a frame or for what the back end derives.
   bool PrepareMesh(MeshObjectX& mesh);
   // PrepareMesh for a mesh read from the file at path when its load builds
-  // at most room bytes (MeshLoadBytes): those bytes. Otherwise, or when the
-  // build fails, -1, the mesh left as a failed read leaves it: "# malloc
-  // error" and the path logged, the mesh emptied.
+  // at most room bytes (MeshLoadBytes): what it holds then (MeshHeldBytes).
+  // Otherwise, or when the build fails, -1, the mesh left as a failed read
+  // leaves it: "# malloc error" and the path logged, the mesh emptied.
   int64_t PrepareReadMesh(MeshObjectX& mesh, const char* path, int64_t room);
   // A mesh's triangles were rebuilt: a back end that draws from data made
   // once per build (the handheld's draw lists) makes it here. False when
@@ -192,12 +205,17 @@ class Zuvazede3Z {
   virtual bool MeshBuilt(MeshObjectX&) { return true; }
   // What MeshBuilt makes for a mesh, as the bounds count it: nothing here.
   virtual DrawDataBytes DrawDataCost() const { return {}; }
-  // The most a model's load may build here, and a world's entries
-  // together: what the largest text model's load builds with what this
-  // back end makes to draw it.
+  // The most a model's load may build here: what the largest text model's
+  // load builds with what this back end makes to draw it.
   virtual int64_t BuildLimit() const { return ModelBuildBytes(kLargestModel, DrawDataCost()); }
+  // The most a world may hold (kWorldLimit): its entries as loaded (models,
+  // textures), and beside them what the entry being loaded builds and frees
+  // again.
+  virtual int64_t WorldLimit() const { return kWorldLimit; }
   // What the load of a read mesh builds here (ModelBuildBytes).
   int64_t MeshLoadBytes(const MeshObject& mesh) const { return ModelBuildBytes(ReadMeshShape(mesh), DrawDataCost()); }
+  // What a read mesh holds here once loaded (ModelHeldBytes).
+  int64_t MeshHeldBytes(const MeshObject& mesh) const { return ModelHeldBytes(ReadMeshShape(mesh), DrawDataCost()); }
 
   // --- Transforms ---
   void ComposeObjectMatrix();

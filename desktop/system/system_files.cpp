@@ -153,6 +153,15 @@ bool DeleteFileByName(const char* name) {
   return deleted;
 }
 
+bool DeleteFileOrEmptyFolder(const char* name) {
+  if (DeleteFileByName(name)) return true;
+  if (!name || !*name) return false;
+  // A link named as a folder is no folder to rmdir (ENOTDIR): it stays.
+  const std::string path = FindExistingName(name);
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && rmdir(path.c_str()) == 0;
+}
+
 bool NameReachesFile(const char* name, SystemFile* file) {
   struct stat named;
   struct stat held;

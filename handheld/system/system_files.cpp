@@ -113,7 +113,10 @@ int64_t FileLength(SystemFile* file) {
 bool CloseFile(SystemFile* file) {
   if (!file) return true;
   // The C library writes what it held back now; a full card refuses it here.
-  const bool closed = std::fclose(file->stream) == 0;
+  // A flush before (a seek, a read) that the card refused dropped what it
+  // held and left only the stream's error mark, which the close must see.
+  const bool clean = std::ferror(file->stream) == 0;
+  const bool closed = std::fclose(file->stream) == 0 && clean;
   delete file;
   return closed;
 }
@@ -129,6 +132,8 @@ bool DeleteFileByName(const char* name) {
   // The name exactly as given: a case twin stays.
   return name && *name && ActiveDevice().RemovePath(name) == 0;
 }
+
+bool DeleteFileOrEmptyFolder(const char* name) { return DeleteFileByName(name); }
 
 bool NameReachesFile(const char* name, SystemFile* file) {
   struct stat held;

@@ -26,10 +26,14 @@ uint32_t GlZuvazede3Z::MakeWorldTexture(const RgbaImage& image) {
 }
 
 int64_t GlZuvazede3Z::WorldTextureBytes(int64_t width, int64_t height) const {
+  return width * height * kDecodingBytesPerPixel + 2 * WorldTextureHeldBytes(width, height);
+}
+
+int64_t GlZuvazede3Z::WorldTextureHeldBytes(int64_t width, int64_t height) const {
   // The readers ask only for pictures of at most 2^24 pixels.
   const int64_t texels = int64_t{TextureSideFor(static_cast<int32_t>(width))} *
                          TextureSideFor(static_cast<int32_t>(height));
-  return width * height * 4 + 2 * texels * 4;
+  return texels * 4;
 }
 
 void GlZuvazede3Z::DeleteWorldTextures(const uint32_t* names, int32_t count) {

@@ -81,9 +81,10 @@ class GlZuvazede3Z : public Zuvazede3Z {
   void BuildCelTexture(MeshObjectX& mesh);
 
   uint32_t MakeWorldTexture(const RgbaImage& image) override;
-  // The decoded picture, the power-of-two texel buffer made of it and the
-  // texture uploaded from that.
+  // The picture as decoded, the power-of-two texel buffer made of it and
+  // the texture uploaded from that; the world keeps the texture.
   int64_t WorldTextureBytes(int64_t width, int64_t height) const override;
+  int64_t WorldTextureHeldBytes(int64_t width, int64_t height) const override;
   void DeleteWorldTextures(const uint32_t* names, int32_t count) override;
   void MultiplyCurrentMatrix(const float* m) override;
 

@@ -54,6 +54,31 @@ TEST_F(FileSystemCommandsTest, SizeAndPresence) {
   EXPECT_FALSE(Exists("five.bin"));
 }
 
+// FILEDELETE takes a file or an empty folder, named with a '/' at its end
+// or not, as the handheld's remove() does; a folder that holds anything
+// stays, and so does a link named as a folder ('/' after it) and what it
+// leads to.
+TEST_F(FileSystemCommandsTest, DeleteTakesAnEmptyFolderAsTheHandheldDoes) {
+  namespace fs = std::filesystem;
+  for (const char* folder : {"empty", "bare", "back"}) fs::create_directory(folder);
+  fs::create_directory("full");
+  WriteFile("full/kept.txt", "kept");
+  fs::create_directory("target");
+  fs::create_directory_symlink("target", "lnk");
+  FILEDELETE("empty/");
+  FILEDELETE("bare");
+  FILEDELETE("back\\");
+  FILEDELETE("full/");
+  FILEDELETE("lnk/");
+  FILEDELETE("lnk/.");
+  EXPECT_FALSE(fs::exists("empty"));
+  EXPECT_FALSE(fs::exists("bare"));
+  EXPECT_FALSE(fs::exists("back"));
+  EXPECT_EQ(ReadFile("full/kept.txt"), "kept");
+  EXPECT_TRUE(fs::is_symlink("lnk"));
+  EXPECT_TRUE(fs::is_directory("target"));
+}
+
 TEST_F(FileSystemCommandsTest, CopyReplacesTheTargetOrLeavesItAlone) {
   WriteFile("target.txt", "old target");
   FILECOPY("missing.txt", "target.txt");

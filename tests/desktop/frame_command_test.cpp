@@ -2,13 +2,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
 
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
+#include "core/file_channel.h"
 #include "core/runtime_error.h"
 #include "desktop/engine_startup.h"
 #include "desktop/frame_commands.h"
@@ -268,6 +271,47 @@ TEST_F(ProgramEndTest, TheEscapeKeyRecordsANormalEnd) {
       },
       testing::ExitedWithCode(0), "");
   EXPECT_EQ(ErrorLogText(), EndRecord(0, 6));
+}
+
+// Every end, the window's closing too, writes an open channel's file back
+// whole where it was opened, and leaves nothing beside it. The desktop's
+// writes are not held back: one the disk refuses fails at the write itself
+// (error 3, the old file kept), so nothing is left to fail at the end.
+TEST_F(ProgramEndTest, EveryEndWritesAnOpenChannelBackWhole) {
+  const std::string name = folder + "/keep.dat";
+  struct End {
+    const char* name;
+    void (*run)(OffscreenPlatform*);
+  } ends[] = {
+      {"ENDPROGRAM", [](OffscreenPlatform*) { ENDPROGRAM(); }},
+      {"fatal error", [](OffscreenPlatform*) { FatalRuntimeError(kErrorBadIndex); }},
+      {"window closed",
+       [](OffscreenPlatform* p) {
+         p->QueueMessage(WindowMessage::kClose);
+         SHOWFRAME();
+       }},
+  };
+  for (const End& end : ends) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << "old keep\r\n";
+    EXPECT_EXIT(
+        {
+          Start();
+          if (FILEOPEN(1, name.c_str(), 0) != 1) std::_Exit(76);
+          FILEWRITELINE(1, "new line");
+          end.run(platform);
+        },
+        testing::ExitedWithCode(0), "")
+        << end.name;
+    std::ifstream in(name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "new line\r\n")
+        << end.name;
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      entries.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{"keep.dat"}) << end.name;
+  }
 }
 
 TEST_F(ProgramEndTest, EndAndRunStartsTheOtherProgramWithoutAnEndRecord) {

@@ -39,6 +39,8 @@ class SpriteDrawingTest : public DrawingFixture {
         if ((px < x || px >= x + w || py < y || py >= y + h) && screen.Colour(px, py) != 0) ++count;
     return count;
   }
+  // Loads a 3 x 2 strip of w x h frames of PatternTexel as sprite n.
+  void LoadPatternStrip(int32_t n, int32_t w, int32_t h);
 };
 
 const Rows kArrow = {"RRGG",  //
@@ -329,27 +331,36 @@ TEST_F(SpriteDrawingTest, PlainAndWholeStepFramesShowEveryTexelInItsPlace) {
   }
 }
 
+void SpriteDrawingTest::LoadPatternStrip(int32_t n, int32_t w, int32_t h) {
+  Rows strip;
+  for (int32_t y = 0; y < 2 * h; ++y) {
+    std::string row;
+    for (int32_t x = 0; x < 3 * w; ++x) row += PatternTexel(x / w + 3 * (y / h), x % w, y % h);
+    strip.push_back(row);
+  }
+  ASSERT_EQ(LOADFRAMESTRIP(WritePicture("pattern.bmp", strip).c_str(), n, w, h), 1.0);
+}
+
 // A frame turned by 0 at zoom 1, or stretched to its own size, is the
 // blit's picture, smoothed or not: every edge texel whole and in place, no
 // texel of a neighbour. Frames of 16 fill their texture; frames of 13 leave
-// part of it bare.
+// part of it bare; frames wider than tall, or taller than wide, cut each
+// side by its own length.
 TEST_F(SpriteDrawingTest, FramesAtTheirOwnSizeDrawTheBlitsPixels) {
-  for (int32_t side : {16, 13}) {
-    Rows strip;
-    for (int32_t y = 0; y < 2 * side; ++y) {
-      std::string row;
-      for (int32_t x = 0; x < 3 * side; ++x)
-        row += PatternTexel(x / side + 3 * (y / side), x % side, y % side);
-      strip.push_back(row);
-    }
-    ASSERT_EQ(LOADFRAMESTRIP(WritePicture("pattern.bmp", strip).c_str(), 15, side, side), 1.0);
+  struct Size {
+    int32_t w, h;
+  };
+  for (const Size size : {Size{16, 16}, Size{13, 13}, Size{16, 8}, Size{8, 16}, Size{13, 7}}) {
+    const int32_t w = size.w, h = size.h;
+    LoadPatternStrip(15, w, h);
+    if (HasFatalFailure()) return;
     struct Case {
       const char* name;
       std::function<void(int32_t, double)> draw;
     };
     const Case cases[] = {
         {"turned", [](int32_t k, double x) { BLITFRAMEROTOZOOM(15, k, x, 80, 0, 1); }},
-        {"stretched", [side](int32_t k, double x) { BLITFRAMESTRETCHED(15, k, x, 80, side, side); }},
+        {"stretched", [w, h](int32_t k, double x) { BLITFRAMESTRETCHED(15, k, x, 80, w, h); }},
     };
     for (double smoothing : {1.0, 0.0}) {
       for (const Case& c : cases) {
@@ -372,8 +383,53 @@ TEST_F(SpriteDrawingTest, FramesAtTheirOwnSizeDrawTheBlitsPixels) {
             worst = std::max(worst, pixels);
           }
         }
-        EXPECT_EQ(differ, 0) << c.name << " " << side << " x " << side << ", smoothing " << smoothing
-                             << ": at most " << worst << " of " << side * side << " pixels differ";
+        EXPECT_EQ(differ, 0) << c.name << " " << w << " x " << h << ", smoothing " << smoothing
+                             << ": at most " << worst << " of " << w * h << " pixels differ";
+      }
+    }
+  }
+}
+
+// Smoothed at their own size, frames wider than tall and taller than wide
+// show every texel whole in its place turned by quarter turns or mirrored
+// either way: each side is cut by the frame's own length along it, wherever
+// the turn puts it on the screen.
+TEST_F(SpriteDrawingTest, SmoothedOblongFramesTurnedOrMirroredShowEveryTexelInItsPlace) {
+  struct Size {
+    int32_t w, h;
+  };
+  for (const Size size : {Size{16, 8}, Size{8, 16}, Size{13, 7}}) {
+    const int32_t w = size.w, h = size.h;
+    LoadPatternStrip(16, w, h);
+    if (HasFatalFailure()) return;
+    struct Case {
+      const char* name;
+      std::function<void(int32_t)> draw;
+      int32_t left, top, w, h;
+      std::function<std::pair<int32_t, int32_t>(int32_t, int32_t)> at;
+    };
+    // Turned a quarter, the frame keeps its centre (100 + w / 2, 100 + h / 2).
+    const int32_t left = 100 + w / 2 - h / 2, top = 100 + h / 2 - w / 2;
+    const Case cases[] = {
+        {"turned 90", [](int32_t k) { BLITFRAMEROTOZOOM(16, k, 100, 100, 90, 1); }, left, top, h, w,
+         [w](int32_t px, int32_t py) { return std::pair{w - 1 - py, px}; }},
+        {"turned 180", [](int32_t k) { BLITFRAMEROTOZOOM(16, k, 100, 100, 180, 1); }, 100, 100, w, h,
+         [w, h](int32_t px, int32_t py) { return std::pair{w - 1 - px, h - 1 - py}; }},
+        {"turned 270", [](int32_t k) { BLITFRAMEROTOZOOM(16, k, 100, 100, 270, 1); }, left, top, h, w,
+         [h](int32_t px, int32_t py) { return std::pair{py, h - 1 - px}; }},
+        {"mirrored", [w, h](int32_t k) { BLITFRAMESTRETCHED(16, k, 110, 110, -w, h); }, 110 - w, 110, w, h,
+         [w](int32_t px, int32_t py) { return std::pair{w - 1 - px, py}; }},
+        {"flipped", [w, h](int32_t k) { BLITFRAMESTRETCHED(16, k, 110, 110, w, -h); }, 110, 110 - h, w, h,
+         [h](int32_t px, int32_t py) { return std::pair{px, h - 1 - py}; }},
+    };
+    for (const Case& c : cases) {
+      for (int32_t k = 0; k < 6; ++k) {
+        ClearScreen();
+        SETSMOOTHING(1);
+        c.draw(k);
+        EXPECT_EQ(Area(c.left, c.top, c.w, c.h), FrameDrawn(k, c.w, c.h, c.at))
+            << c.name << ", " << w << " x " << h << ", frame " << k;
+        EXPECT_EQ(DrawnOutside(c.left, c.top, c.w, c.h), 0) << c.name << ", " << w << " x " << h << ", frame " << k;
       }
     }
   }

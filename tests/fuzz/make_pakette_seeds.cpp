@@ -36,5 +36,10 @@ int main(int argc, char** argv) {
             PaketteBuilder(true).AddFile("B.TXT", "bee").AddFile("empty.dat", "").Build("prefix"));
   WriteSeed(folder, "entries", "misc/a.png", PaketteBuilder().AddEntry("a.png", 0, 12).Build());
   WriteSeed(folder, "short", "", "pkX\x01");
+  // Of odd length, so it runs with files limited to less than 1,024 bytes,
+  // which its member of 2,000 does not fit.
+  const std::string big = PaketteBuilder().AddFile("a.png", std::string(2000, 'r')).Build();
+  const std::string name = (1 + 5 + big.size()) % 2 == 1 ? "A.PNG" : "xx/A.PNG";
+  WriteSeed(folder, "small disk", name, big);
   return 0;
 }

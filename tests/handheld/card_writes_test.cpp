@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +22,9 @@
 #include "core/file_system_commands.h"
 #include "core/ini_document.h"
 #include "core/line_file_cache.h"
+#include "core/runtime_error.h"
+#include "handheld/display/end_signals.h"
+#include "handheld/handheld_startup.h"
 #include "tests/handheld/card_with_room.h"
 
 namespace {
@@ -219,6 +225,84 @@ TEST_F(CardWritesTest, AFullCardKeepsTheOldFileAndSaysSo) {
   FILECLOSE(1);
   EXPECT_EQ(EndCapture(), "");
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/keep.dat"), "a\r\n");
+}
+
+// A write the card has no room for when the program ends, however it
+// ends, keeps the old file and says so as FILECLOSE does, and the end goes
+// on to the launcher with code 0; a write that just fits lands. The end
+// sequence leaves the channel's stream to its own close, which sees the
+// failure.
+TEST_F(CardWritesTest, AFullCardAtTheEndKeepsTheOldFileAndSaysSo) {
+  struct End {
+    const char* name;
+    std::function<void(DeviceModel&)> run;
+  } ends[] = {
+      {"ENDPROGRAM", [](DeviceModel&) { ENDPROGRAM(); }},
+      {"run-time error", [](DeviceModel&) { FILEOPEN(8, "keep.dat", 1); }},
+      {"signal",
+       [](DeviceModel& card) {
+         FrameSinkList sinks;
+         card.SetFrameSink(&sinks);
+         EndSignals signals([] { ENDPROGRAM(); });
+         signals.Watch(card, sinks);
+         EndSignals::Install();
+         raise(SIGTERM);
+         const std::vector<uint16_t> frame(kDisplayWidth * kDisplayHeight);
+         sinks.ShowFrame(frame.data());
+       }},
+  };
+  const std::string failed = kNotOpened + "can't write to file: keep.dat\n";
+  for (const End& end : ends) {
+    for (const bool launcher : {false, true}) {
+      for (const bool fits : {false, true}) {
+        const std::string which =
+            std::string(end.name) + (launcher ? ", launcher" : ", exit") + (fits ? ", fits" : ", full");
+        WriteCardFile("/mnt/sd/game/keep.dat", "old keep\r\n");
+        std::remove(Card("/device_commands.txt").c_str());
+        if (launcher) {
+          WriteCardFile("/usr/gp2x/gp2xmenu", "");
+        } else {
+          std::filesystem::remove_all(Card("/usr"));
+        }
+        CardWithRoom& card = UseCardWithRoom(fits ? 3 : 2);  // "a\r\n" is 3 bytes
+        EXPECT_ENDS({
+          if (launcher) engineSettings.leaveRoutine = ReturnToLauncher;
+          if (FILEOPEN(1, "keep.dat", 0) != 1) std::_Exit(76);
+          FILEWRITELINE(1, "a");
+          end.run(card);
+        });
+        UseDevice(&Model());
+        EXPECT_EQ(ReadCardFile("/mnt/sd/game/keep.dat"), fits ? "a\r\n" : "old keep\r\n") << which;
+        EXPECT_EQ(ChildOutput().find(failed) != std::string::npos, !fits) << which << "\n" << ChildOutput();
+        EXPECT_EQ(Entries("/mnt/sd/game"), std::vector<std::string>{"keep.dat"}) << which;
+        if (launcher) {
+          const std::vector<std::string> record = Record();
+          EXPECT_TRUE(!record.empty() && record.back() == "exec: gp2xmenu gp2xmenu (started)") << which;
+        }
+      }
+    }
+  }
+}
+
+// A stream the C library flushed before its close (as a read on a write
+// channel does) keeps that flush's failure for the close: the write fails
+// as at FILECLOSE and the old file stays.
+TEST_F(CardWritesTest, AFailedFlushBeforeTheCloseStillFailsTheWrite) {
+  WriteCardFile("/mnt/sd/game/keep.dat", "0123456789");
+  UseCardWithRoom(2);
+  engineSettings.debugMode = 1;
+  EXPECT_ENDS({
+    if (FILEOPEN(1, "keep.dat", 0) != 1) std::_Exit(76);
+    FILEWRITELINE(1, "a");
+    double value = 0;
+    FILEREADBYTE(1, &value);
+  });
+  engineSettings.debugMode = 0;
+  EXPECT_NE(ChildOutput().find("-End On Line\n3\n"), std::string::npos) << ChildOutput();
+  EXPECT_NE(ChildOutput().find(kNotOpened + "can't write to file: keep.dat\n"), std::string::npos)
+      << ChildOutput();
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/keep.dat"), "0123456789");
+  EXPECT_EQ(Entries("/mnt/sd/game"), std::vector<std::string>{"keep.dat"});
 }
 
 // Opening a channel again closes what it wrote: a close the card has no

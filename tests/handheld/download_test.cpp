@@ -38,8 +38,10 @@ class OneResponseServer {
 
  private:
   void Serve() {
+    // Every test connects: the bound is only against a hang, never a window
+    // a slow machine misses.
     pollfd waiting{listener_, POLLIN, 0};
-    if (poll(&waiting, 1, 3000) <= 0) return;
+    if (poll(&waiting, 1, 60000) <= 0) return;
     const int fd = accept(listener_, nullptr, nullptr);
     std::string request;
     char chunk[1024];

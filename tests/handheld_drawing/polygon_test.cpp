@@ -199,16 +199,20 @@ TEST_F(NumberedStripTest, UnturnedFramesAreTheirTexelsInPlace) {
 
 // A frame turned by 0 at zoom 1, or stretched to its own size, draws the
 // plain frame draw's pixels, smoothing asked for or not, for frames of 16
-// and 13, at whole positions (the plain draw truncates a fraction where
-// the others round it up).
+// and 13, and wider than tall or taller than wide, at whole positions (the
+// plain draw truncates a fraction where the others round it up).
 TEST_F(DrawingTest, FramesAtTheirOwnSizeDrawThePlainFramesPixels) {
   constexpr int32_t kStrip = 14;
-  for (int32_t side : {16, 13}) {
-    MakeSprite(kStrip, 3 * side, 2 * side, [side](int32_t x, int32_t y) {
-      const int32_t frame = x / side + 3 * (y / side);
-      return static_cast<uint32_t>(0x030201 * (1 + x % side + 17 * (y % side)) + 0x400000 * frame);
+  struct Size {
+    int32_t w, h;
+  };
+  for (const Size size : {Size{16, 16}, Size{13, 13}, Size{16, 8}, Size{8, 16}, Size{13, 7}}) {
+    const int32_t w = size.w, h = size.h;
+    MakeSprite(kStrip, 3 * w, 2 * h, [w, h](int32_t x, int32_t y) {
+      const int32_t frame = x / w + 3 * (y / h);
+      return static_cast<uint32_t>(0x030201 * (1 + x % w + 17 * (y % h)) + 0x400000 * frame);
     });
-    renderer->SetAnimFrameSize(kStrip, side, side);
+    renderer->SetAnimFrameSize(kStrip, w, h);
     for (bool smoothing : {true, false}) {
       renderer->SetSmoothing(smoothing);
       int32_t differ = 0;
@@ -217,16 +221,16 @@ TEST_F(DrawingTest, FramesAtTheirOwnSizeDrawThePlainFramesPixels) {
           Fill(kBackdrop);
           renderer->DrawAnimFrame(kStrip, k, x, 80);
           const std::vector<uint16_t> plain = Screen();
-          ASSERT_EQ(Drawn(), side * side);
+          ASSERT_EQ(Drawn(), w * h);
           Fill(kBackdrop);
           renderer->DrawAnimFrameRotoZoom(kStrip, k, x, 80, 0, 1);
           const std::vector<uint16_t> turned = Screen();
           Fill(kBackdrop);
-          renderer->DrawAnimFrameStretched(kStrip, k, x, 80, static_cast<float>(side), static_cast<float>(side));
+          renderer->DrawAnimFrameStretched(kStrip, k, x, 80, static_cast<float>(w), static_cast<float>(h));
           for (size_t i = 0; i < plain.size(); ++i) differ += (turned[i] != plain[i]) + (Buffer()[i] != plain[i]);
         }
       }
-      EXPECT_EQ(differ, 0) << side << " x " << side << ", smoothing " << smoothing;
+      EXPECT_EQ(differ, 0) << w << " x " << h << ", smoothing " << smoothing;
     }
   }
 }

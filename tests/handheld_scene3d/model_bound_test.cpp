@@ -77,6 +77,45 @@ TEST_F(ModelBound, AModelOfManySmallFramesTakesNoMoreThanItsCount) {
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"# malloc error", Path("more.ddd")}));
 }
 
+// The largest text model, from which the bound is defined: 2^20 records,
+// one fan of 2^20 - 1 corners over three vertices. It loads here with every
+// list, within what it is counted at, which is within the bound.
+TEST_F(ModelBound, TheLargestTextModelLoads) {
+  constexpr int32_t kCorners = (1 << 20) - 1;
+  std::string text = "DDDA 1.0 0 1 1 1 1 " + std::to_string(kCorners);
+  text.reserve(static_cast<size_t>(kCorners) * 4 + 64);
+  for (int32_t i = 0; i < kCorners; ++i) text += i % 3 == 0 ? " 0 0" : i % 3 == 1 ? " 1 0" : " 2 0";
+  text += " 1 3 0 0 0 1 0 0 0 1 0";
+  WriteFile(Path("fan.ddd"), text);
+  const std::string said = LineFromChild([&] {
+    PeakMemory peak;
+    if (!peak.Start()) return std::string("no peak");
+    const double loaded = LOADOBJECT(Path("fan.ddd").c_str(), 1);
+    const int64_t rise = peak.Rise();
+    if (loaded != 1.0) return std::string("not loaded");
+    MeshObjectX& mesh = scene.slots[1].meshes[0];
+    const FixedGlMeshDrawData* data = FixedGlMeshDrawData::Current(mesh);
+    const int32_t listed = data ? swr::Context().drawLists[data->frameLists[0]].vertices.count : -1;
+    char line[160];
+    std::snprintf(line, sizeof line, "triangles %d listed %d peak %" PRId64 " of %" PRId64,
+                  mesh.frames[0].triangles.count / 3, listed / 3, rise, scene.MeshLoadBytes(mesh));
+    return std::string(line);
+  });
+  int triangles = -1, listed = -1;
+  long long rise = -1, counted = -1;
+  ASSERT_EQ(std::sscanf(said.c_str(), "triangles %d listed %d peak %lld of %lld", &triangles, &listed, &rise,
+                        &counted),
+            4)
+      << said;
+  EXPECT_EQ(triangles, kCorners - 2);
+  EXPECT_EQ(listed, kCorners - 2);
+  EXPECT_LE(counted, scene.BuildLimit());
+  // Resident memory under the address sanitizer holds its shadow and what
+  // it keeps of freed blocks.
+  if (!kAddressSanitizer) EXPECT_LE(rise, counted) << said;
+  EXPECT_EQ(LogLines(), std::vector<std::string>{});
+}
+
 // A packed fan of 1.3 million triangles, 6.5 MB: the desktop's count of
 // it (about 350 MB) is within the bound, the handheld's, with a draw list
 // of 48 bytes a corner and the floats it is compiled from, is not. It is

@@ -1,5 +1,6 @@
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "tests/image/support/png_builder.h"
 #include "tests/scene3d/support/address_space_limit.h"
 #include "tests/scene3d/support/model_bytes.h"
+#include "tests/scene3d/support/ordinary_world.h"
 #include "tests/scene3d/support/peak_memory.h"
 
 namespace handheld_scene3d_test {
@@ -140,14 +142,17 @@ TEST_F(HandheldWorld, SavingASlotWithoutAMeshAnswersZero) {
   EXPECT_EQ(SAVEOBJECT(Path("no/such/folder/one.ddd").c_str(), 31), 0.0);
 }
 
-// The handheld back end under a bound of a test's choosing.
+// The handheld back end under bounds of a test's choosing: a model's and a
+// world's.
 class BoundedScene : public FixedGlZuvazede3Z {
  public:
-  explicit BoundedScene(int64_t bound) : FixedGlZuvazede3Z(nullptr), bound_(bound) {}
-  int64_t BuildLimit() const override { return bound_; }
+  BoundedScene(int64_t model, int64_t world) : FixedGlZuvazede3Z(nullptr), model_(model), world_(world) {}
+  int64_t BuildLimit() const override { return model_; }
+  int64_t WorldLimit() const override { return world_; }
 
  private:
-  int64_t bound_;
+  int64_t model_;
+  int64_t world_;
 };
 
 // A world of ten entries of one file each, as textures or as objects.
@@ -157,35 +162,57 @@ std::string TenOf(const char* section, const char* name) {
   return text;
 }
 
-// A world naming one model ten times, and one naming ten big pictures (1-bit
-// PNGs of a few kilobytes, a megapixel each), load in a fresh process under
-// a bound that holds some of them: what is loaded is what the bound holds,
-// the rest is refused with its lines, and the load's peak memory stays
-// within the bound.
+// What the world's meshes and textures hold, as the engine counts them.
+int64_t WorldHeld(const FixedGlZuvazede3Z& scene, const ObjectSlot& slot) {
+  int64_t held = 0;
+  for (const MeshObjectX& mesh : slot.meshes) held += mesh.frames.count > 0 ? scene.MeshHeldBytes(mesh) : 0;
+  for (int32_t i = 0; i < slot.textures.count; ++i) {
+    const WorldTexture565* texture = scene.WorldTextureOf(slot.textures[i]);
+    if (texture) held += scene.WorldTextureHeldBytes(texture->width, texture->height);
+  }
+  return held;
+}
+
+// A world naming one model ten times, one naming ten big pictures (1-bit
+// PNGs of a few kilobytes, a megapixel each), and one naming a text model
+// after them, load in a fresh process under a world bound that holds some
+// of them: what is taken is what the bound holds, with room for all that
+// its load builds, the rest is refused with its lines (the text model
+// before it is built), and the load's peak memory stays within the bound.
 TEST_F(HandheldWorld, AWorldOfManyEntriesTakesNoMoreThanItsBound) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer keeps freed memory resident";
   WriteFile(Path("m.ddd"), ListModel(301, 200).Bytes());
+  WriteFile(Path("t.ddd"), SheetTextModel(20000, 1));
   const std::vector<uint8_t> png = BuildPng(LowBitPng(1024, 1024, PNG_COLOR_TYPE_GRAY));
   ASSERT_LT(png.size(), 4096u);
   WriteFile(Path("p.png"), std::string(png.begin(), png.end()));
   WriteFile(Path("models.ddw"), TenOf("objects", "m.ddd"));
   WriteFile(Path("pictures.ddw"), TenOf("textures", "p.png"));
+  WriteFile(Path("mixed.ddw"), TenOf("textures", "p.png") + "[objects]\ncount=1\n1=t.ddd\n");
   ASSERT_EQ(LOADOBJECT(Path("m.ddd").c_str(), 1), 1.0);
-  const int64_t model = scene.MeshLoadBytes(scene.slots[1].meshes[0]);
-  const int64_t picture = scene.WorldTextureBytes(1024, 1024);
+  const int64_t modelHeld = scene.MeshHeldBytes(scene.slots[1].meshes[0]);
+  const int64_t modelBuilt = scene.MeshLoadBytes(scene.slots[1].meshes[0]);
+  const int64_t pictureHeld = scene.WorldTextureHeldBytes(1024, 1024);
+  const int64_t pictureBuilt = scene.WorldTextureBytes(1024, 1024);
   struct Case {
     const char* world;
-    const char* entry;
     int64_t bound;
     int32_t taken;
+    std::vector<std::string> refused;  // in order, each as often as it is refused
   };
-  const Case cases[] = {{"models.ddw", "m.ddd", 4 * model + model / 2, 4},
-                        {"pictures.ddw", "p.png", 3 * picture + picture / 2, 3}};
+  const std::vector<std::string> m(6, "m.ddd");
+  const std::vector<std::string> p(7, "p.png");
+  std::vector<std::string> pt = p;
+  pt.push_back("t.ddd");
+  // Three pictures leave less than the text model's unpacked records.
+  const Case cases[] = {{"models.ddw", 3 * modelHeld + modelBuilt + modelHeld / 2, 4, m},
+                        {"pictures.ddw", 2 * pictureHeld + pictureBuilt + pictureHeld / 2, 3, p},
+                        {"mixed.ddw", 2 * pictureHeld + pictureBuilt + pictureHeld / 2, 3, pt}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.world);
     ClearLog();
     const std::string said = LineFromChild([&] {
-      BoundedScene bounded(c.bound);
+      BoundedScene bounded(scene.BuildLimit(), c.bound);
       PeakMemory peak;
       if (!peak.Start()) return std::string("no peak");
       testing::internal::CaptureStdout();  // the pictures' refusals
@@ -196,17 +223,128 @@ TEST_F(HandheldWorld, AWorldOfManyEntriesTakesNoMoreThanItsBound) {
       int32_t taken = 0;
       for (const MeshObjectX& mesh : slot.meshes) taken += mesh.frames.count > 0 ? 1 : 0;
       for (int32_t i = 0; i < slot.textures.count; ++i) taken += slot.textures[i] != 0 ? 1 : 0;
-      return "taken " + std::to_string(taken) + " peak " + std::to_string(rise);
+      return "taken " + std::to_string(taken) + " peak " + std::to_string(rise) + " held " +
+             std::to_string(WorldHeld(bounded, slot));
     });
     long long rise = -1;
+    long long held = -1;
     int taken = -1;
-    ASSERT_EQ(std::sscanf(said.c_str(), "taken %d peak %lld", &taken, &rise), 2) << said;
+    ASSERT_EQ(std::sscanf(said.c_str(), "taken %d peak %lld held %lld", &taken, &rise, &held), 3) << said;
     EXPECT_EQ(taken, c.taken);
     EXPECT_LE(rise, c.bound) << said;
+    EXPECT_LE(held, c.bound) << said;
     std::vector<std::string> refused;
-    for (int32_t i = c.taken; i < 10; ++i) refused.insert(refused.end(), {"# malloc error", Path(c.entry)});
+    for (const std::string& entry : c.refused) refused.insert(refused.end(), {"# malloc error", Path(entry)});
     EXPECT_EQ(LogLines(), refused);
   }
+}
+
+// What the world's count asked at most as it loaded, its entries in order:
+// what those before an entry hold and all the entry's load builds.
+int64_t WorldCountedPeak(const FixedGlZuvazede3Z& scene, const ObjectSlot& slot) {
+  int64_t held = 0;
+  int64_t peak = 0;
+  for (int32_t i = 0; i < slot.textures.count; ++i) {
+    const WorldTexture565* texture = scene.WorldTextureOf(slot.textures[i]);
+    if (!texture) continue;
+    peak = std::max(peak, held + scene.WorldTextureBytes(texture->width, texture->height));
+    held += scene.WorldTextureHeldBytes(texture->width, texture->height);
+  }
+  for (const MeshObjectX& mesh : slot.meshes) {
+    if (mesh.frames.count == 0) continue;
+    peak = std::max(peak, held + scene.MeshLoadBytes(mesh));
+    held += scene.MeshHeldBytes(mesh);
+  }
+  return peak;
+}
+
+// Worlds as a game makes them, at a sixteenth of their size under a
+// sixteenth of the bound: twenty text models, still and animated, and up to
+// thirty pictures of up to 2048 x 2048 pixels. Each loads whole in a fresh
+// process, within what its count asked, which is within the bound.
+TEST_F(HandheldWorld, OrdinaryWorldsLoadWhole) {
+  constexpr int32_t kScale = 16;
+  WriteOrdinaryModels(Path(""), kScale);
+  for (const OrdinaryWorld& world : OrdinaryWorlds()) {
+    SCOPED_TRACE(world.name);
+    WriteOrdinaryWorld(Path(""), world, kScale, [](int32_t w, int32_t h) {
+      const std::vector<uint8_t> png = BuildPng(LowBitPng(w, h, PNG_COLOR_TYPE_GRAY));
+      return std::string(png.begin(), png.end());
+    });
+    ClearLog();
+    const BoundedScene bound(scene.BuildLimit() / kScale, scene.WorldLimit() / kScale);
+    const std::string said = LineFromChild([&] {
+      BoundedScene bounded(scene.BuildLimit() / kScale, scene.WorldLimit() / kScale);
+      PeakMemory peak;
+      if (!peak.Start()) return std::string("no peak");
+      bounded.LoadObject(Path(world.name).c_str(), 2);
+      const int64_t rise = peak.Rise();
+      const ObjectSlot& slot = bounded.slots[2];
+      int32_t models = 0;
+      int32_t textures = 0;
+      for (const MeshObjectX& mesh : slot.meshes) models += mesh.frames.count > 0 ? 1 : 0;
+      for (int32_t i = 0; i < slot.textures.count; ++i) textures += slot.textures[i] != 0 ? 1 : 0;
+      return "models " + std::to_string(models) + " textures " + std::to_string(textures) + " peak " +
+             std::to_string(rise) + " counted " + std::to_string(WorldCountedPeak(bounded, slot));
+    });
+    int models = -1;
+    int textures = -1;
+    long long rise = -1;
+    long long counted = -1;
+    ASSERT_EQ(std::sscanf(said.c_str(), "models %d textures %d peak %lld counted %lld", &models, &textures, &rise,
+                          &counted),
+              4)
+        << said;
+    EXPECT_EQ(models, 20);
+    EXPECT_EQ(textures, static_cast<int>(world.pictures.size()));
+    EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    EXPECT_LE(counted, bound.WorldLimit()) << said;
+    // Resident memory under the address sanitizer holds its shadow and what
+    // it keeps of freed blocks.
+    if (!kAddressSanitizer) EXPECT_LE(rise, counted) << said;
+  }
+}
+
+// A small file naming one large model ten times (400 faces in 88 frames, a
+// sixteenth of 1,400 frames, under a sixteenth of the bound) stays within
+// the world's bound: it takes the copies the bound holds, each counted, and
+// refuses the rest with their lines.
+TEST_F(HandheldWorld, AWorldNamingALargeModelTenTimesStaysBounded) {
+  constexpr int32_t kScale = 16;
+  WriteFile(Path("large.ddd"), SheetTextModel(400, 1400 / kScale));
+  WriteFile(Path("tenfold.ddw"), TenOf("objects", "large.ddd"));
+  const BoundedScene bound(scene.BuildLimit() / kScale, scene.WorldLimit() / kScale);
+  const std::string said = LineFromChild([&] {
+    BoundedScene bounded(scene.BuildLimit() / kScale, scene.WorldLimit() / kScale);
+    PeakMemory peak;
+    if (!peak.Start()) return std::string("no peak");
+    bounded.LoadObject(Path("tenfold.ddw").c_str(), 2);
+    const int64_t rise = peak.Rise();
+    const ObjectSlot& slot = bounded.slots[2];
+    int32_t models = 0;
+    for (const MeshObjectX& mesh : slot.meshes) models += mesh.frames.count > 0 ? 1 : 0;
+    const int64_t one = models > 0 ? bounded.MeshHeldBytes(slot.meshes[0]) : 0;
+    const int64_t built = models > 0 ? bounded.MeshLoadBytes(slot.meshes[0]) : 0;
+    return "models " + std::to_string(models) + " held " + std::to_string(WorldHeld(bounded, slot)) + " one " +
+           std::to_string(one) + " built " + std::to_string(built) + " peak " + std::to_string(rise) +
+           " counted " + std::to_string(WorldCountedPeak(bounded, slot));
+  });
+  int models = -1;
+  long long held = -1, one = -1, built = -1, rise = -1, counted = -1;
+  ASSERT_EQ(std::sscanf(said.c_str(), "models %d held %lld one %lld built %lld peak %lld counted %lld", &models,
+                        &held, &one, &built, &rise, &counted),
+            6)
+      << said;
+  // As many as leave room for the next one's load, and no more.
+  ASSERT_GT(models, 0) << said;
+  EXPECT_LT(models, 10) << said;
+  EXPECT_EQ(held, models * one) << said;
+  EXPECT_LE((models - 1) * one + built, bound.WorldLimit()) << said;
+  EXPECT_GT(models * one + built, bound.WorldLimit()) << said;
+  if (!kAddressSanitizer) EXPECT_LE(rise, counted) << said;
+  std::vector<std::string> refused;
+  for (int32_t i = models; i < 10; ++i) refused.insert(refused.end(), {"# malloc error", Path("large.ddd")});
+  EXPECT_EQ(LogLines(), refused);
 }
 
 }  // namespace

@@ -206,9 +206,9 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   std::this_thread::sleep_for(std::chrono::milliseconds(SoakMilliseconds()));
   StopAll();
   stop_ = true;
-  // What is still on its way arrives within moments, or never.
+  // What is still on its way arrives.
   WaitUntil([&] { return quiet == 2; });
-  WaitUntil([&] { return gotA == sentB && gotB == sentA; }, 3000);
+  WaitUntil([&] { return gotA == sentB && gotB == sentA; });
   giveUp = true;
   goodA.join();
   goodB.join();

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +16,8 @@
 #include "net/http_header_scanner.h"
 #include "net/net_commands.h"
 #include "net/nl/nl_back_end.h"
+#include "net/nl/nl_layer.h"
+#include "net/nl/nl_layer_settings.h"
 #include "net/nl/testing/scripted_nl_back_end.h"
 #include "tests/net/net_test_support.h"
 #include "tests/support/test_folder.h"
@@ -26,28 +28,34 @@ using namespace net_test;
 
 enum class Ending { kClose, kReset, kSilent };
 
-// A server of one response: it takes one connection, reads the request,
-// writes the chunks with a pause between them and ends as told.
-class TinyHttpServer {
+// A server of one response that keeps step with the client's transfer. It
+// lives in the socket layer's back end: each read of the transfer first lets
+// it send what comes next, so each piece comes in a read of its own. Once
+// every piece has been sent and taken, the next read meets the ending: a
+// close, a reset, or silence, where nothing more can come and a short read
+// timeout tells the client so. No scheduling decides what the client gets.
+class TinyHttpServer : public NlBackEnd {
  public:
-  TinyHttpServer(std::vector<std::string> chunks, Ending ending, int acceptWaitMs = 3000)
-      : chunks_(std::move(chunks)), ending_(ending), acceptWaitMs_(acceptWaitMs) {
+  TinyHttpServer(std::vector<std::string> pieces, Ending ending)
+      : pieces_(std::move(pieces)), ending_(ending), owner_(std::this_thread::get_id()) {
     listener_ = RawListener(&port_);
-    thread_ = std::thread([this] { Serve(); });
+    UseNlBackEnd(this);
   }
-  ~TinyHttpServer() {
-    if (thread_.joinable()) thread_.join();
+  ~TinyHttpServer() override {
+    UseNlBackEnd(nullptr);
+    if (silenced_) SetBlockingTimeout(savedTimeoutMs_);
+    if (fd_ >= 0) close(fd_);
     close(listener_);
   }
   uint16_t Port() const { return port_; }
-  // What arrived, once the exchange is over.
-  std::string Request() {
-    if (thread_.joinable()) thread_.join();
-    return request_;
-  }
-  bool Connected() {
-    if (thread_.joinable()) thread_.join();
-    return connected_;
+  // What arrived before the response.
+  const std::string& Request() const { return request_; }
+  // Whether the client connected, read or not.
+  bool Connected() const { return accepted_ || Readable(listener_, 0); }
+
+  bool ScriptedRead(NlSocket socket, void*, int32_t, int32_t*, int32_t*) override {
+    if (std::this_thread::get_id() == owner_ && IsTransfer(socket)) Step(socket);
+    return false;  // the read itself is the layer's own
   }
 
  private:
@@ -55,40 +63,108 @@ class TinyHttpServer {
     pollfd entry{fd, POLLIN, 0};
     return poll(&entry, 1, ms) > 0;
   }
-  void Serve() {
-    if (!Readable(listener_, acceptWaitMs_)) return;
-    const int fd = accept(listener_, nullptr, nullptr);
-    connected_ = true;
+  static void SetBlockingTimeout(int32_t ms) {
+    NlLayerSettings settings = GetNlLayerSettings();
+    settings.blockingTimeoutMs = ms;
+    SetNlLayerSettings(settings);
+  }
+  static int ClientFd(NlSocket socket) {
+    const NlSocketRef record = FindNlSocket(socket);
+    return record ? record->fd : -1;
+  }
+  static int Waiting(int fd) {
+    int count = 0;
+    return ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
+  }
+  // Sent bytes the client's side has not yet acknowledged.
+  int Unacknowledged() const {
+    int count = 0;
+    return ioctl(fd_, TIOCOUTQ, &count) == 0 ? count : 0;
+  }
+
+  // Only the reads of the transfer, made by the test's own thread: a
+  // session's worker reads beside it.
+  bool IsTransfer(NlSocket socket) {
+    if (socket == transfer_) return true;
+    if (transfer_ != kNlInvalid) return false;
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int fd = ClientFd(socket);
+    if (fd < 0 || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+        ntohs(peer.sin_port) != port_) {
+      return false;
+    }
+    transfer_ = socket;
+    return true;
+  }
+
+  // The client connected and wrote its request before its first read.
+  void Answer() {
+    if (!Readable(listener_, kHangGuardMs)) return;
+    fd_ = accept(listener_, nullptr, nullptr);
+    accepted_ = fd_ >= 0;
     char chunk[4096];
-    while (request_.find("\r\n\r\n") == std::string::npos && Readable(fd, 3000)) {
-      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    while (request_.find("\r\n\r\n") == std::string::npos && Readable(fd_, kHangGuardMs)) {
+      const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
       if (n <= 0) break;
       request_.append(chunk, static_cast<size_t>(n));
     }
-    for (size_t i = 0; i < chunks_.size(); ++i) {
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      SendAll(fd, chunks_[i]);
-    }
-    if (ending_ == Ending::kReset) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
-      Reset(fd);
-      return;
-    }
-    if (ending_ == Ending::kSilent) {
-      while (Readable(fd, 3000) && recv(fd, chunk, sizeof chunk, 0) > 0) {
-      }
-    }
-    close(fd);
   }
 
-  std::vector<std::string> chunks_;
+  // What the server does before one read of the client.
+  void Step(NlSocket socket) {
+    if (!accepted_) Answer();
+    if (fd_ < 0 || ended_) return;
+    if (sent_ < pending_.size()) return SendSome();
+    if (next_ < pieces_.size()) {
+      pending_ = pieces_[next_++];
+      sent_ = 0;
+      return SendSome();
+    }
+    // Everything sent: the ending waits until the client has taken it all.
+    const int client = ClientFd(socket);
+    WaitUntil([&] { return Unacknowledged() == 0 || Waiting(client) > 0; }, kHangGuardMs);
+    if (Unacknowledged() > 0 || Waiting(client) > 0) return;
+    ended_ = true;
+    if (ending_ == Ending::kClose) {
+      close(fd_);
+      fd_ = -1;
+    } else if (ending_ == Ending::kReset) {
+      Reset(fd_);
+      fd_ = -1;
+    } else {
+      savedTimeoutMs_ = GetNlLayerSettings().blockingTimeoutMs;
+      silenced_ = true;
+      SetBlockingTimeout(20);  // nothing more can come: any wait is silence
+    }
+  }
+
+  // As much of the piece as the connection takes now; the client's reads
+  // make room for the rest.
+  void SendSome() {
+    while (sent_ < pending_.size()) {
+      const ssize_t n =
+          send(fd_, pending_.data() + sent_, pending_.size() - sent_, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) return;
+      sent_ += static_cast<size_t>(n);
+    }
+  }
+
+  std::vector<std::string> pieces_;
   Ending ending_;
-  int acceptWaitMs_;
+  std::thread::id owner_;
   int listener_ = -1;
   uint16_t port_ = 0;
-  std::thread thread_;
+  int fd_ = -1;
+  bool accepted_ = false;
+  NlSocket transfer_ = kNlInvalid;
   std::string request_;
-  std::atomic<bool> connected_{false};
+  size_t next_ = 0;
+  std::string pending_;
+  size_t sent_ = 0;
+  bool ended_ = false;
+  bool silenced_ = false;
+  int32_t savedTimeoutMs_ = 0;
 };
 
 class HttpDownload : public LoopbackLayer {
@@ -96,7 +172,7 @@ class HttpDownload : public LoopbackLayer {
   void SetUp() override {
     LoopbackLayer::SetUp();
     NlLayerSettings settings = GetNlLayerSettings();
-    settings.blockingTimeoutMs = 300;
+    settings.blockingTimeoutMs = kHangGuardMs;
     SetNlLayerSettings(settings);
     ASSERT_TRUE(folder_.Make("quorral-http"));
     file_ = folder_.Path() + "/page.html";
@@ -185,7 +261,7 @@ TEST_F(HttpDownload, NamesThatWouldBendTheRequestAreRefusedBeforeConnecting) {
   };
   for (const auto& c : cases) {
     Write(file_, "old contents");
-    TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\nnew"}, Ending::kClose, c.sent ? 3000 : 50);
+    TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\nnew"}, Ending::kClose);
     EXPECT_EQ(Get(server.Port(), c.path, c.server), c.sent ? 1 : 0) << c.path.size();
     EXPECT_EQ(server.Connected(), c.sent) << c.path.size();
     EXPECT_EQ(Read(file_), c.sent ? "new" : "old contents") << c.path.size();
@@ -201,6 +277,9 @@ TEST_F(HttpDownload, AFileThatCannotBeCreatedLeavesTheAnswerAlone) {
 
 TEST_F(HttpDownload, ADownloadDuringASessionLeavesTheWorkerAliveAndTheNextHostWorks) {
   NetSession* session = NewSession();
+  // Waits for answers that come: bounded only against a hang.
+  const int32_t answered = kHangGuardMs;
+  session->timings.checkCount = answered;
   engineSettings.netSession = session;
   uint16_t port = 0;
   close(RawListener(&port));
@@ -213,10 +292,11 @@ TEST_F(HttpDownload, ADownloadDuringASessionLeavesTheWorkerAliveAndTheNextHostWo
   // The session's sockets went with the layer: the worker runs on, its
   // calls on them failing, until the next host restarts everything.
   const uint64_t passes = session->passes.load();
-  ASSERT_TRUE(WaitUntil([&] { return session->passes.load() > passes + 2; }));
+  ASSERT_TRUE(WaitUntil([&] { return session->passes.load() > passes + 2; }, kHangGuardMs));
+  // Its socket is closed: no answer can come, however long it waits.
   session->timings.checkCount = 20;
   EXPECT_EQ(NETPLAYERCOUNT(), 0);
-  session->timings.checkCount = 2000;
+  session->timings.checkCount = answered;
   ASSERT_EQ(NETHOSTSESSION(std::to_string(port).c_str()), 1);
   EXPECT_STREQ(NETADDPLAYER("Host").GetText(), "101");
   EXPECT_EQ(NETPLAYERCOUNT(), 1);
@@ -254,11 +334,9 @@ TEST_F(HttpDownload, TheFileSideGoesThroughTheInstalledFileCalls) {
     TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\none", "two"}, Ending::kClose);
     EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/", server.Port(), "save/page.html"), 1);
   }
-  // One write per read that brought body bytes: two, unless both came in one.
-  ASSERT_GE(files.calls.size(), 3u);
-  EXPECT_EQ(files.calls[0], "create save/page.html");
-  EXPECT_EQ(files.calls[1], "write");
-  EXPECT_EQ(files.calls.back(), "close");
+  // One write per read that brought body bytes: each piece came in its own.
+  EXPECT_EQ(files.calls,
+            (std::vector<std::string>{"create save/page.html", "write", "write", "close"}));
   EXPECT_EQ(files.written, "onetwo");
   // A body that cannot be written, or stored at its close, is no download.
   files.writesFail = true;

@@ -19,7 +19,7 @@ class NetCommands : public LoopbackLayer {
   void SetUp() override {
     LoopbackLayer::SetUp();
     session_ = NewSession();
-    session_->timings.checkCount = 300;
+    session_->timings.checkCount = kHangGuardMs;  // answers that come are waited for
     engineSettings.netSession = session_;
   }
   void TearDown() override {
@@ -112,8 +112,6 @@ TEST_F(NetCommands, JoiningFailsWithoutAServerThatAnswers) {
   EXPECT_EQ(NETJOINSESSION("127.0.0.1", FreePort().c_str()), 0);  // refused
   UseNlBackEnd(nullptr);
 
-  // A server that takes the connection but never answers: the join stops
-  // its session again.
   // A server that takes the connection but never answers: the join stops
   // its session again. A plain descriptor plays it, since the command's
   // restart closes every socket of the layer.

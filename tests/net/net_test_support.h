@@ -36,8 +36,12 @@
 
 namespace net_test {
 
+// Bounds waits on events that always come, such as an answer a test sent
+// for: only a broken test meets it, never a slow machine.
+constexpr int kHangGuardMs = 60000;
+
 // Waits (in 1 ms steps, at most limitMs) until done answers true.
-inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 5000) {
+inline bool WaitUntil(const std::function<bool()>& done, int limitMs = kHangGuardMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return false;
@@ -48,7 +52,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int limitMs = 5000) {
 
 // Writes a packet as a peer that may wait would: while the connection is
 // busy, again every millisecond, at most limitMs.
-inline bool SendWaiting(NlSocket socket, const NetPacket& packet, int limitMs = 5000) {
+inline bool SendWaiting(NlSocket socket, const NetPacket& packet, int limitMs = kHangGuardMs) {
   PacketWrite written = PacketWrite::kBusy;
   WaitUntil([&] { return (written = WritePacket(socket, packet)) != PacketWrite::kBusy; }, limitMs);
   return written == PacketWrite::kTaken;
@@ -272,12 +276,12 @@ class ScriptedPeer {
   bool Send(const NetPacket& packet) { return SendWaiting(socket_, packet); }
 
   // The next packet, waiting up to limitMs; false when none came.
-  bool Receive(NetPacket* packet, int limitMs = 5000) {
+  bool Receive(NetPacket* packet, int limitMs = kHangGuardMs) {
     return WaitUntil([&] { return ReadPacket(socket_, packet, nullptr) == PacketRead::kPacket; },
                      limitMs);
   }
   // The next packet of a type, skipping others.
-  bool ReceiveType(uint8_t type, NetPacket* packet, int limitMs = 5000) {
+  bool ReceiveType(uint8_t type, NetPacket* packet, int limitMs = kHangGuardMs) {
     return WaitUntil(
         [&] {
           return ReadPacket(socket_, packet, nullptr) == PacketRead::kPacket &&

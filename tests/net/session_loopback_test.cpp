@@ -13,6 +13,7 @@
 #include "net/session_server.h"
 #include "net/session_control.h"
 #include "tests/net/net_test_support.h"
+#include "tests/net/peer_end.h"
 
 namespace {
 
@@ -129,6 +130,13 @@ TEST_F(SessionLoopback, AClientWorkerDeliversWithinTwoPassesAndKeepsOnlyTheServe
   FreeSession(client);
 }
 
+// The checks a waiting command makes, changed while one waits: it reads them
+// under the session's mutex.
+void SetCheckCount(NetSession& session, int32_t count) {
+  SessionLock hold(session);
+  session.timings.checkCount = count;
+}
+
 // The next request the scripted server reads, whatever its type.
 NetPacket NextRequest(ScriptedPeer& server) {
   NetPacket packet;
@@ -140,13 +148,16 @@ TEST_F(SessionLoopback, AJoinReplyAfterItsPlayerGaveUpGoesToNoOtherPlayer) {
   NetSession* client = NewSession();
   ScriptedPeer server;
   JoinScriptedServer(*client, server, 200);
-  client->timings.checkCount = 50;
-  EXPECT_EQ(AddLocalPlayer(*client, "A"), -1);  // its join is not answered in time
+  client->timings.checkCount = kHangGuardMs;
+  auto a = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "A"); });
   NetPacket join = NextRequest(server);
   ASSERT_EQ(join.type, MsgJoin);
   EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "A");
+  // Its join sent and not answered, A is waited for no longer.
+  SetCheckCount(*client, 0);
+  EXPECT_EQ(a.get(), -1);
 
-  client->timings.checkCount = 2000;
+  SetCheckCount(*client, kHangGuardMs);
   auto b = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "B"); });
   join = NextRequest(server);
   ASSERT_EQ(join.type, MsgJoin);
@@ -217,7 +228,7 @@ TEST_F(SessionLoopback, AnAnswerToAQueryGivenUpAnswersNoLaterQuery) {
     const NetPacket first = NextRequest(server);
     ASSERT_EQ(first.type, c.type) << c.name;
 
-    client->timings.checkCount = 2000;
+    client->timings.checkCount = kHangGuardMs;
     auto second = std::async(std::launch::async, [&] {
       NetPacket request = MakePacket(c.type, 0, 0);
       SetPacketInteger(request, 2);
@@ -259,9 +270,11 @@ TEST_F(SessionLoopback, AClosedClientAndAllItsPlayersAreGoneAtTheNextPass) {
   a.Join("a2");
   a.Join("", 1);
   ASSERT_EQ(host.RemoteCount(), 5);
+  NlAddress aEnd;
+  ASSERT_TRUE(nlGetLocalAddr(a.Socket(), &aEnd));
   a.Close();
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the end reaches the host
-  ASSERT_TRUE(host.WaitPasses(2));  // a whole pass began after it
+  ASSERT_TRUE(WaitUntil([&] { return PeerEndArrived(aEnd.port); }, kHangGuardMs));
+  ASSERT_TRUE(host.WaitPasses(2));  // a whole pass began after it reached the host
   EXPECT_EQ(host.RemoteCount(), 2);
   // The other client is still served.
   NetPacket answer;
@@ -320,7 +333,7 @@ TEST_F(SessionLoopback, APlayerGivenUpWhileItsJoinIsBeingSentIsDropped) {
     return host->localPlayers.count == 0;
   }));
   UseNlBackEnd(nullptr);
-  host->timings.checkCount = 2000;
+  host->timings.checkCount = kHangGuardMs;
   EXPECT_EQ(AddLocalPlayer(*host, "on time"), 101);
 }
 

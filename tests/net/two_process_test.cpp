@@ -9,6 +9,7 @@
 #include "net/net_commands.h"
 #include "tests/net/child_process.h"
 #include "tests/net/net_test_support.h"
+#include "tests/net/peer_end.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ TEST(NetChild, DISABLED_Client) {
   SetNlLayerSettings(settings);
   NetSession* session = CreateNetSession();
   session->timings.checkSleepMs = 5;
-  session->timings.checkCount = 2000;
+  session->timings.checkCount = kHangGuardMs / 5;
   engineSettings.netSession = session;
   ASSERT_EQ(NETJOINSESSION("127.0.0.1", ChildSetting("QUORRAL_NET_PORT").c_str()), 1);
   const BasicString first = NETADDPLAYER("child one");
@@ -30,7 +31,7 @@ TEST(NetChild, DISABLED_Client) {
   ASSERT_STRNE(NETADDPLAYER("child two").GetText(), "-1");
   ASSERT_EQ(NETSENDMESSAGE(first, "101", "hello from the child"), 1);
   if (ChildSetting("QUORRAL_NET_END") == "clean") {
-    ASSERT_TRUE(WaitUntil([&] { return NETRECEIVEMESSAGE(first).CompareText("bye") == 0; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return NETRECEIVEMESSAGE(first).CompareText("bye") == 0; }, kHangGuardMs));
     engineSettings.netSession = nullptr;
     DestroyNetSession(session);  // what the engine's shutdown does
     return;
@@ -43,6 +44,7 @@ class TwoPrograms : public LoopbackLayer {
   void SetUp() override {
     LoopbackLayer::SetUp();
     session_ = NewSession();
+    session_->timings.checkCount = kHangGuardMs;  // answers that come are waited for
     engineSettings.netSession = session_;
     uint16_t port = 0;
     close(RawListener(&port));
@@ -62,7 +64,7 @@ class TwoPrograms : public LoopbackLayer {
   // Waits for the child's greeting; the sender's id as text.
   std::string Greeting() {
     BasicString text;
-    EXPECT_TRUE(WaitUntil([&] { return (text = NETRECEIVEMESSAGE("101")).Length() > 0; }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return (text = NETRECEIVEMESSAGE("101")).Length() > 0; }, kHangGuardMs));
     EXPECT_STREQ(text.GetText(), "hello from the child");
     return NETLASTSENDER().GetText();
   }
@@ -90,10 +92,12 @@ TEST_F(TwoPrograms, AKilledClientsPlayersAreAllGoneAtTheNextPass) {
   const pid_t child = StartClient("killed");
   Greeting();
   const int32_t before = RemotePlayers();
+  const std::vector<uint16_t> childEnds = ForeignPeerPorts();
+  ASSERT_EQ(childEnds.size(), 1u);
   kill(child, SIGKILL);
   EXPECT_EQ(before, 4);  // the host's, the child's two and its query player
   EXPECT_EQ(WaitChild(child), -1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the end reaches the host
+  ASSERT_TRUE(WaitUntil([&] { return PeerEndArrived(childEnds[0]); }, kHangGuardMs));
   const uint64_t passes = session_->passes.load();
   ASSERT_TRUE(WaitUntil([&] { return session_->passes.load() >= passes + 2; }));
   EXPECT_EQ(RemotePlayers(), 1);

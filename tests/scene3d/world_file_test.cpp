@@ -5,10 +5,14 @@
 #include "core/engine_settings.h"
 #include "core/number_array.h"
 #include "core/pakette_archive.h"
+#include "scene3d/model_build_bytes.h"
+#include "scene3d/packed_model_file.h"
+#include "scene3d/text_model_file.h"
 #include "scene3d/object_commands.h"
 #include "scene3d/scene3d_commands.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/scene3d/support/model_bytes.h"
+#include "tests/scene3d/support/ordinary_world.h"
 #include "tests/scene3d/support/recording_scene.h"
 #include "tests/scene3d/support/scene_test_folder.h"
 #include "tests/support/pakette_builder.h"
@@ -215,11 +219,13 @@ TEST_F(WorldFile, SavingAnswersWhatTheWriterDid) {
   EXPECT_EQ(OBJECTTRIANGLECOUNT(9), 2.0);
 }
 
-// The recording back end under a bound of a test's choosing.
+// The recording back end under bounds of a test's choosing.
 class BoundedScene : public RecordingScene {
  public:
   int64_t BuildLimit() const override { return limit; }
-  int64_t limit = 0;
+  int64_t WorldLimit() const override { return worldLimit; }
+  int64_t limit = kModelBuildLimit;
+  int64_t worldLimit = 0;
 };
 
 // A world naming the files given as its textures and objects.
@@ -231,65 +237,101 @@ std::string World(const std::vector<std::string>& textures, const std::vector<st
   return text;
 }
 
-// One model named many times: what the entries build together stays within
-// the bound. An entry past what is left is refused, and the world goes on
+// What a model of the file holds once loaded alone, and what its load builds.
+std::pair<int64_t, int64_t> HeldAndBuilt(const std::string& path) {
+  BoundedScene scene;
+  if (!scene.LoadObject(path.c_str(), 1)) return {-1, -1};
+  const MeshObjectX& mesh = scene.slots[1].meshes[0];
+  return {scene.MeshHeldBytes(mesh), scene.MeshLoadBytes(mesh)};
+}
+
+// One model named many times: the world counts what the models it took
+// hold, and takes the next while what they hold and all its load builds
+// (for a text model counted from its text before anything is built) stay
+// within the bound. An entry past that is refused, and the world goes on
 // without it: a small model after the refused ones loads where it fits.
-TEST_F(WorldFile, AWorldNamingOneModelManyTimesStaysWithinTheBound) {
-  WriteFile(Path("m.ddd"), ListModel(301, 20).Bytes());
+TEST_F(WorldFile, AWorldNamingOneModelManyTimesHoldsWhatItsBoundHolds) {
+  WriteFile(Path("t.ddd"), SheetTextModel(200, 5));
+  WriteFile(Path("p.ddd"), ListModel(301, 20).Bytes());
   WriteFile(Path("small.ddd"), TriangleModel(1));
-  BoundedScene bounded;
-  bounded.limit = kModelBuildLimit;
-  ASSERT_TRUE(bounded.LoadObject(Path("m.ddd").c_str(), 1));
-  const int64_t m = bounded.MeshLoadBytes(bounded.slots[1].meshes[0]);
-  ASSERT_TRUE(bounded.LoadObject(Path("small.ddd").c_str(), 1));
-  const int64_t s = bounded.MeshLoadBytes(bounded.slots[1].meshes[0]);
-  ASSERT_LT(s, m);
-  WriteFile(Path("w.ddw"), World({}, {"m.ddd", "m.ddd", "m.ddd", "m.ddd", "m.ddd", "small.ddd"}));
+  const auto [textHeld, textBuilt] = HeldAndBuilt(Path("t.ddd"));
+  const auto [packedHeld, packedBuilt] = HeldAndBuilt(Path("p.ddd"));
+  const auto [smallHeld, smallBuilt] = HeldAndBuilt(Path("small.ddd"));
+  TextModel parsed;
+  ASSERT_TRUE(ReadDddTextFile(parsed, Path("t.ddd").c_str()));
+  const int64_t textCounted = TextModelBuildBytes(parsed);
+  // The text model's records unpacked while it loads outweigh what it and
+  // the small model keep; a packed model keeps all it builds.
+  ASSERT_GE(textCounted, textBuilt);
+  ASSERT_GT(textBuilt - textHeld, textHeld + smallBuilt);
+  ASSERT_EQ(packedHeld, packedBuilt);
+  WriteFile(Path("texts.ddw"), World({}, {"t.ddd", "t.ddd", "t.ddd", "t.ddd", "t.ddd", "small.ddd"}));
+  WriteFile(Path("packed.ddw"), World({}, {"p.ddd", "p.ddd", "p.ddd", "p.ddd", "p.ddd", "small.ddd"}));
   struct Case {
-    int64_t limit;
-    int32_t models;  // loaded of the five
+    const char* world;
+    const char* model;
+    int64_t bound;
+    int32_t models;  // taken of the five
     bool small;
   };
-  for (const Case c : {Case{3 * m + s, 3, true}, Case{3 * m + s - 1, 3, false}, Case{3 * m - 1, 2, true},
-                       Case{5 * m + s, 5, true}}) {
-    SCOPED_TRACE(c.limit);
+  const Case cases[] = {
+      {"texts.ddw", "t.ddd", 2 * textHeld + textCounted, 3, true},  // the third exactly at the bound
+      {"texts.ddw", "t.ddd", 2 * textHeld + textCounted - 1, 2, true},
+      {"texts.ddw", "t.ddd", 4 * textHeld + textCounted, 5, true},
+      {"packed.ddw", "p.ddd", 2 * packedHeld + packedBuilt, 3, false},
+      {"packed.ddw", "p.ddd", 2 * packedHeld + packedBuilt - 1, 2, true},
+      {"packed.ddw", "p.ddd", 3 * packedHeld + smallBuilt, 3, true},  // the small one exactly
+      {"packed.ddw", "p.ddd", 3 * packedHeld + smallBuilt - 1, 3, false},
+  };
+  BoundedScene bounded;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.world) + " " + std::to_string(c.bound));
     ClearLog();
-    bounded.limit = c.limit;
-    ASSERT_TRUE(bounded.LoadObject(Path("w.ddw").c_str(), 2));
+    bounded.worldLimit = c.bound;
+    ASSERT_TRUE(bounded.LoadObject(Path(c.world).c_str(), 2));
     const ObjectSlot& slot = bounded.slots[2];
     ASSERT_EQ(slot.meshes.count, 6);
-    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(slot.meshes[i].frames.count, i < c.models ? 20 : 0) << i;
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(slot.meshes[i].frames.count > 0, i < c.models) << i;
     EXPECT_EQ(slot.meshes[5].frames.count, c.small ? 1 : 0);
     std::vector<std::string> refused;
-    for (int32_t i = c.models; i < 5; ++i) refused.insert(refused.end(), {"# malloc error", Path("m.ddd")});
+    for (int32_t i = c.models; i < 5; ++i) refused.insert(refused.end(), {"# malloc error", Path(c.model)});
     if (!c.small) refused.insert(refused.end(), {"# malloc error", Path("small.ddd")});
     EXPECT_EQ(LogLines(), refused);
   }
+  // A world's model is a model: past the model bound it is refused, however
+  // much room the world has.
+  ClearLog();
+  bounded.worldLimit = 10 * packedBuilt;
+  bounded.limit = packedBuilt - 1;
+  ASSERT_TRUE(bounded.LoadObject(Path("packed.ddw").c_str(), 2));
+  for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(bounded.slots[2].meshes[i].frames.count, 0) << i;
+  EXPECT_EQ(bounded.slots[2].meshes[5].frames.count, 1);
 }
 
-// Many big pictures: each counts its decoded pixels and its texture, and
-// one past what is left is refused from its header, before it is decoded.
-// Models come after the pictures and take what they left.
-TEST_F(WorldFile, AWorldNamingManyBigPicturesStaysWithinTheBound) {
+// Many big pictures: each is taken while what the world holds, its texture
+// and what its load builds beside (the decoded pixels) fit; one past that
+// is refused from its header, before it is decoded. The world holds the
+// textures, so the models after them take what their pixels needed.
+TEST_F(WorldFile, AWorldNamingManyBigPicturesHoldsTheirTextures) {
   WriteFile(Path("big.bmp"), Bmp(64, 32, {9, 9, 9}));
   WriteFile(Path("small.ddd"), TriangleModel(1));
   BoundedScene bounded;
-  bounded.limit = kModelBuildLimit;
-  ASSERT_TRUE(bounded.LoadObject(Path("small.ddd").c_str(), 1));
-  const int64_t model = bounded.MeshLoadBytes(bounded.slots[1].meshes[0]);
-  const int64_t picture = bounded.WorldTextureBytes(64, 32);
+  const int64_t held = bounded.WorldTextureHeldBytes(64, 32);
+  const int64_t built = bounded.WorldTextureBytes(64, 32);
+  ASSERT_EQ(held, 64 * 32 * 4);  // a texture of 4 bytes a pixel
+  ASSERT_EQ(built, 64 * 32 * 12);  // and the picture decoded, its rows and its pixels
+  ASSERT_LT(HeldAndBuilt(Path("small.ddd")).second, held);
   WriteFile(Path("w.ddw"), World({"big.bmp", "big.bmp", "big.bmp", "big.bmp", "big.bmp"}, {"small.ddd"}));
   struct Case {
-    int64_t limit;
+    int64_t bound;
     int32_t pictures;  // taken of the five
-    bool model;
   };
-  for (const Case c : {Case{2 * picture + model, 2, true}, Case{2 * picture + model - 1, 2, false},
-                       Case{3 * picture - 1, 2, true}, Case{5 * picture + model, 5, true}}) {
-    SCOPED_TRACE(c.limit);
+  for (const Case c : {Case{2 * held + built, 3}, Case{2 * held + built - 1, 2}, Case{4 * held + built, 5},
+                       Case{built - 1, 0}}) {
+    SCOPED_TRACE(c.bound);
     ClearLog();
     bounded.made.clear();
-    bounded.limit = c.limit;
+    bounded.worldLimit = c.bound;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(bounded.LoadObject(Path("w.ddw").c_str(), 2));
     const std::string said = testing::internal::GetCapturedStdout();
@@ -297,16 +339,48 @@ TEST_F(WorldFile, AWorldNamingManyBigPicturesStaysWithinTheBound) {
     ASSERT_EQ(slot.textures.count, 5);
     EXPECT_EQ(bounded.made.size(), static_cast<size_t>(c.pictures));  // none refused was decoded
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(slot.textures[i] != 0, i < c.pictures) << i;
-    EXPECT_EQ(slot.meshes[0].frames.count, c.model ? 1 : 0);
+    EXPECT_EQ(slot.meshes[0].frames.count, 1);
     std::vector<std::string> refused;
     for (int32_t i = c.pictures; i < 5; ++i) refused.insert(refused.end(), {"# malloc error", Path("big.bmp")});
-    if (!c.model) refused.insert(refused.end(), {"# malloc error", Path("small.ddd")});
     EXPECT_EQ(LogLines(), refused);
     const std::string line = "File " + Path("big.bmp") + " is too large: 64 x 32 pixels (no room left for it).\n";
     size_t lines = 0;
     for (size_t at = said.find(line); at != std::string::npos; at = said.find(line, at + 1)) ++lines;
     EXPECT_EQ(lines, static_cast<size_t>(5 - c.pictures)) << said;
   }
+}
+
+// What a packed model is counted at comes from every frame: the records
+// and triangles of all its frames, the largest frame's triangles, its
+// tables; a text model's from its text, before anything is built.
+TEST_F(WorldFile, AModelIsCountedFromEveryFrame) {
+  WriteFile(Path("p.ddd"), ListModel(301, 20).Bytes());
+  MeshObjectX packed;
+  ASSERT_TRUE(ReadDddFile(packed, Path("p.ddd").c_str(), false));
+  const ModelShape shape = ReadMeshShape(packed);
+  EXPECT_EQ(shape.frames, 20);
+  EXPECT_EQ(shape.records, 20 * 301);
+  EXPECT_EQ(shape.triangles, 20 * 100);
+  EXPECT_EQ(shape.largestFrameTriangles, 100);
+  EXPECT_EQ(shape.tableEntries, 3 + 2 * 301);
+  EXPECT_FALSE(shape.unpacksRecords);
+
+  // Ten frames of 40 faces: 160 records and 40 triangles a frame, at most
+  // 256 colours and a pair for each record of a frame.
+  const std::string text = SheetTextModel(40, 10);
+  WriteFile(Path("t.ddd"), text);
+  TextModel parsed;
+  ASSERT_TRUE(ReadDddTextFile(parsed, Path("t.ddd").c_str()));
+  const ModelShape counted{10, 10 * 160, 10 * 40, 40, 256 + 2 * 160, true};
+  EXPECT_EQ(TextModelBuildBytes(parsed), ModelBuildBytes(counted, DrawDataBytes{}));
+  // Counted exactly at its bound it loads; a byte less and it is refused
+  // before it is built.
+  MeshObjectX mesh;
+  EXPECT_TRUE(ReadDddFile(mesh, Path("t.ddd").c_str(), false, TextModelBuildBytes(parsed)));
+  EXPECT_EQ(mesh.frames.count, 10);
+  EXPECT_FALSE(ReadDddFile(mesh, Path("t.ddd").c_str(), false, TextModelBuildBytes(parsed) - 1));
+  EXPECT_EQ(mesh.frames.count, 0);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"# malloc error", Path("t.ddd")}));
 }
 
 TEST(SceneStartUp, CommandStateStartsWithoutTexturesAndSlotsEmpty) {

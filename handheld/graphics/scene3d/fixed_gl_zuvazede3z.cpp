@@ -105,7 +105,11 @@ DrawDataBytes FixedGlZuvazede3Z::DrawDataCost() const {
 }
 
 int64_t FixedGlZuvazede3Z::WorldTextureBytes(int64_t width, int64_t height) const {
-  return width * height * (4 + int64_t{sizeof(uint16_t)}) + kBlockBytes;
+  return width * height * kDecodingBytesPerPixel + WorldTextureHeldBytes(width, height);
+}
+
+int64_t FixedGlZuvazede3Z::WorldTextureHeldBytes(int64_t width, int64_t height) const {
+  return width * height * int64_t{sizeof(uint16_t)} + kBlockBytes;
 }
 
 void FixedGlZuvazede3Z::DrawMesh(MeshObjectX& mesh, int32_t frameA, int32_t, float, bool,

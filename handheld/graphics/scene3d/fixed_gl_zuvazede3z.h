@@ -55,8 +55,9 @@ class FixedGlZuvazede3Z : public Zuvazede3Z {
   // for each corner, and the floats each corner of the largest frame is
   // compiled from.
   DrawDataBytes DrawDataCost() const override;
-  // The decoded picture and its RGB565 texels.
+  // The picture as decoded and its RGB565 texels; the world keeps the texels.
   int64_t WorldTextureBytes(int64_t width, int64_t height) const override;
+  int64_t WorldTextureHeldBytes(int64_t width, int64_t height) const override;
 
   // Names count from 1; 0 when the texels could not be had.
   uint32_t MakeWorldTexture(const RgbaImage& image) override;

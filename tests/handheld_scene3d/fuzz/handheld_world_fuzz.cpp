@@ -7,7 +7,10 @@
 // not, must draw what its source draws, also after either of them lets go
 // of the lists. Last the slots are emptied again. The folder holds what the
 // world may name, as for the loader's own target (m1.ddd, m2.ddd, t1.bmp,
-// t2.bmp).
+// t2.bmp, and big.png and m3.ddd, which reach the small bounds here within
+// a few entries): what the world holds never passes its bound.
+
+#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include "handheld/graphics/fixed_gl/gl_context.h"
 #include "handheld/graphics/scene3d/fixed_gl_zuvazede3z.h"
 #include "tests/image/support/bmp_builder.h"
+#include "tests/image/support/png_builder.h"
 #include "tests/scene3d/fuzz/fuzz_folder.h"
 #include "tests/scene3d/support/model_bytes.h"
 
@@ -33,11 +37,33 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
 bool PrepareFolder() {
   WriteBytes("m1.ddd", ListModel(40, 2).Bytes());
   WriteBytes("m2.ddd", "DDDA 1.1 1 0.5 0.5 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1");
+  WriteBytes("m3.ddd", ListModel(301, 40).Bytes());
   for (const char* name : {"t1.bmp", "t2.bmp"}) {
     const std::vector<uint8_t> bmp = BuildBmp(PatternPicture(5, 3, 24, false, false));
     WriteBytes(name, std::string(bmp.begin(), bmp.end()));
   }
+  const std::vector<uint8_t> png = BuildPng(LowBitPng(1024, 512, PNG_COLOR_TYPE_GRAY));
+  WriteBytes("big.png", std::string(png.begin(), png.end()));
   return true;
+}
+
+// The handheld back end under bounds a few entries reach.
+class BoundedScene final : public FixedGlZuvazede3Z {
+ public:
+  BoundedScene() : FixedGlZuvazede3Z(nullptr) {}
+  int64_t BuildLimit() const override { return int64_t{6} << 20; }
+  int64_t WorldLimit() const override { return int64_t{12} << 20; }
+};
+
+// What the world holds, as the engine counts it.
+int64_t WorldHeld(const FixedGlZuvazede3Z& scene, const ObjectSlot& slot) {
+  int64_t held = 0;
+  for (const MeshObjectX& mesh : slot.meshes) held += mesh.frames.count > 0 ? scene.MeshHeldBytes(mesh) : 0;
+  for (int32_t i = 0; i < slot.textures.count; ++i) {
+    const WorldTexture565* texture = scene.WorldTextureOf(slot.textures[i]);
+    if (texture) held += scene.WorldTextureHeldBytes(texture->width, texture->height);
+  }
+  return held;
 }
 
 std::vector<uint16_t> colour(kWidth* kHeight + 2 * kGuard, 0x5A5A);
@@ -120,13 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     swr::StartupFrontEnd();
     swr::InitContext(colour.data() + kGuard, depth.data() + kGuard, kWidth, kHeight);
     swr::Viewport(0, 0, kWidth, kHeight);
-    return new FixedGlZuvazede3Z(nullptr);  // 4096 slots: made once
+    return new BoundedScene;  // 4096 slots: made once
   }();
   EmptyErrorLog();
   const std::string path = WriteFuzzInput("world.ddw", data, size);
   ObjectSlot& slot = scene->slots[1];
   scene->EmptySlot(slot, true);
   scene->LoadWorldFile(path.c_str(), slot, 0x8000FF);
+  if (WorldHeld(*scene, slot) > scene->WorldLimit()) __builtin_trap();
   scene->Begin3DMode(1, 100, 60);
   scene->SetCamera(0, 0, 3, 0, 0, 0);
   scene->ClearDepthBuffer();

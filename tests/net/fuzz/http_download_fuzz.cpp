@@ -2,18 +2,21 @@
 // server name and the path (long enough for the request's bound, with any
 // bytes, line breaks too), whether the name resolves, the connect and the
 // request's write succeed, the file can be created and how much it takes,
-// and the server's response, which arrives in reads of sizes drawn from the
-// input and ends as the input says. Whatever the choice, the answer is 1
+// whether its close is refused (a card that cannot store what its C library
+// held back), and the server's response, which arrives in reads of sizes
+// drawn from the input and ends as the input says. Whatever the choice, the answer is 1
 // only for a response the server ended by closing, the request is sent
 // once and exactly when the builder accepts the names, an old file is left
 // alone until the connection is made, and the file then holds exactly the
 // body (what follows the header's empty line); a body the file cannot take
-// whole, and a file that cannot be had, leave the old file as it was.
+// whole, a close refused and a file that cannot be had leave the old file
+// as it was, and the answer is then 0.
 //
 // Input: a byte of choices (bits 0-1 the ending: close, reset, timeout;
 // bit 2 the name does not resolve (a dotted address always does, an empty
 // name never); bit 3 the connect is refused; bit 4 the request's write
-// fails; bit 5 the file cannot be created; bit 6 the file fills up), a
+// fails; bit 5 the file cannot be created; bit 6 the file fills up; bit 7
+// its close is refused), a
 // byte of read sizes, the file's room in 16-byte units, the server name,
 // the path, then the response. Each name is its length
 // (two bytes, little-endian, below 4200), a count of bytes given, those
@@ -50,13 +53,15 @@ struct Choices {
   bool requestFails = false;
   bool noFile = false;
   bool fileFills = false;
+  bool closeRefused = false;
   uint8_t readStep = 0;
   size_t fileRoom = 0;
 };
 
 // The file calls of the program, failing as the input chose: a file that
-// cannot be created, or one that fills up, taking what fits of the write
-// that overflows it.
+// cannot be created, one that fills up, taking what fits of the write
+// that overflows it, or one whose close is refused after every write was
+// taken, which then keeps the old file as the file calls promise.
 class ChosenFailures : public DownloadFiles {
  public:
   explicit ChosenFailures(DownloadFiles& files) : files_(files) {}
@@ -75,7 +80,11 @@ class ChosenFailures : public DownloadFiles {
     written_ += kept;
     return kept == count;
   }
-  bool Close(DownloadFile* file, bool written) override { return files_.Close(file, written); }
+  bool Close(DownloadFile* file, bool written) override {
+    if (!choices_.closeRefused) return files_.Close(file, written);
+    files_.Close(file, false);
+    return false;
+  }
 
  private:
   DownloadFiles& files_;
@@ -125,6 +134,7 @@ Choices ChoicesFrom(const uint8_t* data) {
   c.requestFails = (data[0] & 0x10) != 0;
   c.noFile = (data[0] & 0x20) != 0;
   c.fileFills = (data[0] & 0x40) != 0;
+  c.closeRefused = (data[0] & 0x80) != 0;
   c.readStep = data[1];
   c.fileRoom = size_t{data[2]} * 16;
   return c;
@@ -216,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The file was written anew once the connection was made, unless it
   // could not be had; it is never missing.
   Check(FileExists());
-  const std::string old = c.noFile ? "old" : "";
+  const std::string old = c.noFile || c.closeRefused ? "old" : "";
   if (c.requestFails) {
     Check(!answer && writes.empty() && FileText() == old);
     return 0;
@@ -225,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               "\r\nAccept: */*\r\nUser-Agent: Kelvane game\r\n\r\n";
   Check(writes.size() == 1 && writes[0] == request);
   const std::string body = Body(response);
-  const bool bodyKept = c.noFile || !c.fileFills || body.size() <= c.fileRoom;
+  const bool bodyKept = c.noFile || ((!c.fileFills || body.size() <= c.fileRoom) && !c.closeRefused);
   Check(answer == (bodyKept && c.ending == kNlConnectionClosed));
   if (c.noFile) {
     Check(FileText() == "old");
@@ -234,5 +244,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(FileText() == (bodyKept ? body : "old"));
   // Every read was taken, unless the file filled up first.
   Check(!bodyKept || backEnd.ScriptedReadsLeft(kNlInvalid) == 0);
+  Check(!c.closeRefused || c.fileFills || backEnd.ScriptedReadsLeft(kNlInvalid) == 0);
   return 0;
 }

@@ -152,7 +152,7 @@ void ClientSeeds(const std::filesystem::path& folder) {
 }
 
 // http_download_fuzz: a byte of choices (the ending, and the failures of
-// the name, the connect, the request's write and the file), a byte of read
+// the name, the connect, the request's write, the file and its close), a byte of read
 // sizes, the file's room, the server name and the path (each its length, the
 // count of its bytes given, those bytes; 'a' for the rest), the response.
 Bytes Name(const Bytes& given, size_t length) {
@@ -172,7 +172,7 @@ Bytes Download(uint8_t choices, uint8_t step, const Bytes& response) {
 void HttpSeeds(const std::filesystem::path& folder) {
   const Bytes response = "HTTP/1.0 200 OK\r\nContent-Length: 12\r\n\r\nhello\r\n\r\nworld";
   const uint8_t reset = 0x01, timeout = 0x02, unknownName = 0x04, refused = 0x08,
-                requestFails = 0x10, noFile = 0x20, fileFills = 0x40;
+                requestFails = 0x10, noFile = 0x20, fileFills = 0x40, closeRefused = 0x80;
   Write(folder, "closed", Download(0, 3, response));
   Write(folder, "reset", Download(reset, 0, response));
   Write(folder, "lf only", Download(0, 1, "HTTP/1.0 200 OK\nA: b\n\n" + Bytes(6000, 'x')));
@@ -181,6 +181,7 @@ void HttpSeeds(const std::filesystem::path& folder) {
   Write(folder, "refused", Download(refused, 3, response));
   Write(folder, "request fails", Download(requestFails, 3, response));
   Write(folder, "no file", Download(noFile, 3, response));
+  Write(folder, "close refused", Download(closeRefused, 3, response));
   Write(folder, "file fills", Download(fileFills, 2, 1, "files.example", 13, "/a", 2,
                                        "HTTP/1.0 200 OK\r\n\r\n" + Bytes(100, 'y')));
   // Names that together reach the request's bound, and one byte past it.

@@ -52,5 +52,12 @@ int main(int argc, char** argv) {
         "2=m2.ddd\r\n3=missing.ddd\r\n1ta=2\r\n1tb=1\r\n2ta=0\r\n3tb=-1\r\n");
   Write(seeds / "world/counts.ddw", ";DDW\r\n[TEXTURES]\r\nCOUNT=2000000000\r\n1=t1.bmp\r\n[objects]\r\ncount=3.5\r\n");
   Write(seeds / "world/empty.ddw", ";DDW\r\n");
+  // Pictures and a model that reach the targets' small world bound: some
+  // of each are refused, and the small ones after them fit again.
+  std::string bound = ";DDW\r\n[textures]\r\ncount=5\r\n1=big.png\r\n2=big.png\r\n3=big.png\r\n4=big.png\r\n5=t1.bmp\r\n"
+                      "[objects]\r\ncount=14\r\n";
+  for (int i = 1; i <= 12; ++i) bound += std::to_string(i) + "=m3.ddd\r\n";
+  bound += "13=m1.ddd\r\n14=m2.ddd\r\n13ta=5\r\n";
+  Write(seeds / "world/bound.ddw", bound);
   return 0;
 }

@@ -1,16 +1,30 @@
 // libFuzzer target: the world loader over a recording back end, in a folder
 // holding a few models and images the world may name (m1.ddd, m2.ddd,
-// t1.bmp, t2.bmp), then the hit tests on what it loaded.
+// t1.bmp, t2.bmp), and two that reach the world's bound within a few
+// entries: big.png, a PNG of a few hundred bytes that decodes to 2 MB, and
+// m3.ddd, a model of about 1 MB. The bounds are small, so what is refused
+// and what follows it is fuzzed too: what the world holds never passes its
+// bound. Then the hit tests on what it loaded.
+
+#include <png.h>
 
 #include <string>
 
 #include "scene3d/zuvazede3z.h"
 #include "tests/image/support/bmp_builder.h"
+#include "tests/image/support/png_builder.h"
 #include "tests/scene3d/fuzz/fuzz_folder.h"
 #include "tests/scene3d/support/model_bytes.h"
 #include "tests/scene3d/support/recording_scene.h"
 
 namespace {
+
+// The recording back end under bounds a few entries reach.
+class BoundedScene final : public RecordingScene {
+ public:
+  int64_t BuildLimit() const override { return int64_t{6} << 20; }
+  int64_t WorldLimit() const override { return int64_t{12} << 20; }
+};
 
 void WriteBytes(const std::string& name, const std::string& bytes) {
   WriteFuzzInput(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -19,11 +33,22 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
 bool PrepareFolder() {
   WriteBytes("m1.ddd", ListModel(40, 2).Bytes());
   WriteBytes("m2.ddd", "DDDA 1.1 1 0.5 0.5 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1");
+  WriteBytes("m3.ddd", ListModel(301, 40).Bytes());
   for (const char* name : {"t1.bmp", "t2.bmp"}) {
     const std::vector<uint8_t> bmp = BuildBmp(PatternPicture(5, 3, 24, false, false));
     WriteBytes(name, std::string(bmp.begin(), bmp.end()));
   }
+  const std::vector<uint8_t> png = BuildPng(LowBitPng(1024, 512, PNG_COLOR_TYPE_GRAY));
+  WriteBytes("big.png", std::string(png.begin(), png.end()));
   return true;
+}
+
+// What the world holds, as the engine counts it.
+int64_t WorldHeld(const BoundedScene& scene, const ObjectSlot& slot) {
+  int64_t held = 0;
+  for (const MeshObjectX& mesh : slot.meshes) held += mesh.frames.count > 0 ? scene.MeshHeldBytes(mesh) : 0;
+  for (const RecordedTexture& texture : scene.made) held += scene.WorldTextureHeldBytes(texture.width, texture.height);
+  return held;
 }
 
 }  // namespace
@@ -33,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)prepared;
   EmptyErrorLog();
   const std::string path = WriteFuzzInput("world.ddw", data, size);
-  static RecordingScene* scene = new RecordingScene;  // 4096 slots: made once
+  static BoundedScene* scene = new BoundedScene;  // 4096 slots: made once
   ObjectSlot& slot = scene->slots[1];
   scene->EmptySlot(slot, true);
   scene->made.clear();
@@ -42,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const MeshObjectX& mesh : slot.meshes) {
     if (mesh.textureA >= slot.textures.count || mesh.textureB >= slot.textures.count) __builtin_trap();
   }
+  if (WorldHeld(*scene, slot) > scene->WorldLimit()) __builtin_trap();
   scene->ObjectHitsSphere(1, 0, 1.5f, {0.5f, 0.5f, 0});
   scene->ObjectRayDistance(1, 1, {0, 0, -5}, {0, 0.1f, 1});
   scene->ObjectHitsCone(1, 0, {0, 0, -5}, {0, 0, 1}, 30);
