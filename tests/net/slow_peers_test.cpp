@@ -436,22 +436,55 @@ struct ScriptedReceiver {
   NlSocket connection = kNlInvalid;
 };
 
-TEST_F(SlowPeers, AConnectionThatTakesAPacketEveryPassStaysPastTheStallLimit) {
+TEST_F(SlowPeers, AConnectionThatKeepsUpStaysPastTheStallLimitThoughItsBufferNeverEmpties) {
   ScriptedNlBackEnd backEnd;
   ScriptedReceiver setup;
-  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 50));
-  // One packet taken a pass, the next refused: 300 passes to drain, far
-  // past the stall limit, yet it takes something every time.
-  constexpr int kPackets = 300;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 300));
+  // One packet taken a pass, the next refused; the sender keeps three
+  // ahead, so something always waits, but never for long. A thousand
+  // passes are a second at least, past three times the stall limit.
+  constexpr int kPackets = 1000;
   std::vector<int32_t> answers;
   for (int i = 0; i < kPackets; ++i) answers.insert(answers.end(), {1017, 0});
   const int32_t before = backEnd.ScriptedWriteCount();
   backEnd.ScriptWrites(setup.connection, answers);
+  const auto taken = [&] { return (backEnd.ScriptedWriteCount() - before + 1) / 2; };
+  ASSERT_TRUE(setup.Send(3));
+  for (int sent = 3; sent < kPackets; ++sent) {
+    ASSERT_TRUE(WaitUntil([&] { return taken() >= sent - 2 || setup.host.RemoteCount() < 2; }));
+    ASSERT_EQ(setup.host.RemoteCount(), 2) << "let go after " << taken() << " packets taken";
+    ASSERT_TRUE(setup.Send(1));
+  }
+  UseNlBackEnd(nullptr);
+}
+
+TEST_F(SlowPeers, AConnectionThatTakesTooLittleFallsBehindAndIsLetGoWithoutHoldingItsSender) {
+  ScriptedNlBackEnd backEnd;
+  ScriptedReceiver setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 100));
+  ScriptedPeer other;
+  ASSERT_TRUE(other.Connect(setup.host.Port()));
+  const int32_t otherId = other.Join("other");
+  // It takes a packet every tenth pass, something well within the stall
+  // limit each time; past its bound the sender waits on it.
+  constexpr int kPackets = 600;
+  std::vector<int32_t> answers;
+  for (int i = 0; i < kPackets; ++i) {
+    answers.push_back(1017);
+    answers.insert(answers.end(), 9, 0);
+  }
+  const int32_t before = backEnd.ScriptedWriteCount();
+  backEnd.ScriptWrites(setup.connection, answers);
   ASSERT_TRUE(setup.Send(kPackets));
-  ASSERT_TRUE(WaitUntil([&] {
-    return backEnd.ScriptedWriteCount() - before == 2 * kPackets - 1 || setup.host.RemoteCount() < 2;
-  }, 60000));
-  EXPECT_EQ(setup.host.RemoteCount(), 2);
+  ASSERT_TRUE(setup.sender.Send(MakePacket(MsgData, otherId, setup.from, "after the flood")));
+  // Let go while it had taken little of it: a thousand passes are a second
+  // at least, ten times the stall limit.
+  ASSERT_TRUE(WaitUntil([&] { return setup.host.RemoteCount() < 3; }, kHangGuardMs));
+  EXPECT_LT(backEnd.ScriptedWriteCount() - before, 1000);
+  // The sender's next copy goes out to the rest.
+  NetPacket packet;
+  ASSERT_TRUE(other.ReceiveType(MsgData, &packet));
+  EXPECT_EQ(PayloadText(packet), "after the flood");
   UseNlBackEnd(nullptr);
 }
 
