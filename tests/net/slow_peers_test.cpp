@@ -1,9 +1,9 @@
 // Peers that never read, read slowly, or broadcast at full speed, beside
 // two players who ping-pong: the host's worker waits for none of them. A
 // connection's copies wait in a buffer of its own, and past its bound with
-// their sender; one that takes nothing for the stall limit is let go, all
-// on the pass's clock; a sender's broadcasts cost it passes, not the
-// session.
+// their sender; one whose oldest copy has waited the stall limit is let
+// go, all on the pass's clock; a sender's broadcasts cost it passes, not
+// the session.
 
 #include <gtest/gtest.h>
 
