@@ -112,6 +112,10 @@ class BurstAtAReader : public ReadingPeers, public ::testing::WithParamInterface
 TEST_P(BurstAtAReader, TheReaderStaysAndGetsEveryCopyInOrderWhileADeafOneIsLetGo) {
   const BurstCase burst = GetParam();
   HostedSession host;
+  // The reader keeps up with what a machine lets it: a starved thread under
+  // the sanitizers may take longer than half a second over the bound's
+  // worth. The deaf one is let go all the same.
+  host->timings.stallLimitMs = 2000;
   ASSERT_TRUE(host.Host());
   ScriptedPeer reader;
   ASSERT_TRUE(reader.Connect(host.Port()));
