@@ -56,6 +56,7 @@ void ResetSession(NetSession& session) {
   session.joinRepliesTaken = 0;
   session.listenSocket = kNlInvalid;
   session.ownSocket = kNlInvalid;
+  session.ownConnectionGone = false;
   session.networkType = NL_IP;
   session.connectionType = NL_RELIABLE_PACKETS;
   session.nextId = kFirstPlayerId;

@@ -19,7 +19,8 @@ struct NetTimings {
   int32_t checkSleepMs = 20;    // between those checks
   int32_t stopCheckSleepMs = 50;
   // A client connection that takes nothing this long while packets wait
-  // for it is let go; it is never waited for.
+  // for it is let go; it is never waited for. A program's send waits this
+  // long at most for its host to take something.
   int32_t stallLimitMs = 500;
 };
 
@@ -30,6 +31,9 @@ struct NetSession {
   // Atomics: the worker closes them when the listener fails.
   std::atomic<NlSocket> listenSocket{kNlInvalid};
   std::atomic<NlSocket> ownSocket{kNlInvalid};
+  // The own connection ended (the host let this program go, or closed):
+  // sends and requests answer their failure at once.
+  std::atomic<bool> ownConnectionGone{false};
   PlayerList localPlayers;
   RemotePlayers remotePlayers;  // the worker's while it runs
   int32_t networkType = 0;

@@ -50,7 +50,8 @@ bool WaitForJoin(NetSession& session, NetPlayer* player, int32_t* id) {
         *id = player->id;
         return true;
       }
-      if (player->id == kPlayerJoinRefused || check >= session.timings.checkCount) {
+      if (player->id == kPlayerJoinRefused || check >= session.timings.checkCount ||
+          session.ownConnectionGone) {
         player->id = kPlayerGivenUp;  // the worker drops it
         return false;
       }
@@ -93,10 +94,12 @@ bool TakeAnswerOrGiveUp(NetSession& session, NetPacket& packet) {
 }
 
 bool QueryServer(NetSession& session, NetPacket& packet) {
+  if (session.ownConnectionGone) return false;  // no answer can come
   if (session.queryPlayerId < 0 && !JoinQueryPlayer(session)) return false;
   SendQuery(session, packet);
   for (int32_t check = 0; check < session.timings.checkCount; ++check) {
     if (TakeAnswer(session, packet)) return true;
+    if (session.ownConnectionGone) break;
     SleepMilliseconds(session.timings.checkSleepMs);
   }
   return TakeAnswerOrGiveUp(session, packet);

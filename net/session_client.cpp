@@ -56,8 +56,18 @@ void SessionClient::SendJoins() {
 void SessionClient::ReadOwnConnection() {
   const NlSocket own = session_.ownSocket;
   if (own == kNlInvalid) return;
-  while (ReadPacket(own, &packet_, nullptr) == PacketRead::kPacket) {
-    Take(packet_, own);
+  for (;;) {
+    int32_t error = kNlNoError;
+    const PacketRead read = ReadPacket(own, &packet_, &error);
+    if (read == PacketRead::kPacket) {
+      Take(packet_, own);
+      continue;
+    }
+    if (read == PacketRead::kFailed &&
+        (error == kNlConnectionClosed || error == kNlConnectionBroken)) {
+      session_.ownConnectionGone = true;  // nothing will come any more
+    }
+    break;
   }
   LeaveUnwanted();
 }

@@ -1,5 +1,6 @@
 #include "net/session_control.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "net/query_server.h"
@@ -10,6 +11,8 @@ namespace {
 
 constexpr size_t kAddressTextLimit = 4096;
 constexpr size_t kAddressTextMargin = 32;
+// A send that found the own connection busy tries again after this long.
+constexpr int32_t kBusyRetryMs = 1;
 
 void CloseAndForget(std::atomic<NlSocket>& socket) {
   const NlSocket old = socket.exchange(kNlInvalid);
@@ -24,6 +27,7 @@ NlSocket ConnectOwnSocket(NetSession& session, NlSocket socket, NlAddress addres
     nlClose(socket);
     return kNlInvalid;
   }
+  session.ownConnectionGone = false;
   session.ownSocket = socket;
   return socket;
 }
@@ -128,7 +132,26 @@ bool SendTextMessage(NetSession& session, int32_t sender, int32_t recipient, con
   message.recipient = recipient == kServerId ? kEveryPlayer : recipient;
   message.sender = sender;
   SetPacketText(message, text);
-  return WritePacket(session.ownSocket, message) == PacketWrite::kTaken;
+  return WriteWhileTaken(session, message);
+}
+
+bool WriteWhileTaken(NetSession& session, const NetPacket& packet) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  const auto limit = std::chrono::milliseconds(session.timings.stallLimitMs);
+  for (;;) {
+    if (session.ownConnectionGone) return false;
+    const PacketWrite written = WritePacket(session.ownSocket, packet);
+    if (written == PacketWrite::kTaken) return true;
+    if (written == PacketWrite::kFailed) {
+      session.ownConnectionGone = true;
+      return false;
+    }
+    // Busy: the backlog has room for the packet as soon as the host takes
+    // about its size, so a wait this long means the host took nothing.
+    if (Clock::now() - start >= limit) return false;
+    SleepMilliseconds(kBusyRetryMs);
+  }
 }
 
 bool TakeMessage(NetSession& session, int32_t playerId, NetPacket* message) {

@@ -32,13 +32,15 @@ bool StartWorker(NetSession& session);
 // after the waits (the player is then given up).
 int32_t AddLocalPlayer(NetSession& session, const char* name, uint8_t hidden = 0);
 
-// Sends on the own connection never wait: what the connection's backlog
-// has no room for is not sent.
-// A MsgLeave from the player, on the own connection.
+// A MsgLeave from the player, on the own connection; never waits: what
+// the connection's backlog has no room for is not sent.
 PacketWrite SendLeave(NetSession& session, int32_t playerId);
+// Writes a packet on the own connection, waiting while the connection is
+// busy as long as the host takes data: false when the connection is gone
+// or broken, or took nothing for the stall limit (nothing is sent).
+bool WriteWhileTaken(NetSession& session, const NetPacket& packet);
 // A MsgData; recipient 0 means every player. False when the text is over
-// kNetMaxText characters, or the connection did not take it (nothing is
-// sent).
+// kNetMaxText characters, or WriteWhileTaken did not send it.
 bool SendTextMessage(NetSession& session, int32_t sender, int32_t recipient, const char* text);
 // The oldest message of the first local player with that id, taken out of
 // its queue; false when there is none.

@@ -25,8 +25,8 @@ inline constexpr int32_t kMaxReadsPerPass = 64;
 // sender's broadcasts cost it passes, not the session. The rest is made
 // in the next passes, in order.
 inline constexpr int32_t kMaxCopiesPerPass = 256;
-// Wire bytes that may wait for one client connection; past them it is
-// let go.
+// Wire bytes that may wait for one client connection; a copy past them
+// waits, with its sender, for a later pass.
 inline constexpr size_t kConnectionBufferBytes = 512 * 1024;
 
 // What the server sends for one packet it served: copies of one packet,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Writes a connection's oldest waiting packet must have been offered
+// before the stall limit lets it go: a pass the machine held up long is
+// one offer.
+constexpr int32_t kStallOffers = 3;
+
+// When a packet began to wait for its connection's socket: on the pass's
+// clock and in passes, so that how far a peer is behind is measured by
+// both.
+struct WaitingSince {
+  Clock::time_point at;
+  uint64_t pass;
+};
+
 // A client connection as the worker keeps it: what it sent that waits to
 // be served, the packet being served (a broadcast's copies may take
 // several passes), and what waits for its socket.
@@ -28,7 +42,7 @@ struct ClientConnection {
   ServerCopies serving;    // copies of the packet being served
   size_t nextCopy = 0;     // the first of them not yet made
   OutgoingPackets out;     // copies for this connection
-  Clock::time_point tookLast = Clock::now();  // it had nothing waiting, or took something
+  std::deque<WaitingSince> waiting;  // one for each packet in out, oldest first
   bool letGo = false;      // its players are gone; closed at the end of the pass
 };
 
@@ -46,8 +60,8 @@ class SessionWorker {
   void LetGoHeld(ClientConnection& connection);
   void Serve();
   void ServeConnection(ClientConnection& connection);
-  void MakeCopies(ClientConnection& from, int32_t& budget);
-  void Send(NlSocket to, const NetPacket& copy, NlSocket from);
+  bool MakeCopies(ClientConnection& from, int32_t& budget);
+  bool Send(NlSocket to, const NetPacket& copy, NlSocket from);
   void WriteClientConnections();
   void CloseLetGo();
   void EndSessionItself();
@@ -59,6 +73,10 @@ class SessionWorker {
   NlSocket pollSockets_[kMaxConnections] = {};
   std::vector<std::unique_ptr<ClientConnection>> connections_;
   NetPacket clientPacket_;
+  // The pass's one clock: connections whose copies began to wait in one
+  // pass reach the stall limit in one pass.
+  Clock::time_point now_ = Clock::now();
+  uint64_t pass_ = 0;
 };
 
 void SessionWorker::Run() {
@@ -68,6 +86,8 @@ void SessionWorker::Run() {
     client_.ReadOwnConnection();
     const bool hosting = session_.listenSocket != kNlInvalid;
     if (hosting) {
+      now_ = Clock::now();
+      pass_ = session_.passes.load();
       if (!AcceptConnection()) break;
       ReadClientConnections();
       Serve();
@@ -163,6 +183,7 @@ void SessionWorker::LetGoHeld(ClientConnection& connection) {
   FreeQueue(connection.read);
   connection.serving.sends.clear();
   connection.out.Clear();
+  connection.waiting.clear();
 }
 
 // Each connection's packets in the order they were read, each checked
@@ -179,7 +200,7 @@ void SessionWorker::ServeConnection(ClientConnection& connection) {
   int32_t budget = kMaxCopiesPerPass;
   while (budget > 0 && !connection.letGo) {
     if (connection.nextCopy < connection.serving.sends.size()) {
-      MakeCopies(connection, budget);
+      if (!MakeCopies(connection, budget)) return;  // held back until there is room
       continue;
     }
     PacketNode* node = TakeFirstPacket(connection.read);
@@ -194,41 +215,52 @@ void SessionWorker::ServeConnection(ClientConnection& connection) {
   }
 }
 
-void SessionWorker::MakeCopies(ClientConnection& from, int32_t& budget) {
+// False when a copy found its connection's buffer full: the sender's
+// copies wait, in order, for a later pass.
+bool SessionWorker::MakeCopies(ClientConnection& from, int32_t& budget) {
   ServerCopies& serving = from.serving;
   while (budget > 0 && from.nextCopy < serving.sends.size() && !from.letGo) {
-    const ServerSend& send = serving.sends[from.nextCopy++];
-    --budget;
+    const ServerSend& send = serving.sends[from.nextCopy];
     serving.packet.recipient = send.recipient;
-    Send(send.connection, serving.packet, from.socket);
+    if (!Send(send.connection, serving.packet, from.socket)) return false;
+    ++from.nextCopy;
+    --budget;
   }
+  return true;
 }
 
 // A copy for one of this program's own players is queued here rather than
 // sent to the own connection; any other waits for its connection's socket.
-// A connection whose buffer the copy would pass is let go. Needs the mutex.
-void SessionWorker::Send(NlSocket to, const NetPacket& copy, NlSocket from) {
+// A copy its buffer has no room for is not made (false): its sender waits
+// while the connection takes what it holds, or until the connection falls
+// behind by the stall limit and is let go. Needs the mutex.
+bool SessionWorker::Send(NlSocket to, const NetPacket& copy, NlSocket from) {
   if (copy.type == MsgData && HasLocalPlayer(session_, copy.recipient)) {
     DeliverToLocalPlayer(session_, NewPacketNode(copy, from, session_.passes.load()));
-    return;
+    return true;
   }
   ClientConnection* target = Find(to);
-  if (!target) return;
-  if (target->out.Empty()) target->tookLast = Clock::now();
-  if (!target->out.Append(copy, kConnectionBufferBytes)) LetGoHeld(*target);
+  if (!target) return true;
+  if (!target->out.Append(copy, kConnectionBufferBytes)) return false;
+  target->waiting.push_back({now_, pass_});
+  return true;
 }
 
-// Each connection takes what its socket takes now; one that has taken
-// nothing for the stall limit while packets waited is let go. All are
-// timed on one clock, so none waits for another.
+// Each connection takes what its socket takes now. One is let go when it
+// falls behind: a packet has waited for it the stall limit, its socket
+// offered it pass after pass, whether it took nothing meanwhile or too
+// little. All are timed on the pass's clock, so none waits for another.
 void SessionWorker::WriteClientConnections() {
-  const Clock::time_point now = Clock::now();
   const auto limit = std::chrono::milliseconds(session_.timings.stallLimitMs);
   for (const auto& connection : connections_) {
     if (connection->letGo || connection->out.Empty()) continue;
     const OutgoingPackets::Flushed flushed = connection->out.Flush(connection->socket);
-    if (flushed.taken > 0 || connection->out.Empty()) connection->tookLast = now;
-    if (flushed.broken || now - connection->tookLast >= limit) {
+    std::deque<WaitingSince>& waiting = connection->waiting;
+    waiting.erase(waiting.begin(), waiting.begin() + std::min<size_t>(flushed.taken, waiting.size()));
+    if (connection->out.Empty()) waiting.clear();
+    const bool behind = !waiting.empty() && now_ - waiting.front().at >= limit &&
+                        pass_ - waiting.front().pass + 1 >= kStallOffers;
+    if (flushed.broken || behind) {
       SessionLock hold(session_);
       LetGoHeld(*connection);
     }

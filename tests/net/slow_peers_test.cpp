@@ -1,8 +1,9 @@
 // Peers that never read, read slowly, or broadcast at full speed, beside
 // two players who ping-pong: the host's worker waits for none of them. A
-// connection's copies wait in a buffer of its own; one that takes nothing
-// for the stall limit, or whose buffer passes its bound, is let go, each
-// on its own clock; a sender's broadcasts cost it passes, not the session.
+// connection's copies wait in a buffer of its own, and past its bound with
+// their sender; one whose oldest copy has waited the stall limit is let
+// go, all on the pass's clock; a sender's broadcasts cost it passes, not
+// the session.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,8 @@ class PingPong {
   };
   // After Stop.
   const std::vector<Trip>& Trips() const { return trips_; }
+  // Round trips made so far, while it runs.
+  size_t TripCount() const { return tripCount_; }
   bool Lost() const { return lost_; }
 
  private:
@@ -119,6 +122,7 @@ class PingPong {
         return;
       }
       trips_.push_back({sent, Seconds(sent, Clock::now()), host_.Passes() - passes});
+      ++tripCount_;
     }
   }
 
@@ -128,21 +132,10 @@ class PingPong {
   int32_t idA_, idB_;
   std::atomic<bool> running_{true};
   std::vector<Trip> trips_;
+  std::atomic<size_t> tripCount_{0};
   std::atomic<bool> lost_{false};
   std::thread echo_, pinger_;
 };
-
-// A round trip is bounded by the passes under way: it takes long (twice
-// the stall limit) only when every pass does, as on a loaded machine, never
-// because the worker held a pass for a peer, as long as a peer may take to
-// be let go.
-void ExpectNoPassHeld(const std::vector<PingPong::Trip>& trips, double stallLimit) {
-  for (const PingPong::Trip& trip : trips) {
-    const double perPass = trip.seconds / static_cast<double>(std::max<uint64_t>(trip.passes, 1));
-    EXPECT_TRUE(trip.seconds < 2 * stallLimit || perPass < stallLimit / 2)
-        << trip.seconds << " s, " << trip.passes << " passes";
-  }
-}
 
 TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAreServed) {
   NlLayerSettings settings = GetNlLayerSettings();
@@ -151,7 +144,6 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
   SetNlLayerSettings(settings);
   HostedSession host;
   ASSERT_TRUE(host.Host());
-  const double stallLimit = host->timings.stallLimitMs / 1000.0;
   ScriptedPeer a, b, flood, feeder;
   for (ScriptedPeer* peer : {&a, &b, &flood, &feeder}) ASSERT_TRUE(peer->Connect(host.Port()));
   const int32_t idA = a.Join("A"), idB = b.Join("B");
@@ -232,21 +224,14 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
   EXPECT_EQ(floodRefused.load(), 0);  // the host took the flood as it came
   ASSERT_TRUE(allGone);
 
-  // Each deaf peer is let go about half a second after it stopped taking,
-  // all of them at the same time, not one after another.
-  Clock::time_point first = goneAt.begin()->second, last = first;
-  for (const auto& [id, at] : goneAt) {
-    first = std::min(first, at);
-    last = std::max(last, at);
-  }
-  EXPECT_LT(Seconds(floodStart, last), 8 * stallLimit);
-  EXPECT_LT(Seconds(first, last), stallLimit / 2);
-  // The worker went on passing while they waited to be let go.
+  // The worker went on passing while they waited to be let go (that they
+  // go together is counted in passes with scripted sockets, below).
+  Clock::time_point first = goneAt.begin()->second;
+  for (const auto& [id, at] : goneAt) first = std::min(first, at);
   EXPECT_GE(lastGonePass - floodPass, 20u);
 
   // The two players' round trips went on throughout.
   ASSERT_FALSE(pingPong.Lost());
-  ExpectNoPassHeld(pingPong.Trips(), stallLimit);
   int whileHeld = 0;
   for (const PingPong::Trip& trip : pingPong.Trips()) {
     if (trip.sent >= floodStart && trip.sent < first) ++whileHeld;
@@ -307,12 +292,15 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   ScriptedPeer a, b, caster;
   for (ScriptedPeer* peer : {&a, &b, &caster}) ASSERT_TRUE(peer->Connect(host.Port()));
   const int32_t idA = a.Join("A"), idB = b.Join("B"), idCaster = caster.Join("caster");
+  // A second watcher, the last in the list: past the copies of one pass.
+  const int32_t lastWatcher = AddLocalPlayer(*host, "last watcher");
+  ASSERT_GT(lastWatcher, 0);
   const int32_t recipients = host.RemoteCount() - 1;
-  ASSERT_EQ(recipients, 403);
+  ASSERT_EQ(recipients, 404);
 
   PingPong pingPong(host, a, b, idA, idB);
   // Broadcasts as fast as the host takes them, until the watcher has a few
-  // hundred (within its queue: none may be dropped).
+  // hundred and the two players made their round trips meanwhile.
   constexpr int kBroadcasts = 300;
   std::atomic<bool> casting{true};
   std::thread broadcaster([&] {
@@ -320,10 +308,16 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
       if (!caster.Send(MakePacket(MsgData, kEveryPlayer, idCaster, "b:" + std::to_string(i)))) break;
     }
   });
-  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, watcher) >= kBroadcasts; }, 60000));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return QueuedCount(*host, watcher) >= kBroadcasts && pingPong.TripCount() >= 10; }, 60000));
   casting = false;
   broadcaster.join();
   pingPong.Stop();
+  // The last watcher gets every broadcast the first got, in order.
+  ASSERT_TRUE(WaitUntil([&] { return QueuedCount(*host, lastWatcher) >= QueuedCount(*host, watcher); }));
+  const std::vector<std::string> last = QueuedTexts(*host, lastWatcher);
+  ASSERT_GE(last.size(), static_cast<size_t>(kBroadcasts));
+  for (size_t i = 0; i < last.size(); ++i) ASSERT_EQ(last[i], "b:" + std::to_string(i));
 
   // In the order sent, none missing; and no more of them in one pass than
   // the copies a pass makes for one sender allow.
@@ -343,14 +337,49 @@ TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   // The two players' round trips went on.
   ASSERT_FALSE(pingPong.Lost());
   EXPECT_GE(pingPong.Trips().size(), 10u);
-  ExpectNoPassHeld(pingPong.Trips(), host->timings.stallLimitMs / 1000.0);
 }
 
-TEST_F(SlowPeers, AConnectionIsLetGoOnceItsBufferPassesTheBoundAndNotBefore) {
+TEST_F(SlowPeers, ABroadcastersPacketsAreReadNoFasterThanTheyAreServed) {
+  ScriptedNlBackEnd backEnd;
+  UseNlBackEnd(&backEnd);
+  {
+    HostedSession host;
+    ASSERT_TRUE(host.Host());
+    Crowd crowds[2];
+    for (Crowd& crowd : crowds) ASSERT_TRUE(crowd.Join(host.Port(), 200));
+    ScriptedPeer caster;
+    ASSERT_TRUE(caster.Connect(host.Port()));
+    const int32_t idCaster = caster.Join("caster");
+    NlSocket connection = kNlInvalid;
+    {
+      SessionLock hold(*host);
+      connection = host->remotePlayers.Find(idCaster)->socket;
+    }
+    // Broadcasts to 400 players waiting on the caster's connection: each
+    // takes two passes to serve, so the host reads about one a pass once
+    // the packets it may hold wait.
+    constexpr size_t kWaiting = 1000;
+    std::vector<ScriptedNlBackEnd::Read> reads;
+    for (size_t i = 0; i < kWaiting; ++i) {
+      reads.push_back({WireBytes(MakePacket(MsgData, kEveryPlayer, idCaster, "b:" + std::to_string(i)))});
+    }
+    const uint64_t from = host.Passes();
+    backEnd.ScriptReads(connection, reads);
+    ASSERT_TRUE(caster.Send(MakePacket(MsgData, kEveryPlayer, idCaster, "real")));  // the socket polls ready
+    ASSERT_TRUE(host.WaitPasses(10));
+    const size_t read = kWaiting - backEnd.ScriptedReadsLeft(connection);
+    const uint64_t passes = host.Passes() - from;
+    EXPECT_GT(read, 0u);
+    EXPECT_LE(read, kMaxReadsPerPass + 2 * passes + 2) << passes << " passes";
+    caster.Close();
+  }
+  UseNlBackEnd(nullptr);
+}
+
+TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakesNothingIsLetGo) {
   ScriptedNlBackEnd backEnd;
   UseNlBackEnd(&backEnd);
   HostedSession host;
-  host->timings.stallLimitMs = 600000;  // the bound alone lets it go
   ASSERT_TRUE(host.Host());
   ScriptedPeer sender, victim;
   ASSERT_TRUE(sender.Connect(host.Port()));
@@ -363,25 +392,151 @@ TEST_F(SlowPeers, AConnectionIsLetGoOnceItsBufferPassesTheBoundAndNotBefore) {
   }
   // The victim's socket takes nothing from here on.
   backEnd.ScriptWrites(victimConnection, std::vector<int32_t>(2000000, 0));
-  const auto players = [&] {
-    NetPacket answer;
-    EXPECT_TRUE(sender.Send(MakePacket(MsgCountPlayers, kServerId, from)));
-    EXPECT_TRUE(sender.ReceiveType(MsgCountPlayers, &answer));
-    return PacketInteger(answer);
-  };
-  // Messages of 1,024 wire bytes, exactly the bound's worth: it is kept.
+  // Messages of 1,024 wire bytes, exactly the bound's worth, then one
+  // more: it waits, and the sender's request behind it waits too.
   const std::string text(1024 - kNetHeaderSize, 'v');
   for (size_t i = 0; i < kConnectionBufferBytes / 1024; ++i) {
     ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, text)));
   }
-  EXPECT_EQ(players(), 2);
-  // One byte more than the bound: let go, with its player.
   ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, "v")));
-  EXPECT_EQ(players(), 1);
+  const uint64_t sent = host.Passes();
+  ASSERT_TRUE(sender.Send(MakePacket(MsgCountPlayers, kServerId, from)));
+  NetPacket answer;
+  ASSERT_TRUE(sender.ReceiveType(MsgCountPlayers, &answer, 30000));
+  // Answered once the victim was let go for taking nothing, its socket
+  // offered pass after pass; the sender was not.
+  EXPECT_EQ(PacketInteger(answer), 1);
+  EXPECT_GE(host.Passes() - sent, 3u);
   UseNlBackEnd(nullptr);
 }
 
-TEST_F(SlowPeers, AProgramWhoseHostStopsReadingNeverWaitsToSend) {
+// A sender and a receiver on a host whose writes to the receiver follow a
+// script; the receiver's copies are 1,017 wire bytes each.
+struct ScriptedReceiver {
+  void Start(ScriptedNlBackEnd& backEnd, int32_t stallLimitMs) {
+    UseNlBackEnd(&backEnd);
+    host->timings.stallLimitMs = stallLimitMs;
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(sender.Connect(host.Port()));
+    ASSERT_TRUE(receiver.Connect(host.Port()));
+    from = sender.Join("sender");
+    to = receiver.Join("receiver");
+    SessionLock hold(*host);
+    connection = host->remotePlayers.Find(to)->socket;
+  }
+  bool Send(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!sender.Send(MakePacket(MsgData, to, from, std::string(1000, 'r')))) return false;
+    }
+    return true;
+  }
+  HostedSession host;
+  ScriptedPeer sender, receiver;
+  int32_t from = 0, to = 0;
+  NlSocket connection = kNlInvalid;
+};
+
+TEST_F(SlowPeers, AConnectionThatKeepsUpStaysPastTheStallLimitThoughItsBufferNeverEmpties) {
+  ScriptedNlBackEnd backEnd;
+  ScriptedReceiver setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 300));
+  // One packet taken a pass, the next refused; the sender keeps three
+  // ahead, so something always waits, but never for long. A thousand
+  // passes are a second at least, past three times the stall limit.
+  constexpr int kPackets = 1000;
+  std::vector<int32_t> answers;
+  for (int i = 0; i < kPackets; ++i) answers.insert(answers.end(), {1017, 0});
+  const int32_t before = backEnd.ScriptedWriteCount();
+  backEnd.ScriptWrites(setup.connection, answers);
+  const auto taken = [&] { return (backEnd.ScriptedWriteCount() - before + 1) / 2; };
+  ASSERT_TRUE(setup.Send(3));
+  for (int sent = 3; sent < kPackets; ++sent) {
+    ASSERT_TRUE(WaitUntil([&] { return taken() >= sent - 2 || setup.host.RemoteCount() < 2; }));
+    ASSERT_EQ(setup.host.RemoteCount(), 2) << "let go after " << taken() << " packets taken";
+    ASSERT_TRUE(setup.Send(1));
+  }
+  UseNlBackEnd(nullptr);
+}
+
+TEST_F(SlowPeers, AConnectionThatTakesTooLittleFallsBehindAndIsLetGoWithoutHoldingItsSender) {
+  ScriptedNlBackEnd backEnd;
+  ScriptedReceiver setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 100));
+  ScriptedPeer other;
+  ASSERT_TRUE(other.Connect(setup.host.Port()));
+  const int32_t otherId = other.Join("other");
+  // It takes a packet every tenth pass, something well within the stall
+  // limit each time; past its bound the sender waits on it.
+  constexpr int kPackets = 600;
+  std::vector<int32_t> answers;
+  for (int i = 0; i < kPackets; ++i) {
+    answers.push_back(1017);
+    answers.insert(answers.end(), 9, 0);
+  }
+  const int32_t before = backEnd.ScriptedWriteCount();
+  backEnd.ScriptWrites(setup.connection, answers);
+  ASSERT_TRUE(setup.Send(kPackets));
+  ASSERT_TRUE(setup.sender.Send(MakePacket(MsgData, otherId, setup.from, "after the flood")));
+  // Let go while it had taken little of it: a thousand passes are a second
+  // at least, ten times the stall limit.
+  ASSERT_TRUE(WaitUntil([&] { return setup.host.RemoteCount() < 3; }, kHangGuardMs));
+  EXPECT_LT(backEnd.ScriptedWriteCount() - before, 1000);
+  // The sender's next copy goes out to the rest.
+  NetPacket packet;
+  ASSERT_TRUE(other.ReceiveType(MsgData, &packet));
+  EXPECT_EQ(PayloadText(packet), "after the flood");
+  UseNlBackEnd(nullptr);
+}
+
+TEST_F(SlowPeers, ConnectionsThatStopTakingInOnePassAreLetGoInOnePass) {
+  ScriptedNlBackEnd backEnd;
+  UseNlBackEnd(&backEnd);
+  HostedSession host;
+  host->timings.stallLimitMs = 100;
+  ASSERT_TRUE(host.Host());
+  ScriptedPeer sender;
+  ASSERT_TRUE(sender.Connect(host.Port()));
+  const int32_t from = sender.Join("sender");
+  constexpr int kDeaf = 8;
+  std::vector<std::unique_ptr<ScriptedPeer>> deaf;
+  std::vector<int32_t> ids;
+  for (int i = 0; i < kDeaf; ++i) {
+    deaf.push_back(std::make_unique<ScriptedPeer>());
+    ASSERT_TRUE(deaf.back()->Connect(host.Port()));
+    ids.push_back(deaf.back()->Join("deaf"));
+    SessionLock hold(*host);
+    backEnd.ScriptWrites(host->remotePlayers.Find(ids.back())->socket, std::vector<int32_t>(1000000, 0));
+  }
+  {
+    SessionLock hold(*host);  // the worker waits: one pass makes every copy
+    for (int32_t id : ids) ASSERT_TRUE(sender.Send(MakePacket(MsgData, id, from, "unread")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return host.RemoteCount() < 1 + kDeaf; }, 30000));
+  // Whatever pass let the first go let the others go too: none is left
+  // two passes later, however late this thread looks.
+  ASSERT_TRUE(host.WaitPasses(2));
+  EXPECT_EQ(host.RemoteCount(), 1);
+  UseNlBackEnd(nullptr);
+}
+
+TEST_F(SlowPeers, AnIdleConnectionsStallClockStartsAtItsFirstPacket) {
+  ScriptedNlBackEnd backEnd;
+  ScriptedReceiver setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 200));
+  // Idle longer than the stall limit; then its first write finds the
+  // socket busy for a few passes, and it takes the rest.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  const int32_t before = backEnd.ScriptedWriteCount();
+  backEnd.ScriptWrites(setup.connection, {0, 0, 0, 0, 0});
+  ASSERT_TRUE(setup.Send(1));
+  ASSERT_TRUE(WaitUntil([&] { return backEnd.ScriptedWriteCount() - before == 5; }));
+  ASSERT_TRUE(setup.host.WaitPasses(3));
+  EXPECT_EQ(setup.host.RemoteCount(), 2);
+  UseNlBackEnd(nullptr);
+}
+
+TEST_F(SlowPeers, AProgramWhoseHostStopsReadingWaitsNoLongerThanTheStallLimitToSend) {
   ScriptedNlBackEnd backEnd;
   UseNlBackEnd(&backEnd);
   std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
@@ -390,12 +545,15 @@ TEST_F(SlowPeers, AProgramWhoseHostStopsReadingNeverWaitsToSend) {
   ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
 
   // The host stops reading: the program's connection takes nothing for
-  // the next hundred writes.
-  constexpr int32_t kBusy = 100;
+  // the next 300 writes, longer than a send waits.
+  client->timings.stallLimitMs = 20;
+  constexpr int32_t kBusy = 300;
   backEnd.ScriptWrites(client->ownSocket, std::vector<int32_t>(kBusy, 0));
   const int32_t writes = backEnd.ScriptedWriteCount();
   EXPECT_FALSE(SendTextMessage(*client, 201, 300, "no room"));
-  EXPECT_EQ(backEnd.ScriptedWriteCount() - writes, 1);  // tried once, not waited for
+  const int32_t tried = backEnd.ScriptedWriteCount() - writes;
+  EXPECT_GE(tried, 1);
+  EXPECT_LT(tried, kBusy / 2);  // given up while the host still took nothing
 
   // Two players added meanwhile: the worker tries their joins once a pass
   // and goes on; they go out in their order once the host reads again.
@@ -409,7 +567,7 @@ TEST_F(SlowPeers, AProgramWhoseHostStopsReadingNeverWaitsToSend) {
   NetPacket join;
   ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
   EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "first");
-  EXPECT_GE(client->passes.load() - passes, static_cast<uint64_t>(kBusy - 2));
+  EXPECT_GE(client->passes.load() - passes, static_cast<uint64_t>(kBusy / 2 - 2));
   ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
   ASSERT_TRUE(server.ReceiveType(MsgJoin, &join));
   EXPECT_STREQ(DecodePlayerRecord(join.payload).name, "second");
