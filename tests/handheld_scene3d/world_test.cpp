@@ -6,6 +6,7 @@
 
 #include "tests/handheld_scene3d/child_line.h"
 #include "tests/handheld_scene3d/scene_rig.h"
+#include "tests/handheld_scene3d/world_held.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/png_builder.h"
 #include "tests/scene3d/support/address_space_limit.h"
@@ -162,17 +163,6 @@ std::string TenOf(const char* section, const char* name) {
   return text;
 }
 
-// What the world's meshes and textures hold, as the engine counts them.
-int64_t WorldHeld(const FixedGlZuvazede3Z& scene, const ObjectSlot& slot) {
-  int64_t held = 0;
-  for (const MeshObjectX& mesh : slot.meshes) held += mesh.frames.count > 0 ? scene.MeshHeldBytes(mesh) : 0;
-  for (int32_t i = 0; i < slot.textures.count; ++i) {
-    const WorldTexture565* texture = scene.WorldTextureOf(slot.textures[i]);
-    if (texture) held += scene.WorldTextureHeldBytes(texture->width, texture->height);
-  }
-  return held;
-}
-
 // A world naming one model ten times, one naming ten big pictures (1-bit
 // PNGs of a few kilobytes, a megapixel each), and one naming a text model
 // after them, load in a fresh process under a world bound that holds some
@@ -224,7 +214,7 @@ TEST_F(HandheldWorld, AWorldOfManyEntriesTakesNoMoreThanItsBound) {
       for (const MeshObjectX& mesh : slot.meshes) taken += mesh.frames.count > 0 ? 1 : 0;
       for (int32_t i = 0; i < slot.textures.count; ++i) taken += slot.textures[i] != 0 ? 1 : 0;
       return "taken " + std::to_string(taken) + " peak " + std::to_string(rise) + " held " +
-             std::to_string(WorldHeld(bounded, slot));
+             std::to_string(HandheldWorldHeld(bounded, slot));
     });
     long long rise = -1;
     long long held = -1;
@@ -325,7 +315,7 @@ TEST_F(HandheldWorld, AWorldNamingALargeModelTenTimesStaysBounded) {
     for (const MeshObjectX& mesh : slot.meshes) models += mesh.frames.count > 0 ? 1 : 0;
     const int64_t one = models > 0 ? bounded.MeshHeldBytes(slot.meshes[0]) : 0;
     const int64_t built = models > 0 ? bounded.MeshLoadBytes(slot.meshes[0]) : 0;
-    return "models " + std::to_string(models) + " held " + std::to_string(WorldHeld(bounded, slot)) + " one " +
+    return "models " + std::to_string(models) + " held " + std::to_string(HandheldWorldHeld(bounded, slot)) + " one " +
            std::to_string(one) + " built " + std::to_string(built) + " peak " + std::to_string(rise) +
            " counted " + std::to_string(WorldCountedPeak(bounded, slot));
   });

@@ -86,10 +86,7 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   nlShutdown();
   const int descriptorsBefore = OpenDescriptorCount();
   ASSERT_TRUE(nlInit());
-  NlLayerSettings settings = GetNlLayerSettings();
-  settings.backlogBytes = 32 * 1024;
-  settings.sendBufferBytes = 4096;
-  SetNlLayerSettings(settings);
+  UseSmallSocketBuffers();
 
   auto host = std::make_unique<HostedSession>();
   ASSERT_TRUE(host->Host());

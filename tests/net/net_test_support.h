@@ -99,6 +99,15 @@ class LoopbackLayer : public ::testing::Test {
   NlLayerSettings saved_;
 };
 
+// Small socket buffers and a small backlog for the layer, so that what a
+// peer does not read soon fills them and waits in the host's own buffers.
+inline void UseSmallSocketBuffers() {
+  NlLayerSettings settings = GetNlLayerSettings();
+  settings.backlogBytes = 32 * 1024;
+  settings.sendBufferBytes = 4096;
+  SetNlLayerSettings(settings);
+}
+
 // Timings for tests: quick passes, short waits.
 inline NetTimings QuickTimings() {
   NetTimings timings;

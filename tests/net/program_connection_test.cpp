@@ -23,10 +23,7 @@ using namespace net_test;
 class ProgramConnection : public LoopbackLayer {};
 
 TEST_F(ProgramConnection, ABurstLargerThanTheSocketTakesArrivesWholeAtAReadingHost) {
-  NlLayerSettings settings = GetNlLayerSettings();
-  settings.backlogBytes = 32 * 1024;
-  settings.sendBufferBytes = 4096;
-  SetNlLayerSettings(settings);
+  UseSmallSocketBuffers();
   HostedSession host;
   ASSERT_TRUE(host.Host());
   ScriptedPeer reader;

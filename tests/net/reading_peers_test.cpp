@@ -26,10 +26,7 @@ class ReadingPeers : public LoopbackLayer {
   // and lands in the host's own.
   void SetUp() override {
     LoopbackLayer::SetUp();
-    NlLayerSettings settings = GetNlLayerSettings();
-    settings.backlogBytes = 32 * 1024;
-    settings.sendBufferBytes = 4096;
-    SetNlLayerSettings(settings);
+    UseSmallSocketBuffers();
   }
 };
 

@@ -138,10 +138,7 @@ class PingPong {
 };
 
 TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAreServed) {
-  NlLayerSettings settings = GetNlLayerSettings();
-  settings.backlogBytes = 32 * 1024;
-  settings.sendBufferBytes = 4096;
-  SetNlLayerSettings(settings);
+  UseSmallSocketBuffers();
   HostedSession host;
   ASSERT_TRUE(host.Host());
   ScriptedPeer a, b, flood, feeder;

@@ -19,6 +19,7 @@
 
 #include "handheld/graphics/fixed_gl/gl_context.h"
 #include "handheld/graphics/scene3d/fixed_gl_zuvazede3z.h"
+#include "tests/handheld_scene3d/world_held.h"
 #include "tests/image/support/bmp_builder.h"
 #include "tests/image/support/png_builder.h"
 #include "tests/scene3d/fuzz/fuzz_folder.h"
@@ -54,17 +55,6 @@ class BoundedScene final : public FixedGlZuvazede3Z {
   int64_t BuildLimit() const override { return int64_t{6} << 20; }
   int64_t WorldLimit() const override { return int64_t{12} << 20; }
 };
-
-// What the world holds, as the engine counts it.
-int64_t WorldHeld(const FixedGlZuvazede3Z& scene, const ObjectSlot& slot) {
-  int64_t held = 0;
-  for (const MeshObjectX& mesh : slot.meshes) held += mesh.frames.count > 0 ? scene.MeshHeldBytes(mesh) : 0;
-  for (int32_t i = 0; i < slot.textures.count; ++i) {
-    const WorldTexture565* texture = scene.WorldTextureOf(slot.textures[i]);
-    if (texture) held += scene.WorldTextureHeldBytes(texture->width, texture->height);
-  }
-  return held;
-}
 
 std::vector<uint16_t> colour(kWidth* kHeight + 2 * kGuard, 0x5A5A);
 std::vector<uint16_t> depth(kWidth* kHeight + 2 * kGuard, 0x5A5A);
@@ -153,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ObjectSlot& slot = scene->slots[1];
   scene->EmptySlot(slot, true);
   scene->LoadWorldFile(path.c_str(), slot, 0x8000FF);
-  if (WorldHeld(*scene, slot) > scene->WorldLimit()) __builtin_trap();
+  if (HandheldWorldHeld(*scene, slot) > scene->WorldLimit()) __builtin_trap();
   scene->Begin3DMode(1, 100, 60);
   scene->SetCamera(0, 0, 3, 0, 0, 0);
   scene->ClearDepthBuffer();
