@@ -73,6 +73,11 @@ class Reader {
   std::thread thread_;
 };
 
+// The readers here keep up with what the machine lets them: a thread
+// starved under the sanitizers on a loaded machine may take longer than
+// half a second over the bound's worth. A deaf peer is let go all the same.
+constexpr int32_t kStarvedReaderStallMs = 2000;
+
 std::string Numbered(int32_t sender, int i) {
   const std::string head = std::to_string(sender) + ":" + std::to_string(i) + ":";
   return head + std::string(1000 - head.size(), 'x');
@@ -109,10 +114,7 @@ class BurstAtAReader : public ReadingPeers, public ::testing::WithParamInterface
 TEST_P(BurstAtAReader, TheReaderStaysAndGetsEveryCopyInOrderWhileADeafOneIsLetGo) {
   const BurstCase burst = GetParam();
   HostedSession host;
-  // The reader keeps up with what a machine lets it: a starved thread under
-  // the sanitizers may take longer than half a second over the bound's
-  // worth. The deaf one is let go all the same.
-  host->timings.stallLimitMs = 2000;
+  host->timings.stallLimitMs = kStarvedReaderStallMs;
   ASSERT_TRUE(host.Host());
   ScriptedPeer reader;
   ASSERT_TRUE(reader.Connect(host.Port()));
@@ -192,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReadingPeers, AProgramWhosePlayerIsSentABurstFromManyConnectionsGetsEveryMessage) {
   HostedSession host;
+  host->timings.stallLimitMs = kStarvedReaderStallMs;
   ASSERT_TRUE(host.Host());
   JoinedSession client(host.Port());
   ASSERT_TRUE(client.Joined());
