@@ -106,3 +106,12 @@ void SceneFixture::ClearScene() const {
   Clear(0);
   glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
+
+std::vector<std::string> SceneFixture::LogLines() const {
+  std::vector<std::string> lines;
+  const std::string log = ErrorLogText();
+  for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(log.substr(start, end - start));
+  }
+  return lines;
+}

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "scene3d/opengl/gl_zuvazede3z.h"
 #include "tests/desktop/surface_fixture.h"
@@ -39,4 +40,6 @@ class SceneFixture : public SurfaceFixture {
   RgbaPicture Screen() const;
   // Clears colour (to black) and depth.
   void ClearScene() const;
+  // The error log's entries, CR LF removed.
+  std::vector<std::string> LogLines() const;
 };

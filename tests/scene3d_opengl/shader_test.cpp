@@ -29,15 +29,6 @@ class ShaderTest : public SceneFixture {
     std::ofstream(path) << text;
     return path;
   }
-  // The log's entries, CR LF removed.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    const std::string log = ErrorLogText();
-    for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(log.substr(start, end - start));
-    }
-    return lines;
-  }
 };
 
 TEST_F(ShaderTest, AFragmentStageAloneLinksAndTakesItsUniform) {

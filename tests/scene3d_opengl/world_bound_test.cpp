@@ -37,15 +37,6 @@ class WorldBoundTest : public SceneFixture {
     std::filesystem::remove_all(worldFolder);
     SceneFixture::TearDown();
   }
-  // The log's entries, CR LF removed.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    const std::string log = ErrorLogText();
-    for (size_t start = 0, end; (end = log.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(log.substr(start, end - start));
-    }
-    return lines;
-  }
 
   std::string worldFolder;
 };
