@@ -7,7 +7,6 @@ void ConnectionLag::Offered(int32_t taken, size_t bytesLeft) {
   waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(gone));
   if (bytesLeft == 0) waiting_.clear();
   offersTakingNothing_ = taken > 0 ? 0 : offersTakingNothing_ + 1;
-  bytesAtLastOffer_ = bytesLeft;
 }
 
 void ConnectionLag::HeldSender(WaitingSince now) {
@@ -20,13 +19,8 @@ bool ConnectionLag::Behind(WaitingSince now, std::chrono::milliseconds limit) co
   return oldest && now.at - oldest->at >= limit && now.pass - oldest->pass + 1 >= kStallOffers;
 }
 
-bool ConnectionLag::FilledTakingNothing(size_t bound) const {
-  return offersTakingNothing_ >= kStallOffers && bytesAtLastOffer_ >= bound / 2;
-}
-
 void ConnectionLag::Clear() {
   waiting_.clear();
   behindSince_.reset();
   offersTakingNothing_ = 0;
-  bytesAtLastOffer_ = 0;
 }

@@ -2,8 +2,8 @@
 // ConnectionLag: how far one client connection is behind what the host
 // sends it, on the worker's pass clock. A copy waits for the connection
 // from the pass it was first refused or appended until its socket takes
-// it; and while the connection holds senders back, pass after pass, it is
-// behind since the pass that began it. A connection is let go once the
+// it; and once the connection holds senders back, it is behind since that
+// pass until it has caught up. A connection is let go once the
 // older of the two is the stall limit old with its socket offered three
 // passes at the least, so one long pass of a busy machine lets nobody go.
 
@@ -36,16 +36,16 @@ class ConnectionLag {
   // A sender was held back for want of room: the connection is behind from
   // now on, unless it already is.
   void HeldSender(WaitingSince now);
-  // At the end of a pass's serving: no sender waits for it any more.
-  void HoldsNobody() { behindSince_.reset(); }
-  bool HoldsSenders() const { return behindSince_.has_value(); }
+  // It holds no sender back at the end of a pass's serving, and half its
+  // buffer is free: it is no longer behind. A reader that keeps up gets
+  // there soon after a burst; one that reads less than it is sent never
+  // does, however its senders' packets happen to fall into passes.
+  void CaughtUp() { behindSince_.reset(); }
 
   // Behind by the stall limit, its socket offered pass after pass.
   bool Behind(WaitingSince now, std::chrono::milliseconds limit) const;
-  // Its socket took nothing in the last offers while half its buffer's
-  // bound or more came to wait: a peer that stopped reading, not one a
-  // burst found busy.
-  bool FilledTakingNothing(size_t bound) const;
+  // Its socket took nothing at its last offers, count of them.
+  bool TookNothingAtLast(int32_t offers) const { return offersTakingNothing_ >= offers; }
 
   void Clear();
 
@@ -53,5 +53,4 @@ class ConnectionLag {
   std::deque<WaitingSince> waiting_;  // one for each copy in the buffer, oldest first
   std::optional<WaitingSince> behindSince_;
   int32_t offersTakingNothing_ = 0;
-  size_t bytesAtLastOffer_ = 0;
 };

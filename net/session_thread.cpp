@@ -48,6 +48,12 @@ struct ClientConnection {
   bool letGo = false;      // its players are gone; closed at the end of the pass
 };
 
+// What may wait for a connection: a peer whose socket takes nothing holds
+// nobody back.
+size_t BoundOf(const ClientConnection& connection) {
+  return connection.lag.TookNothingAtLast(1) ? kIdleConnectionBufferBytes : kConnectionBufferBytes;
+}
+
 class SessionWorker {
  public:
   explicit SessionWorker(NetSession& session) : session_(session), client_(session) {}
@@ -70,6 +76,7 @@ class SessionWorker {
   void CloseLetGo();
   void EndSessionItself();
   void CloseConnections();
+  bool WaitsForRoom(const ClientConnection& target);
   WaitingSince Now() const { return {now_, pass_}; }
 
   NetSession& session_;
@@ -214,7 +221,9 @@ void SessionWorker::Serve() {
     if (!connection->letGo && connection->heldFor == kNlInvalid) ServeConnection(*connection);
   }
   for (const auto& connection : connections_) {
-    if (connection->held.empty()) connection->lag.HoldsNobody();
+    if (connection->held.empty() && connection->out.Bytes() <= kConnectionBufferBytes / 2) {
+      connection->lag.CaughtUp();
+    }
   }
 }
 
@@ -226,7 +235,7 @@ void SessionWorker::ServeHeld(ClientConnection& target) {
     const HeldSender first = target.held.front();
     ClientConnection* sender = Find(first.sender);
     if (sender && (sender->copiesLeft == 0 ||
-                   !target.out.HasRoomFor(sender->serving.packet, kConnectionBufferBytes))) {
+                   !target.out.HasRoomFor(sender->serving.packet, BoundOf(target)))) {
       return;
     }
     target.held.pop_front();
@@ -275,8 +284,7 @@ bool SessionWorker::MakeCopies(ClientConnection& from) {
 // sent to the own connection; any other waits for its connection's socket.
 // A copy is not made (false) while senders held before it wait for that
 // connection, or while its buffer has no room: its sender is held, and the
-// connection is behind until it holds nobody. One that filled its buffer
-// taking nothing is let go rather than waited for. Needs the mutex.
+// connection is behind until it holds nobody. Needs the mutex.
 bool SessionWorker::Send(NlSocket to, const NetPacket& copy, ClientConnection& from) {
   if (copy.type == MsgData && HasLocalPlayer(session_, copy.recipient)) {
     DeliverToLocalPlayer(session_, NewPacketNode(copy, from.socket, session_.passes.load()));
@@ -291,12 +299,8 @@ bool SessionWorker::Send(NlSocket to, const NetPacket& copy, ClientConnection& f
   } else if (!target->held.empty()) {
     return Hold(from, *target);
   }
-  if (target->out.Append(copy, kConnectionBufferBytes)) {
+  if (target->out.Append(copy, BoundOf(*target))) {
     target->lag.Appended(since);
-    return true;
-  }
-  if (!target->lag.HoldsSenders() && target->lag.FilledTakingNothing(kConnectionBufferBytes)) {
-    LetGoHeld(*target);
     return true;
   }
   return Hold(from, *target);
@@ -310,8 +314,10 @@ bool SessionWorker::Hold(ClientConnection& sender, ClientConnection& target) {
 }
 
 // Each connection takes what its socket takes now. One is let go when it
-// falls behind (ConnectionLag), or when a write fails. All are timed on
-// the pass's clock, so none waits for another.
+// falls behind (ConnectionLag), when a write fails, or when a sender waits
+// for room in it while its socket took nothing in its last offers: even
+// the room of a peer that takes nothing is full, and it is not waited
+// for. All are timed on the pass's clock, so none waits for another.
 void SessionWorker::WriteClientConnections() {
   const auto limit = std::chrono::milliseconds(session_.timings.stallLimitMs);
   for (const auto& connection : connections_) {
@@ -322,11 +328,20 @@ void SessionWorker::WriteClientConnections() {
       connection->lag.Offered(flushed.taken, connection->out.Bytes());
       broken = flushed.broken;
     }
-    if (broken || connection->lag.Behind(Now(), limit)) {
+    const bool deaf = connection->lag.TookNothingAtLast(ConnectionLag::kStallOffers) &&
+                      WaitsForRoom(*connection);
+    if (broken || deaf || connection->lag.Behind(Now(), limit)) {
       SessionLock hold(session_);
       LetGoHeld(*connection);
     }
   }
+}
+
+// Whether the first sender held for the connection has no room in it.
+bool SessionWorker::WaitsForRoom(const ClientConnection& target) {
+  if (target.held.empty()) return false;
+  const ClientConnection* sender = Find(target.held.front().sender);
+  return sender && !target.out.HasRoomFor(sender->serving.packet, BoundOf(target));
 }
 
 void SessionWorker::CloseLetGo() {

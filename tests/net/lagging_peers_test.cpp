@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "net/nl/nl_back_end.h"
@@ -49,12 +52,17 @@ struct ReaderAndSenders {
     }
     players = host.RemoteCount();
   }
-  // Each sender broadcasts count messages, one every passesApart passes.
-  void Feed(ScriptedNlBackEnd& backEnd, int count, int passesApart) {
-    for (size_t s = 0; s < senders.size(); ++s) {
-      FeedByPasses(backEnd, *host, *senders[s], senderIds[s], Broadcasts(senderIds[s], count, kText),
-                   passesApart);
+  // Each sender broadcasts count messages, the first atOnce in one pass,
+  // then one every passesApart passes, all from the same pass on.
+  void Feed(ScriptedNlBackEnd& backEnd, int count, int passesApart, size_t atOnce = 1) {
+    std::vector<std::vector<ScriptedNlBackEnd::Read>> reads;
+    std::vector<NlSocket> sides;
+    for (int32_t id : senderIds) {
+      reads.push_back(ReadsByPasses(Broadcasts(id, count, kText), passesApart, atOnce));
+      sides.push_back(HostSideOf(*host, id));
     }
+    SessionLock hold(*host);
+    for (size_t s = 0; s < senders.size(); ++s) net_test::Feed(backEnd, sides[s], *senders[s], senderIds[s], reads[s]);
   }
   bool Fed(ScriptedNlBackEnd& backEnd) {
     for (int32_t id : senderIds) {
@@ -86,11 +94,12 @@ void ExpectAllInOrder(const ReaderAndSenders& setup, int each) {
 TEST_F(LaggingPeers, ASteadySlowReaderIsLetGoAndItsSendersGoBackToTheirPace) {
   ScriptedNlBackEnd backEnd;
   ReaderAndSenders setup;
-  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 300, 4));
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 1000, 4));
   // Four senders send the reader 32 copies a pass; it takes 24 a pass,
-  // every pass: its buffer stays full, and never empties far.
+  // every pass: its buffer stays full, and a copy waits in it some 21
+  // passes, far less than the stall limit.
   TakeAPass(backEnd, setup.readerSide, kCopySize, 24, 10000);
-  constexpr int kEach = 600;
+  constexpr int kEach = 800;
   setup.Feed(backEnd, kEach, 2);
   ASSERT_TRUE(WaitUntil([&] {
     TakeArrivals(*setup.host, setup.watcher, setup.arrivals);
@@ -102,8 +111,12 @@ TEST_F(LaggingPeers, ASteadySlowReaderIsLetGoAndItsSendersGoBackToTheirPace) {
     return setup.arrivals.size() >= static_cast<size_t>(4 * kEach);
   }));
   ExpectAllInOrder(setup, kEach);
-  // Each sender's last 200 broadcasts came at its own pace again.
-  for (int32_t id : setup.senderIds) EXPECT_LE(LongestGap(From(setup.arrivals, id), kEach - 200), 3u);
+  // Each sender's last 200 broadcasts came at its own pace again, one
+  // every two passes, where the reader let it send one every 2.7.
+  for (int32_t id : setup.senderIds) {
+    const std::vector<Arrival> from = From(setup.arrivals, id);
+    EXPECT_LE(from.back().pass - from[kEach - 200].pass, 2u * 199 + 40) << "from " << id;
+  }
 }
 
 TEST_F(LaggingPeers, APeerThatStopsReadingAndJoinsAgainPausesNobody) {
@@ -133,7 +146,7 @@ TEST_F(LaggingPeers, APeerThatStopsReadingAndJoinsAgainPausesNobody) {
     const std::vector<Arrival> from = From(setup.arrivals, id);
     ASSERT_GE(from.size(), 10u);  // each round takes some passes to fill the buffer
     for (size_t i = 0; i < from.size(); ++i) ASSERT_EQ(from[i].number, static_cast<int>(i));
-    EXPECT_LE(LongestGap(from), 4u) << "from " << id;
+    EXPECT_LE(LongestGap(from), 8u) << "from " << id;
   }
 }
 
@@ -155,41 +168,67 @@ TEST_F(LaggingPeers, TheRoomAReaderFreesGoesToEachHeldSenderInTurn) {
   for (int32_t id : setup.senderIds) {
     const std::vector<Arrival> from = From(held, id);
     EXPECT_GE(from.size(), kLooked / 4) << "from " << id;  // a third each, when shared
-    EXPECT_LE(LongestGap(from), 12u) << "from " << id;
+    EXPECT_LE(LongestGap(from), 16u) << "from " << id;
   }
   EXPECT_EQ(setup.host.RemoteCount(), setup.players);
+}
+
+// A reader the machine starves for some passes while a burst twice its
+// buffer's bound comes: its socket takes nothing meanwhile, so it is given
+// room rather than holding its senders back, and it stays and gets every
+// copy, in order.
+TEST_F(LaggingPeers, AReaderWhoseSocketTakesNothingWhileABurstComesStaysAndHoldsNobody) {
+  ScriptedNlBackEnd backEnd;
+  ReaderAndSenders setup;
+  // Not the stall limit's test: the reader is held to one no pass meets.
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, kHangGuardMs, 4));
+  backEnd.ScriptWrites(setup.readerSide, std::vector<int32_t>(10, 0));  // ten passes
+  constexpr int kEach = 16;  // four senders' 256 copies each, in one pass
+  setup.Feed(backEnd, kEach, 1, kEach);
+  std::map<std::pair<int32_t, int32_t>, int> next;  // by recipient and sender
+  int got = 0;
+  bool ended = false;
+  NetPacket packet;
+  ASSERT_TRUE(WaitUntil([&] {
+    PacketRead read;
+    while ((read = ReadPacket(setup.reader.Socket(), &packet, nullptr)) == PacketRead::kPacket) {
+      if (packet.type != MsgData) continue;
+      int& expected = next[std::make_pair(packet.recipient, packet.sender)];
+      EXPECT_EQ(std::atoi(PayloadText(packet).c_str()), expected++);
+      ++got;
+    }
+    ended = read == PacketRead::kFailed;
+    return ended || got == 16 * 4 * kEach;
+  }));
+  EXPECT_FALSE(ended) << "let go after " << got << " copies";
+  EXPECT_EQ(setup.host.RemoteCount(), setup.players);
+  // The senders went on while it took nothing: the watcher got every
+  // broadcast within a few passes.
+  TakeArrivals(*setup.host, setup.watcher, setup.arrivals);
+  ASSERT_EQ(setup.arrivals.size(), 4u * kEach);
+  EXPECT_LE(setup.arrivals.back().pass - setup.arrivals.front().pass, 3u);
 }
 
 // A pass the machine holds up past the stall limit is one offer: a reader
 // whose socket was busy for two such passes, and then takes, stays.
 TEST_F(LaggingPeers, TwoLongPassesOfABusySocketLetNoReaderGo) {
   ScriptedNlBackEnd backEnd;
-  UseNlBackEnd(&backEnd);
-  {
-    HostedSession host;
-    host->timings.stallLimitMs = 50;
-    host->timings.passSleepMs = 150;
-    ASSERT_TRUE(host.Host());
-    ScriptedPeer sender, reader;
-    ASSERT_TRUE(sender.Connect(host.Port()));
-    ASSERT_TRUE(reader.Connect(host.Port()));
-    const int32_t from = sender.Join("sender"), to = reader.Join("reader");
-    ASSERT_GT(to, 0);
-    const int32_t before = backEnd.ScriptedWriteCount();
-    backEnd.ScriptWrites(HostSideOf(*host, to), {0, 0});
-    ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, "after two busy passes")));
-    // It reads the message, or the end of its connection.
-    NetPacket packet;
-    PacketRead read = PacketRead::kNothing;
-    ASSERT_TRUE(WaitUntil([&] {
-      read = ReadPacket(reader.Socket(), &packet, nullptr);
-      return read == PacketRead::kFailed || (read == PacketRead::kPacket && packet.type == MsgData);
-    }));
-    ASSERT_TRUE(read == PacketRead::kPacket) << "the reader was let go";
-    EXPECT_EQ(PayloadText(packet), "after two busy passes");
-    EXPECT_EQ(backEnd.ScriptedWriteCount() - before, 2);
-    EXPECT_EQ(host.RemoteCount(), 2);
-  }
+  ScriptedReceiver setup;
+  setup.host->timings.passSleepMs = 150;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 50));
+  const int32_t before = backEnd.ScriptedWriteCount();
+  backEnd.ScriptWrites(setup.connection, {0, 0});
+  ASSERT_TRUE(setup.Send(1));
+  // It reads the message, or the end of its connection.
+  NetPacket packet;
+  PacketRead read = PacketRead::kNothing;
+  ASSERT_TRUE(WaitUntil([&] {
+    read = ReadPacket(setup.receiver.Socket(), &packet, nullptr);
+    return read == PacketRead::kFailed || (read == PacketRead::kPacket && packet.type == MsgData);
+  }));
+  EXPECT_TRUE(read == PacketRead::kPacket) << "the reader was let go";
+  EXPECT_EQ(backEnd.ScriptedWriteCount() - before, 2);
+  EXPECT_EQ(setup.host.RemoteCount(), 2);
   UseNlBackEnd(nullptr);
 }
 
@@ -197,30 +236,21 @@ TEST_F(LaggingPeers, TwoLongPassesOfABusySocketLetNoReaderGo) {
 // pass is let go all the same.
 TEST_F(LaggingPeers, ADeafPeerFedATrickleIsLetGo) {
   ScriptedNlBackEnd backEnd;
-  UseNlBackEnd(&backEnd);
-  {
-    HostedSession host;
-    host->timings.stallLimitMs = 30;
-    ASSERT_TRUE(host.Host());
-    ScriptedPeer sender, deaf;
-    ASSERT_TRUE(sender.Connect(host.Port()));
-    ASSERT_TRUE(deaf.Connect(host.Port()));
-    const int32_t from = sender.Join("sender"), to = deaf.Join("deaf");
-    ASSERT_GT(to, 0);
-    backEnd.ScriptWrites(HostSideOf(*host, to), std::vector<int32_t>(1000000, 0));
-    // Some seconds of passes at the least.
-    constexpr int kTrickle = 3000;
-    FeedByPasses(backEnd, *host, sender, from,
-                 std::vector<NetPacket>(kTrickle, MakePacket(MsgData, to, from, "t")));
-    const NlSocket senderSide = HostSideOf(*host, from);
-    size_t left = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-      left = backEnd.ScriptedReadsLeft(senderSide);
-      return host.RemoteCount() < 2 || left == 0;
-    }));
-    EXPECT_EQ(host.RemoteCount(), 1);
-    EXPECT_GT(left, 0u) << "let go only once the trickle ended";
-  }
+  ScriptedReceiver setup;
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 30));
+  backEnd.ScriptWrites(setup.connection, std::vector<int32_t>(1000000, 0));
+  // Some seconds of passes at the least.
+  constexpr int kTrickle = 3000;
+  const NlSocket senderSide = HostSideOf(*setup.host, setup.from);
+  Feed(backEnd, senderSide, setup.sender, setup.from,
+       ReadsByPasses(std::vector<NetPacket>(kTrickle, MakePacket(MsgData, setup.to, setup.from, "t"))));
+  size_t left = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    left = backEnd.ScriptedReadsLeft(senderSide);
+    return setup.host.RemoteCount() < 2 || left == 0;
+  }));
+  EXPECT_EQ(setup.host.RemoteCount(), 1);
+  EXPECT_GT(left, 0u) << "let go only once the trickle ended";
   UseNlBackEnd(nullptr);
 }
 

@@ -40,20 +40,25 @@ inline std::vector<int32_t> JoinMany(ScriptedPeer& peer, int count, const char* 
   return ids;
 }
 
-// The worker reads the packets from the peer's connection, the first
-// atOnce of them in one pass, then one every passesApart passes: each is a
-// scripted read, followed by reads that find nothing. A real message from
-// the peer that nobody gets keeps the connection polling ready; it is read
-// only after the script.
-inline void FeedByPasses(ScriptedNlBackEnd& backEnd, NetSession& host, ScriptedPeer& peer,
-                         int32_t peerId, const std::vector<NetPacket>& packets,
-                         int passesApart = 1, size_t atOnce = 1) {
+// Reads that give the worker the packets, the first atOnce of them in one
+// pass, then one every passesApart passes: each is a scripted read,
+// followed by reads that find nothing.
+inline std::vector<ScriptedNlBackEnd::Read> ReadsByPasses(const std::vector<NetPacket>& packets,
+                                                          int passesApart = 1, size_t atOnce = 1) {
   std::vector<ScriptedNlBackEnd::Read> reads;
   for (size_t i = 0; i < packets.size(); ++i) {
     reads.push_back({WireBytes(packets[i])});
     if (i + 1 >= atOnce) reads.insert(reads.end(), static_cast<size_t>(passesApart), {});
   }
-  backEnd.ScriptReads(HostSideOf(host, peerId), reads);
+  return reads;
+}
+
+// The worker reads them from the peer's connection. A real message from
+// the peer that nobody gets keeps the connection polling ready; it is read
+// only after the script.
+inline void Feed(ScriptedNlBackEnd& backEnd, NlSocket hostSide, ScriptedPeer& peer, int32_t peerId,
+                 const std::vector<ScriptedNlBackEnd::Read>& reads) {
+  backEnd.ScriptReads(hostSide, reads);
   peer.Send(MakePacket(MsgData, 1 << 30, peerId, "to nobody"));
 }
 
@@ -68,6 +73,33 @@ inline void TakeAPass(ScriptedNlBackEnd& backEnd, NlSocket hostSide, int32_t siz
   }
   backEnd.ScriptWrites(hostSide, answers);
 }
+
+// A sender and a receiver on a host whose writes to the receiver follow a
+// script; the receiver's copies are 1,017 wire bytes each.
+struct ScriptedReceiver {
+  // Other timings may be set on host before.
+  void Start(ScriptedNlBackEnd& backEnd, int32_t stallLimitMs) {
+    UseNlBackEnd(&backEnd);
+    host->timings.stallLimitMs = stallLimitMs;
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(sender.Connect(host.Port()));
+    ASSERT_TRUE(receiver.Connect(host.Port()));
+    from = sender.Join("sender");
+    to = receiver.Join("receiver");
+    SessionLock hold(*host);
+    connection = host->remotePlayers.Find(to)->socket;
+  }
+  bool Send(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!sender.Send(MakePacket(MsgData, to, from, std::string(1000, 'r')))) return false;
+    }
+    return true;
+  }
+  HostedSession host;
+  ScriptedPeer sender, receiver;
+  int32_t from = 0, to = 0;
+  NlSocket connection = kNlInvalid;
+};
 
 // A message to everybody numbered i, of textSize bytes.
 inline NetPacket Broadcast(int32_t from, int i, size_t textSize) {
