@@ -3,9 +3,9 @@
 // sends it, on the worker's pass clock. A copy waits for the connection
 // from the pass it was first refused or appended until its socket takes
 // it; and once the connection holds senders back, it is behind since that
-// pass until it has caught up. A connection is let go once the
-// older of the two is the stall limit old with its socket offered three
-// passes at the least, so one long pass of a busy machine lets nobody go.
+// pass until it has caught up. A connection is let go once the older of
+// the two is the stall limit old with its socket offered three passes at
+// the least, so one long pass of a busy machine lets nobody go.
 
 #include <chrono>
 #include <cstddef>
