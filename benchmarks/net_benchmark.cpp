@@ -891,10 +891,15 @@ double HeapMb() {
 
 // Argument connections (4 KB receive buffers) join and never read; one
 // player sends each of them 1 KB messages as fast as the host takes them,
-// until all are let go: the most the heap grew meanwhile.
+// until all are let go: the most the heap grew meanwhile. The host's
+// sockets keep 64 KB for the system to send, so that the system's own
+// buffers fill within seconds rather than a minute.
 void DeafPeersHostMemory(benchmark::State& state) {
   const int deafCount = static_cast<int>(state.range(0));
   SetUpLayer();
+  NlLayerSettings settings = GetNlLayerSettings();
+  settings.sendBufferBytes = 64 * 1024;
+  SetNlLayerSettings(settings);
   for (auto _ : state) {
     const double before = HeapMb();
     Host host(10);
