@@ -53,6 +53,17 @@ bool SendWaiting(NlSocket socket, const NetPacket& packet) {
 
 using Clock = std::chrono::steady_clock;
 
+// A join request for a player of that name.
+NetPacket JoinRequest(const char* name) {
+  PlayerRecord record;
+  CopyPlayerName(record.name, name);
+  NetPacket join;
+  join.type = MsgJoin;
+  join.length = kPlayerRecordSize;
+  EncodePlayerRecord(record, join.payload);
+  return join;
+}
+
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
       .count();
@@ -116,12 +127,7 @@ struct Player {
     address.port = port;
     address.valid = true;
     if (!nlConnect(socket, &address)) return false;
-    PlayerRecord record;
-    CopyPlayerName(record.name, name);
-    NetPacket join;
-    join.type = MsgJoin;
-    join.length = kPlayerRecordSize;
-    EncodePlayerRecord(record, join.payload);
+    const NetPacket join = JoinRequest(name);
     if (!SendWaiting(socket, join)) return false;
     NetPacket reply;
     const auto end = Clock::now() + std::chrono::seconds(5);
@@ -357,12 +363,7 @@ int RawConnect(uint16_t port, int receiveBuffer) {
 }
 
 void RawJoin(int fd, const char* name) {
-  PlayerRecord record;
-  CopyPlayerName(record.name, name);
-  NetPacket join;
-  join.type = MsgJoin;
-  join.length = kPlayerRecordSize;
-  EncodePlayerRecord(record, join.payload);
+  const NetPacket join = JoinRequest(name);
   uint8_t bytes[4 + kNetPacketSize];
   const int32_t size = EncodeNetPacket(join, bytes + 4);
   bytes[0] = 'N';
@@ -647,12 +648,7 @@ void BesideABroadcastFlood(benchmark::State& state) {
         state.SkipWithError("the crowd did not join");
         return;
       }
-      PlayerRecord record;
-      CopyPlayerName(record.name, "crowd");
-      NetPacket join;
-      join.type = MsgJoin;
-      join.length = kPlayerRecordSize;
-      EncodePlayerRecord(record, join.payload);
+      const NetPacket join = JoinRequest("crowd");
       for (int i = 1; i < here; ++i) SendWaiting(first.socket, join);
       crowd.push_back(first.socket);
     }
@@ -1040,12 +1036,7 @@ void BurstAtAReader(benchmark::State& state) {
     Player reader;
     bool ready = host.hosted && reader.Join(host.port, "reader");
     std::vector<int32_t> readerIds{reader.id};
-    PlayerRecord record;
-    CopyPlayerName(record.name, "reader");
-    NetPacket join;
-    join.type = MsgJoin;
-    join.length = kPlayerRecordSize;
-    EncodePlayerRecord(record, join.payload);
+    const NetPacket join = JoinRequest("reader");
     for (int i = 1; ready && i < players; ++i) ready = SendWaiting(reader.socket, join);
     NetPacket packet;
     const auto end = Clock::now() + std::chrono::seconds(10);

@@ -139,10 +139,10 @@ inline std::vector<Arrival> From(const std::vector<Arrival>& arrivals, int32_t s
   return from;
 }
 
-// The most passes between two arrivals in a row, after the first skip ones.
-inline uint64_t LongestGap(const std::vector<Arrival>& arrivals, size_t skip = 0) {
+// The most passes between two arrivals in a row.
+inline uint64_t LongestGap(const std::vector<Arrival>& arrivals) {
   uint64_t longest = 0;
-  for (size_t i = skip + 1; i < arrivals.size(); ++i) {
+  for (size_t i = 1; i < arrivals.size(); ++i) {
     longest = std::max(longest, arrivals[i].pass - arrivals[i - 1].pass);
   }
   return longest;
