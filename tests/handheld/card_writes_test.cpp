@@ -51,16 +51,6 @@ class CardWritesTest : public CardRoomTest {
     return opened;
   }
 
-  // The names in a folder of the card, sorted.
-  std::vector<std::string> Entries(const std::string& devicePath) const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Card(devicePath))) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   std::string printed;
 };
 
