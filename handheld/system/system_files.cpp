@@ -74,10 +74,8 @@ SystemFile* OpenOrCreateFile(const char* name) {
   // user's file, never emptied.
   const char* existing = FindNoCaseNameQuietly(name, path, sizeof path) ? path : name;
   if (FILE* stream = device.OpenStream(existing, "r+b")) return Wrap(stream);
-  // Made without truncating: an append creates only what is missing.
-  FILE* made = device.OpenStream(name, "ab");
-  if (!made) return nullptr;
-  std::fclose(made);
+  // Made without emptying anything: "a" creates only what is missing.
+  if (FILE* made = device.OpenStream(name, "ab")) std::fclose(made);
   return Wrap(device.OpenStream(name, "r+b"));
 }
 

@@ -23,6 +23,7 @@
 #include "core/ini_document.h"
 #include "core/line_file_cache.h"
 #include "core/runtime_error.h"
+#include "core/system_files.h"
 #include "handheld/display/end_signals.h"
 #include "handheld/handheld_startup.h"
 #include "tests/handheld/card_with_room.h"
@@ -37,6 +38,21 @@ class FolderUntold : public DeviceModel {
   using DeviceModel::DeviceModel;
   char* WorkingFolder(char*, size_t) override {
     errno = ENAMETOOLONG;
+    return nullptr;
+  }
+};
+
+// A machine whose look-up finds nothing (stat and folder listings fail),
+// though every name opens.
+class LookUpBlind : public DeviceModel {
+ public:
+  using DeviceModel::DeviceModel;
+  int StatPath(const char*, struct stat*) override {
+    errno = EIO;
+    return -1;
+  }
+  DIR* OpenFolder(const char*) override {
+    errno = EIO;
     return nullptr;
   }
 };
@@ -191,6 +207,23 @@ TEST_F(CardWritesTest, AWriteBackWhoseFolderCannotBeToldIsRefused) {
     EngineUnitInit::SetUp();  // after the end in a child: refused here once more
     EndCapture();
   }
+}
+
+// An open kept for a write-back whose look-up misses the name opens the
+// name as it is: the file there is the user's and stays whole; only a
+// missing one is made.
+TEST_F(CardWritesTest, AnOpenWhoseLookUpMissesEmptiesNothing) {
+  WriteCardFile("/mnt/sd/game/keep.dat", "USER");
+  LookUpBlind blind(Card(""), &Clock());
+  UseDevice(&blind);
+  for (const char* name : {"keep.dat", "made.dat"}) {
+    SystemFile* file = OpenOrCreateFile(name);
+    EXPECT_NE(file, nullptr) << name;
+    EXPECT_TRUE(CloseFile(file)) << name;
+  }
+  UseDevice(&Model());
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/keep.dat"), "USER");
+  EXPECT_TRUE(CardHas("/mnt/sd/game/made.dat"));
 }
 
 // The handheld takes '\' as a character of a name, never as a folder's
