@@ -78,23 +78,31 @@ double WorkerCpuSeconds() {
   return seconds;
 }
 
-// A session hosted on a port the system picked, with the given pass sleep.
-struct Host {
-  explicit Host(int32_t passSleepMs) : session(CreateNetSession()) {
+// A program's session, stopped and freed at the end.
+struct Program {
+  Program() : session(CreateNetSession()) {
     ResetSession(*session);
-    session->timings.passSleepMs = passSleepMs;
     session->timings.checkSleepMs = 1;
     session->timings.checkCount = 5000;
-    hosted = HostSession(*session, 0);
-    port = HostedPort(*session);
   }
-  ~Host() {
+  ~Program() {
     StopSession(*session);
     ResetSession(*session);
     nlMutexDestroy(&session->mutex);
     delete session;
   }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
   NetSession* session;
+};
+
+// A session hosted on a port the system picked, with the given pass sleep.
+struct Host : Program {
+  explicit Host(int32_t passSleepMs) {
+    session->timings.passSleepMs = passSleepMs;
+    hosted = HostSession(*session, 0);
+    port = HostedPort(*session);
+  }
   bool hosted = false;
   uint16_t port = 0;
 };
@@ -729,10 +737,8 @@ void SendsToAHungHost(benchmark::State& state) {
   SetUpLayer();
   for (auto _ : state) {
     HungHost host;
-    NetSession* program = CreateNetSession();
-    ResetSession(*program);
-    program->timings.checkSleepMs = 1;
-    program->timings.checkCount = 5000;
+    Program own;
+    NetSession* program = own.session;
     bool served = false;
     std::thread server([&] { served = host.Serve(); });
     const bool joined = host.port != 0 && JoinSession(*program, "", host.port);
@@ -765,10 +771,6 @@ void SendsToAHungHost(benchmark::State& state) {
     } else {
       state.SkipWithError("the program did not join");
     }
-    StopSession(*program);
-    ResetSession(*program);
-    nlMutexDestroy(&program->mutex);
-    delete program;
   }
 }
 BENCHMARK(SendsToAHungHost)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
@@ -781,10 +783,8 @@ void BurstToAReadingHost(benchmark::State& state) {
   for (auto _ : state) {
     Host host(10);
     Player reader;
-    NetSession* program = CreateNetSession();
-    ResetSession(*program);
-    program->timings.checkSleepMs = 1;
-    program->timings.checkCount = 5000;
+    Program own;
+    NetSession* program = own.session;
     const bool ready = host.hosted && reader.Join(host.port, "reader") &&
                        JoinSession(*program, "", host.port);
     const int32_t player = ready ? AddLocalPlayer(*program, "player") : -1;
@@ -810,10 +810,6 @@ void BurstToAReadingHost(benchmark::State& state) {
     } else {
       state.SkipWithError("could not set the session up");
     }
-    StopSession(*program);
-    ResetSession(*program);
-    nlMutexDestroy(&program->mutex);
-    delete program;
     nlGroupDestroy(reader.group);
     nlClose(reader.socket);
   }

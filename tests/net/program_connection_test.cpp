@@ -151,72 +151,84 @@ TEST_F(ProgramConnection, ALeaveThatFindsTheConnectionBusyGoesOutLater) {
   UseNlBackEnd(nullptr);
 }
 
-// The attempts a send made to write its message on a stalled connection,
-// whatever else the worker tried there meanwhile.
-template <typename Send>
-int32_t MessageWritesDuring(ScriptedNlBackEnd& backEnd, NlSocket socket, Send send) {
-  backEnd.RefusedWrites(socket);
-  send();
-  int32_t count = 0;
-  for (const std::string& write : backEnd.RefusedWrites(socket)) {
-    NetPacket packet;
-    if (DecodeNetPacket(reinterpret_cast<const uint8_t*>(write.data()),
-                        static_cast<int32_t>(write.size()), &packet) &&
-        packet.type == MsgData) {
-      ++count;
-    }
+// A program joined to a server the test plays, on the scripted back end.
+struct ScriptedProgram {
+  ScriptedProgram() { UseNlBackEnd(&backEnd); }
+  ~ScriptedProgram() { UseNlBackEnd(nullptr); }
+  ScriptedProgram(const ScriptedProgram&) = delete;
+  ScriptedProgram& operator=(const ScriptedProgram&) = delete;
+  // Joins, and adds player 201; under ASSERT_NO_FATAL_FAILURE.
+  void JoinWithAPlayer() {
+    JoinScriptedServer(*client, server, 200);
+    ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
   }
-  return count;
-}
+  // The attempts send made to write its message while the connection is
+  // stalled, whatever else the worker tried there meanwhile.
+  template <typename Send>
+  int32_t MessageWritesDuring(Send send) {
+    backEnd.RefusedWrites(client->ownSocket);
+    send();
+    int32_t count = 0;
+    for (const std::string& write : backEnd.RefusedWrites(client->ownSocket)) {
+      NetPacket packet;
+      if (DecodeNetPacket(reinterpret_cast<const uint8_t*>(write.data()),
+                          static_cast<int32_t>(write.size()), &packet) &&
+          packet.type == MsgData) {
+        ++count;
+      }
+    }
+    return count;
+  }
+
+  ScriptedNlBackEnd backEnd;
+  std::unique_ptr<NetSession, void (*)(NetSession*)> client{NewSession(), FreeSession};
+  ScriptedPeer server;
+};
 
 TEST_F(ProgramConnection, SendsToAHostThatTookNothingForTheStallLimitAnswerAtOnceUntilItTakesAgain) {
-  ScriptedNlBackEnd backEnd;
-  UseNlBackEnd(&backEnd);
-  std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
-  ScriptedPeer server;
-  JoinScriptedServer(*client, server, 200);
-  ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
-  client->timings.stallLimitMs = 50;
-  const NlSocket own = client->ownSocket;
+  ScriptedProgram program;
+  ASSERT_NO_FATAL_FAILURE(program.JoinWithAPlayer());
+  NetSession& client = *program.client;
+  client.timings.stallLimitMs = 50;
+  const NlSocket own = client.ownSocket;
 
   // The host stops taking: the first send waits out the stall limit;
   // each later one tries once and answers 0, without a new wait.
-  backEnd.StallWrites(own, true);
-  EXPECT_FALSE(SendTextMessage(*client, 201, 300, "first"));
+  program.backEnd.StallWrites(own, true);
+  EXPECT_FALSE(SendTextMessage(client, 201, 300, "first"));
   for (int i = 0; i < 5; ++i) {
     bool sent = true;
-    EXPECT_EQ(MessageWritesDuring(backEnd, own, [&] { sent = SendTextMessage(*client, 201, 300, "later"); }),
+    EXPECT_EQ(program.MessageWritesDuring([&] { sent = SendTextMessage(client, 201, 300, "later"); }),
               1);
     EXPECT_FALSE(sent);
   }
   // It takes again: sends go through.
-  backEnd.StallWrites(own, false);
-  EXPECT_TRUE(SendTextMessage(*client, 201, 300, "back"));
+  program.backEnd.StallWrites(own, false);
+  EXPECT_TRUE(SendTextMessage(client, 201, 300, "back"));
   NetPacket packet;
-  ASSERT_TRUE(server.ReceiveType(MsgData, &packet));
+  ASSERT_TRUE(program.server.ReceiveType(MsgData, &packet));
   EXPECT_EQ(PayloadText(packet), "back");
 
   // It stops again while the worker tries a join once a pass: the time
   // the host took nothing counts from the join's first try. Each pass
   // sleeps at least passSleepMs, so the limit has passed after these.
-  client->timings.checkCount = 1000000;
-  backEnd.StallWrites(own, true);
-  const int32_t before = backEnd.ScriptedWriteCount();
-  auto added = std::async(std::launch::async, [&] { return AddLocalPlayer(*client, "late"); });
-  ASSERT_TRUE(WaitUntil([&] { return backEnd.ScriptedWriteCount() > before; }));
-  const uint64_t passes = client->passes.load();
+  client.timings.checkCount = 1000000;
+  program.backEnd.StallWrites(own, true);
+  const int32_t before = program.backEnd.ScriptedWriteCount();
+  auto added = std::async(std::launch::async, [&] { return AddLocalPlayer(client, "late"); });
+  ASSERT_TRUE(WaitUntil([&] { return program.backEnd.ScriptedWriteCount() > before; }));
+  const uint64_t passes = client.passes.load();
   const auto limitPasses =
-      static_cast<uint64_t>(client->timings.stallLimitMs / client->timings.passSleepMs + 2);
-  ASSERT_TRUE(WaitUntil([&] { return client->passes.load() >= passes + limitPasses; }));
+      static_cast<uint64_t>(client.timings.stallLimitMs / client.timings.passSleepMs + 2);
+  ASSERT_TRUE(WaitUntil([&] { return client.passes.load() >= passes + limitPasses; }));
   bool sent = true;
-  EXPECT_EQ(MessageWritesDuring(backEnd, own, [&] { sent = SendTextMessage(*client, 201, 300, "x"); }), 1);
+  EXPECT_EQ(program.MessageWritesDuring([&] { sent = SendTextMessage(client, 201, 300, "x"); }), 1);
   EXPECT_FALSE(sent);
-  backEnd.StallWrites(own, false);
-  ASSERT_TRUE(server.ReceiveType(MsgJoin, &packet));
-  ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
+  program.backEnd.StallWrites(own, false);
+  ASSERT_TRUE(program.server.ReceiveType(MsgJoin, &packet));
+  ASSERT_TRUE(program.server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
   EXPECT_EQ(added.get(), 202);
-  EXPECT_TRUE(SendTextMessage(*client, 202, 201, "joined"));
-  UseNlBackEnd(nullptr);
+  EXPECT_TRUE(SendTextMessage(client, 202, 201, "joined"));
 }
 
 TEST_F(ProgramConnection, AQueryUnderWayWhenTheConnectionEndsAnswersAtOnce) {
@@ -227,55 +239,47 @@ TEST_F(ProgramConnection, AQueryUnderWayWhenTheConnectionEndsAnswersAtOnce) {
   } ends[] = {{"closed by the host", 0}, {"reset", kNlConnectionBroken}};
   for (const auto& end : ends) {
     SCOPED_TRACE(end.name);
-    ScriptedNlBackEnd backEnd;
-    UseNlBackEnd(&backEnd);
-    std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
-    ScriptedPeer server;
-    JoinScriptedServer(*client, server, 200);
-    ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
-    client->timings.checkCount = 1000000;  // a query that waited its time would last minutes
+    ScriptedProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.JoinWithAPlayer());
+    NetSession& client = *program.client;
+    client.timings.checkCount = 1000000;  // a query that waited its time would last minutes
     auto counted = std::async(std::launch::async, [&] {
       NetPacket count;
       count.type = MsgCountPlayers;
-      return QueryServer(*client, count);
+      return QueryServer(client, count);
     });
     NetPacket request;
-    ASSERT_TRUE(server.ReceiveType(MsgCountPlayers, &request));
+    ASSERT_TRUE(program.server.ReceiveType(MsgCountPlayers, &request));
     if (end.error == 0) {
-      server.Close();
+      program.server.Close();
     } else {
-      backEnd.ScriptReads(client->ownSocket, {{"", end.error}});
+      program.backEnd.ScriptReads(client.ownSocket, {{"", end.error}});
     }
     ASSERT_EQ(counted.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_FALSE(counted.get());
-    ExpectAnswersAtOnce(*client, 201);
-    UseNlBackEnd(nullptr);
+    ExpectAnswersAtOnce(client, 201);
   }
 }
 
 TEST_F(ProgramConnection, AProgramWhoseConnectionEndedWhileStalledStartsCleanInItsNextSession) {
-  ScriptedNlBackEnd backEnd;
-  UseNlBackEnd(&backEnd);
-  std::unique_ptr<NetSession, void (*)(NetSession*)> client(NewSession(), FreeSession);
-  {
-    ScriptedPeer server;
-    JoinScriptedServer(*client, server, 200);
-    ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, server, 201));
-    client->timings.stallLimitMs = 20;
-    backEnd.StallWrites(client->ownSocket, true);
-    EXPECT_FALSE(SendTextMessage(*client, 201, 300, "stalled"));
-    backEnd.ScriptReads(client->ownSocket, {{"", kNlConnectionBroken}});
-    ASSERT_TRUE(WaitUntil([&] { return backEnd.ScriptedReadsLeft(client->ownSocket) == 0; }));
-    const uint64_t passes = client->passes.load();
-    ASSERT_TRUE(WaitUntil([&] { return client->passes.load() >= passes + 2; }));
-    EXPECT_FALSE(SendTextMessage(*client, 201, 300, "ended"));
-  }
+  ScriptedProgram program;
+  ASSERT_NO_FATAL_FAILURE(program.JoinWithAPlayer());
+  NetSession& client = *program.client;
+  client.timings.stallLimitMs = 20;
+  program.backEnd.StallWrites(client.ownSocket, true);
+  EXPECT_FALSE(SendTextMessage(client, 201, 300, "stalled"));
+  program.backEnd.ScriptReads(client.ownSocket, {{"", kNlConnectionBroken}});
+  ASSERT_TRUE(WaitUntil([&] { return program.backEnd.ScriptedReadsLeft(client.ownSocket) == 0; }));
+  const uint64_t passes = client.passes.load();
+  ASSERT_TRUE(WaitUntil([&] { return client.passes.load() >= passes + 2; }));
+  EXPECT_FALSE(SendTextMessage(client, 201, 300, "ended"));
+
   // Another host, joined in the same run: sends go through.
-  RestartNetwork(*client);
+  RestartNetwork(client);
   ScriptedPeer other;
-  JoinScriptedServer(*client, other, 300);
-  ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(*client, other, 301));
-  EXPECT_TRUE(SendTextMessage(*client, 301, kEveryPlayer, "again"));
+  JoinScriptedServer(client, other, 300);
+  ASSERT_NO_FATAL_FAILURE(AddScriptedPlayer(client, other, 301));
+  EXPECT_TRUE(SendTextMessage(client, 301, kEveryPlayer, "again"));
   NetPacket packet;
   ASSERT_TRUE(other.ReceiveType(MsgData, &packet));
   EXPECT_EQ(PayloadText(packet), "again");
@@ -283,18 +287,17 @@ TEST_F(ProgramConnection, AProgramWhoseConnectionEndedWhileStalledStartsCleanInI
   // That host takes nothing for the stall limit, and the program hosts:
   // its first send to a host that takes nothing waits anew (the limit is
   // far longer than a loaded machine pauses a thread between two steps).
-  client->timings.stallLimitMs = 500;
-  backEnd.StallWrites(client->ownSocket, true);
-  EXPECT_FALSE(SendTextMessage(*client, 301, kEveryPlayer, "stalled"));
-  RestartNetwork(*client);
-  ASSERT_TRUE(HostSession(*client, 0));
-  backEnd.StallWrites(client->ownSocket, true);
+  client.timings.stallLimitMs = 500;
+  program.backEnd.StallWrites(client.ownSocket, true);
+  EXPECT_FALSE(SendTextMessage(client, 301, kEveryPlayer, "stalled"));
+  RestartNetwork(client);
+  ASSERT_TRUE(HostSession(client, 0));
+  program.backEnd.StallWrites(client.ownSocket, true);
   bool sent = true;
-  EXPECT_GE(MessageWritesDuring(backEnd, client->ownSocket,
-                                [&] { sent = SendTextMessage(*client, 101, kEveryPlayer, "new"); }),
+  EXPECT_GE(program.MessageWritesDuring(
+                [&] { sent = SendTextMessage(client, 101, kEveryPlayer, "new"); }),
             2);
   EXPECT_FALSE(sent);
-  UseNlBackEnd(nullptr);
 }
 
 }  // namespace
