@@ -3,7 +3,8 @@
 // (addressed round-robin, then to everybody), the round trip
 // A -> host -> B -> host -> A against a plain TCP ping-pong, and that
 // round trip beside peers that never read, read slowly or broadcast at
-// full speed.
+// full speed; and a program's sends to a host that stops reading and its
+// burst to a player that reads.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -77,23 +78,31 @@ double WorkerCpuSeconds() {
   return seconds;
 }
 
-// A session hosted on a port the system picked, with the given pass sleep.
-struct Host {
-  explicit Host(int32_t passSleepMs) : session(CreateNetSession()) {
+// A program's session, stopped and freed at the end.
+struct Program {
+  Program() : session(CreateNetSession()) {
     ResetSession(*session);
-    session->timings.passSleepMs = passSleepMs;
     session->timings.checkSleepMs = 1;
     session->timings.checkCount = 5000;
-    hosted = HostSession(*session, 0);
-    port = HostedPort(*session);
   }
-  ~Host() {
+  ~Program() {
     StopSession(*session);
     ResetSession(*session);
     nlMutexDestroy(&session->mutex);
     delete session;
   }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
   NetSession* session;
+};
+
+// A session hosted on a port the system picked, with the given pass sleep.
+struct Host : Program {
+  explicit Host(int32_t passSleepMs) {
+    session->timings.passSleepMs = passSleepMs;
+    hosted = HostSession(*session, 0);
+    port = HostedPort(*session);
+  }
   bool hosted = false;
   uint16_t port = 0;
 };
@@ -674,6 +683,138 @@ void BesideABroadcastFlood(benchmark::State& state) {
   }
 }
 BENCHMARK(BesideABroadcastFlood)->Arg(16)->Arg(256)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A program's one connection to a host that stops reading: a listener of
+// the benchmark's own answers the joins of the query player and of one
+// player and the hello, then reads nothing more.
+struct HungHost {
+  HungHost() {
+    listener = nlOpen(0, NL_RELIABLE_PACKETS);
+    NlAddress address;
+    if (listener != kNlInvalid && nlListen(listener) && nlGetLocalAddr(listener, &address)) {
+      port = address.port;
+    }
+  }
+  ~HungHost() {
+    if (connection != kNlInvalid) nlClose(connection);
+    if (listener != kNlInvalid) nlClose(listener);
+  }
+  // Accepts the program and answers its three requests; false after 5 s.
+  bool Serve() {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    int32_t nextId = 200;
+    int answered = 0;
+    NetPacket packet;
+    while (answered < 3 && Clock::now() < end) {
+      if (connection == kNlInvalid) connection = nlAcceptConnection(listener);
+      if (connection == kNlInvalid ||
+          ReadPacket(connection, &packet, nullptr) != PacketRead::kPacket) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      NetPacket answer;
+      answer.sender = kServerId;
+      answer.type = packet.type == MsgJoin ? uint8_t{MsgJoinReply} : packet.type;
+      answer.recipient = packet.type == MsgJoin ? nextId++ : packet.sender;
+      if (packet.type == MsgHello) SetPacketInteger(answer, 1);
+      if (!SendWaiting(connection, answer)) return false;
+      ++answered;
+    }
+    return answered == 3;
+  }
+
+  NlSocket listener = kNlInvalid;
+  NlSocket connection = kNlInvalid;
+  uint16_t port = 0;
+};
+
+// A program whose host stops reading sends 1 KB messages until one answers
+// 0 (the backlog and the system's buffers full; refusal_ms is how long that
+// send took), then argument more: their mean and longest time, and how
+// many of them were taken (none: the host still reads nothing).
+void SendsToAHungHost(benchmark::State& state) {
+  const int later = static_cast<int>(state.range(0));
+  SetUpLayer();
+  for (auto _ : state) {
+    HungHost host;
+    Program own;
+    NetSession* program = own.session;
+    bool served = false;
+    std::thread server([&] { served = host.Serve(); });
+    const bool joined = host.port != 0 && JoinSession(*program, "", host.port);
+    const int32_t player = joined ? AddLocalPlayer(*program, "player") : -1;
+    server.join();
+    if (served && player > 0) {
+      const std::string text(1000, 'h');
+      auto timed = [&] {
+        const auto start = Clock::now();
+        const bool sent = SendTextMessage(*program, player, kEveryPlayer, text.c_str());
+        return std::make_pair(
+            sent, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      };
+      int64_t filled = 0;
+      std::pair<bool, double> send;
+      while ((send = timed()).first) ++filled;
+      state.counters["filled"] = static_cast<double>(filled);
+      state.counters["refusal_ms"] = send.second;
+      double total = 0, longest = 0;
+      int taken = 0;
+      for (int i = 0; i < later; ++i) {
+        send = timed();
+        taken += send.first ? 1 : 0;
+        total += send.second;
+        longest = std::max(longest, send.second);
+      }
+      state.counters["later_mean_ms"] = total / later;
+      state.counters["later_longest_ms"] = longest;
+      state.counters["later_taken"] = taken;
+    } else {
+      state.SkipWithError("the program did not join");
+    }
+  }
+}
+BENCHMARK(SendsToAHungHost)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A program's player sends argument messages of 1 KB in a row to a player
+// that reads, through a hosted session: how many arrive, and how fast.
+void BurstToAReadingHost(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    Player reader;
+    Program own;
+    NetSession* program = own.session;
+    const bool ready = host.hosted && reader.Join(host.port, "reader") &&
+                       JoinSession(*program, "", host.port);
+    const int32_t player = ready ? AddLocalPlayer(*program, "player") : -1;
+    if (player > 0) {
+      std::atomic<int64_t> got{0};
+      std::thread reading([&] {
+        NetPacket packet;
+        while (got < count && reader.Receive(&packet)) {
+          if (packet.type == MsgData) ++got;
+        }
+      });
+      const auto start = Clock::now();
+      int64_t taken = 0;
+      const std::string text(1000, 'r');
+      for (int64_t i = 0; i < count; ++i) {
+        taken += SendTextMessage(*program, player, reader.id, text.c_str()) ? 1 : 0;
+      }
+      reading.join();
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      state.counters["taken"] = static_cast<double>(taken);
+      state.counters["arrived"] = static_cast<double>(got.load());
+      state.counters["seconds"] = seconds;
+    } else {
+      state.SkipWithError("could not set the session up");
+    }
+    nlGroupDestroy(reader.group);
+    nlClose(reader.socket);
+  }
+}
+BENCHMARK(BurstToAReadingHost)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -108,6 +108,12 @@ inline void UseSmallSocketBuffers() {
   SetNlLayerSettings(settings);
 }
 
+// A stall limit for tests whose subject is not the stall limit: readers
+// and hosts that keep up with what the machine lets them, where a thread
+// starved under the sanitizers on a loaded machine may take longer than
+// half a second over a buffer's worth. A deaf peer is let go all the same.
+constexpr int32_t kStarvedThreadStallMs = 2000;
+
 // Timings for tests: quick passes, short waits.
 inline NetTimings QuickTimings() {
   NetTimings timings;
