@@ -74,12 +74,6 @@ int64_t GlTextureBytes(const ObjectSlot& slot) {
   return bytes;
 }
 
-int32_t TexturesMade(const ObjectSlot& slot) {
-  int32_t textures = 0;
-  for (int32_t i = 0; i < slot.textures.count; ++i) textures += slot.textures[i] != 0 ? 1 : 0;
-  return textures;
-}
-
 // Worlds as a game makes them, at a sixteenth of their size under a
 // sixteenth of the bound: twenty text models, still and animated, and up to
 // thirty pictures of up to 2048 x 2048 pixels, each a texture of its
@@ -95,9 +89,11 @@ TEST_F(WorldBoundTest, OrdinaryWorldsLoadWhole) {
     ASSERT_TRUE(bounded.LoadObject((worldFolder + world.name).c_str(), 2));
     const ObjectSlot& slot = bounded.slots[2];
     int32_t models = 0;
+    int32_t textures = 0;
     for (const MeshObjectX& mesh : slot.meshes) models += mesh.frames.count > 0 ? 1 : 0;
+    for (int32_t i = 0; i < slot.textures.count; ++i) textures += slot.textures[i] != 0 ? 1 : 0;
     EXPECT_EQ(models, 20);
-    EXPECT_EQ(TexturesMade(slot), static_cast<int32_t>(world.pictures.size()));
+    EXPECT_EQ(textures, static_cast<int32_t>(world.pictures.size()));
     EXPECT_EQ(LogLines(), std::vector<std::string>{});
     EXPECT_LE(GlTextureBytes(slot), bounded.WorldLimit());
   }
@@ -116,8 +112,8 @@ TEST_F(WorldBoundTest, WhatTheGlHoldsOfAWorldsPicturesStaysWithinItsBound) {
   ASSERT_TRUE(bounded.LoadObject((worldFolder + "ten.ddw").c_str(), 2));
   testing::internal::GetCapturedStdout();
   const ObjectSlot& slot = bounded.slots[2];
-  EXPECT_GT(TexturesMade(slot), 0);
-  EXPECT_LE(GlTextureBytes(slot), bounded.WorldLimit()) << TexturesMade(slot) << " of 10 taken";
+  EXPECT_GT(EntriesTaken(slot), 0);
+  EXPECT_LE(GlTextureBytes(slot), bounded.WorldLimit()) << EntriesTaken(slot) << " of 10 taken";
 }
 
 }  // namespace
