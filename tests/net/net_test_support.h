@@ -40,6 +40,12 @@ namespace net_test {
 // for: only a broken test meets it, never a slow machine.
 constexpr int kHangGuardMs = 60000;
 
+// A stall limit for tests whose subject it is not: their readers keep up
+// with what the machine lets them, and a thread starved under the
+// sanitizers on a loaded machine may take longer than half a second over a
+// connection's bound. A deaf peer is let go all the same.
+constexpr int32_t kStarvedReaderStallMs = 2000;
+
 // Waits (in 1 ms steps, at most limitMs) until done answers true.
 inline bool WaitUntil(const std::function<bool()>& done, int limitMs = kHangGuardMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);

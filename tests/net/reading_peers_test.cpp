@@ -73,11 +73,6 @@ class Reader {
   std::thread thread_;
 };
 
-// The readers here keep up with what the machine lets them: a thread
-// starved under the sanitizers on a loaded machine may take longer than
-// half a second over the bound's worth. A deaf peer is let go all the same.
-constexpr int32_t kStarvedReaderStallMs = 2000;
-
 std::string Numbered(int32_t sender, int i) {
   const std::string head = std::to_string(sender) + ":" + std::to_string(i) + ":";
   return head + std::string(1000 - head.size(), 'x');

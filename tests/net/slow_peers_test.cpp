@@ -140,6 +140,7 @@ class PingPong {
 TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAreServed) {
   UseSmallSocketBuffers();
   HostedSession host;
+  host->timings.stallLimitMs = kStarvedReaderStallMs;
   ASSERT_TRUE(host.Host());
   ScriptedPeer a, b, flood, feeder;
   for (ScriptedPeer* peer : {&a, &b, &flood, &feeder}) ASSERT_TRUE(peer->Connect(host.Port()));
@@ -209,8 +210,11 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
         return goneAt.size() == deafIds.size();
       },
       30000);
-  // The ping-pong goes on past the drops.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The ping-pong goes on past the drops, and the slow reader is fed a
+  // count of messages, however long the machine takes.
+  constexpr int kSlowMessages = 20;
+  const size_t tripsWhenGone = pingPong.TripCount();
+  WaitUntil([&] { return pingPong.TripCount() >= tripsWhenGone + 2 && slowSent >= kSlowMessages; });
   running = false;
   pingPong.Stop();
   flooding.join();
@@ -238,7 +242,7 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
   // The slow reader read all along: it stays, and lost nothing.
   EXPECT_EQ(IdsNamed(*host, "slow").size(), 1u);
   EXPECT_FALSE(slowDisorder);
-  EXPECT_GT(slowGot.load(), 10);
+  EXPECT_GE(slowGot.load(), kSlowMessages);
   EXPECT_EQ(slowGot.load(), slowSent.load());
   for (int fd : deaf) close(fd);
   close(slow);
