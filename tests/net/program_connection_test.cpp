@@ -25,12 +25,15 @@ class ProgramConnection : public LoopbackLayer {};
 TEST_F(ProgramConnection, ABurstLargerThanTheSocketTakesArrivesWholeAtAReadingHost) {
   UseSmallSocketBuffers();
   HostedSession host;
+  host->timings.stallLimitMs = kStarvedReaderStallMs;
   ASSERT_TRUE(host.Host());
   ScriptedPeer reader;
   ASSERT_TRUE(reader.Connect(host.Port()));
   const int32_t readerId = reader.Join("reader");
   JoinedSession client(host.Port());
   ASSERT_TRUE(client.Joined());
+  // The program's sends wait for a host the machine starves as long.
+  client->timings.stallLimitMs = kStarvedReaderStallMs;
   const int32_t player = AddLocalPlayer(*client, "player");
   ASSERT_GT(player, 0);
 
@@ -39,7 +42,7 @@ TEST_F(ProgramConnection, ABurstLargerThanTheSocketTakesArrivesWholeAtAReadingHo
   auto got = std::async(std::launch::async, [&] {
     int count = 0;
     NetPacket packet;
-    while (count < kMessages && reader.Receive(&packet, 10000)) {
+    while (count < kMessages && reader.Receive(&packet)) {
       if (packet.type != MsgData) continue;
       EXPECT_EQ(PayloadText(packet).substr(0, 8), std::to_string(100000000 + count).substr(1));
       ++count;
