@@ -41,10 +41,11 @@ namespace net_test {
 constexpr int kHangGuardMs = 60000;
 
 // A stall limit for tests whose subject it is not: their readers keep up
-// with what the machine lets them, and a thread starved under the
-// sanitizers on a loaded machine may take longer than half a second over a
-// connection's bound. A deaf peer is let go all the same.
-constexpr int32_t kStarvedReaderStallMs = 2000;
+// with what the machine lets them. Under the sanitizers on a loaded
+// machine a connection's bound's worth, copied in one pass and taken a few
+// tens of kilobytes a pass through small socket buffers, took the host
+// over three seconds of starved passes. A deaf peer is let go all the same.
+constexpr int32_t kStarvedReaderStallMs = 10000;
 
 // Waits (in 1 ms steps, at most limitMs) until done answers true.
 inline bool WaitUntil(const std::function<bool()>& done, int limitMs = kHangGuardMs) {
