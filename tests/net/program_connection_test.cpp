@@ -35,16 +35,17 @@ TEST_F(ProgramConnection, ABurstLargerThanTheSocketTakesArrivesWholeAtAReadingHo
   const int32_t readerId = reader.Join("reader");
   JoinedSession client(host.Port());
   ASSERT_TRUE(client.Joined());
+  // The program's sends wait for a host the machine starves as long.
+  client->timings.stallLimitMs = kStarvedThreadStallMs;
   const int32_t player = AddLocalPlayer(*client, "player");
   ASSERT_GT(player, 0);
-  client->timings.stallLimitMs = kStarvedThreadStallMs;
 
   // Far more than the layer's backlog and the system's buffers hold.
   constexpr int kMessages = 2000;
   auto got = std::async(std::launch::async, [&] {
     int count = 0;
     NetPacket packet;
-    while (count < kMessages && reader.Receive(&packet, 10000)) {
+    while (count < kMessages && reader.Receive(&packet)) {
       if (packet.type != MsgData) continue;
       EXPECT_EQ(PayloadText(packet).substr(0, 8), std::to_string(100000000 + count).substr(1));
       ++count;
