@@ -3,9 +3,10 @@
 // (addressed round-robin, then to everybody), the round trip
 // A -> host -> B -> host -> A against a plain TCP ping-pong, and that
 // round trip beside peers that never read, read slowly or broadcast at
-// full speed; broadcasters beside a peer that reads steadily but less than
-// it is sent, and beside one that stops and joins again; what the host
-// holds for 90 peers that never read; a program's long send; bursts at a
+// full speed; a program's sends to a host that stops reading and its
+// burst to a player that reads; broadcasters beside a peer that reads
+// steadily but less than it is sent, and beside one that stops and joins
+// again; what the host holds for 90 peers that never read; bursts at a
 // reader.
 
 #include <arpa/inet.h>
@@ -93,23 +94,31 @@ double WorkerCpuSeconds() {
   return seconds;
 }
 
-// A session hosted on a port the system picked, with the given pass sleep.
-struct Host {
-  explicit Host(int32_t passSleepMs) : session(CreateNetSession()) {
+// A program's session, stopped and freed at the end.
+struct Program {
+  Program() : session(CreateNetSession()) {
     ResetSession(*session);
-    session->timings.passSleepMs = passSleepMs;
     session->timings.checkSleepMs = 1;
     session->timings.checkCount = 5000;
-    hosted = HostSession(*session, 0);
-    port = HostedPort(*session);
   }
-  ~Host() {
+  ~Program() {
     StopSession(*session);
     ResetSession(*session);
     nlMutexDestroy(&session->mutex);
     delete session;
   }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
   NetSession* session;
+};
+
+// A session hosted on a port the system picked, with the given pass sleep.
+struct Host : Program {
+  explicit Host(int32_t passSleepMs) {
+    session->timings.passSleepMs = passSleepMs;
+    hosted = HostSession(*session, 0);
+    port = HostedPort(*session);
+  }
   bool hosted = false;
   uint16_t port = 0;
 };
@@ -697,6 +706,138 @@ void BesideABroadcastFlood(benchmark::State& state) {
 }
 BENCHMARK(BesideABroadcastFlood)->Arg(16)->Arg(256)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond);
 
+// A program's one connection to a host that stops reading: a listener of
+// the benchmark's own answers the joins of the query player and of one
+// player and the hello, then reads nothing more.
+struct HungHost {
+  HungHost() {
+    listener = nlOpen(0, NL_RELIABLE_PACKETS);
+    NlAddress address;
+    if (listener != kNlInvalid && nlListen(listener) && nlGetLocalAddr(listener, &address)) {
+      port = address.port;
+    }
+  }
+  ~HungHost() {
+    if (connection != kNlInvalid) nlClose(connection);
+    if (listener != kNlInvalid) nlClose(listener);
+  }
+  // Accepts the program and answers its three requests; false after 5 s.
+  bool Serve() {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    int32_t nextId = 200;
+    int answered = 0;
+    NetPacket packet;
+    while (answered < 3 && Clock::now() < end) {
+      if (connection == kNlInvalid) connection = nlAcceptConnection(listener);
+      if (connection == kNlInvalid ||
+          ReadPacket(connection, &packet, nullptr) != PacketRead::kPacket) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      NetPacket answer;
+      answer.sender = kServerId;
+      answer.type = packet.type == MsgJoin ? uint8_t{MsgJoinReply} : packet.type;
+      answer.recipient = packet.type == MsgJoin ? nextId++ : packet.sender;
+      if (packet.type == MsgHello) SetPacketInteger(answer, 1);
+      if (!SendWaiting(connection, answer)) return false;
+      ++answered;
+    }
+    return answered == 3;
+  }
+
+  NlSocket listener = kNlInvalid;
+  NlSocket connection = kNlInvalid;
+  uint16_t port = 0;
+};
+
+// A program whose host stops reading sends 1 KB messages until one answers
+// 0 (the backlog and the system's buffers full; refusal_ms is how long that
+// send took), then argument more: their mean and longest time, and how
+// many of them were taken (none: the host still reads nothing).
+void SendsToAHungHost(benchmark::State& state) {
+  const int later = static_cast<int>(state.range(0));
+  SetUpLayer();
+  for (auto _ : state) {
+    HungHost host;
+    Program own;
+    NetSession* program = own.session;
+    bool served = false;
+    std::thread server([&] { served = host.Serve(); });
+    const bool joined = host.port != 0 && JoinSession(*program, "", host.port);
+    const int32_t player = joined ? AddLocalPlayer(*program, "player") : -1;
+    server.join();
+    if (served && player > 0) {
+      const std::string text(1000, 'h');
+      auto timed = [&] {
+        const auto start = Clock::now();
+        const bool sent = SendTextMessage(*program, player, kEveryPlayer, text.c_str());
+        return std::make_pair(
+            sent, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      };
+      int64_t filled = 0;
+      std::pair<bool, double> send;
+      while ((send = timed()).first) ++filled;
+      state.counters["filled"] = static_cast<double>(filled);
+      state.counters["refusal_ms"] = send.second;
+      double total = 0, longest = 0;
+      int taken = 0;
+      for (int i = 0; i < later; ++i) {
+        send = timed();
+        taken += send.first ? 1 : 0;
+        total += send.second;
+        longest = std::max(longest, send.second);
+      }
+      state.counters["later_mean_ms"] = total / later;
+      state.counters["later_longest_ms"] = longest;
+      state.counters["later_taken"] = taken;
+    } else {
+      state.SkipWithError("the program did not join");
+    }
+  }
+}
+BENCHMARK(SendsToAHungHost)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A program's player sends argument messages of 1 KB in a row to a player
+// that reads, through a hosted session: how many arrive, and how fast.
+void BurstToAReadingHost(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    Player reader;
+    Program own;
+    NetSession* program = own.session;
+    const bool ready = host.hosted && reader.Join(host.port, "reader") &&
+                       JoinSession(*program, "", host.port);
+    const int32_t player = ready ? AddLocalPlayer(*program, "player") : -1;
+    if (player > 0) {
+      std::atomic<int64_t> got{0};
+      std::thread reading([&] {
+        NetPacket packet;
+        while (got < count && reader.Receive(&packet)) {
+          if (packet.type == MsgData) ++got;
+        }
+      });
+      const auto start = Clock::now();
+      int64_t taken = 0;
+      const std::string text(1000, 'r');
+      for (int64_t i = 0; i < count; ++i) {
+        taken += SendTextMessage(*program, player, reader.id, text.c_str()) ? 1 : 0;
+      }
+      reading.join();
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      state.counters["taken"] = static_cast<double>(taken);
+      state.counters["arrived"] = static_cast<double>(got.load());
+      state.counters["seconds"] = seconds;
+    } else {
+      state.SkipWithError("could not set the session up");
+    }
+    nlGroupDestroy(reader.group);
+    nlClose(reader.socket);
+  }
+}
+BENCHMARK(BurstToAReadingHost)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
+
 
 // Players on their own connections broadcasting textSize-byte messages at
 // rate a second each, and a thread that reads them all: the time from
@@ -957,22 +1098,6 @@ class CountingReader {
   std::thread thread_;
 };
 
-// A program of the engine joined to the host, with one player.
-struct Program {
-  Program(const Host& host, const char* name) : session(CreateNetSession()) {
-    ResetSession(*session);
-    if (host.hosted && JoinSession(*session, "", host.port)) player = AddLocalPlayer(*session, name);
-  }
-  ~Program() {
-    StopSession(*session);
-    ResetSession(*session);
-    nlMutexDestroy(&session->mutex);
-    delete session;
-  }
-  NetSession* session;
-  int32_t player = -1;
-};
-
 // Waits until count() reaches target, at most 30 seconds; the seconds
 // from start.
 double SecondsUntil(const std::function<int()>& count, int target, Clock::time_point start) {
@@ -980,36 +1105,6 @@ double SecondsUntil(const std::function<int()>& count, int target, Clock::time_p
   while (count() < target && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// A program joined to a host sends 20,000 messages of 1 KB in a row to a
-// player on a connection that reads: how many it sent, how many arrived.
-void ProgramLongSend(benchmark::State& state) {
-  constexpr int kMessages = 20000;
-  SetUpLayer();
-  for (auto _ : state) {
-    Host host(10);
-    Player reader;
-    const bool ready = host.hosted && reader.Join(host.port, "reader");
-    Program program(host, "sender");
-    if (!ready || program.player < 0) {
-      state.SkipWithError("could not set the session up");
-      return;
-    }
-    CountingReader arrived(reader.socket);
-    const std::string text(1000, 'p');
-    int sent = 0;
-    const auto start = Clock::now();
-    for (int i = 0; i < kMessages; ++i) {
-      sent += SendTextMessage(*program.session, program.player, reader.id, text.c_str()) ? 1 : 0;
-    }
-    state.counters["seconds"] = SecondsUntil([&] { return arrived.Count(); }, sent, start);
-    arrived.Stop();
-    state.counters["sent"] = sent;
-    state.counters["arrived"] = arrived.Count();
-    nlClose(reader.socket);
-  }
-}
-BENCHMARK(ProgramLongSend)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Each sender writes its burst from a thread of its own while the worker is
 // held, so that one pass reads them all.
@@ -1087,9 +1182,12 @@ void BurstAtAProgram(benchmark::State& state) {
   SetUpLayer();
   for (auto _ : state) {
     Host host(10);
-    Program program(host, "player");
+    Program program;
+    const int32_t player = host.hosted && JoinSession(*program.session, "", host.port)
+                               ? AddLocalPlayer(*program.session, "player")
+                               : -1;
     std::vector<Player> senders(kSenders);
-    bool ready = program.player > 0;
+    bool ready = player > 0;
     for (Player& s : senders) ready = ready && s.Join(host.port, "sender");
     if (!ready) {
       state.SkipWithError("could not set the session up");
@@ -1098,11 +1196,11 @@ void BurstAtAProgram(benchmark::State& state) {
     const std::string text(1000, 'x');
     const auto start = Clock::now();
     BurstWhileHeld(host, senders, [&](Player& s) {
-      for (int i = 0; i < kEach; ++i) s.Send(program.player, text);
+      for (int i = 0; i < kEach; ++i) s.Send(player, text);
     });
     const auto queued = [&] {
       SessionLock hold(*program.session);
-      const NetPlayer* p = FindPlayer(program.session->localPlayers, program.player);
+      const NetPlayer* p = FindPlayer(program.session->localPlayers, player);
       return p ? p->queue.count : 0;
     };
     state.counters["seconds"] = SecondsUntil(queued, kSenders * kEach, start);

@@ -13,8 +13,6 @@ constexpr size_t kSiblingExtra = 1 + kSiblingSuffix.size();  // the leading '.' 
 constexpr size_t kNameLimit = 255;
 constexpr size_t kDigestDigits = 16;
 constexpr size_t kFolderTextSize = 4096;
-// The longest whole name the system takes: its path limit, less the end.
-constexpr size_t kWholeNameLimit = kFolderTextSize - 1;
 
 uint64_t Digest(const std::string& text) {
   uint64_t sum = 0xCBF29CE484222325ull;  // 64-bit FNV-1a
@@ -173,11 +171,12 @@ bool ReplacingFile::FitsWhole(const char* name) {
   const std::string given = name ? name : "";
   // A long name's sibling may be the shorter of the two.
   const size_t longer = std::max(given.size(), SiblingName(given.c_str()).size());
-  if (IsAbsolute(given)) return longer <= kWholeNameLimit;
+  const size_t limit = LongestWholeName();
+  if (IsAbsolute(given)) return longer <= limit;
   const std::string folder = CurrentFolder();
   if (folder.empty()) return true;
   const size_t separator = folder.back() == '/' ? 0 : 1;
-  return folder.size() + separator + longer <= kWholeNameLimit;
+  return folder.size() + separator + longer <= limit;
 }
 
 bool ReplacingFile::HeldByAnother() const {

@@ -47,6 +47,11 @@ bool CloseFile(SystemFile* file);
 // be told.
 bool SameFile(SystemFile* a, SystemFile* b);
 
+// The longest whole name, in bytes, the system opens: its path limit less
+// the end, and on the handheld's model less its root folder, which comes
+// before every name there.
+size_t LongestWholeName();
+
 bool DeleteFileByName(const char* name);
 // FILEDELETE's deletion: a file as DeleteFileByName deletes it, or else an
 // empty folder, named with a '/' at its end or not (the handheld's remove()

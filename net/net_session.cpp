@@ -48,6 +48,11 @@ void StopSession(NetSession& session) {
   CloseSocket(session.ownSocket);
 }
 
+void StartOwnConnectionAfresh(NetSession& session) {
+  session.ownConnectionGone = false;
+  session.ownRefusingSince = kOwnConnectionTaking;
+}
+
 void ResetSession(NetSession& session) {
   FreePlayers(session.localPlayers);
   session.remotePlayers.Clear();
@@ -56,7 +61,7 @@ void ResetSession(NetSession& session) {
   session.joinRepliesTaken = 0;
   session.listenSocket = kNlInvalid;
   session.ownSocket = kNlInvalid;
-  session.ownConnectionGone = false;
+  StartOwnConnectionAfresh(session);
   session.networkType = NL_IP;
   session.connectionType = NL_RELIABLE_PACKETS;
   session.nextId = kFirstPlayerId;

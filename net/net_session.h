@@ -19,10 +19,13 @@ struct NetTimings {
   int32_t checkSleepMs = 20;    // between those checks
   int32_t stopCheckSleepMs = 50;
   // A client connection that takes nothing this long while packets wait
-  // for it is let go; it is never waited for. A program's send waits this
-  // long at most for its host to take something.
+  // for it is let go; it is never waited for. A program's send waits for
+  // its host to take something until the own connection has refused every
+  // write this long; sends then answer at once until it takes one again.
   int32_t stallLimitMs = 500;
 };
+
+inline constexpr int64_t kOwnConnectionTaking = -1;
 
 struct NetSession {
   int32_t nextId = kFirstPlayerId;
@@ -34,6 +37,10 @@ struct NetSession {
   // The own connection ended (the host let this program go, or closed):
   // sends and requests answer their failure at once.
   std::atomic<bool> ownConnectionGone{false};
+  // Since when (steady clock, nanoseconds) the own connection has refused
+  // every write, sends and the worker's alike; kOwnConnectionTaking while
+  // its last write was taken.
+  std::atomic<int64_t> ownRefusingSince{kOwnConnectionTaking};
   PlayerList localPlayers;
   RemotePlayers remotePlayers;  // the worker's while it runs
   int32_t networkType = 0;
@@ -88,6 +95,9 @@ void DestroyNetSession(NetSession* session);
 // Asks the worker to end and waits until it has; then closes the two
 // sockets. The player lists stay.
 void StopSession(NetSession& session);
+
+// A new own connection: not ended, not refusing writes.
+void StartOwnConnectionAfresh(NetSession& session);
 
 // Frees every player; no sockets; ids from kFirstPlayerId again; network
 // and connection type for sessions. Only with the worker stopped.

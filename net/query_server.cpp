@@ -1,5 +1,6 @@
 #include "net/query_server.h"
 
+#include "net/session_control.h"
 #include "net/session_lists.h"
 
 namespace {
@@ -26,7 +27,7 @@ void SendRequest(NetSession& session, const NetPacket& request, bool waited) {
     SessionLock hold(session);
     session.queries.Sending(request.type, waited);
   }
-  if (WritePacket(session.ownSocket, request) == PacketWrite::kTaken) return;
+  if (WriteOwnConnection(session, request) == PacketWrite::kTaken) return;
   SessionLock hold(session);
   session.queries.NotSent();
 }

@@ -40,7 +40,7 @@ void SessionClient::SendJoins() {
     EncodePlayerRecord(record, packet_.payload);
     player->id = kPlayerJoinSent;
     hold.Release();
-    const PacketWrite written = WritePacket(session_.ownSocket, packet_);
+    const PacketWrite written = WriteOwnConnection(session_, packet_);
     hold.Take();
     if (written == PacketWrite::kBusy) {
       // Never waited for: this join and those after it go in a later pass,

@@ -13,6 +13,13 @@ constexpr size_t kAddressTextLimit = 4096;
 constexpr size_t kAddressTextMargin = 32;
 // A send that found the own connection busy tries again after this long.
 constexpr int32_t kBusyRetryMs = 1;
+constexpr int64_t kNanosecondsPerMs = 1000000;
+
+int64_t SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 void CloseAndForget(std::atomic<NlSocket>& socket) {
   const NlSocket old = socket.exchange(kNlInvalid);
@@ -27,7 +34,7 @@ NlSocket ConnectOwnSocket(NetSession& session, NlSocket socket, NlAddress addres
     nlClose(socket);
     return kNlInvalid;
   }
-  session.ownConnectionGone = false;
+  StartOwnConnectionAfresh(session);
   session.ownSocket = socket;
   return socket;
 }
@@ -122,7 +129,7 @@ PacketWrite SendLeave(NetSession& session, int32_t playerId) {
   leave.type = MsgLeave;
   leave.recipient = kServerId;
   leave.sender = playerId;
-  return WritePacket(session.ownSocket, leave);
+  return WriteOwnConnection(session, leave);
 }
 
 bool SendTextMessage(NetSession& session, int32_t sender, int32_t recipient, const char* text) {
@@ -135,21 +142,32 @@ bool SendTextMessage(NetSession& session, int32_t sender, int32_t recipient, con
   return WriteWhileTaken(session, message);
 }
 
+PacketWrite WriteOwnConnection(NetSession& session, const NetPacket& packet) {
+  const PacketWrite written = WritePacket(session.ownSocket, packet);
+  if (written == PacketWrite::kTaken) {
+    session.ownRefusingSince = kOwnConnectionTaking;
+  } else if (written == PacketWrite::kBusy) {
+    int64_t taking = kOwnConnectionTaking;
+    session.ownRefusingSince.compare_exchange_strong(taking, SteadyNanoseconds());
+  }
+  return written;
+}
+
 bool WriteWhileTaken(NetSession& session, const NetPacket& packet) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  const auto limit = std::chrono::milliseconds(session.timings.stallLimitMs);
+  const int64_t limit = int64_t{session.timings.stallLimitMs} * kNanosecondsPerMs;
   for (;;) {
     if (session.ownConnectionGone) return false;
-    const PacketWrite written = WritePacket(session.ownSocket, packet);
+    const PacketWrite written = WriteOwnConnection(session, packet);
     if (written == PacketWrite::kTaken) return true;
     if (written == PacketWrite::kFailed) {
       session.ownConnectionGone = true;
       return false;
     }
     // Busy: the backlog has room for the packet as soon as the host takes
-    // about its size, so a wait this long means the host took nothing.
-    if (Clock::now() - start >= limit) return false;
+    // about its size, so a connection refusing writes this long has a host
+    // that took nothing: no send waits again until it takes something.
+    const int64_t since = session.ownRefusingSince;
+    if (since != kOwnConnectionTaking && SteadyNanoseconds() - since >= limit) return false;
     SleepMilliseconds(kBusyRetryMs);
   }
 }

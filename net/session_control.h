@@ -35,9 +35,14 @@ int32_t AddLocalPlayer(NetSession& session, const char* name, uint8_t hidden = 0
 // A MsgLeave from the player, on the own connection; never waits: what
 // the connection's backlog has no room for is not sent.
 PacketWrite SendLeave(NetSession& session, int32_t playerId);
+// Writes a packet on the own connection once, never waiting, and keeps
+// since when the connection has refused every write (ownRefusingSince).
+PacketWrite WriteOwnConnection(NetSession& session, const NetPacket& packet);
 // Writes a packet on the own connection, waiting while the connection is
 // busy as long as the host takes data: false when the connection is gone
-// or broken, or took nothing for the stall limit (nothing is sent).
+// or broken, or has refused every write for the stall limit, counted
+// across calls and the worker's writes (nothing is sent; no wait then
+// until a write is taken again).
 bool WriteWhileTaken(NetSession& session, const NetPacket& packet);
 // A MsgData; recipient 0 means every player. False when the text is over
 // kNetMaxText characters, or WriteWhileTaken did not send it.

@@ -40,13 +40,16 @@ uint8_t QuantisedByte(float coordinate, float scale, float offset) {
   return static_cast<uint8_t>(q);
 }
 
-// The colour's table position, appended when new; -1 past 256 entries.
+// The colour's table position, appended when new; -1 past 256 entries. The
+// table grows by one entry at a time: it holds its colours and no more, as
+// a model's count takes it (a text triangle would otherwise keep 512).
 int32_t ColourSlot(GrowArray<int32_t>& colours, int32_t colour, int32_t& lastSlot) {
   if (lastSlot >= 0 && colours[lastSlot] == colour) return lastSlot;
   for (int32_t i = 0; i < colours.count; ++i) {
     if (colours[i] == colour) return lastSlot = i;
   }
-  if (colours.count >= kMaxColourEntries || !AppendRecord(colours, colour)) return -1;
+  if (colours.count >= kMaxColourEntries || !ReserveExactly(colours, colours.count + 1)) return -1;
+  colours.items[colours.count++] = colour;
   return lastSlot = colours.count - 1;
 }
 

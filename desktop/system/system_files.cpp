@@ -138,6 +138,8 @@ bool SameFile(SystemFile* a, SystemFile* b) {
          one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+size_t LongestWholeName() { return PATH_MAX - 1; }
+
 bool DeleteFileByName(const char* name) {
   if (!name || !*name) return false;
   const std::string path = FindExistingName(name);

@@ -113,6 +113,11 @@ std::string DeviceModel::HostPath(const char* path) {
   return Reach(path, true, &at) ? at.host : std::string();
 }
 
+size_t DeviceModel::LongestPath() {
+  const size_t before = root_ == "/" ? 0 : root_.size();
+  return before < kDevicePathLimit ? kDevicePathLimit - before : 0;
+}
+
 bool DeviceModel::Reach(const char* path, bool followLast, Reached* out) const {
   if (!path || !*path) {
     errno = ENOENT;
@@ -190,6 +195,11 @@ int DeviceModel::LinkStatPath(const char* path, struct stat* info) {
 
 // Removing and renaming act on a link itself, never on what it leads to.
 int DeviceModel::RemovePath(const char* path) {
+  // The walk takes "." and ".." away; the device's remove(".") refuses.
+  if (path && EndsInDotPart(path)) {
+    errno = EINVAL;
+    return -1;
+  }
   Reached at;
   if (!Reach(path, false, &at)) return -1;
   if (Locked(at)) {

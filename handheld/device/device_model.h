@@ -116,6 +116,8 @@ class DeviceModel : public HandheldDevice {
   char* ResolvePath(const char* path, char* out) override;
   ssize_t ReadLink(const char* path, char* out, size_t size) override;
   std::string HostPath(const char* path) override;
+  // The host's limit, less the root before every name.
+  size_t LongestPath() override;
 
   int OpenNode(const char* path, int flags) override;
   ssize_t ReadNode(int fd, void* bytes, size_t count) override;

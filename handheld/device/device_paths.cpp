@@ -64,6 +64,15 @@ std::string NormalisedPath(const std::string& path) {
   return out.empty() ? "/" : out;
 }
 
+bool EndsInDotPart(const std::string& path) {
+  const size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return false;
+  const size_t slash = path.rfind('/', end);
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string last = path.substr(start, end + 1 - start);
+  return last == "." || last == "..";
+}
+
 bool WalkUnderRoot(const std::string& root, const std::string& path, bool followLast,
                    std::string* reached) {
   std::vector<std::string> pending;

@@ -8,6 +8,10 @@
 // An absolute path with "." and ".." taken as written ("/.." is "/").
 std::string NormalisedPath(const std::string& path);
 
+// Whether the path's last part, past any '/' at its end, is "." or "..":
+// the device never removes a folder by such a name.
+bool EndsInDotPart(const std::string& path);
+
 // Where the absolute device path leads under root (the host folder of the
 // device's "/", "" for this machine's own "/"), links followed with root as
 // "/": ".." never climbs above it, and a link's absolute target starts at

@@ -26,6 +26,8 @@ inline constexpr uint32_t kUpperMemoryPhysical = 0x2000000;
 inline constexpr uint32_t kUpperMemoryBytes = 0x2000000;
 inline constexpr uint32_t kDisplayRegistersPhysical = 0xC0000000;
 inline constexpr uint32_t kBlitterRegistersPhysical = 0xE0020000;
+// The longest path the device's C library opens: its 4,096 bytes less the end.
+inline constexpr size_t kDevicePathLimit = 4095;
 
 class HandheldDevice {
  public:
@@ -50,6 +52,9 @@ class HandheldDevice {
   // The name the host's own libraries (SDL and its mixer) open for path;
   // empty when the path leads nowhere.
   virtual std::string HostPath(const char* path) = 0;
+  // The longest whole name (from "/") the file calls take, in bytes: the
+  // system's limit less what goes before every name where it is opened.
+  virtual size_t LongestPath() { return kDevicePathLimit; }
 
   // --- Device nodes (open, read, ioctl, close) ---
   virtual int OpenNode(const char* path, int flags) = 0;

@@ -10,7 +10,11 @@
 #include <cstddef>
 #include <cstdio>
 
-inline constexpr size_t kNoCaseResultSize = 1024;
+#include "handheld/device/handheld_device.h"
+
+// Room for every name the device opens, and its end: a write that may be
+// put in place is never one the look-up cannot take.
+inline constexpr size_t kNoCaseResultSize = kDevicePathLimit + 1;
 
 // 1 with an openable path in result (kNoCaseResultSize bytes) when the name
 // opens as it is or its folder holds a case twin; else 0, result untouched.

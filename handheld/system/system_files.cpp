@@ -70,10 +70,13 @@ SystemFile* OpenOrCreateFile(const char* name) {
   if (!name || !*name) return nullptr;
   char path[kNoCaseResultSize];
   HandheldDevice& device = ActiveDevice();
-  if (FindNoCaseNameQuietly(name, path, sizeof path)) {
-    if (FILE* stream = device.OpenStream(path, "r+b")) return Wrap(stream);
-  }
-  return Wrap(device.OpenStream(name, "w+b"));
+  // The file the look-up finds, else the name itself: what opens is the
+  // user's file, never emptied.
+  const char* existing = FindNoCaseNameQuietly(name, path, sizeof path) ? path : name;
+  if (FILE* stream = device.OpenStream(existing, "r+b")) return Wrap(stream);
+  // Made without emptying anything: "a" creates only what is missing.
+  if (FILE* made = device.OpenStream(name, "ab")) std::fclose(made);
+  return Wrap(device.OpenStream(name, "r+b"));
 }
 
 // Only when nothing of the name exists (a sibling of the engine's own).
@@ -127,6 +130,8 @@ bool SameFile(SystemFile* a, SystemFile* b) {
   return a && b && fstat(fileno(a->stream), &one) == 0 && fstat(fileno(b->stream), &other) == 0 &&
          one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
+
+size_t LongestWholeName() { return ActiveDevice().LongestPath(); }
 
 bool DeleteFileByName(const char* name) {
   // The name exactly as given: a case twin stays.

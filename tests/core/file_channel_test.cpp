@@ -312,6 +312,33 @@ TEST_F(FileChannelTest, ANameWhoseWholePathIsTooLongIsRefusedWhereOpened) {
   EXPECT_EQ(ReadFile("short.dat"), "line\r\n");
 }
 
+// At the edge of the system's path limit, from a 4,000-byte folder: a name
+// whose sibling's whole path is exactly 4,095 bytes is written and lands,
+// after a change of folder, on the file found for it (a case twin); one a
+// byte longer is refused where it is opened and touches nothing.
+TEST_F(FileChannelTest, ANameAtThePathLimitLandsAndOneByteMoreIsRefused) {
+  DeepFolder deep(4000);
+  ASSERT_EQ(DeepFolder::Here().size(), 4000u);
+  for (const size_t length : {81u, 82u}) {
+    const bool fits = length == 81;
+    const std::string user = std::string(length - 4, 'N') + ".DAT";
+    const std::string name = std::string(length - 4, 'n') + ".dat";
+    ASSERT_EQ(4000 + 1 + ReplacingFile::SiblingName(name.c_str()).size(), fits ? 4095u : 4096u);
+    WriteFile(user, "USER");
+    const double opened = FILEOPEN(1, name.c_str(), 0);
+    EXPECT_EQ(opened, fits ? 1 : 0) << length;
+    if (fits && opened == 1) {
+      FILEWRITELINE(1, "new");
+      ASSERT_EQ(CHANGEDIR(".."), 1);
+      FILECLOSE(1);
+      ASSERT_EQ(chdir(deep.Last().c_str()), 0);
+    }
+    EXPECT_EQ(ReadFile(user), fits ? "new\r\n" : "USER") << length;
+    EXPECT_EQ(Entries("."), std::vector<std::string>{user}) << length;
+    std::remove(user.c_str());
+  }
+}
+
 // A name the file system takes can be written, its sibling's name being
 // kept within the file system's 255 bytes; a longer one is refused and
 // leaves nothing behind.

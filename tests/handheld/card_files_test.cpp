@@ -74,7 +74,7 @@ TEST_F(CardFilesTest, TheLookUpFindsCaseTwinsAndSaysHow) {
        failed("../Data/Sky.BMP") + kInternal + "can open(\"../Data/sky.bmp\") luckily\n"},
       {"exact.txt", 1, "exact.txt", ""},
       {"absent.txt", 0, "", failed("absent.txt") + kBail},
-      {std::string(1100, 'n'), 0, "", kBail},  // longer than the result: never copied
+      {std::string(kNoCaseResultSize, 'n'), 0, "", kBail},  // longer than the result: never copied
   };
   for (const Case& c : cases) {
     char result[kNoCaseResultSize] = {};
@@ -569,6 +569,22 @@ TEST_F(CardFilesTest, ANameThatAsksForAFolderDeletesNoLinkOrFile) {
   }
   FILEDELETE("empty/");
   EXPECT_FALSE(CardHas("/mnt/sd/game/empty"));
+}
+
+// An empty folder named by "." last is kept, as the device's
+// remove(".") and the desktop keep it: the current folder stays.
+TEST_F(CardFilesTest, AnEmptyFolderNamedByADotIsKept) {
+  MakeFolder("/mnt/sd/game/empty/inner");
+  StartCapture();
+  ASSERT_EQ(CHANGEDIR("empty/inner"), 1);
+  EndCapture();
+  for (const char* name : {".", "./", "../inner/."}) {
+    FILEDELETE(name);
+    EXPECT_STREQ(WORKINGDIR().GetText(), "/mnt/sd/game/empty/inner/") << name;
+    EXPECT_TRUE(CardHas("/mnt/sd/game/empty/inner")) << name;
+  }
+  FILEDELETE("../inner");
+  EXPECT_FALSE(CardHas("/mnt/sd/game/empty/inner"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "core/ini_document.h"
 #include "core/line_file_cache.h"
 #include "core/runtime_error.h"
+#include "core/system_files.h"
 #include "handheld/display/end_signals.h"
 #include "handheld/handheld_startup.h"
 #include "tests/handheld/card_with_room.h"
@@ -41,6 +42,21 @@ class FolderUntold : public DeviceModel {
   }
 };
 
+// A machine whose look-up finds nothing (stat and folder listings fail),
+// though every name opens.
+class LookUpBlind : public DeviceModel {
+ public:
+  using DeviceModel::DeviceModel;
+  int StatPath(const char*, struct stat*) override {
+    errno = EIO;
+    return -1;
+  }
+  DIR* OpenFolder(const char*) override {
+    errno = EIO;
+    return nullptr;
+  }
+};
+
 class CardWritesTest : public CardRoomTest {
  protected:
   // FILEOPEN, keeping what it printed in printed.
@@ -49,16 +65,6 @@ class CardWritesTest : public CardRoomTest {
     const double opened = FILEOPEN(channel, name.c_str(), mode);
     printed = EndCapture();
     return opened;
-  }
-
-  // The names in a folder of the card, sorted.
-  std::vector<std::string> Entries(const std::string& devicePath) const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Card(devicePath))) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
   std::string printed;
@@ -201,6 +207,23 @@ TEST_F(CardWritesTest, AWriteBackWhoseFolderCannotBeToldIsRefused) {
     EngineUnitInit::SetUp();  // after the end in a child: refused here once more
     EndCapture();
   }
+}
+
+// An open kept for a write-back whose look-up misses the name opens the
+// name as it is: the file there is the user's and stays whole; only a
+// missing one is made.
+TEST_F(CardWritesTest, AnOpenWhoseLookUpMissesEmptiesNothing) {
+  WriteCardFile("/mnt/sd/game/keep.dat", "USER");
+  LookUpBlind blind(Card(""), &Clock());
+  UseDevice(&blind);
+  for (const char* name : {"keep.dat", "made.dat"}) {
+    SystemFile* file = OpenOrCreateFile(name);
+    EXPECT_NE(file, nullptr) << name;
+    EXPECT_TRUE(CloseFile(file)) << name;
+  }
+  UseDevice(&Model());
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/keep.dat"), "USER");
+  EXPECT_TRUE(CardHas("/mnt/sd/game/made.dat"));
 }
 
 // The handheld takes '\' as a character of a name, never as a folder's

@@ -2,63 +2,17 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
-#include <thread>
 
 #include "core/replacing_file.h"
 #include "net/http_download.h"
 #include "tests/handheld/card_with_room.h"
+#include "tests/handheld/one_response_server.h"
 
 namespace {
-
-// A loopback listener that answers one request with a response.
-class OneResponseServer {
- public:
-  explicit OneResponseServer(std::string response) : response_(std::move(response)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    listen(listener_, 1);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~OneResponseServer() {
-    if (thread_.joinable()) thread_.join();
-    close(listener_);
-  }
-  uint16_t Port() const { return port_; }
-
- private:
-  void Serve() {
-    // Every test connects: the bound is only against a hang, never a window
-    // a slow machine misses.
-    pollfd waiting{listener_, POLLIN, 0};
-    if (poll(&waiting, 1, 60000) <= 0) return;
-    const int fd = accept(listener_, nullptr, nullptr);
-    std::string request;
-    char chunk[1024];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-      if (n <= 0) break;
-      request.append(chunk, static_cast<size_t>(n));
-    }
-    send(fd, response_.data(), response_.size(), MSG_NOSIGNAL);
-    close(fd);
-  }
-
-  std::string response_;
-  int listener_ = -1;
-  uint16_t port_ = 0;
-  std::thread thread_;
-};
 
 using DownloadTest = CardRoomTest;
 

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,16 @@ class HandheldTest : public ::testing::Test {
   std::string ReadCardFile(const std::string& devicePath) const {
     std::ifstream in(Card(devicePath), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // The names in a folder of the card, sorted.
+  std::vector<std::string> Entries(const std::string& devicePath) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Card(devicePath))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   bool CardHas(const std::string& devicePath) const {

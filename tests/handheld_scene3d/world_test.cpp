@@ -13,6 +13,7 @@
 #include "tests/scene3d/support/model_bytes.h"
 #include "tests/scene3d/support/ordinary_world.h"
 #include "tests/scene3d/support/peak_memory.h"
+#include "tests/scene3d/support/world_heap.h"
 
 namespace handheld_scene3d_test {
 namespace {
@@ -147,13 +148,12 @@ TEST_F(HandheldWorld, SavingASlotWithoutAMeshAnswersZero) {
 // world's.
 class BoundedScene : public FixedGlZuvazede3Z {
  public:
-  BoundedScene(int64_t model, int64_t world) : FixedGlZuvazede3Z(nullptr), model_(model), world_(world) {}
-  int64_t BuildLimit() const override { return model_; }
-  int64_t WorldLimit() const override { return world_; }
+  BoundedScene(int64_t model, int64_t world) : FixedGlZuvazede3Z(nullptr), modelLimit(model), worldLimit(world) {}
+  int64_t BuildLimit() const override { return modelLimit; }
+  int64_t WorldLimit() const override { return worldLimit; }
 
- private:
-  int64_t model_;
-  int64_t world_;
+  int64_t modelLimit;
+  int64_t worldLimit;
 };
 
 // A world of ten entries of one file each, as textures or as objects.
@@ -226,6 +226,33 @@ TEST_F(HandheldWorld, AWorldOfManyEntriesTakesNoMoreThanItsBound) {
     std::vector<std::string> refused;
     for (const std::string& entry : c.refused) refused.insert(refused.end(), {"# malloc error", Path(entry)});
     EXPECT_EQ(LogLines(), refused);
+  }
+}
+
+// What a world holds here, measured on the heap apart from the engine's
+// count, stays within its bound: twenty copies of an entry under a bound
+// that holds fifteen and a half of them as measured. An entry counted short
+// is taken past the bound: a packed model of twenty frames, a text model,
+// the text form's triangle, a picture.
+TEST_F(HandheldWorld, WhatAWorldHoldsOnTheHeapStaysWithinItsBound) {
+  WriteFile(Path("p.ddd"), ListModel(301, 20).Bytes());
+  WriteFile(Path("t.ddd"), SheetTextModel(200, 5));
+  WriteFile(Path("triangle.ddd"), "DDDA 1.1 1 0.5 0.5 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1");
+  const std::vector<uint8_t> png = BuildPng(LowBitPng(256, 256, PNG_COLOR_TYPE_GRAY));
+  WriteFile(Path("p.png"), std::string(png.begin(), png.end()));
+  const std::vector<std::string> none;
+  BoundedScene bounded(scene.BuildLimit(), 0);
+  for (const char* entry : {"p.ddd", "t.ddd", "triangle.ddd", "p.png"}) {
+    SCOPED_TRACE(entry);
+    const std::vector<std::string> twenty(20, entry);
+    const bool picture = std::string(entry).ends_with(".png");
+    WriteFile(Path("w.ddw"), WorldNaming(picture ? twenty : none, picture ? none : twenty));
+    testing::internal::CaptureStdout();  // the pictures' refusals
+    const WorldOnTheHeap world = MeasureWorldOnTheHeap(bounded, Path("w.ddw"), 20);
+    testing::internal::GetCapturedStdout();
+    ASSERT_GT(world.bound, 0) << "not all 20 taken under the engine's bound";
+    EXPECT_GT(world.taken, 0);
+    EXPECT_LE(world.held, world.bound) << world.taken << " of 20 taken, each holding " << world.whole / 20;
   }
 }
 

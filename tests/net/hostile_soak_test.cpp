@@ -89,6 +89,7 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   UseSmallSocketBuffers();
 
   auto host = std::make_unique<HostedSession>();
+  (*host)->timings.stallLimitMs = kStarvedThreadStallMs;
   ASSERT_TRUE(host->Host());
   const uint16_t port = host->Port();
   ScriptedPeer a, b, flood;
@@ -201,6 +202,14 @@ TEST_F(HostileSoak, GoodPeersAreServedInOrderWhileTheRestMisbehaves) {
   std::thread goodB([&] { good(b, idB, idA, sentB, gotB); });
 
   std::this_thread::sleep_for(std::chrono::milliseconds(SoakMilliseconds()));
+  // The flood goes on until the deaf peer, whose copies wait, is let go.
+  EXPECT_TRUE(WaitUntil([&] {
+    SessionLock hold(**host);
+    for (const NetPlayer* player = (*host)->remotePlayers.List().first; player; player = player->next) {
+      if (std::string(player->name) == "deaf") return false;
+    }
+    return true;
+  }));
   StopAll();
   stop_ = true;
   // What is still on its way arrives.

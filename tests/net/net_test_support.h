@@ -40,6 +40,14 @@ namespace net_test {
 // for: only a broken test meets it, never a slow machine.
 constexpr int kHangGuardMs = 60000;
 
+// A stall limit for tests whose subject it is not: their readers, hosts
+// and programs keep up with what the machine lets them. Under the
+// sanitizers on a loaded machine a connection's bound's worth, copied in
+// one pass and taken a few tens of kilobytes a pass through small socket
+// buffers, took the host over three seconds of starved passes. A deaf
+// peer is let go all the same.
+constexpr int32_t kStarvedThreadStallMs = 10000;
+
 // Waits (in 1 ms steps, at most limitMs) until done answers true.
 inline bool WaitUntil(const std::function<bool()>& done, int limitMs = kHangGuardMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);

@@ -73,11 +73,6 @@ class Reader {
   std::thread thread_;
 };
 
-// The readers here keep up with what the machine lets them: a thread
-// starved under the sanitizers on a loaded machine may take longer than
-// half a second over the bound's worth. A deaf peer is let go all the same.
-constexpr int32_t kStarvedReaderStallMs = 2000;
-
 std::string Numbered(int32_t sender, int i) {
   const std::string head = std::to_string(sender) + ":" + std::to_string(i) + ":";
   return head + std::string(1000 - head.size(), 'x');
@@ -114,7 +109,7 @@ class BurstAtAReader : public ReadingPeers, public ::testing::WithParamInterface
 TEST_P(BurstAtAReader, TheReaderStaysAndGetsEveryCopyInOrderWhileADeafOneIsLetGo) {
   const BurstCase burst = GetParam();
   HostedSession host;
-  host->timings.stallLimitMs = kStarvedReaderStallMs;
+  host->timings.stallLimitMs = kStarvedThreadStallMs;
   ASSERT_TRUE(host.Host());
   ScriptedPeer reader;
   ASSERT_TRUE(reader.Connect(host.Port()));
@@ -194,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReadingPeers, AProgramWhosePlayerIsSentABurstFromManyConnectionsGetsEveryMessage) {
   HostedSession host;
-  host->timings.stallLimitMs = kStarvedReaderStallMs;
+  host->timings.stallLimitMs = kStarvedThreadStallMs;
   ASSERT_TRUE(host.Host());
   JoinedSession client(host.Port());
   ASSERT_TRUE(client.Joined());

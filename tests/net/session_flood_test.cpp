@@ -125,19 +125,29 @@ TEST_F(SessionFlood, AHostWhoseGameReadsOnePlayerOnlyLosesTheOthersNewestMessage
     }
   } stopGame{reading, game};
   std::vector<int> sent(kSenders, 0);
+  const auto broadcastsSent = [&] {
+    int count = 0;
+    for (int i = 1; i < kSenders; i += 2) count += sent[i];
+    return count;
+  };
+  // The senders go in rounds, each read by the game before the next: a
+  // game thread the machine starves for a while must not find more
+  // waiting for its player than the queue holds.
+  constexpr int kRoundMessages = 50;
   for (int m = 0; m < kMessagesEach; ++m) {
     for (int i = 0; i < kSenders; ++i) {
       const int32_t to = i % 2 == 0 ? unread : kEveryPlayer;
       const std::string text = std::to_string(i) + ":" + std::to_string(sent[i]);
       if (senders[i]->Send(MakePacket(MsgData, to, senderIds[i], text))) ++sent[i];
     }
+    if ((m + 1) % kRoundMessages == 0) {
+      const int due = broadcastsSent();
+      ASSERT_TRUE(WaitUntil([&] { return broadcasts == due; })) << broadcasts << " of " << due;
+    }
   }
   int expected = 0;
-  int broadcast = 0;
-  for (int i = 0; i < kSenders; ++i) {
-    expected += sent[i];
-    if (i % 2 != 0) broadcast += sent[i];
-  }
+  for (int count : sent) expected += count;
+  const int broadcast = broadcastsSent();
   // Each message reaches the unread player, directly or as a broadcast:
   // the queue keeps what came first and the rest is dropped.
   ASSERT_TRUE(WaitUntil([&] {

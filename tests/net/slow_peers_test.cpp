@@ -142,6 +142,7 @@ class PingPong {
 TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAreServed) {
   UseSmallSocketBuffers();
   HostedSession host;
+  host->timings.stallLimitMs = kStarvedThreadStallMs;
   ASSERT_TRUE(host.Host());
   ScriptedPeer a, b, flood, feeder;
   for (ScriptedPeer* peer : {&a, &b, &flood, &feeder}) ASSERT_TRUE(peer->Connect(host.Port()));
@@ -211,8 +212,11 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
         return goneAt.size() == deafIds.size();
       },
       30000);
-  // The ping-pong goes on past the drops.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The ping-pong goes on past the drops, and the slow reader is fed a
+  // count of messages, however long the machine takes.
+  constexpr int kSlowMessages = 20;
+  const size_t tripsWhenGone = pingPong.TripCount();
+  WaitUntil([&] { return pingPong.TripCount() >= tripsWhenGone + 2 && slowSent >= kSlowMessages; });
   running = false;
   pingPong.Stop();
   flooding.join();
@@ -240,7 +244,7 @@ TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAr
   // The slow reader read all along: it stays, and lost nothing.
   EXPECT_EQ(IdsNamed(*host, "slow").size(), 1u);
   EXPECT_FALSE(slowDisorder);
-  EXPECT_GT(slowGot.load(), 10);
+  EXPECT_GE(slowGot.load(), kSlowMessages);
   EXPECT_EQ(slowGot.load(), slowSent.load());
   for (int fd : deaf) close(fd);
   close(slow);
@@ -498,16 +502,24 @@ TEST_F(SlowPeers, ConnectionsThatStopTakingInOnePassAreLetGoInOnePass) {
 TEST_F(SlowPeers, AnIdleConnectionsStallClockStartsAtItsFirstPacket) {
   ScriptedNlBackEnd backEnd;
   ScriptedReceiver setup;
-  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 200));
-  // Idle longer than the stall limit; then its first write finds the
-  // socket busy for a few passes, and it takes the rest.
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // A stall limit every pass outlasts: how far the connection is behind is
+  // told by the offers of its socket alone, counted in passes, however slow
+  // the machine runs them.
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 1));
+  // Idle for passes; then its first packet finds the socket busy at two
+  // offers, and the third takes it.
+  ASSERT_TRUE(setup.host.WaitPasses(20));
   const int32_t before = backEnd.ScriptedWriteCount();
-  backEnd.ScriptWrites(setup.connection, {0, 0, 0, 0, 0});
+  backEnd.ScriptWrites(setup.connection, {0, 0});
   ASSERT_TRUE(setup.Send(1));
-  ASSERT_TRUE(WaitUntil([&] { return backEnd.ScriptedWriteCount() - before == 5; }));
-  ASSERT_TRUE(setup.host.WaitPasses(3));
-  EXPECT_EQ(setup.host.RemoteCount(), 2);
+  NetPacket packet;
+  bool received = false;
+  ASSERT_TRUE(WaitUntil([&] {
+    received = ReadPacket(setup.receiver.Socket(), &packet, nullptr) == PacketRead::kPacket;
+    return received || setup.host.RemoteCount() < 2;
+  }));
+  EXPECT_TRUE(received) << "let go after " << backEnd.ScriptedWriteCount() - before << " offers";
+  EXPECT_EQ(backEnd.ScriptedWriteCount() - before, 2);
   UseNlBackEnd(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "tests/scene3d/support/ordinary_world.h"
 #include "tests/scene3d/support/recording_scene.h"
 #include "tests/scene3d/support/scene_test_folder.h"
+#include "tests/scene3d/support/world_heap.h"
 #include "tests/support/pakette_builder.h"
 
 namespace {
@@ -228,15 +229,6 @@ class BoundedScene : public RecordingScene {
   int64_t worldLimit = 0;
 };
 
-// A world naming the files given as its textures and objects.
-std::string World(const std::vector<std::string>& textures, const std::vector<std::string>& objects) {
-  std::string text = ";DDW\r\n[textures]\r\ncount=" + std::to_string(textures.size()) + "\r\n";
-  for (size_t i = 0; i < textures.size(); ++i) text += std::to_string(i + 1) + "=" + textures[i] + "\r\n";
-  text += "[objects]\r\ncount=" + std::to_string(objects.size()) + "\r\n";
-  for (size_t i = 0; i < objects.size(); ++i) text += std::to_string(i + 1) + "=" + objects[i] + "\r\n";
-  return text;
-}
-
 // What a model of the file holds once loaded alone, and what its load builds.
 std::pair<int64_t, int64_t> HeldAndBuilt(const std::string& path) {
   BoundedScene scene;
@@ -265,8 +257,8 @@ TEST_F(WorldFile, AWorldNamingOneModelManyTimesHoldsWhatItsBoundHolds) {
   ASSERT_GE(textCounted, textBuilt);
   ASSERT_GT(textBuilt - textHeld, textHeld + smallBuilt);
   ASSERT_EQ(packedHeld, packedBuilt);
-  WriteFile(Path("texts.ddw"), World({}, {"t.ddd", "t.ddd", "t.ddd", "t.ddd", "t.ddd", "small.ddd"}));
-  WriteFile(Path("packed.ddw"), World({}, {"p.ddd", "p.ddd", "p.ddd", "p.ddd", "p.ddd", "small.ddd"}));
+  WriteFile(Path("texts.ddw"), WorldNaming({}, {"t.ddd", "t.ddd", "t.ddd", "t.ddd", "t.ddd", "small.ddd"}));
+  WriteFile(Path("packed.ddw"), WorldNaming({}, {"p.ddd", "p.ddd", "p.ddd", "p.ddd", "p.ddd", "small.ddd"}));
   struct Case {
     const char* world;
     const char* model;
@@ -321,7 +313,7 @@ TEST_F(WorldFile, AWorldNamingManyBigPicturesHoldsTheirTextures) {
   ASSERT_EQ(held, 64 * 32 * 4);  // a texture of 4 bytes a pixel
   ASSERT_EQ(built, 64 * 32 * 12);  // and the picture decoded, its rows and its pixels
   ASSERT_LT(HeldAndBuilt(Path("small.ddd")).second, held);
-  WriteFile(Path("w.ddw"), World({"big.bmp", "big.bmp", "big.bmp", "big.bmp", "big.bmp"}, {"small.ddd"}));
+  WriteFile(Path("w.ddw"), WorldNaming({"big.bmp", "big.bmp", "big.bmp", "big.bmp", "big.bmp"}, {"small.ddd"}));
   struct Case {
     int64_t bound;
     int32_t pictures;  // taken of the five
@@ -381,6 +373,26 @@ TEST_F(WorldFile, AModelIsCountedFromEveryFrame) {
   EXPECT_FALSE(ReadDddFile(mesh, Path("t.ddd").c_str(), false, TextModelBuildBytes(parsed) - 1));
   EXPECT_EQ(mesh.frames.count, 0);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{"# malloc error", Path("t.ddd")}));
+}
+
+// What a world holds, measured on the heap apart from the engine's count,
+// stays within its bound: twenty copies of a model under a bound that holds
+// fifteen and a half of them as measured. A model counted short is taken
+// past the bound: a packed model of twenty frames, a text model, and the
+// text form's triangle (its colour table once held 512 entries).
+TEST_F(WorldFile, WhatAWorldHoldsOnTheHeapStaysWithinItsBound) {
+  WriteFile(Path("p.ddd"), ListModel(301, 20).Bytes());
+  WriteFile(Path("t.ddd"), SheetTextModel(200, 5));
+  WriteFile(Path("triangle.ddd"), "DDDA 1.1 1 0.5 0.5 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1");
+  BoundedScene bounded;
+  for (const char* model : {"p.ddd", "t.ddd", "triangle.ddd"}) {
+    SCOPED_TRACE(model);
+    WriteFile(Path("w.ddw"), WorldNaming({}, std::vector<std::string>(20, model)));
+    const WorldOnTheHeap world = MeasureWorldOnTheHeap(bounded, Path("w.ddw"), 20);
+    ASSERT_GT(world.bound, 0) << "not all 20 taken under the engine's bound";
+    EXPECT_GT(world.taken, 0);
+    EXPECT_LE(world.held, world.bound) << world.taken << " of 20 taken, each holding " << world.whole / 20;
+  }
 }
 
 TEST(SceneStartUp, CommandStateStartsWithoutTexturesAndSlotsEmpty) {

@@ -16,6 +16,10 @@ Queue* ScriptOf(std::map<NlSocket, Queue>& scripts, NlSocket socket) {
   return nullptr;
 }
 
+std::string WrittenBytes(const void* bytes, int32_t size) {
+  return std::string(static_cast<const char*>(bytes), static_cast<size_t>(std::max(size, 0)));
+}
+
 }  // namespace
 
 void ScriptedNlBackEnd::AddName(const std::string& name, uint32_t ip) {
@@ -43,6 +47,22 @@ std::vector<std::string> ScriptedNlBackEnd::TakenWrites(NlSocket socket) {
   std::lock_guard<std::mutex> hold(lock_);
   std::vector<std::string> writes;
   writes.swap(taken_[socket]);
+  return writes;
+}
+
+void ScriptedNlBackEnd::StallWrites(NlSocket socket, bool stalled) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (stalled) {
+    stalled_.insert(socket);
+  } else {
+    stalled_.erase(socket);
+  }
+}
+
+std::vector<std::string> ScriptedNlBackEnd::RefusedWrites(NlSocket socket) {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<std::string> writes;
+  writes.swap(refused_[socket]);
   return writes;
 }
 
@@ -101,9 +121,15 @@ bool ScriptedNlBackEnd::ScriptedWrite(NlSocket socket, const void* bytes, int32_
     ++writesAnswered_;
     return true;
   }
+  if (stalled_.count(socket) != 0) {
+    refused_[socket].push_back(WrittenBytes(bytes, size));
+    *answer = 0;
+    ++writesAnswered_;
+    return true;
+  }
   for (NlSocket key : {socket, kNlInvalid}) {
     if (takingWrites_.count(key) == 0) continue;
-    taken_[key].emplace_back(static_cast<const char*>(bytes), static_cast<size_t>(std::max(size, 0)));
+    taken_[key].push_back(WrittenBytes(bytes, size));
     *answer = size;
     return true;
   }

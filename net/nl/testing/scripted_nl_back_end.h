@@ -30,6 +30,11 @@ class ScriptedNlBackEnd : public NlBackEnd {
   void TakeWrites(NlSocket socket);
   // The writes taken on socket since the last call, oldest first.
   std::vector<std::string> TakenWrites(NlSocket socket);
+  // While stalled, every nlWrite on socket that ScriptWrites does not
+  // answer answers 0, as a backlog the peer takes nothing from.
+  void StallWrites(NlSocket socket, bool stalled);
+  // The writes a stall refused on socket since the last call, oldest first.
+  std::vector<std::string> RefusedWrites(NlSocket socket);
 
   // What one scripted nlRead answers: its bytes (none: nothing waiting),
   // or -1 with error when error is not 0.
@@ -49,7 +54,7 @@ class ScriptedNlBackEnd : public NlBackEnd {
   void FailAccepts(int32_t error, int32_t count);
   void SetThreadStartFails(bool fails);
 
-  // How many writes answered from the script so far.
+  // How many writes answered from the script (or stalled) so far.
   int32_t ScriptedWriteCount();
 
   bool Resolve(const char* name, uint32_t* ip) override;
@@ -68,6 +73,8 @@ class ScriptedNlBackEnd : public NlBackEnd {
   std::map<NlSocket, std::deque<int32_t>> writes_;
   int32_t writesAnswered_ = 0;
   std::set<NlSocket> takingWrites_;
+  std::set<NlSocket> stalled_;
+  std::map<NlSocket, std::vector<std::string>> refused_;
   std::map<NlSocket, std::vector<std::string>> taken_;
   std::map<NlSocket, std::deque<Read>> reads_;
   int32_t connectAnswer_ = -1;  // -1: not scripted

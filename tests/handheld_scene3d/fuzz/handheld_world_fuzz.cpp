@@ -6,11 +6,9 @@
 // to new storage), copies sharing their source's lists; a copy, rebuilt or
 // not, must draw what its source draws, also after either of them lets go
 // of the lists. Last the slots are emptied again. The folder holds what the
-// world may name, as for the loader's own target (m1.ddd, m2.ddd, t1.bmp,
-// t2.bmp, and big.png and m3.ddd, which reach the small bounds here within
-// a few entries): what the world holds never passes its bound.
-
-#include <png.h>
+// world may name, as for the loader's own target (world_fuzz_files.h, some
+// of which reach the small bounds here within a few entries): what the
+// world holds never passes its bound.
 
 #include <algorithm>
 #include <cstdint>
@@ -20,9 +18,7 @@
 #include "handheld/graphics/fixed_gl/gl_context.h"
 #include "handheld/graphics/scene3d/fixed_gl_zuvazede3z.h"
 #include "tests/handheld_scene3d/world_held.h"
-#include "tests/image/support/bmp_builder.h"
-#include "tests/image/support/png_builder.h"
-#include "tests/scene3d/fuzz/fuzz_folder.h"
+#include "tests/scene3d/fuzz/world_fuzz_files.h"
 #include "tests/scene3d/support/model_bytes.h"
 
 namespace {
@@ -30,23 +26,6 @@ namespace {
 constexpr int32_t kWidth = 64;
 constexpr int32_t kHeight = 48;
 constexpr int32_t kGuard = 64;
-
-void WriteBytes(const std::string& name, const std::string& bytes) {
-  WriteFuzzInput(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-bool PrepareFolder() {
-  WriteBytes("m1.ddd", ListModel(40, 2).Bytes());
-  WriteBytes("m2.ddd", "DDDA 1.1 1 0.5 0.5 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1");
-  WriteBytes("m3.ddd", ListModel(301, 40).Bytes());
-  for (const char* name : {"t1.bmp", "t2.bmp"}) {
-    const std::vector<uint8_t> bmp = BuildBmp(PatternPicture(5, 3, 24, false, false));
-    WriteBytes(name, std::string(bmp.begin(), bmp.end()));
-  }
-  const std::vector<uint8_t> png = BuildPng(LowBitPng(1024, 512, PNG_COLOR_TYPE_GRAY));
-  WriteBytes("big.png", std::string(png.begin(), png.end()));
-  return true;
-}
 
 // The handheld back end under bounds a few entries reach.
 class BoundedScene final : public FixedGlZuvazede3Z {
@@ -130,7 +109,7 @@ void CopyMeshes(FixedGlZuvazede3Z& scene, const CopyChoice& choice, int32_t fram
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool prepared = PrepareFolder();
+  static const bool prepared = WriteWorldFuzzFiles();
   (void)prepared;
   static FixedGlZuvazede3Z* scene = [] {
     swr::StartupFrontEnd();

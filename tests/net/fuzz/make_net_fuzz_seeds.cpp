@@ -104,6 +104,11 @@ Bytes Arriving(uint8_t typePick, const Bytes& recipient, const Bytes& payload = 
 Bytes ToPlayer(uint8_t k) { return Bytes(1, '\0') + static_cast<char>(k); }
 Bytes AnId() { return Bytes("\x03\x00\x00\x00\x01", 5); }
 Bytes NoId() { return Bytes(1, '\x02'); }
+// A read that ends the connection (closed by the host, reset), fails
+// otherwise, or finds nothing, in place of a packet.
+const Bytes kClosed(1, '\xfc'), kReset(1, '\xfd'), kReadFails(1, '\xfe'), kNothing(1, '\xff');
+// A message from player 201 to every player, of length characters.
+Bytes Message(uint8_t length) { return Bytes("\x0c\xc9\x01", 3) + static_cast<char>(length); }
 
 void ClientSeeds(const std::filesystem::path& folder) {
   const uint8_t reply = 0, data = 1, count = 3, name = 5, hello = 6;
@@ -149,6 +154,25 @@ void ClientSeeds(const std::filesystem::path& folder) {
   failed += Bytes("\x0b\x00\x02\x03", 4) + Bytes("\x0b\x80\x00\x02", 4);
   failed += failOnce + Bytes("\x0b\x00\x03\x01", 4);
   Write(folder, "failed sends", failed);
+
+  // The connection ends as the host closes it, amid packets; then as it is
+  // reset, after reads that fail otherwise or find nothing; then as a
+  // message's write fails twice. Messages and queries after each end.
+  const Bytes query = Bytes("\x0b\x00\x00\x01", 4);
+  Bytes closed = Add() + SendJoins() + Arrive({Arriving(reply, AnId())}) + Message(5);
+  closed += Arrive({Arriving(data, ToPlayer(0), "last"), kClosed, Arriving(data, ToPlayer(0), "x")});
+  closed += Message(5) + query + Bytes("\x04\x00\x00", 3) + Bytes("\x0a\x00\x02", 3);
+  Write(folder, "closed", closed);
+
+  Bytes reset = Add() + SendJoins() + Arrive({Arriving(reply, AnId())});
+  reset += Arrive({kReadFails}) + Message(3) + Arrive({kNothing}) + Message(255);
+  reset += Arrive({kReset}) + Message(3) + Bytes("\x0b\x80\x00\x01", 4) + Add() + SendJoins();
+  Write(folder, "reset", reset);
+
+  Bytes failedMessage = Add() + SendJoins() + Arrive({Arriving(reply, AnId())});
+  failedMessage += busy + Message(4) + Message(4) + failOnce + Message(4);
+  failedMessage += failTwice + Message(4) + Message(4) + query;
+  Write(folder, "failed message", failedMessage);
 }
 
 // http_download_fuzz: a byte of choices (the ending, and the failures of

@@ -1,12 +1,16 @@
 // The receiving side of the session worker on the scripted back end: the
 // own connection brings what the input says, between the moves of the
 // commands (players added, waited for and given up, messages taken,
-// queries asked, waited for, answered and given up), and the sends on it
-// fail when the input says so. The session must stay whole: join replies
-// go to the joins in the order they were sent, a join or request that did
-// not go out takes no place in line, queues stay within their bound and
-// drop what finds them full (a hidden player's queue takes nothing), only
-// the waited query takes an answer, and no player of ours is left.
+// queries asked, waited for, answered and given up, messages sent), and
+// the sends on it fail when the input says so; a read can end the
+// connection (closed by the host, or reset) or fail otherwise. The session
+// must stay whole: join replies go to the joins in the order they were
+// sent, a join or request that did not go out takes no place in line,
+// queues stay within their bound and drop what finds them full (a hidden
+// player's queue takes nothing), only the waited query takes an answer,
+// and no player of ours is left. The connection counts as ended exactly
+// once an end was read or a message's write failed twice; then messages
+// answer 0 and queries fail, neither writing anything.
 //
 // Input: a list of moves, each a byte and the bytes it reads:
 //   0 add a player (hidden when the next byte is odd)
@@ -15,18 +19,23 @@
 //   4 ask a query (type from the next byte)      5 take the answer
 //   6 give the query up                           8 flood player k
 //   7 packets arrive: a count byte, then per packet a type, a recipient,
-//     a sender and a length byte, the payload, and a damage byte
+//     a sender and a length byte, the payload, and a damage byte; a type
+//     byte of 252 to 255 is a read instead that ends the connection as
+//     closed, as reset, fails otherwise, or finds nothing
 //   9 the next writes fail: a count byte, then per write a byte (odd: an
 //     error, even: the connection busy)
 //  10 wait for player k's join (checks from the next byte)
 //  11 a whole query with its waits: a byte (top bit: the query player is
 //     forgotten first, and joined again), the type, the checks
+//  12 a message: a sender byte, a recipient choice, a length byte (255:
+//     past the longest text)
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -68,9 +77,32 @@ struct Model {
   int32_t nextId = 200;  // the server gives every id once
   int32_t players = 0;
   uint8_t asked = 0;  // the waited query's type, 0 when none
-  int32_t scriptedWrites = 0;       // write answers scripted for this input
   std::vector<std::string> writes;  // taken since the last check
+  // Write answers scripted for this input and not yet used, and how many
+  // the back end had used when they were last counted; reads scripted and
+  // not yet used, each marked when it ends the connection.
+  std::deque<int32_t> writeAnswers;
+  int32_t writesUsed = 0;
+  std::deque<bool> readsEnding;
+  bool ended = false;  // the connection ended: read, or a message's write failed
 };
+
+// Drops what the session used of the script since the last call; a used
+// read that ends the connection ends it in the model.
+void Used(Model& model) {
+  const int32_t writesUsed = backEnd->ScriptedWriteCount();
+  for (; model.writesUsed < writesUsed; ++model.writesUsed) model.writeAnswers.pop_front();
+  while (model.readsEnding.size() > backEnd->ScriptedReadsLeft(kOwn)) {
+    model.ended = model.ended || model.readsEnding.front();
+    model.readsEnding.pop_front();
+  }
+}
+
+void ScriptReads(Model& model, std::vector<ScriptedNlBackEnd::Read> reads,
+                 std::vector<bool> ending) {
+  backEnd->ScriptReads(kOwn, std::move(reads));
+  model.readsEnding.insert(model.readsEnding.end(), ending.begin(), ending.end());
+}
 
 // The writes the session made since the last call, kept for CheckWrites.
 void CollectWrites(Model& model) {
@@ -118,11 +150,10 @@ int32_t Recipient(NetSession& session, Input& in) {
 }
 
 // One packet as the server (or a broken one) might send it.
-std::string Packet(NetSession& session, Model& model, Input& in) {
+std::string Packet(NetSession& session, Model& model, Input& in, uint8_t pick) {
   static constexpr uint8_t kTypes[] = {MsgJoinReply, MsgData,       MsgData,       MsgCountPlayers,
                                        MsgPlayerIdAt, MsgPlayerName, MsgHello,      MsgJoin,
                                        MsgLeave,      0,             105,           MsgJoinReply};
-  const uint8_t pick = in.Byte();
   NetPacket packet;
   packet.type = pick < 240 ? kTypes[pick % sizeof kTypes] : pick;
   packet.recipient = Recipient(session, in);
@@ -136,6 +167,17 @@ std::string Packet(NetSession& session, Model& model, Input& in) {
   if (damage >= 224) wire[damage % wire.size()] ^= static_cast<char>(damage);
   if (damage >= 248) wire.resize(damage % wire.size());
   return wire;
+}
+
+// One read of the own connection: a packet, or the connection's end (by
+// the host's close, or a reset), another failure, or nothing waiting.
+ScriptedNlBackEnd::Read Arriving(NetSession& session, Model& model, Input& in, bool* ends) {
+  static constexpr int32_t kErrors[] = {kNlConnectionClosed, kNlConnectionBroken, kNlSystemError,
+                                        0};
+  const uint8_t pick = in.Byte();
+  *ends = pick == 252 || pick == 253;
+  if (pick < 252) return {Packet(session, model, in, pick), 0};
+  return {"", kErrors[pick - 252]};
 }
 
 void Check(NetSession& session, const Model& model) {
@@ -166,10 +208,11 @@ void Check(NetSession& session, const Model& model) {
   }
   if (session.replies.count > 1 || session.queries.Size() > kMaxPendingQueries) std::abort();
   if (session.replies.count == 1 && session.replies.first->type != model.asked) std::abort();
+  if (session.ownConnectionGone != model.ended) std::abort();
 }
 
-// The session's writes must be joins, leaves and requests of our own, and
-// never a leave for one of our players.
+// The session's writes must be joins, leaves, requests and messages of
+// our own, and never a leave for one of our players.
 void CheckWrites(NetSession& session, Model& model) {
   CollectWrites(model);
   for (const std::string& write : model.writes) {
@@ -181,7 +224,8 @@ void CheckWrites(NetSession& session, Model& model) {
     if (packet.type == MsgLeave) {
       SessionLock hold(session);
       if (FindPlayer(session.localPlayers, packet.sender)) std::abort();
-    } else if (packet.type != MsgJoin && packet.type < kFirstRequestType) {
+    } else if (packet.type != MsgJoin && packet.type != MsgData &&
+               packet.type < kFirstRequestType) {
       std::abort();
     }
   }
@@ -190,7 +234,7 @@ void CheckWrites(NetSession& session, Model& model) {
 
 // A flood of a full queue's worth and more for one player, read whole: the
 // queue keeps what it had room for and drops the rest.
-void Flood(NetSession& session, SessionClient& client, NetPlayer* player) {
+void Flood(NetSession& session, SessionClient& client, Model& model, NetPlayer* player) {
   NetPacket message;
   message.type = MsgData;
   message.recipient = player->id;
@@ -206,7 +250,8 @@ void Flood(NetSession& session, SessionClient& client, NetPlayer* player) {
     queued = player->queue.count;
     dropped = player->droppedMessages;
   }
-  backEnd->ScriptReads(kOwn, std::vector<ScriptedNlBackEnd::Read>(kFlood, {Wire(message), 0}));
+  ScriptReads(model, std::vector<ScriptedNlBackEnd::Read>(kFlood, {Wire(message), 0}),
+              std::vector<bool>(kFlood, false));
   client.ReadOwnConnection();
   if (!exact || backEnd->ScriptedReadsLeft(kOwn) != 0) return;
   SessionLock hold(session);
@@ -222,11 +267,31 @@ void FailWrites(Model& model, Input& in) {
   std::vector<int32_t> answers;
   for (int i = 0; i < count; ++i) answers.push_back(in.Byte() % 2 == 1 ? -1 : 0);
   backEnd->ScriptWrites(kOwn, answers);
-  model.scriptedWrites += count;
+  model.writeAnswers.insert(model.writeAnswers.end(), answers.begin(), answers.end());
+}
+
+// What a message's send answers: taken when the connection takes it at
+// once or at the retry after an error; the connection ended when the
+// retry fails too; busy answers 0 at once (the stall limit is 0).
+void SendMessage(NetSession& session, Model& model, Input& in) {
+  const int32_t sender = in.Byte();
+  const int32_t recipient = Recipient(session, in);
+  const uint8_t length = in.Byte();
+  const std::string text(length == 255 ? kNetMaxText + 1 : length % 40, 'm');
+  const std::deque<int32_t>& next = model.writeAnswers;
+  bool taken = !model.ended && text.size() <= static_cast<size_t>(kNetMaxText);
+  bool ends = false;
+  if (taken && !next.empty()) {
+    taken = next[0] == -1 && next.size() == 1;
+    ends = next[0] == -1 && next.size() > 1;
+  }
+  if (SendTextMessage(session, sender, recipient, text.c_str()) != taken) std::abort();
+  if (WritesOfType(model, MsgData) != (taken ? 1u : 0u)) std::abort();
+  model.ended = model.ended || ends;
 }
 
 void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
-  const uint8_t move = in.Byte() % 12;
+  const uint8_t move = in.Byte() % 13;
   NetPacket packet;
   switch (move) {
     case 0:
@@ -291,9 +356,14 @@ void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
       break;
     case 7: {
       std::vector<ScriptedNlBackEnd::Read> reads;
+      std::vector<bool> ending;
       const int count = 1 + in.Byte() % 16;
-      for (int i = 0; i < count && in.More(); ++i) reads.push_back({Packet(session, model, in), 0});
-      backEnd->ScriptReads(kOwn, std::move(reads));
+      for (int i = 0; i < count && in.More(); ++i) {
+        bool ends = false;
+        reads.push_back(Arriving(session, model, in, &ends));
+        ending.push_back(ends);
+      }
+      ScriptReads(model, std::move(reads), std::move(ending));
       client.ReadOwnConnection();
       break;
     }
@@ -303,7 +373,7 @@ void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
         SessionLock hold(session);
         player = PlayerAt(session, in.Byte());
       }
-      if (player && player->id >= kFirstPlayerId) Flood(session, client, player);
+      if (player && player->id >= kFirstPlayerId) Flood(session, client, model, player);
       break;
     }
     case 9:
@@ -332,12 +402,19 @@ void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
       session.timings.checkCount = in.Byte() % 4;
       if (model.asked != 0) break;
       if (how & 0x80) session.queryPlayerId = -1;
-      // No answer can come while the command waits: it gives up.
+      // No answer can come while the command waits: it gives up; after
+      // the end it asks nothing.
       if (QueryServer(session, packet)) std::abort();
+      if (model.ended && WritesOfType(model, packet.type) + WritesOfType(model, MsgJoin) != 0) {
+        std::abort();
+      }
       if ((how & 0x80) && session.queryPlayerId != -1) std::abort();
       if (session.queryPlayerId < 0) session.queryPlayerId = kQueryPlayer;
       break;
     }
+    case 12:
+      SendMessage(session, model, in);
+      break;
   }
 }
 
@@ -355,23 +432,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetSession(*session);
   session->ownSocket = kOwn;
   session->queryPlayerId = kQueryPlayer;
-  // The waits give up at once: only the worker could answer them.
+  // The waits give up at once: only the worker could answer them; a
+  // message's send waits for no host.
   session->timings.checkCount = 0;
   session->timings.checkSleepMs = 0;
-  const int32_t answeredBefore = backEnd->ScriptedWriteCount();
+  session->timings.stallLimitMs = 0;
   {
     SessionClient client(*session);
     Model model;
+    model.writesUsed = backEnd->ScriptedWriteCount();
     Input in(data, size);
     while (in.More()) {
       Move(*session, client, model, in);
+      Used(model);
       Check(*session, model);
       CheckWrites(*session, model);
     }
     // Write answers still scripted belong to this input alone.
-    while (backEnd->ScriptedWriteCount() - answeredBefore < model.scriptedWrites) {
-      nlWrite(kOwn, "x", 1);
-    }
+    for (size_t left = model.writeAnswers.size(); left > 0; --left) nlWrite(kOwn, "x", 1);
   }
   // Whatever the script still holds belongs to this input alone.
   while (backEnd->ScriptedReadsLeft(kOwn) > 0) {

@@ -59,5 +59,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= 12; ++i) bound += std::to_string(i) + "=m3.ddd\r\n";
   bound += "13=m1.ddd\r\n14=m2.ddd\r\n13ta=5\r\n";
   Write(seeds / "world/bound.ddw", bound);
+  // A large picture taken and the same refused for what is left, models,
+  // and a text model refused for what is left before it is built; a small
+  // one after it fits.
+  Write(seeds / "world/left.ddw", ";DDW\n[textures]\ncount=2\n1=large.png\n2=large.png\n[objects]\ncount=6\n"
+                                  "1=m3.ddd\n2=m3.ddd\n3=m3.ddd\n4=m3.ddd\n5=t3.ddd\n6=m2.ddd\n");
   return 0;
 }

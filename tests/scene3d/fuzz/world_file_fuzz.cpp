@@ -1,19 +1,14 @@
 // libFuzzer target: the world loader over a recording back end, in a folder
-// holding a few models and images the world may name (m1.ddd, m2.ddd,
-// t1.bmp, t2.bmp), and two that reach the world's bound within a few
-// entries: big.png, a PNG of a few hundred bytes that decodes to 2 MB, and
-// m3.ddd, a model of about 1 MB. The bounds are small, so what is refused
-// and what follows it is fuzzed too: what the world holds never passes its
+// holding a few models and images the world may name (world_fuzz_files.h),
+// some of which reach the world's bound within a few entries. The bounds
+// are small, so pictures and text models refused for what is left, and
+// what follows them, are fuzzed too: what the world holds never passes its
 // bound. Then the hit tests on what it loaded.
-
-#include <png.h>
 
 #include <string>
 
 #include "scene3d/zuvazede3z.h"
-#include "tests/image/support/bmp_builder.h"
-#include "tests/image/support/png_builder.h"
-#include "tests/scene3d/fuzz/fuzz_folder.h"
+#include "tests/scene3d/fuzz/world_fuzz_files.h"
 #include "tests/scene3d/support/model_bytes.h"
 #include "tests/scene3d/support/recording_scene.h"
 
@@ -26,23 +21,6 @@ class BoundedScene final : public RecordingScene {
   int64_t WorldLimit() const override { return int64_t{12} << 20; }
 };
 
-void WriteBytes(const std::string& name, const std::string& bytes) {
-  WriteFuzzInput(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-bool PrepareFolder() {
-  WriteBytes("m1.ddd", ListModel(40, 2).Bytes());
-  WriteBytes("m2.ddd", "DDDA 1.1 1 0.5 0.5 1 255 0 0 3 0 0 1 0 2 0 1 3 0 0 0 0 0 1 1 0 0 0 0 1 0 1 0 0 0 1");
-  WriteBytes("m3.ddd", ListModel(301, 40).Bytes());
-  for (const char* name : {"t1.bmp", "t2.bmp"}) {
-    const std::vector<uint8_t> bmp = BuildBmp(PatternPicture(5, 3, 24, false, false));
-    WriteBytes(name, std::string(bmp.begin(), bmp.end()));
-  }
-  const std::vector<uint8_t> png = BuildPng(LowBitPng(1024, 512, PNG_COLOR_TYPE_GRAY));
-  WriteBytes("big.png", std::string(png.begin(), png.end()));
-  return true;
-}
-
 // What the world holds, as the engine counts it.
 int64_t WorldHeld(const BoundedScene& scene, const ObjectSlot& slot) {
   int64_t held = 0;
@@ -54,7 +32,7 @@ int64_t WorldHeld(const BoundedScene& scene, const ObjectSlot& slot) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool prepared = PrepareFolder();
+  static const bool prepared = WriteWorldFuzzFiles();
   (void)prepared;
   EmptyErrorLog();
   const std::string path = WriteFuzzInput("world.ddw", data, size);
