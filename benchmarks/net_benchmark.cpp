@@ -3,8 +3,11 @@
 // (addressed round-robin, then to everybody), the round trip
 // A -> host -> B -> host -> A against a plain TCP ping-pong, and that
 // round trip beside peers that never read, read slowly or broadcast at
-// full speed; and a program's sends to a host that stops reading and its
-// burst to a player that reads.
+// full speed; a program's sends to a host that stops reading and its
+// burst to a player that reads; broadcasters beside a peer that reads
+// steadily but less than it is sent, and beside one that stops and joins
+// again; what the host holds for 90 peers that never read; bursts at a
+// reader.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -31,6 +35,7 @@
 #include "net/nl/nl_layer_settings.h"
 #include "net/session_control.h"
 #include "net/session_lists.h"
+#include "net/session_server.h"
 
 namespace {
 
@@ -48,6 +53,17 @@ bool SendWaiting(NlSocket socket, const NetPacket& packet) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+// A join request for a player of that name.
+NetPacket JoinRequest(const char* name) {
+  PlayerRecord record;
+  CopyPlayerName(record.name, name);
+  NetPacket join;
+  join.type = MsgJoin;
+  join.length = kPlayerRecordSize;
+  EncodePlayerRecord(record, join.payload);
+  return join;
+}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -120,12 +136,7 @@ struct Player {
     address.port = port;
     address.valid = true;
     if (!nlConnect(socket, &address)) return false;
-    PlayerRecord record;
-    CopyPlayerName(record.name, name);
-    NetPacket join;
-    join.type = MsgJoin;
-    join.length = kPlayerRecordSize;
-    EncodePlayerRecord(record, join.payload);
+    const NetPacket join = JoinRequest(name);
     if (!SendWaiting(socket, join)) return false;
     NetPacket reply;
     const auto end = Clock::now() + std::chrono::seconds(5);
@@ -361,12 +372,7 @@ int RawConnect(uint16_t port, int receiveBuffer) {
 }
 
 void RawJoin(int fd, const char* name) {
-  PlayerRecord record;
-  CopyPlayerName(record.name, name);
-  NetPacket join;
-  join.type = MsgJoin;
-  join.length = kPlayerRecordSize;
-  EncodePlayerRecord(record, join.payload);
+  const NetPacket join = JoinRequest(name);
   uint8_t bytes[4 + kNetPacketSize];
   const int32_t size = EncodeNetPacket(join, bytes + 4);
   bytes[0] = 'N';
@@ -487,6 +493,42 @@ class GoneWatch {
   std::thread thread_;
 };
 
+// Connections (4 KB receive buffers) that join and never read, and a
+// player's thread that sends each of them 1 KB messages as fast as the
+// host takes them.
+class DeafFlood {
+ public:
+  // Joins count of them to a host that has others players besides, and
+  // has from flood them; false when they did not join.
+  bool Start(Host& host, int count, int32_t others, Player& from) {
+    for (int i = 0; i < count; ++i) {
+      fds_.push_back(RawConnect(host.port, 4096));
+      RawJoin(fds_.back(), "deaf");
+    }
+    if (!WaitForPlayers(*host.session, others + count)) return false;
+    ids_ = IdsNamed(*host.session, "deaf");
+    flooder_ = std::thread([this, &from] {
+      const std::string text(1000, 'd');
+      while (flooding_) {
+        for (int32_t id : ids_) from.Send(id, text);
+      }
+    });
+    return true;
+  }
+  const std::vector<int32_t>& Ids() const { return ids_; }
+  ~DeafFlood() {
+    flooding_ = false;
+    if (flooder_.joinable()) flooder_.join();
+    for (int fd : fds_) close(fd);
+  }
+
+ private:
+  std::vector<int> fds_;
+  std::vector<int32_t> ids_;
+  std::atomic<bool> flooding_{true};
+  std::thread flooder_;
+};
+
 // Argument connections join and never read; one peer sends each of them
 // 1 KB messages as fast as the host takes them.
 void BesideDeafPeers(benchmark::State& state) {
@@ -500,27 +542,15 @@ void BesideDeafPeers(benchmark::State& state) {
       state.SkipWithError("could not set the session up");
       return;
     }
-    std::vector<int> deaf;
-    for (int i = 0; i < deafCount; ++i) {
-      deaf.push_back(RawConnect(host.port, 4096));
-      RawJoin(deaf.back(), "deaf");
-    }
-    if (!WaitForPlayers(*host.session, 3 + deafCount)) {
-      state.SkipWithError("the deaf peers did not join");
-      return;
-    }
-    const std::vector<int32_t> deafIds = IdsNamed(*host.session, "deaf");
-    std::atomic<bool> flooding{true};
-    std::thread flooder([&] {
-      const std::string text(1000, 'd');
-      while (flooding) {
-        for (int32_t id : deafIds) flood.Send(id, text);
-      }
-    });
     Trips trips;
     double first = -1, last = -1;
     {
-      GoneWatch watch(*host.session, deafIds);
+      DeafFlood deaf;
+      if (!deaf.Start(host, deafCount, 3, flood)) {
+        state.SkipWithError("the deaf peers did not join");
+        return;
+      }
+      GoneWatch watch(*host.session, deaf.Ids());
       trips = PingPong(host, a, b, 3.0);
       // Until the last is let go (and a second more), at most 30 seconds.
       for (int more = 0; more < 30 && !trips.lost; ++more) {
@@ -533,12 +563,9 @@ void BesideDeafPeers(benchmark::State& state) {
       first = watch.FirstGone();
       last = watch.LastGone();
     }
-    flooding = false;
-    flooder.join();
     Report(state, trips);
     state.counters["deaf_first_gone_s"] = first;
     state.counters["deaf_last_gone_s"] = last;
-    for (int fd : deaf) close(fd);
     for (Player* p : {&a, &b, &flood}) {
       nlGroupDestroy(p->group);
       nlClose(p->socket);
@@ -630,12 +657,7 @@ void BesideABroadcastFlood(benchmark::State& state) {
         state.SkipWithError("the crowd did not join");
         return;
       }
-      PlayerRecord record;
-      CopyPlayerName(record.name, "crowd");
-      NetPacket join;
-      join.type = MsgJoin;
-      join.length = kPlayerRecordSize;
-      EncodePlayerRecord(record, join.payload);
+      const NetPacket join = JoinRequest("crowd");
       for (int i = 1; i < here; ++i) SendWaiting(first.socket, join);
       crowd.push_back(first.socket);
     }
@@ -815,6 +837,379 @@ void BurstToAReadingHost(benchmark::State& state) {
   }
 }
 BENCHMARK(BurstToAReadingHost)->Arg(20000)->Iterations(1)->Unit(benchmark::kSecond);
+
+
+// Players on their own connections broadcasting textSize-byte messages at
+// rate a second each, and a thread that reads them all: the time from
+// send to arrival, and every arrival's time.
+class TimedBroadcasts {
+ public:
+  bool Join(uint16_t port, int count) {
+    players_.resize(static_cast<size_t>(count));
+    for (Player& p : players_) {
+      if (!p.Join(port, "caster")) return false;
+    }
+    return true;
+  }
+  // Sends for seconds, then reads until a second passes without a message.
+  void Run(int rate, size_t textSize, double seconds) {
+    std::atomic<bool> sending{true};
+    std::thread receiver([&] { Receive(sending); });
+    const int count = static_cast<int>(players_.size());
+    const int ticks = static_cast<int>(seconds * rate);
+    const auto start = Clock::now();
+    for (int tick = 0; tick < ticks; ++tick) {
+      for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(
+                                                  (static_cast<int64_t>(tick) * count + i) * 1000000LL / (rate * count)));
+        char head[64];
+        std::snprintf(head, sizeof head, "%d:%d:%lld:", i, tick, static_cast<long long>(NowNs()));
+        std::string text = head;
+        text.resize(std::max(textSize, text.size()), 'b');
+        players_[static_cast<size_t>(i)].Send(kEveryPlayer, text);
+      }
+    }
+    sending = false;
+    receiver.join();
+  }
+  void Report(benchmark::State& state, int64_t startNs) {
+    std::vector<double> late;  // the second half
+    for (size_t i = 0; i < latencies_.size(); ++i) {
+      if (arrivals_[i] - startNs >= (arrivals_.back() - startNs) / 2) late.push_back(latencies_[i]);
+    }
+    state.counters["arrivals"] = static_cast<double>(latencies_.size());
+    state.counters["p50_ms"] = Percentile(latencies_, 0.5);
+    state.counters["p99_ms"] = Percentile(latencies_, 0.99);
+    state.counters["longest_ms"] = latencies_.empty() ? 0 : latencies_.back();
+    state.counters["late_half_p99_ms"] = Percentile(late, 0.99);
+    // Moments when no player got anything for 0.2 s or more.
+    std::sort(arrivals_.begin(), arrivals_.end());
+    int pauses = 0;
+    int64_t longestGap = 0;
+    for (size_t i = 1; i < arrivals_.size(); ++i) {
+      const int64_t gap = arrivals_[i] - arrivals_[i - 1];
+      longestGap = std::max(longestGap, gap);
+      if (gap >= 200000000LL) ++pauses;
+    }
+    state.counters["pauses_200ms"] = pauses;
+    state.counters["longest_silence_ms"] = static_cast<double>(longestGap) / 1e6;
+  }
+  ~TimedBroadcasts() {
+    for (Player& p : players_) nlClose(p.socket);
+  }
+
+ private:
+  void Receive(const std::atomic<bool>& sending) {
+    const NlGroup group = nlGroupCreate();
+    for (const Player& p : players_) nlGroupAddSocket(group, p.socket);
+    std::vector<NlSocket> ready(players_.size());
+    int64_t lastArrival = NowNs();
+    NetPacket packet;
+    while (sending || NowNs() - lastArrival < 1000000000LL) {
+      const int32_t n = nlPollGroup(group, kNlReadStatus, ready.data(), static_cast<int32_t>(ready.size()), 5);
+      for (int32_t r = 0; r < n; ++r) {
+        while (ReadPacket(ready[static_cast<size_t>(r)], &packet, nullptr) == PacketRead::kPacket) {
+          int from = 0, tick = 0;
+          long long stamp = 0;
+          if (std::sscanf(reinterpret_cast<const char*>(packet.payload), "%d:%d:%lld:", &from, &tick, &stamp) != 3) continue;
+          lastArrival = NowNs();
+          arrivals_.push_back(lastArrival);
+          latencies_.push_back(static_cast<double>(lastArrival - stamp) / 1e6);
+        }
+      }
+    }
+    nlGroupDestroy(group);
+  }
+
+  std::vector<Player> players_;
+  std::vector<double> latencies_;
+  std::vector<int64_t> arrivals_;
+};
+
+// Joins count players on a plain descriptor; the host answers each.
+void RawJoinMany(int fd, int count, const char* name) {
+  for (int i = 0; i < count; ++i) RawJoin(fd, name);
+}
+
+// Four players broadcast 60 x 1 KB a second each for 10 seconds beside one
+// more connection of 16 players that reads argument KB a second, steadily:
+// it is sent 3.8 MB a second. The others' delivery, and when it is let go.
+void BesideASteadySlowReader(benchmark::State& state) {
+  const int64_t bytesPerSecond = state.range(0) * 1024;
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    TimedBroadcasts casters;
+    const int slow = RawConnect(host.port, 64 * 1024);
+    RawJoinMany(slow, 16, "slow");
+    if (!host.hosted || !casters.Join(host.port, 4) || !WaitForPlayers(*host.session, 20)) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    std::atomic<bool> reading{true};
+    std::atomic<int64_t> bytesRead{0};
+    std::thread reader([&] {
+      std::vector<char> buffer(1 << 20);
+      const auto start = Clock::now();
+      while (reading) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        const int64_t allowed = static_cast<int64_t>(elapsed * static_cast<double>(bytesPerSecond)) - bytesRead;
+        if (allowed <= 0) continue;
+        const ssize_t n = recv(slow, buffer.data(), static_cast<size_t>(std::min<int64_t>(allowed, 1 << 20)), MSG_DONTWAIT);
+        if (n == 0) break;  // let go: the host closed it
+        if (n > 0) bytesRead += n;
+      }
+    });
+    const int64_t startNs = NowNs();
+    double gone = -1;
+    {
+      GoneWatch watch(*host.session, IdsNamed(*host.session, "slow"));
+      casters.Run(60, 1000, 10.0);
+      gone = watch.LastGone();
+    }
+    reading = false;
+    reader.join();
+    casters.Report(state, startNs);
+    state.counters["slow_let_go_s"] = gone;
+    state.counters["slow_read_kb"] = static_cast<double>(bytesRead.load()) / 1024;
+    close(slow);
+  }
+}
+BENCHMARK(BesideASteadySlowReader)->Arg(1536)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Sixteen players broadcast 60 x 64 B a second each for 10 seconds beside
+// a connection of 64 players that joins, reads nothing, and joins again
+// once it is let go, over and over.
+void BesideAReturningPeer(benchmark::State& state) {
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    TimedBroadcasts casters;
+    if (!host.hosted || !casters.Join(host.port, 16)) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    std::atomic<bool> running{true};
+    std::atomic<int> letGo{0};
+    std::thread returning([&] {
+      while (running) {
+        const int fd = RawConnect(host.port, 0);
+        RawJoinMany(fd, 64, "stops");
+        const auto giveUp = Clock::now() + std::chrono::seconds(20);
+        bool joined = false;
+        while (running && Clock::now() < giveUp) {
+          const size_t here = IdsNamed(*host.session, "stops").size();
+          joined = joined || here == 64;
+          if (joined && here == 0) {
+            ++letGo;
+            break;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        close(fd);
+      }
+    });
+    const int64_t startNs = NowNs();
+    casters.Run(60, 64, 10.0);
+    running = false;
+    returning.join();
+    casters.Report(state, startNs);
+    state.counters["let_go"] = letGo.load();
+  }
+}
+BENCHMARK(BesideAReturningPeer)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Bytes on the process's heap just now.
+double HeapMb() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Argument connections (4 KB receive buffers) join and never read; one
+// player sends each of them 1 KB messages as fast as the host takes them,
+// until all are let go: the most the heap grew meanwhile. The host's
+// sockets keep 64 KB for the system to send, so that the system's own
+// buffers fill within seconds rather than a minute.
+void DeafPeersHostMemory(benchmark::State& state) {
+  const int deafCount = static_cast<int>(state.range(0));
+  SetUpLayer();
+  NlLayerSettings settings = GetNlLayerSettings();
+  settings.sendBufferBytes = 64 * 1024;
+  SetNlLayerSettings(settings);
+  for (auto _ : state) {
+    const double before = HeapMb();
+    Host host(10);
+    Player flood;
+    if (!host.hosted || !flood.Join(host.port, "flood")) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    double peak = 0, gone = -1;
+    {
+      DeafFlood deaf;
+      if (!deaf.Start(host, deafCount, 1, flood)) {
+        state.SkipWithError("the deaf peers did not join");
+        return;
+      }
+      GoneWatch watch(*host.session, deaf.Ids());
+      const auto end = Clock::now() + std::chrono::seconds(60);
+      while (watch.LastGone() < 0 && Clock::now() < end) {
+        peak = std::max(peak, HeapMb() - before);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      gone = watch.LastGone();
+    }
+    state.counters["peak_heap_mb"] = peak;
+    state.counters["all_let_go_s"] = gone;
+    nlClose(flood.socket);
+  }
+}
+BENCHMARK(DeafPeersHostMemory)->Arg(90)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Counts the messages a connection gets, read by a thread of its own that
+// waits in the system while nothing comes.
+class CountingReader {
+ public:
+  explicit CountingReader(NlSocket socket) : thread_([this, socket] { Read(socket); }) {}
+  ~CountingReader() { Stop(); }
+  void Stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+  int Count() const { return count_; }
+
+ private:
+  void Read(NlSocket socket) {
+    const NlGroup group = nlGroupCreate();
+    nlGroupAddSocket(group, socket);
+    NetPacket packet;
+    NlSocket ready;
+    while (running_) {
+      while (ReadPacket(socket, &packet, nullptr) == PacketRead::kPacket) {
+        if (packet.type == MsgData) ++count_;
+      }
+      nlPollGroup(group, kNlReadStatus, &ready, 1, 1);
+    }
+    nlGroupDestroy(group);
+  }
+  std::atomic<bool> running_{true};
+  std::atomic<int> count_{0};
+  std::thread thread_;
+};
+
+// Waits until count() reaches target, at most 30 seconds; the seconds
+// from start.
+double SecondsUntil(const std::function<int()>& count, int target, Clock::time_point start) {
+  const auto giveUp = Clock::now() + std::chrono::seconds(30);
+  while (count() < target && Clock::now() < giveUp) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each sender writes its burst from a thread of its own while the worker is
+// held, so that one pass reads them all.
+void BurstWhileHeld(Host& host, std::vector<Player>& senders, const std::function<void(Player&)>& burst) {
+  SessionLock hold(*host.session);
+  std::vector<std::thread> sending;
+  for (Player& s : senders) sending.emplace_back([&] { burst(s); });
+  for (std::thread& t : sending) t.join();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // on their way to the host
+}
+
+// Argument 0 players on one connection that reads all the time; argument 1
+// senders each write argument 2 broadcasts of 1 KB (and argument 3
+// messages to each of the reader's players) while the worker is held, so
+// that one pass reads them all: how many copies the reader got.
+void BurstAtAReader(benchmark::State& state) {
+  const int players = static_cast<int>(state.range(0));
+  const int senderCount = static_cast<int>(state.range(1));
+  const int broadcasts = static_cast<int>(state.range(2));
+  const int direct = static_cast<int>(state.range(3));
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    Player reader;
+    bool ready = host.hosted && reader.Join(host.port, "reader");
+    std::vector<int32_t> readerIds{reader.id};
+    const NetPacket join = JoinRequest("reader");
+    for (int i = 1; ready && i < players; ++i) ready = SendWaiting(reader.socket, join);
+    NetPacket packet;
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (ready && static_cast<int>(readerIds.size()) < players && Clock::now() < end) {
+      if (ReadPacket(reader.socket, &packet, nullptr) == PacketRead::kPacket && packet.type == MsgJoinReply) {
+        readerIds.push_back(packet.recipient);
+      }
+    }
+    std::vector<Player> senders(static_cast<size_t>(senderCount));
+    for (Player& s : senders) ready = ready && s.Join(host.port, "sender");
+    if (!ready || static_cast<int>(readerIds.size()) < players) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    CountingReader got(reader.socket);
+    const std::string text(1000, 'x');
+    const auto start = Clock::now();
+    BurstWhileHeld(host, senders, [&](Player& s) {
+      for (int b = 0; b < broadcasts; ++b) s.Send(kEveryPlayer, text);
+      for (int d = 0; d < direct; ++d) {
+        for (int32_t to : readerIds) s.Send(to, text);
+      }
+    });
+    const int expected = players * senderCount * (broadcasts + direct);
+    state.counters["seconds"] = SecondsUntil([&] { return got.Count(); }, expected, start);
+    got.Stop();
+    state.counters["expected"] = expected;
+    state.counters["got"] = got.Count();
+    state.counters["reader_stays"] = IdsNamed(*host.session, "reader").size() == static_cast<size_t>(players) ? 1 : 0;
+    nlClose(reader.socket);
+    for (Player& s : senders) nlClose(s.socket);
+  }
+}
+BENCHMARK(BurstAtAReader)
+    ->Args({16, 40, 1, 0})
+    ->Args({16, 60, 1, 0})
+    ->Args({256, 3, 1, 0})
+    ->Args({8, 12, 2, 6})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// Twelve players on connections of their own each send 64 messages of 1 KB
+// to one player of a program, while the worker is held: how many its queue
+// got.
+void BurstAtAProgram(benchmark::State& state) {
+  constexpr int kSenders = 12;
+  constexpr int kEach = 64;
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    Program program;
+    const int32_t player = host.hosted && JoinSession(*program.session, "", host.port)
+                               ? AddLocalPlayer(*program.session, "player")
+                               : -1;
+    std::vector<Player> senders(kSenders);
+    bool ready = player > 0;
+    for (Player& s : senders) ready = ready && s.Join(host.port, "sender");
+    if (!ready) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    const std::string text(1000, 'x');
+    const auto start = Clock::now();
+    BurstWhileHeld(host, senders, [&](Player& s) {
+      for (int i = 0; i < kEach; ++i) s.Send(player, text);
+    });
+    const auto queued = [&] {
+      SessionLock hold(*program.session);
+      const NetPlayer* p = FindPlayer(program.session->localPlayers, player);
+      return p ? p->queue.count : 0;
+    };
+    state.counters["seconds"] = SecondsUntil(queued, kSenders * kEach, start);
+    state.counters["expected"] = kSenders * kEach;
+    state.counters["got"] = queued();
+    for (Player& s : senders) nlClose(s.socket);
+  }
+}
+BENCHMARK(BurstAtAProgram)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

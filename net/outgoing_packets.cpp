@@ -23,6 +23,11 @@ bool OutgoingPackets::Append(const NetPacket& packet, size_t bound) {
   return true;
 }
 
+bool OutgoingPackets::HasRoomFor(const NetPacket& packet, size_t bound) const {
+  return packet.length >= 0 && packet.length <= kNetPayloadSize &&
+         waiting_ + static_cast<size_t>(kNetHeaderSize + packet.length) <= bound;
+}
+
 OutgoingPackets::Flushed OutgoingPackets::Flush(NlSocket socket) {
   Flushed flushed;
   while (!Empty()) {

@@ -15,6 +15,8 @@ class OutgoingPackets {
   // Appends the packet unless its wire bytes would take the buffer past
   // bound bytes (then nothing is appended and the answer is false).
   bool Append(const NetPacket& packet, size_t bound);
+  // Whether Append would take the packet now.
+  bool HasRoomFor(const NetPacket& packet, size_t bound) const;
 
   struct Flushed {
     int32_t taken = 0;    // packets the socket took

@@ -25,9 +25,14 @@ inline constexpr int32_t kMaxReadsPerPass = 64;
 // sender's broadcasts cost it passes, not the session. The rest is made
 // in the next passes, in order.
 inline constexpr int32_t kMaxCopiesPerPass = 256;
-// Wire bytes that may wait for one client connection; a copy past them
-// waits, with its sender, for a later pass.
+// Wire bytes that may wait for one client connection while its socket
+// takes data; a copy past them waits, with its sender, for a later pass.
 inline constexpr size_t kConnectionBufferBytes = 512 * 1024;
+// The same while its socket took nothing at its last offer: a peer that
+// stopped, or a reader the machine starves, holds nobody back, and one
+// that stops while it is sent up to 4 MB a second reaches the stall
+// limit first.
+inline constexpr size_t kIdleConnectionBufferBytes = 2 * 1024 * 1024;
 
 // What the server sends for one packet it served: copies of one packet,
 // each to a connection and with a recipient of its own.

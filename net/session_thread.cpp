@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "net/connection_lag.h"
 #include "net/local_delivery.h"
 #include "net/outgoing_packets.h"
 #include "net/session_client.h"
@@ -16,24 +17,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Writes a connection's oldest waiting packet must have been offered
-// before the stall limit lets it go: a pass the machine held up long is
-// one offer.
-constexpr int32_t kStallOffers = 3;
-
-// When a packet began to wait for its connection's socket: on the pass's
-// clock and in passes, so that how far a peer is behind is measured by
-// both.
-struct WaitingSince {
-  Clock::time_point at;
-  uint64_t pass;
+// A sender whose next copy waits for room in a connection's buffer, and
+// since when.
+struct HeldSender {
+  NlSocket sender;
+  WaitingSince since;
 };
 
 // A client connection as the worker keeps it: what it sent that waits to
 // be served, the packet being served (a broadcast's copies may take
-// several passes), and what waits for its socket.
+// several passes), what waits for its socket, and the senders held back
+// for want of room in it.
 struct ClientConnection {
   explicit ClientConnection(NlSocket handle) : socket(handle) {}
 
@@ -41,10 +35,24 @@ struct ClientConnection {
   PacketQueue read;        // read, not yet served, in order
   ServerCopies serving;    // copies of the packet being served
   size_t nextCopy = 0;     // the first of them not yet made
+  int32_t copiesLeft = 0;  // of the copies this pass makes for it
   OutgoingPackets out;     // copies for this connection
-  std::deque<WaitingSince> waiting;  // one for each packet in out, oldest first
+  ConnectionLag lag;       // how far it is behind them
+  // Senders whose copies wait for room here, first held first: the room
+  // its socket frees goes to each in turn, a copy at a time.
+  std::deque<HeldSender> held;
+  NlSocket heldFor = kNlInvalid;  // the connection its own next copy waits for
+  // Its held copy, let through now, keeps the pass it began to wait in.
+  NlSocket resumedFor = kNlInvalid;
+  WaitingSince resumedSince;
   bool letGo = false;      // its players are gone; closed at the end of the pass
 };
+
+// What may wait for a connection: a peer whose socket takes nothing holds
+// nobody back.
+size_t BoundOf(const ClientConnection& connection) {
+  return connection.lag.TookNothingAtLast(1) ? kIdleConnectionBufferBytes : kConnectionBufferBytes;
+}
 
 class SessionWorker {
  public:
@@ -59,13 +67,17 @@ class SessionWorker {
   ClientConnection* Find(NlSocket socket);
   void LetGoHeld(ClientConnection& connection);
   void Serve();
+  void ServeHeld(ClientConnection& target);
   void ServeConnection(ClientConnection& connection);
-  bool MakeCopies(ClientConnection& from, int32_t& budget);
-  bool Send(NlSocket to, const NetPacket& copy, NlSocket from);
+  bool MakeCopies(ClientConnection& from);
+  bool Send(NlSocket to, const NetPacket& copy, ClientConnection& from);
+  bool Hold(ClientConnection& sender, ClientConnection& target);
   void WriteClientConnections();
   void CloseLetGo();
   void EndSessionItself();
   void CloseConnections();
+  bool WaitsForRoom(const ClientConnection& target);
+  WaitingSince Now() const { return {now_, pass_}; }
 
   NetSession& session_;
   SessionClient client_;
@@ -75,7 +87,7 @@ class SessionWorker {
   NetPacket clientPacket_;
   // The pass's one clock: connections whose copies began to wait in one
   // pass reach the stall limit in one pass.
-  Clock::time_point now_ = Clock::now();
+  PassClock::time_point now_ = PassClock::now();
   uint64_t pass_ = 0;
 };
 
@@ -86,7 +98,7 @@ void SessionWorker::Run() {
     client_.ReadOwnConnection();
     const bool hosting = session_.listenSocket != kNlInvalid;
     if (hosting) {
-      now_ = Clock::now();
+      now_ = PassClock::now();
       pass_ = session_.passes.load();
       if (!AcceptConnection()) break;
       ReadClientConnections();
@@ -174,8 +186,9 @@ void SessionWorker::ReadConnection(ClientConnection& connection) {
   }
 }
 
-// The connection's players leave at once; the socket is closed at the end
-// of the pass, as no socket call is made under the mutex. Needs the mutex.
+// The connection's players leave at once, and the senders held for it go
+// on; the socket is closed at the end of the pass, as no socket call is
+// made under the mutex. Needs the mutex.
 void SessionWorker::LetGoHeld(ClientConnection& connection) {
   if (connection.letGo) return;
   connection.letGo = true;
@@ -183,24 +196,62 @@ void SessionWorker::LetGoHeld(ClientConnection& connection) {
   FreeQueue(connection.read);
   connection.serving.sends.clear();
   connection.out.Clear();
-  connection.waiting.clear();
+  connection.lag.Clear();
+  for (const HeldSender& held : connection.held) {
+    if (ClientConnection* sender = Find(held.sender)) sender->heldFor = kNlInvalid;
+  }
+  connection.held.clear();
+  if (ClientConnection* target = Find(connection.heldFor)) {
+    std::erase_if(target->held, [&](const HeldSender& held) { return held.sender == connection.socket; });
+  }
+  connection.heldFor = kNlInvalid;
 }
 
 // Each connection's packets in the order they were read, each checked
 // then rather than when read, so that a join or a leave before it counts;
-// up to the copies a pass makes for one connection.
+// up to the copies a pass makes for one connection. The senders held for
+// room go first, in turn; then every other.
 void SessionWorker::Serve() {
   SessionLock hold(session_);
+  for (const auto& connection : connections_) connection->copiesLeft = kMaxCopiesPerPass;
   for (const auto& connection : connections_) {
-    if (!connection->letGo) ServeConnection(*connection);
+    if (!connection->letGo) ServeHeld(*connection);
+  }
+  for (const auto& connection : connections_) {
+    if (!connection->letGo && connection->heldFor == kNlInvalid) ServeConnection(*connection);
+  }
+  for (const auto& connection : connections_) {
+    if (connection->held.empty() && connection->out.Bytes() <= kConnectionBufferBytes / 2) {
+      connection->lag.CaughtUp();
+    }
+  }
+}
+
+// The senders held for a connection, first held first, each making its
+// held copy while the buffer has room; one whose next copy is for this
+// connection again waits behind the others.
+void SessionWorker::ServeHeld(ClientConnection& target) {
+  while (!target.held.empty() && !target.letGo) {
+    const HeldSender first = target.held.front();
+    ClientConnection* sender = Find(first.sender);
+    if (sender && (sender->copiesLeft == 0 ||
+                   !target.out.HasRoomFor(sender->serving.packet, BoundOf(target)))) {
+      return;
+    }
+    target.held.pop_front();
+    if (!sender) continue;
+    sender->heldFor = kNlInvalid;
+    sender->resumedFor = target.socket;
+    sender->resumedSince = first.since;
+    ServeConnection(*sender);
+    sender->resumedFor = kNlInvalid;
   }
 }
 
 void SessionWorker::ServeConnection(ClientConnection& connection) {
-  int32_t budget = kMaxCopiesPerPass;
-  while (budget > 0 && !connection.letGo) {
+  while (connection.copiesLeft > 0 && !connection.letGo) {
     if (connection.nextCopy < connection.serving.sends.size()) {
-      if (!MakeCopies(connection, budget)) return;  // held back until there is room
+      if (!MakeCopies(connection)) return;  // held back until its turn comes
       continue;
     }
     PacketNode* node = TakeFirstPacket(connection.read);
@@ -215,56 +266,82 @@ void SessionWorker::ServeConnection(ClientConnection& connection) {
   }
 }
 
-// False when a copy found its connection's buffer full: the sender's
-// copies wait, in order, for a later pass.
-bool SessionWorker::MakeCopies(ClientConnection& from, int32_t& budget) {
+// False when a copy has to wait for room: the sender's copies wait, in
+// order, for its turn in a later pass.
+bool SessionWorker::MakeCopies(ClientConnection& from) {
   ServerCopies& serving = from.serving;
-  while (budget > 0 && from.nextCopy < serving.sends.size() && !from.letGo) {
+  while (from.copiesLeft > 0 && from.nextCopy < serving.sends.size() && !from.letGo) {
     const ServerSend& send = serving.sends[from.nextCopy];
     serving.packet.recipient = send.recipient;
-    if (!Send(send.connection, serving.packet, from.socket)) return false;
+    if (!Send(send.connection, serving.packet, from)) return false;
     ++from.nextCopy;
-    --budget;
+    --from.copiesLeft;
   }
   return true;
 }
 
 // A copy for one of this program's own players is queued here rather than
 // sent to the own connection; any other waits for its connection's socket.
-// A copy its buffer has no room for is not made (false): its sender waits
-// while the connection takes what it holds, or until the connection falls
-// behind by the stall limit and is let go. Needs the mutex.
-bool SessionWorker::Send(NlSocket to, const NetPacket& copy, NlSocket from) {
+// A copy is not made (false) while senders held before it wait for that
+// connection, or while its buffer has no room: its sender is held, and the
+// connection is behind until it holds nobody. Needs the mutex.
+bool SessionWorker::Send(NlSocket to, const NetPacket& copy, ClientConnection& from) {
   if (copy.type == MsgData && HasLocalPlayer(session_, copy.recipient)) {
-    DeliverToLocalPlayer(session_, NewPacketNode(copy, from, session_.passes.load()));
+    DeliverToLocalPlayer(session_, NewPacketNode(copy, from.socket, session_.passes.load()));
     return true;
   }
   ClientConnection* target = Find(to);
   if (!target) return true;
-  if (!target->out.Append(copy, kConnectionBufferBytes)) return false;
-  target->waiting.push_back({now_, pass_});
-  return true;
+  WaitingSince since = Now();
+  if (from.resumedFor == to) {
+    since = from.resumedSince;
+    from.resumedFor = kNlInvalid;
+  } else if (!target->held.empty()) {
+    return Hold(from, *target);
+  }
+  if (target->out.Append(copy, BoundOf(*target))) {
+    target->lag.Appended(since);
+    return true;
+  }
+  return Hold(from, *target);
+}
+
+bool SessionWorker::Hold(ClientConnection& sender, ClientConnection& target) {
+  target.held.push_back({sender.socket, Now()});
+  sender.heldFor = target.socket;
+  target.lag.HeldSender(Now());
+  return false;
 }
 
 // Each connection takes what its socket takes now. One is let go when it
-// falls behind: a packet has waited for it the stall limit, its socket
-// offered it pass after pass, whether it took nothing meanwhile or too
-// little. All are timed on the pass's clock, so none waits for another.
+// falls behind (ConnectionLag), when a write fails, or when a sender waits
+// for room in it while its socket took nothing in its last offers: even
+// the room of a peer that takes nothing is full, and it is not waited
+// for. All are timed on the pass's clock, so none waits for another.
 void SessionWorker::WriteClientConnections() {
   const auto limit = std::chrono::milliseconds(session_.timings.stallLimitMs);
   for (const auto& connection : connections_) {
-    if (connection->letGo || connection->out.Empty()) continue;
-    const OutgoingPackets::Flushed flushed = connection->out.Flush(connection->socket);
-    std::deque<WaitingSince>& waiting = connection->waiting;
-    waiting.erase(waiting.begin(), waiting.begin() + std::min<size_t>(flushed.taken, waiting.size()));
-    if (connection->out.Empty()) waiting.clear();
-    const bool behind = !waiting.empty() && now_ - waiting.front().at >= limit &&
-                        pass_ - waiting.front().pass + 1 >= kStallOffers;
-    if (flushed.broken || behind) {
+    if (connection->letGo) continue;
+    bool broken = false;
+    if (!connection->out.Empty()) {
+      const OutgoingPackets::Flushed flushed = connection->out.Flush(connection->socket);
+      connection->lag.Offered(flushed.taken, connection->out.Bytes());
+      broken = flushed.broken;
+    }
+    const bool deaf = connection->lag.TookNothingAtLast(ConnectionLag::kStallOffers) &&
+                      WaitsForRoom(*connection);
+    if (broken || deaf || connection->lag.Behind(Now(), limit)) {
       SessionLock hold(session_);
       LetGoHeld(*connection);
     }
   }
+}
+
+// Whether the first sender held for the connection has no room in it.
+bool SessionWorker::WaitsForRoom(const ClientConnection& target) {
+  if (target.held.empty()) return false;
+  const ClientConnection* sender = Find(target.held.front().sender);
+  return sender && !target.out.HasRoomFor(sender->serving.packet, BoundOf(target));
 }
 
 void SessionWorker::CloseLetGo() {

@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "net/connection_lag.h"
 #include "net/nl/nl_back_end.h"
 #include "net/nl/testing/scripted_nl_back_end.h"
 #include "net/session_server.h"
 #include "tests/net/net_test_support.h"
+#include "tests/net/scripted_traffic.h"
 
 namespace {
 
@@ -381,6 +383,7 @@ TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakes
   ScriptedNlBackEnd backEnd;
   UseNlBackEnd(&backEnd);
   HostedSession host;
+  host->timings.stallLimitMs = kHangGuardMs;  // not what lets it go here
   ASSERT_TRUE(host.Host());
   ScriptedPeer sender, victim;
   ASSERT_TRUE(sender.Connect(host.Port()));
@@ -392,70 +395,45 @@ TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakes
     victimConnection = host->remotePlayers.Find(to)->socket;
   }
   // The victim's socket takes nothing from here on.
+  const int32_t writes = backEnd.ScriptedWriteCount();
   backEnd.ScriptWrites(victimConnection, std::vector<int32_t>(2000000, 0));
-  // Messages of 1,024 wire bytes, exactly the bound's worth, then one
-  // more: it waits, and the sender's request behind it waits too.
+  // Messages of 1,024 wire bytes, exactly the bound's worth for a socket
+  // that takes nothing, then one more: it waits, and the sender's request
+  // behind it waits too.
   const std::string text(1024 - kNetHeaderSize, 'v');
-  for (size_t i = 0; i < kConnectionBufferBytes / 1024; ++i) {
+  for (size_t i = 0; i < kIdleConnectionBufferBytes / 1024; ++i) {
     ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, text)));
   }
   ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, "v")));
-  const uint64_t sent = host.Passes();
   ASSERT_TRUE(sender.Send(MakePacket(MsgCountPlayers, kServerId, from)));
   NetPacket answer;
   ASSERT_TRUE(sender.ReceiveType(MsgCountPlayers, &answer, 30000));
-  // Answered once the victim was let go for taking nothing, its socket
-  // offered pass after pass; the sender was not.
+  // Answered once the victim, whose buffer filled while its socket took
+  // nothing pass after pass, was let go; the sender was not.
   EXPECT_EQ(PacketInteger(answer), 1);
-  EXPECT_GE(host.Passes() - sent, 3u);
+  EXPECT_GE(backEnd.ScriptedWriteCount() - writes, ConnectionLag::kStallOffers);
   UseNlBackEnd(nullptr);
 }
-
-// A sender and a receiver on a host whose writes to the receiver follow a
-// script; the receiver's copies are 1,017 wire bytes each.
-struct ScriptedReceiver {
-  void Start(ScriptedNlBackEnd& backEnd, int32_t stallLimitMs) {
-    UseNlBackEnd(&backEnd);
-    host->timings.stallLimitMs = stallLimitMs;
-    ASSERT_TRUE(host.Host());
-    ASSERT_TRUE(sender.Connect(host.Port()));
-    ASSERT_TRUE(receiver.Connect(host.Port()));
-    from = sender.Join("sender");
-    to = receiver.Join("receiver");
-    SessionLock hold(*host);
-    connection = host->remotePlayers.Find(to)->socket;
-  }
-  bool Send(int count) {
-    for (int i = 0; i < count; ++i) {
-      if (!sender.Send(MakePacket(MsgData, to, from, std::string(1000, 'r')))) return false;
-    }
-    return true;
-  }
-  HostedSession host;
-  ScriptedPeer sender, receiver;
-  int32_t from = 0, to = 0;
-  NlSocket connection = kNlInvalid;
-};
 
 TEST_F(SlowPeers, AConnectionThatKeepsUpStaysPastTheStallLimitThoughItsBufferNeverEmpties) {
   ScriptedNlBackEnd backEnd;
   ScriptedReceiver setup;
   ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 300));
-  // One packet taken a pass, the next refused; the sender keeps three
-  // ahead, so something always waits, but never for long. A thousand
-  // passes are a second at least, past three times the stall limit.
+  // One packet taken a pass, the next refused; the sender's come one a
+  // pass, two ahead, so something always waits, but never three offers
+  // long, however long a pass. A thousand passes are a second at least,
+  // past three times the stall limit.
   constexpr int kPackets = 1000;
-  std::vector<int32_t> answers;
-  for (int i = 0; i < kPackets; ++i) answers.insert(answers.end(), {1017, 0});
+  TakeAPass(backEnd, setup.connection, 1017, 1, kPackets);
   const int32_t before = backEnd.ScriptedWriteCount();
-  backEnd.ScriptWrites(setup.connection, answers);
-  const auto taken = [&] { return (backEnd.ScriptedWriteCount() - before + 1) / 2; };
-  ASSERT_TRUE(setup.Send(3));
-  for (int sent = 3; sent < kPackets; ++sent) {
-    ASSERT_TRUE(WaitUntil([&] { return taken() >= sent - 2 || setup.host.RemoteCount() < 2; }));
-    ASSERT_EQ(setup.host.RemoteCount(), 2) << "let go after " << taken() << " packets taken";
-    ASSERT_TRUE(setup.Send(1));
-  }
+  const NetPacket packet = MakePacket(MsgData, setup.to, setup.from, std::string(1000, 'r'));
+  const NlSocket senderSide = HostSideOf(*setup.host, setup.from);
+  Feed(backEnd, senderSide, setup.sender, setup.from, ReadsByPasses(std::vector<NetPacket>(kPackets, packet), 1, 3));
+  ASSERT_TRUE(WaitUntil([&] {
+    return backEnd.ScriptedReadsLeft(senderSide) == 0 || setup.host.RemoteCount() < 2;
+  }));
+  EXPECT_EQ(setup.host.RemoteCount(), 2)
+      << "let go after " << (backEnd.ScriptedWriteCount() - before + 1) / 2 << " packets taken";
   UseNlBackEnd(nullptr);
 }
 
