@@ -9,9 +9,9 @@ constexpr size_t kRoomKept = 64 * 1024;
 }  // namespace
 
 bool OutgoingPackets::Append(const NetPacket& packet, size_t bound) {
+  if (!HasRoomFor(packet, bound)) return false;
   uint8_t wire[kNetPacketSize];
   const int32_t size = EncodeNetPacket(packet, wire);
-  if (size == 0 || waiting_ + static_cast<size_t>(size) > bound) return false;
   if (start_ > 0 && start_ >= bytes_.size() / 2) {
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(start_));
     start_ = 0;

@@ -54,6 +54,11 @@ size_t BoundOf(const ClientConnection& connection) {
   return connection.lag.TookNothingAtLast(1) ? kIdleConnectionBufferBytes : kConnectionBufferBytes;
 }
 
+// Whether the copy the sender is held with has room in the target now.
+bool RoomForHeldCopy(const ClientConnection& sender, const ClientConnection& target) {
+  return target.out.HasRoomFor(sender.serving.packet, BoundOf(target));
+}
+
 class SessionWorker {
  public:
   explicit SessionWorker(NetSession& session) : session_(session), client_(session) {}
@@ -234,10 +239,7 @@ void SessionWorker::ServeHeld(ClientConnection& target) {
   while (!target.held.empty() && !target.letGo) {
     const HeldSender first = target.held.front();
     ClientConnection* sender = Find(first.sender);
-    if (sender && (sender->copiesLeft == 0 ||
-                   !target.out.HasRoomFor(sender->serving.packet, BoundOf(target)))) {
-      return;
-    }
+    if (sender && (sender->copiesLeft == 0 || !RoomForHeldCopy(*sender, target))) return;
     target.held.pop_front();
     if (!sender) continue;
     sender->heldFor = kNlInvalid;
@@ -341,7 +343,7 @@ void SessionWorker::WriteClientConnections() {
 bool SessionWorker::WaitsForRoom(const ClientConnection& target) {
   if (target.held.empty()) return false;
   const ClientConnection* sender = Find(target.held.front().sender);
-  return sender && !target.out.HasRoomFor(sender->serving.packet, BoundOf(target));
+  return sender && !RoomForHeldCopy(*sender, target);
 }
 
 void SessionWorker::CloseLetGo() {

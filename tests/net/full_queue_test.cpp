@@ -167,13 +167,13 @@ TEST_F(ClientOfTwoPlayers, AFloodOfLongMessagesForTheUnreadPlayerCostsOnlyItsQue
   // 24 MB for a queue of 1,024 messages: what is kept of it is the queue.
   constexpr int kFlood = 24000;
   const std::string text(1000, 'x');
-  const int64_t before = static_cast<int64_t>(LiveHeapBytes());
+  const int64_t before = HeapInUse();
   for (int i = 0; i < kFlood; ++i) {
     ASSERT_TRUE(peer.Send(MakePacket(MsgData, unread, theirs, text))) << i;
   }
   ASSERT_TRUE(peer.Send(MakePacket(MsgData, reader, theirs, "after the flood")));
   EXPECT_TRUE(TakeUntil(program, reader, "after the flood"));
-  const int64_t grown = static_cast<int64_t>(LiveHeapBytes()) - before;
+  const int64_t grown = HeapInUse() - before;
   EXPECT_LT(grown, 12 << 20);
 
   // The host kept the client, whose other player is served both ways.

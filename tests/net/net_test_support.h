@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -26,13 +25,7 @@
 #include "net/nl/nl_layer_settings.h"
 #include "net/session_control.h"
 #include "net/session_lists.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QUORRAL_NET_TEST_SANITIZER_HEAP 1
-#include <sanitizer/allocator_interface.h>
-#endif
-#endif
+#include "tests/support/heap_in_use.h"
 
 namespace net_test {
 
@@ -73,17 +66,6 @@ inline int OpenDescriptorCount() {
     closedir(folder);
   }
   return count;
-}
-
-// Bytes the process holds on its heap just now, freed blocks not counted
-// (a sanitizer's quarantine neither).
-inline size_t LiveHeapBytes() {
-#ifdef QUORRAL_NET_TEST_SANITIZER_HEAP
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-#endif
 }
 
 // The layer on loopback only, with waits fit for tests; put back after.

@@ -16,6 +16,13 @@ Queue* ScriptOf(std::map<NlSocket, Queue>& scripts, NlSocket socket) {
   return nullptr;
 }
 
+// The writes kept for socket, taken out of the list.
+std::vector<std::string> TakeOut(std::map<NlSocket, std::vector<std::string>>& lists, NlSocket socket) {
+  std::vector<std::string> writes;
+  writes.swap(lists[socket]);
+  return writes;
+}
+
 std::string WrittenBytes(const void* bytes, int32_t size) {
   return std::string(static_cast<const char*>(bytes), static_cast<size_t>(std::max(size, 0)));
 }
@@ -45,9 +52,7 @@ void ScriptedNlBackEnd::TakeWrites(NlSocket socket) {
 
 std::vector<std::string> ScriptedNlBackEnd::TakenWrites(NlSocket socket) {
   std::lock_guard<std::mutex> hold(lock_);
-  std::vector<std::string> writes;
-  writes.swap(taken_[socket]);
-  return writes;
+  return TakeOut(taken_, socket);
 }
 
 void ScriptedNlBackEnd::StallWrites(NlSocket socket, bool stalled) {
@@ -61,9 +66,7 @@ void ScriptedNlBackEnd::StallWrites(NlSocket socket, bool stalled) {
 
 std::vector<std::string> ScriptedNlBackEnd::RefusedWrites(NlSocket socket) {
   std::lock_guard<std::mutex> hold(lock_);
-  std::vector<std::string> writes;
-  writes.swap(refused_[socket]);
-  return writes;
+  return TakeOut(refused_, socket);
 }
 
 void ScriptedNlBackEnd::ScriptReads(NlSocket socket, std::vector<Read> reads) {

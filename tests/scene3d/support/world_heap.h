@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scene3d/zuvazede3z.h"
-#include "tests/scene3d/support/heap_in_use.h"
+#include "tests/support/heap_in_use.h"
 
 // A world file naming the files given as its textures and objects.
 inline std::string WorldNaming(const std::vector<std::string>& textures, const std::vector<std::string>& objects) {

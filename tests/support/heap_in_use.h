@@ -2,10 +2,10 @@
 // What the heap holds for the process right now, as its allocator keeps
 // the count: C library's in-use blocks and mapped blocks (mallinfo2), or,
 // under a sanitizer, what its allocator has handed out and not taken
-// back. Apart from the engine's own count of what it holds, so a test can
-// hold that count to what was really taken. The figure is the process's:
-// measure where nothing else allocates meanwhile (one thread, no test
-// output between the two readings).
+// back; freed blocks are not counted, nor a sanitizer's quarantine. Apart
+// from the engine's own count of what it holds, so a test can hold that
+// count to what was really taken. The figure is the process's: what other
+// threads or test output allocate between two readings counts too.
 
 #include <malloc.h>
 
