@@ -27,7 +27,7 @@ class LaggingPeers : public LoopbackLayer {};
 constexpr size_t kText = 1000;
 constexpr int32_t kCopySize = kNetHeaderSize + static_cast<int32_t>(kText);
 
-// A host with a reader of 16 players on one connection (or none), a
+// A host with a reader of readerPlayers players on one connection (or none), a
 // player of the host's own after them in the list (each sender's broadcast
 // reaches it once the reader's copies are made), and senders on
 // connections of their own. The senders' players are hidden, so that only
@@ -39,8 +39,8 @@ struct ReaderAndSenders {
     ASSERT_TRUE(host.Host());
     if (withReader) {
       ASSERT_TRUE(reader.Connect(host.Port()));
-      const std::vector<int32_t> readerIds = JoinMany(reader, 16, "reader");
-      ASSERT_EQ(readerIds.size(), 16u);
+      readerIds = JoinMany(reader, readerPlayers, "reader");
+      ASSERT_EQ(readerIds.size(), static_cast<size_t>(readerPlayers));
       readerSide = HostSideOf(*host, readerIds[0]);
     }
     watcher = AddLocalPlayer(*host, "watcher");
@@ -74,7 +74,9 @@ struct ReaderAndSenders {
   ~ReaderAndSenders() { UseNlBackEnd(nullptr); }
 
   HostedSession host;
+  int readerPlayers = 16;  // set before Start
   ScriptedPeer reader;
+  std::vector<int32_t> readerIds;
   NlSocket readerSide = kNlInvalid;
   int32_t watcher = 0;
   std::vector<std::unique_ptr<ScriptedPeer>> senders;
@@ -170,6 +172,69 @@ TEST_F(LaggingPeers, TheRoomAReaderFreesGoesToEachHeldSenderInTurn) {
     EXPECT_LE(LongestGap(from), 16u) << "from " << id;
   }
   EXPECT_EQ(setup.host.RemoteCount(), setup.players);
+}
+
+// A sender held for a full reader keeps its turn against one that comes
+// later: a newcomer whose smaller copies would fit the room the reader
+// frees each pass waits behind it, rather than taking that room pass after
+// pass while the held copy never fits. Counted in passes: the reader takes
+// one copy a pass; a first sender fills its buffer with copies of 517
+// bytes, two a pass, then goes on at one a pass, exactly what the reader
+// takes, never held; a second then broadcasts copies of 1,017 bytes.
+TEST_F(LaggingPeers, ASenderHeldForAFullReaderIsNotPassedByOneThatCameLater) {
+  ScriptedNlBackEnd backEnd;
+  ReaderAndSenders setup;
+  setup.readerPlayers = 1;
+  // Not the stall limit's test: the reader is held to one no pass meets.
+  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, kHangGuardMs, 2));
+  const int32_t big = setup.senderIds[0];
+  const int32_t small = setup.senderIds[1];
+  // 1,014 copies of 517 bytes fill the 512 KB buffer but 50 bytes: the
+  // small sender is held once, at pass 1,013, and let through as the
+  // reader takes two at pass 1,014.
+  constexpr int kFilling = 1014;
+  constexpr int kSteady = 1500;
+  constexpr size_t kSmallText = 500;
+  const auto wholePass = [](int copies) {
+    std::vector<int32_t> answers(static_cast<size_t>(copies), ScriptedNlBackEnd::kWholeWrite);
+    answers.push_back(0);
+    return answers;
+  };
+  std::vector<int32_t> writes;
+  for (int pass = 0; pass < kFilling + kSteady + 1000; ++pass) {
+    const std::vector<int32_t> answers = wholePass(pass == kFilling ? 2 : 1);
+    writes.insert(writes.end(), answers.begin(), answers.end());
+  }
+  backEnd.ScriptWrites(setup.readerSide, writes);
+  std::vector<ScriptedNlBackEnd::Read> smallReads;
+  int number = 0;
+  for (int pass = 0; pass < kFilling + kSteady; ++pass) {
+    for (int i = 0; i < (pass < kFilling ? 2 : 1); ++i) {
+      std::string text = std::to_string(number++) + ":";
+      text.resize(kSmallText, 's');
+      smallReads.push_back({WireBytes(MakePacket(MsgData, setup.readerIds[0], small, text))});
+    }
+    smallReads.push_back({});
+  }
+  // The big sender from well into the steady passes: one broadcast every
+  // four passes.
+  constexpr int kBig = 100;
+  std::vector<ScriptedNlBackEnd::Read> bigReads(kFilling + 100);
+  const std::vector<ScriptedNlBackEnd::Read> broadcasts = ReadsByPasses(Broadcasts(big, kBig, kText), 4);
+  bigReads.insert(bigReads.end(), broadcasts.begin(), broadcasts.end());
+  const NlSocket bigSide = HostSideOf(*setup.host, big);
+  const NlSocket smallSide = HostSideOf(*setup.host, small);
+  {
+    SessionLock hold(*setup.host);
+    Feed(backEnd, smallSide, *setup.senders[1], small, smallReads);
+    Feed(backEnd, bigSide, *setup.senders[0], big, bigReads);
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    TakeArrivals(*setup.host, setup.watcher, setup.arrivals);
+    return setup.arrivals.size() == static_cast<size_t>(kBig) || backEnd.ScriptedReadsLeft(smallSide) == 0;
+  }));
+  EXPECT_EQ(setup.arrivals.size(), static_cast<size_t>(kBig)) << "the held sender was passed pass after pass";
+  for (size_t i = 0; i < setup.arrivals.size(); ++i) ASSERT_EQ(setup.arrivals[i].number, static_cast<int>(i));
 }
 
 // A reader the machine starves for some passes while a burst twice its

@@ -119,7 +119,8 @@ bool ScriptedNlBackEnd::ScriptedWrite(NlSocket socket, const void* bytes, int32_
   std::lock_guard<std::mutex> hold(lock_);
   const auto found = writes_.find(socket);
   if (found != writes_.end() && !found->second.empty()) {
-    *answer = found->second.front();
+    const int32_t scripted = found->second.front();
+    *answer = scripted == kWholeWrite ? size : scripted;
     found->second.pop_front();
     ++writesAnswered_;
     return true;

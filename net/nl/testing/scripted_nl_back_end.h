@@ -23,7 +23,9 @@ class ScriptedNlBackEnd : public NlBackEnd {
   void AddName(const std::string& name, uint32_t ip);
   // The machine's addresses (host order), in their order.
   void SetLocalAddresses(std::vector<uint32_t> addresses);
-  // The next nlWrite calls on socket answer these, one each, untouched.
+  // The next nlWrite calls on socket answer these, one each, untouched;
+  // kWholeWrite answers the write's own size (taken whole, whatever it is).
+  static constexpr int32_t kWholeWrite = INT32_MAX;
   void ScriptWrites(NlSocket socket, std::vector<int32_t> answers);
   // From now on every nlWrite on socket that ScriptWrites does not answer
   // takes all its bytes, kept for TakenWrites.
