@@ -17,6 +17,8 @@
 #include "core/ini_document.h"
 #include "core/line_file_cache.h"
 #include "core/replacing_file.h"
+#include "core/system_files.h"
+#include "handheld/device/handheld_device.h"
 #include "net/http_download.h"
 #include "tests/core/deep_folder.h"
 #include "tests/handheld/card_with_room.h"
@@ -126,6 +128,24 @@ TEST_F(LongNamesTest, AWriteThatCannotBePutInPlaceKeepsTheUsersFileWhole) {
       EngineUnitInit::SetUp();
       EndCapture();
     }
+  }
+}
+
+// The whole-name limit is what the system really opens: on the model a
+// name of exactly that many bytes (its root not among them) is made, one a
+// byte longer is not, as its host refuses the path.
+TEST_F(LongNamesTest, TheWholeNameLimitIsWhatTheSystemOpens) {
+  DeepFolder deep(4000);
+  ASSERT_EQ(DeepFolder::Here().size(), 4000u);
+  const std::string folder = DeviceFolder();
+  const size_t limit = LongestWholeName();
+  ASSERT_GT(limit, folder.size() + 1);
+  for (const size_t extra : {0u, 1u}) {
+    const std::string path = folder + "/" + std::string(limit - folder.size() - 1 + extra, 'n');
+    ASSERT_EQ(path.size(), limit + extra);
+    FILE* made = ActiveDevice().OpenStream(path.c_str(), "wb");
+    EXPECT_EQ(made != nullptr, extra == 0) << path.size() << " bytes";
+    if (made) std::fclose(made);
   }
 }
 
