@@ -338,11 +338,21 @@ struct PeerRow {
 // messages of 1 KB by senders that each send 64 a pass, the most the host
 // reads of a connection in one: a megabyte a pass and more, twice what the
 // reader's buffer holds, so some senders are held at the end of every
-// pass. The others: a player that sends the watcher a message every two
-// passes.
-RowResult FloodedReader(RowRun& run, int senders) {
+// pass. Or one whose socket takes part of each offer (takenAPass copies,
+// as a small system buffer would), more than the offer before left: it
+// refuses nothing it was offered before. The others: a player that sends
+// the watcher a message every two passes.
+RowResult FloodedReader(RowRun& run, int senders, int takenAPass = 0) {
   Connection* reader = run.Join(1, "reader");
   if (!reader || !run.Others(1, 100, 2, false)) return {};
+  if (takenAPass > 0) {
+    std::vector<int32_t> answers;
+    for (int pass = 0; pass < 200; ++pass) {
+      answers.insert(answers.end(), static_cast<size_t>(takenAPass), ScriptedNlBackEnd::kWholeWrite);
+      answers.push_back(0);
+    }
+    run.BackEnd().ScriptWrites(reader->side, answers);
+  }
   const int each = 32000 / senders;
   for (int s = 0; s < senders; ++s) {
     Connection* flooder = run.Join(1, "flooder", true);
@@ -569,6 +579,8 @@ const PeerRow kRows[] = {
      Kept(4, 4, 16 * kMegabyte)},
     {"AFastReaderFloodedBy64Senders", kOffersOnly, [](RowRun& r) { return FloodedReader(r, 64); },
      Kept(4, 4, 16 * kMegabyte)},
+    {"AFloodedReaderWhoseSocketTakesMoreThanEachOfferLeaves", kOffersOnly,
+     [](RowRun& r) { return FloodedReader(r, 16, 300); }, Kept(4, 4, 16 * kMegabyte)},
     {"BurstsOf60BroadcastsFrom32SendersAtOnce", kOffersOnly, [](RowRun& r) { return BurstsAtAReader(r, 32); },
      Kept(4, 4, 16 * kMegabyte)},
     {"BurstsOf60BroadcastsFrom64SendersAtOnce", kOffersOnly, [](RowRun& r) { return BurstsAtAReader(r, 64); },
