@@ -1,8 +1,8 @@
 #pragma once
 // MusicPlayer: the hidden media window music plays in, on SDL_mixer's music
 // stream. It plays a piece once, or repeats it without end: then the mixer
-// goes from its end to its start with nothing between, and it needs no
-// length to know where the end is.
+// starts it again at its end by itself, with no length needed to know
+// where that is.
 
 #include <cstdint>
 
