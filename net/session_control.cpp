@@ -11,8 +11,6 @@ namespace {
 
 constexpr size_t kAddressTextLimit = 4096;
 constexpr size_t kAddressTextMargin = 32;
-// A send that found the own connection busy tries again after this long.
-constexpr int32_t kBusyRetryMs = 1;
 constexpr int64_t kNanosecondsPerMs = 1000000;
 
 int64_t SendClockNow(NetSession& session) {
