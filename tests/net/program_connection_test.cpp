@@ -1,6 +1,7 @@
 // A program's own connection to its host: a send waits while the host
 // takes data, so a burst larger than the socket takes arrives whole, and
-// answers 0 at once once the host has taken nothing for the stall limit;
+// answers 0 at once once the host has taken nothing for the stall limit,
+// until the host takes any of the program's writes again;
 // a program whose connection ended knows it at once: its sends answer 0
 // and its requests answer as out of a session, without waiting; and its
 // next session starts clean.

@@ -34,7 +34,8 @@
 //     forgotten first, and joined again), the type, the checks
 //  12 a message: a sender byte, a recipient choice, a length byte (255:
 //     past the longest text)
-//  13 time passes: a byte of milliseconds     14 the stall limit: a byte
+//  13 time passes: a byte of milliseconds
+//  14 the stall limit: a byte (milliseconds, at most kLongestStallLimitMs)
 
 #include <algorithm>
 #include <cstddef>
