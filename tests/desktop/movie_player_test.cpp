@@ -104,6 +104,38 @@ TEST_F(MovieDecoderTest, SoundComesAsStereoAtTheRateAskedFor) {
   EXPECT_TRUE(decoder->Finished());
 }
 
+// Sound taken a tenth of a second at a time as the pictures advance, each
+// where its stamps put it: what lies before the first picture is dropped, a
+// hole is silent, and a stretch stamped inside sound already kept is heard
+// only from where that ends.
+TEST_F(MovieDecoderTest, SoundIsTakenWhereItsStampsPutIt) {
+  MovieShape shape;
+  shape.framesPerSecond = 25;
+  shape.colours.assign(75, kGrey);
+  shape.soundPieces = {{-500, 1000, 8000}, {1000, 1000, 8000, 1000}, {1500, 1000, 4000}};
+  ASSERT_TRUE(WriteMovie(path_, shape));
+  std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_.c_str());
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->LengthMs(), 3000);  // from the first picture
+  ASSERT_TRUE(decoder->EnableSound(44100));
+  std::vector<int16_t> tenth(2 * 4410);
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i * 100);
+    decoder->AdvancePictureTo(i * 100.0);
+    const uint32_t known = decoder->TakeSound(tenth.data(), 4410);
+    const int16_t level = i < 5 ? 8000 : i < 10 ? 0 : i < 20 ? 8000 : i < 25 ? 4000 : 0;
+    // Away from the edges, where the resampler smooths the steps.
+    for (size_t frame : {100u, 2205u, 4300u}) EXPECT_NEAR(tenth[2 * frame], level, 10) << frame;
+    if (i < 24) {
+      EXPECT_EQ(known, 4410u);
+    } else if (i >= 25) {
+      EXPECT_EQ(known, 0u);  // the sound has ended
+    }
+  }
+  decoder->AdvancePictureTo(3000);
+  EXPECT_TRUE(decoder->Finished());
+}
+
 TEST_F(MovieDecoderTest, FilesThatAreNoMovies) {
   EXPECT_EQ(MovieDecoder::Open((path_ + ".missing").c_str()), nullptr);
   EXPECT_EQ(MovieDecoder::Open(nullptr), nullptr);
@@ -431,9 +463,11 @@ TEST_P(MovieSoundTimeTest, SoundPlaysAtItsTimeStampsWithThePictures) {
   for (const SoundPiece& piece : pieces) levels.push_back(piece.level);
   const std::vector<Heard> heard = PlayAndHear(path, levels);
 
-  // Every picture at its time, to the last.
+  // Every picture at its time, to the last; the movie ends with the last
+  // of its pictures and sound, counted from its first picture.
   ASSERT_EQ(presents_.size(), 75u);
   EXPECT_NEAR(presents_.back(), 2960, 1);
+  EXPECT_NEAR(static_cast<double>(captured_.size() / 2) / 44.1, 3000, 40);
   // The sound's stretches where their stamps put them, within a picture.
   ASSERT_EQ(heard.size(), movie.heard.size()) << heard;
   for (size_t i = 0; i < heard.size(); ++i) {
