@@ -102,7 +102,7 @@ class MovieDecoder {
   std::deque<KeptSound> sound_;  // in order of time, none overlapping
   size_t soundKeptFrames_ = 0;   // the frames sound_ holds
   int64_t soundTakenTo_ = 0;     // where the next TakeSound starts
-  int64_t soundKnownTo_ = 0;     // the end of the sound kept or taken
+  int64_t soundKnownTo_ = 0;     // the end of the last sound kept
   int64_t soundFollowsAt_ = 0;   // where sound that follows on unstamped goes
   int64_t originStamp_ = 0;      // the first picture's stamp, in its stream's time base
   int originStream_ = -1;        // the stream of that stamp
