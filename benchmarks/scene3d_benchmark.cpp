@@ -203,6 +203,48 @@ BENCHMARK(LoadObjectPacked)->Apply(ModelSizes);
 BENCHMARK(PlainLoopPacked)->Apply(ModelSizes);
 BENCHMARK(TunedLoopPacked)->Apply(ModelSizes);
 
+// A world naming one quad model n times, as "1=<quad>" to "n=<quad>",
+// written once to /tmp beside the model.
+std::string QuadModelName() { return "quorral-scene3d-bench-" + std::to_string(getpid()) + "-quad.ddd"; }
+
+std::string WorldOfQuadsPath(int32_t entries) {
+  return "/tmp/quorral-scene3d-bench-" + std::to_string(getpid()) + "-quads" + std::to_string(entries) + ".ddw";
+}
+
+const int32_t kWorldEntries[] = {10000, 20000, 40000};
+
+void WriteWorldsOfQuads() {
+  const std::string bytes = ListModel(7, 1).Bytes();  // two triangles
+  std::ofstream("/tmp/" + QuadModelName(), std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (int32_t entries : kWorldEntries) {
+    std::string text = ";DDW\n[objects]\ncount=" + std::to_string(entries) + "\n";
+    for (int32_t i = 1; i <= entries; ++i) text += std::to_string(i) + "=" + QuadModelName() + "\n";
+    std::ofstream(WorldOfQuadsPath(entries), std::ios::binary) << text;
+  }
+}
+
+void RemoveWorldsOfQuads() {
+  std::remove(("/tmp/" + QuadModelName()).c_str());
+  for (int32_t entries : kWorldEntries) std::remove(WorldOfQuadsPath(entries).c_str());
+}
+
+// A world's load grows with its entries: each entry's look-ups answer in a
+// time of their own, whatever the world's size.
+void LoadWorldOfQuads(benchmark::State& state) {
+  const int32_t entries = static_cast<int32_t>(state.range(0));
+  const std::string path = WorldOfQuadsPath(entries);
+  static RecordingScene* scene = new RecordingScene;
+  for (auto _ : state) {
+    if (!scene->LoadObject(path.c_str(), 3)) state.SkipWithError("the world did not load");
+  }
+  int32_t taken = 0;
+  for (const MeshObjectX& mesh : scene->slots[3].meshes) taken += mesh.frames.count > 0 ? 1 : 0;
+  state.counters["taken"] = taken;
+  state.SetItemsProcessed(state.iterations() * entries);
+}
+BENCHMARK(LoadWorldOfQuads)->Arg(kWorldEntries[0])->Arg(kWorldEntries[1])->Arg(kWorldEntries[2])->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
 // A flat grid of n triangles around the origin, in slot 2 of a scene.
 RecordingScene& GridScene(int32_t triangles) {
   static std::map<int32_t, RecordingScene*> scenes;
@@ -266,8 +308,10 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, INT32_MAX);
   benchmark::Initialize(&argc, argv);
+  WriteWorldsOfQuads();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveModelFiles();
+  RemoveWorldsOfQuads();
   return 0;
 }
