@@ -22,6 +22,7 @@
 #include "tests/scene3d/support/model_bytes.h"
 #include "tests/scene3d/support/recording_scene.h"
 #include "tests/scene3d/support/triangle_meshes.h"
+#include "tests/scene3d/support/world_heap.h"
 
 namespace {
 
@@ -203,8 +204,7 @@ BENCHMARK(LoadObjectPacked)->Apply(ModelSizes);
 BENCHMARK(PlainLoopPacked)->Apply(ModelSizes);
 BENCHMARK(TunedLoopPacked)->Apply(ModelSizes);
 
-// A world naming one quad model n times, as "1=<quad>" to "n=<quad>",
-// written once to /tmp beside the model.
+// Worlds naming one quad model n times, written once to /tmp beside it.
 std::string QuadModelName() { return "quorral-scene3d-bench-" + std::to_string(getpid()) + "-quad.ddd"; }
 
 std::string WorldOfQuadsPath(int32_t entries) {
@@ -218,9 +218,8 @@ void WriteWorldsOfQuads() {
   std::ofstream("/tmp/" + QuadModelName(), std::ios::binary)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   for (int32_t entries : kWorldEntries) {
-    std::string text = ";DDW\n[objects]\ncount=" + std::to_string(entries) + "\n";
-    for (int32_t i = 1; i <= entries; ++i) text += std::to_string(i) + "=" + QuadModelName() + "\n";
-    std::ofstream(WorldOfQuadsPath(entries), std::ios::binary) << text;
+    std::ofstream(WorldOfQuadsPath(entries), std::ios::binary)
+        << WorldNaming({}, std::vector<std::string>(size_t(entries), QuadModelName()));
   }
 }
 
@@ -235,15 +234,16 @@ void LoadWorldOfQuads(benchmark::State& state) {
   const int32_t entries = static_cast<int32_t>(state.range(0));
   const std::string path = WorldOfQuadsPath(entries);
   static RecordingScene* scene = new RecordingScene;
-  for (auto _ : state) {
-    if (!scene->LoadObject(path.c_str(), 3)) state.SkipWithError("the world did not load");
-  }
-  int32_t taken = 0;
-  for (const MeshObjectX& mesh : scene->slots[3].meshes) taken += mesh.frames.count > 0 ? 1 : 0;
-  state.counters["taken"] = taken;
+  for (auto _ : state) scene->LoadObject(path.c_str(), 3);
+  if (EntriesTaken(scene->slots[3]) != entries) state.SkipWithError("not every quad was taken");
   state.SetItemsProcessed(state.iterations() * entries);
 }
-BENCHMARK(LoadWorldOfQuads)->Arg(kWorldEntries[0])->Arg(kWorldEntries[1])->Arg(kWorldEntries[2])->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(LoadWorldOfQuads)
+    ->Arg(kWorldEntries[0])
+    ->Arg(kWorldEntries[1])
+    ->Arg(kWorldEntries[2])
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // A flat grid of n triangles around the origin, in slot 2 of a scene.
 RecordingScene& GridScene(int32_t triangles) {
