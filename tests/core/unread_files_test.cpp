@@ -25,25 +25,32 @@ const std::string kIni = "[a]\r\nx=1\r\ny=2\r\n[b]\r\nz=3\r\n";
 
 // A file a read channel holds reads as one that cannot be opened; what is
 // written meanwhile is never put in its place, also once the channel has
-// let it go.
+// let it go, whether the program names the file or its case twin.
 TEST_F(UnreadFilesTest, AFileAChannelHeldWhenItWasReadIsNeverReplaced) {
   WriteFile("Lines.TXT", kLines);
-  ASSERT_EQ(FILEOPEN(0, "Lines.TXT", 1), 1);
-  EXPECT_STREQ(LINEFILEREAD("Lines.TXT", 0).GetText(), "NO_FILE");
-  EXPECT_EQ(engineSettings.errorCode, kErrorFile);
-  LINEFILEWRITE("Lines.TXT", 1, "NEW");
-  FILECLOSE(0);
-  lineFileCache.Select(nullptr);
-  EXPECT_EQ(ReadFile("Lines.TXT"), kLines);
-
   WriteFile("Config.INI", kIni);
-  ASSERT_EQ(FILEOPEN(0, "Config.INI", 1), 1);
-  INISELECT("Config.INI");
-  EXPECT_STREQ(INIVALUE("a", "x").GetText(), "NO_DATA");
-  INIWRITE("a", "y", "NEW");
-  FILECLOSE(0);
-  INISELECT("");
-  EXPECT_EQ(ReadFile("Config.INI"), kIni);
+  const struct {
+    const char* lines;
+    const char* ini;
+  } spellings[] = {{"Lines.TXT", "Config.INI"}, {"lines.txt", "CONFIG.ini"}};
+  for (const auto& name : spellings) {
+    engineSettings.errorCode = 0;
+    ASSERT_EQ(FILEOPEN(0, "Lines.TXT", 1), 1);
+    EXPECT_STREQ(LINEFILEREAD(name.lines, 0).GetText(), "NO_FILE") << name.lines;
+    EXPECT_EQ(engineSettings.errorCode, kErrorFile) << name.lines;
+    LINEFILEWRITE(name.lines, 1, "NEW");
+    FILECLOSE(0);
+    lineFileCache.Select(nullptr);
+    EXPECT_EQ(ReadFile("Lines.TXT"), kLines) << name.lines;
+
+    ASSERT_EQ(FILEOPEN(0, "Config.INI", 1), 1);
+    INISELECT(name.ini);
+    EXPECT_STREQ(INIVALUE("a", "x").GetText(), "NO_DATA") << name.ini;
+    INIWRITE("a", "y", "NEW");
+    FILECLOSE(0);
+    INISELECT("");
+    EXPECT_EQ(ReadFile("Config.INI"), kIni) << name.ini;
+  }
 
   // Read whole once the channel let it go, the file takes what is written.
   LINEFILEWRITE("Lines.TXT", 1, "NEW");

@@ -31,53 +31,68 @@ const std::string kLines = "zero\r\none\r\ntwo\r\n";
 const std::string kRefused = "ok, write mode - simply fopen now (0)\ncan't write to file: ";
 
 // A card one of whose files cannot be read: opening it for reading fails
-// (EIO), or, with failsAfter set, its reads fail once that many bytes came.
+// (EIO); it opens but its reads fail (its descriptor is for writing only);
+// or its reads fail from its 20th byte on, as a card that fails midway.
 class UnreadableFile : public DeviceModel {
  public:
-  UnreadableFile(const std::string& root, DeviceClock* clock, std::string name, long failsAfter)
-      : DeviceModel(root, clock), name_(std::move(name)), failsAfter_(failsAfter) {}
+  enum Failure { kOpenFails, kReadsFail, kFailsMidway };
+
+  UnreadableFile(const std::string& root, DeviceClock* clock, std::string name, Failure failure)
+      : DeviceModel(root, clock), name_(std::move(name)), failure_(failure) {}
 
   FILE* OpenStream(const char* path, const char* mode) override {
     const bool reading = std::strchr(mode, 'r') && !std::strchr(mode, '+');
     if (!reading || std::filesystem::path(path).filename() != name_) {
       return DeviceModel::OpenStream(path, mode);
     }
-    if (failsAfter_ < 0) {
+    if (failure_ == kOpenFails) {
       errno = EIO;
       return nullptr;
     }
+    if (failure_ == kReadsFail) return DeviceModel::OpenStream(path, "ab");
     FILE* host = DeviceModel::OpenStream(path, mode);
     if (!host) return nullptr;
-    auto* stream = new Stream{host, failsAfter_};
-    FILE* failing = fopencookie(stream, mode, {&Read, nullptr, nullptr, &Close});
-    if (!failing) Close(stream);
-    return failing;
+    auto* midway = new Midway{host, 20};
+    FILE* stream = fopencookie(midway, mode, {&Read, nullptr, &Seek, &Close});
+    if (!stream) {
+      Close(midway);
+      return nullptr;
+    }
+    // The file's own descriptor, so the stream is told a regular file.
+    stream->_fileno = fileno(host);
+    return stream;
   }
 
  private:
-  struct Stream {
+  struct Midway {
     FILE* host;
-    long left;
+    off64_t failsAt;  // the first byte the card cannot read
   };
   static ssize_t Read(void* cookie, char* bytes, size_t count) {
-    Stream& stream = *static_cast<Stream*>(cookie);
-    if (stream.left <= 0) {
+    Midway& m = *static_cast<Midway*>(cookie);
+    const off64_t at = ftello(m.host);
+    if (at < 0 || at >= m.failsAt) {
       errno = EIO;
       return -1;
     }
-    const size_t n = std::fread(bytes, 1, std::min<size_t>(count, stream.left), stream.host);
-    stream.left -= static_cast<long>(n);
-    return static_cast<ssize_t>(n);
+    const size_t readable = static_cast<size_t>(m.failsAt - at);
+    return static_cast<ssize_t>(std::fread(bytes, 1, std::min(count, readable), m.host));
+  }
+  static int Seek(void* cookie, off64_t* offset, int whence) {
+    FILE* host = static_cast<Midway*>(cookie)->host;
+    if (fseeko(host, *offset, whence) != 0) return -1;
+    *offset = ftello(host);
+    return 0;
   }
   static int Close(void* cookie) {
-    auto* stream = static_cast<Stream*>(cookie);
-    const int closed = std::fclose(stream->host);
-    delete stream;
+    auto* m = static_cast<Midway*>(cookie);
+    const int closed = std::fclose(m->host);
+    delete m;
     return closed;
   }
 
   std::string name_;
-  long failsAfter_;
+  Failure failure_;
 };
 
 class UnreadFilesTest : public HandheldTest {
@@ -123,23 +138,37 @@ TEST_F(UnreadFilesTest, ALineFileIsReadAndWrittenBackByEveryNameItsFieldHolds) {
 
 // A file that exists but could not be read (its open or a read failed)
 // reads as one that cannot be opened, and what the program writes is never
-// put in its place: the write-back is refused with the two lines.
+// put in its place, whether it names the file or its case twin: the
+// write-back is refused with the two lines.
 TEST_F(UnreadFilesTest, AFileThatExistsButCouldNotBeReadIsNeverReplaced) {
+  // Both longer than the 20 bytes a card failing midway reads.
+  const std::string lines = kLines + "three\r\n";
   const std::string ini = "[a]\r\nx=1\r\ny=2\r\n[b]\r\nz=3\r\n";
-  const std::string lines = "zero\r\none\r\ntwo\r\n" + std::string(100, 'x') + "\r\nfour\r\n";
-  for (const long failsAfter : {-1L, 20L}) {
-    const std::string which = failsAfter < 0 ? "open fails" : "read fails after 20 bytes";
+  const struct {
+    UnreadableFile::Failure failure;
+    const char* what;
+    const char* lines;
+    const char* ini;
+  } cases[] = {{UnreadableFile::kOpenFails, "open fails", "Lines.TXT", "Config.INI"},
+               {UnreadableFile::kReadsFail, "reads fail", "Lines.TXT", "Config.INI"},
+               {UnreadableFile::kFailsMidway, "reads fail midway", "Lines.TXT", "Config.INI"},
+               {UnreadableFile::kOpenFails, "open fails", "lines.txt", "CONFIG.ini"}};
+  for (const auto& c : cases) {
+    const std::string which = std::string(c.what) + ", " + c.lines;
     WriteCardFile("/mnt/sd/game/Lines.TXT", lines);
     WriteCardFile("/mnt/sd/game/Config.INI", ini);
-    for (const char* name : {"Lines.TXT", "Config.INI"}) {
-      UnreadableFile card(Card(""), &Clock(), name, failsAfter);
+    for (const char* name : {c.lines, c.ini}) {
+      const bool lineFile = name == c.lines;
+      UnreadableFile card(Card(""), &Clock(), lineFile ? "Lines.TXT" : "Config.INI", c.failure);
       UseDevice(&card);
       engineSettings.errorCode = 0;
       StartCapture();
       std::string answer;
-      if (name == std::string("Lines.TXT")) {
+      if (lineFile) {
         answer = LINEFILEREAD(name, 0).GetText();
         answer += " " + std::to_string(static_cast<int>(engineSettings.errorCode));
+        // Nothing of what came before a failed read is served.
+        answer += std::string(" ") + LINEFILEREAD(name, 0).GetText();
         LINEFILEWRITE(name, 1, "NEW");
         lineFileCache.Select(nullptr);
       } else {
@@ -150,14 +179,14 @@ TEST_F(UnreadFilesTest, AFileThatExistsButCouldNotBeReadIsNeverReplaced) {
       }
       const std::string printed = EndCapture();
       UseDevice(&Model());
-      EXPECT_EQ(answer, name == std::string("Lines.TXT") ? "NO_FILE 3" : "NO_DATA")
-          << which << ", " << name;
+      EXPECT_EQ(answer, lineFile ? "NO_FILE 3 NO_DATA" : "NO_DATA") << which << ", " << name;
       EXPECT_NE(printed.find(kRefused + name + "\n"), std::string::npos)
           << which << ", " << name << "\n" << printed;
     }
     EXPECT_EQ(ReadCardFile("/mnt/sd/game/Lines.TXT"), lines) << which;
     EXPECT_EQ(ReadCardFile("/mnt/sd/game/Config.INI"), ini) << which;
-    EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{"Config.INI", "Lines.TXT"}));
+    EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{"Config.INI", "Lines.TXT"}))
+        << which;
   }
 }
 
