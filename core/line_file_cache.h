@@ -4,6 +4,7 @@
 // another file is named and at program exit.
 
 #include <cstdint>
+
 #include "core/basic_string.h"
 #include "core/text_file_origin.h"
 

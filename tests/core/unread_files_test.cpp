@@ -1,8 +1,7 @@
 // Files the program did not read are never replaced by what it wrote: a
 // line file or INI document whose file exists but could not be read keeps
-// that file as it was, a named pipe is refused at once wherever a file is
-// opened, and a byte order mark at the start of a text file is passed over
-// when read and kept when written back.
+// that file as it was, and a named pipe is refused at once wherever a file
+// is opened.
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include "core/line_file_cache.h"
 #include "net/http_download.h"
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/handheld/host_cookie.h"
 #include "tests/handheld/one_response_server.h"
 #include "tests/support/byte_order_mark_cases.h"
 #include "tests/support/file_open_routes.h"
@@ -53,9 +54,10 @@ class UnreadableFile : public DeviceModel {
     FILE* host = DeviceModel::OpenStream(path, mode);
     if (!host) return nullptr;
     auto* midway = new Midway{host, 20};
-    FILE* stream = fopencookie(midway, mode, {&Read, nullptr, &Seek, &Close});
+    FILE* stream =
+        fopencookie(midway, mode, {&Read, nullptr, &SeekHost<Midway>, &CloseHost<Midway>});
     if (!stream) {
-      Close(midway);
+      CloseHost<Midway>(midway);
       return nullptr;
     }
     // The file's own descriptor, so the stream is told a regular file.
@@ -77,18 +79,6 @@ class UnreadableFile : public DeviceModel {
     }
     const size_t readable = static_cast<size_t>(m.failsAt - at);
     return static_cast<ssize_t>(std::fread(bytes, 1, std::min(count, readable), m.host));
-  }
-  static int Seek(void* cookie, off64_t* offset, int whence) {
-    FILE* host = static_cast<Midway*>(cookie)->host;
-    if (fseeko(host, *offset, whence) != 0) return -1;
-    *offset = ftello(host);
-    return 0;
-  }
-  static int Close(void* cookie) {
-    auto* m = static_cast<Midway*>(cookie);
-    const int closed = std::fclose(m->host);
-    delete m;
-    return closed;
   }
 
   std::string name_;
