@@ -162,16 +162,22 @@ void IniDocument::Load(const char* fileName) {
 void IniDocument::LoadFromPath(const char* path) {
   dirty = 0;
   name = path;  // first: path may be the name's own text
-  folder = ReplacingFile::CurrentFolder();
+  origin.Start();
   Clear();
   sections.step = 16;
   sections.initial = 8;
 
   // A name whose whole path the system cannot take could not be put back;
   // it reads as a file that cannot be opened.
-  if (!ReplacingFile::FitsWhole(name.GetText())) return;
-  SystemFile* file = OpenFileForReading(name.GetText());
-  if (!file) return;
+  const bool read = ReplacingFile::FitsWhole(name.GetText()) && Read(name.GetText());
+  origin.Settle(name.GetText(), read);
+  // Nothing of a file not read whole is served.
+  if (!read) Clear();
+}
+
+bool IniDocument::Read(const char* path) {
+  SystemFile* file = origin.Open(path);
+  if (!file) return false;
   BasicString pendingName;
   GrowArray<IniPair> pending(32, 32);
   char line[kIniLineLength + 1];
@@ -181,14 +187,14 @@ void IniDocument::LoadFromPath(const char* path) {
     ParseLine(line, pendingName, pending);
   }
   CommitSection(pendingName, pending);
-  CloseFile(file);
+  return origin.Close(file);
 }
 
 void IniDocument::Save() {
   if (!dirty || name.Length() == 0) return;
   // The old file stays unless the new one is written completely.
   ReplacingFile file;
-  if (!file.BeginFrom(folder, name.GetText())) return;
+  if (!origin.BeginWriteBack(file, name.GetText())) return;
   for (const IniSection* section : sections) {
     WriteText(file, "[");
     WriteText(file, section->name.GetText());

@@ -9,6 +9,7 @@
 #include "core/engine_lifetime.h"
 #include "core/file_system_commands.h"
 #include "core/pakette_archive.h"
+#include "tests/support/byte_order_mark_cases.h"
 #include "tests/support/pakette_builder.h"
 #include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
@@ -75,6 +76,19 @@ TEST_F(IniDocumentTest, Utf8ValuesSurviveLoadAndSave) {
   INIWRITE("P", "x", "1");
   INISELECT("names.ini");  // saved and read again
   EXPECT_EQ(ReadFile("names.ini"), "[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\r\nx=1\r\n");
+}
+
+// A byte order mark at the start of the file is passed over when read (the
+// first header is a header) and kept when the document is written back.
+TEST_F(IniDocumentTest, AByteOrderMarkIsPassedOverAndKeptThroughASave) {
+  for (const MarkedIniFile& c : kMarkedIniFiles) {
+    WriteFile("marked.ini", c.file);
+    INISELECT("marked.ini");
+    EXPECT_STREQ(INIVALUE(c.section, "Name").GetText(), "x") << c.what;
+    INIWRITE(c.section, "Other", "1");
+    INISELECT("");
+    EXPECT_EQ(ReadFile("marked.ini"), c.writtenBack) << c.what;
+  }
 }
 
 TEST_F(IniDocumentTest, SectionsWithoutEntriesAreNotKept) {
