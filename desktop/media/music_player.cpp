@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int32_t kFailed = 1;
+constexpr int32_t kPlayOnce = 1;
+constexpr int32_t kPlayWithoutEnd = -1;
 
 }  // namespace
 
@@ -46,7 +48,11 @@ void MusicPlayer::CheckEnded() {
   }
 }
 
-int32_t MusicPlayer::Play() {
+int32_t MusicPlayer::Play() { return Start(kPlayOnce); }
+
+int32_t MusicPlayer::PlayRepeating() { return Start(kPlayWithoutEnd); }
+
+int32_t MusicPlayer::Start(int32_t plays) {
   CheckEnded();
   if (state_ == State::kPlaying) return 0;
   if (state_ == State::kPaused) {
@@ -55,10 +61,12 @@ int32_t MusicPlayer::Play() {
     state_ = State::kPlaying;
     return 0;
   }
-  // A stopped piece stands at its start or, having played out, at its end.
-  if (position_ > 0) return 0;
+  // A stopped piece stands at its start or, having played out, at its end,
+  // where only a repeating play goes on: from the start.
+  if (position_ > 0 && plays == kPlayOnce) return 0;
   Mix_VolumeMusic(MixerVolume(volume_));
-  if (Mix_PlayMusic(music_, 1) != 0) return kFailed;
+  if (Mix_PlayMusic(music_, plays) != 0) return kFailed;
+  position_ = 0;
   playStartTicks_ = SDL_GetTicks64();
   state_ = State::kPlaying;
   return 0;

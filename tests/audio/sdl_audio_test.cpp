@@ -134,6 +134,29 @@ TEST_F(MusicPlayerTest, LengthPositionStopSeekAndTheEnd) {
   EXPECT_TRUE(Mix_PlayingMusic());
 }
 
+TEST_F(MusicPlayerTest, ARepeatingPlayGoesOnFromTheStartAtEachEnd) {
+  ASSERT_EQ(player_->PlayRepeating(), 0);
+  // Only a new round brings the position back.
+  int32_t last = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const int32_t now = player_->GetPosition();
+    const bool wrapped = now < last;
+    last = now;
+    return wrapped;
+  }));
+  EXPECT_TRUE(Mix_PlayingMusic());
+
+  // Played once to its end, it plays on only when asked to repeat.
+  player_->SeekToStart();
+  ASSERT_EQ(player_->Play(), 0);
+  ASSERT_TRUE(WaitFor([] { return !Mix_PlayingMusic(); }));
+  ASSERT_EQ(player_->Play(), 0);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  ASSERT_EQ(player_->PlayRepeating(), 0);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_LT(player_->GetPosition(), 300);
+}
+
 TEST_F(MusicPlayerTest, VolumeFollowsTheLevel) {
   EXPECT_EQ(MusicPlayer::MixerVolume(1000), 128);
   EXPECT_EQ(MusicPlayer::MixerVolume(500), 64);
