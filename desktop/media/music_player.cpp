@@ -8,6 +8,7 @@
 
 #include "core/basic_number.h"
 #include "desktop/audio/sdl_audio_session.h"
+#include "desktop/sound_files/sound_file_check.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ constexpr int32_t kPlayWithoutEnd = -1;
 }  // namespace
 
 MusicPlayer* MusicPlayer::Open(const char* fileName) {
-  if (!fileName || !OpenAudioSession(nullptr)) return nullptr;
+  // The library trusts the headers it reads: they are checked first.
+  if (!fileName || SoundFileFaultOf(fileName, kDesktopMusicLimits)) return nullptr;
+  if (!OpenAudioSession(nullptr)) return nullptr;
   Mix_Music* music = Mix_LoadMUS(fileName);
   MusicPlayer* player = music ? new (std::nothrow) MusicPlayer(music) : nullptr;
   if (player) return player;

@@ -35,14 +35,17 @@ bool IsRegular(FILE* stream) {
 }
 
 // A folder opens as a stream on this C library, but never as a file.
-SystemFile* OpenRegularForReading(const char* name) {
-  if (!name || !*name) return nullptr;
-  FILE* stream = OpenReadNoCase(name);
+SystemFile* WrapRegular(FILE* stream) {
   if (stream && !IsRegular(stream)) {
     std::fclose(stream);
     stream = nullptr;
   }
   return Wrap(stream);
+}
+
+SystemFile* OpenRegularForReading(const char* name) {
+  if (!name || !*name) return nullptr;
+  return WrapRegular(OpenReadNoCase(name));
 }
 
 // The handheld's write rule: the name removed, then opened anew.
@@ -62,6 +65,11 @@ int IsDirectory(const char* path) {
 SystemFile* OpenFileForReading(const char* name) { return OpenRegularForReading(name); }
 
 SystemFile* OpenFileForSharedReading(const char* name) { return OpenRegularForReading(name); }
+
+SystemFile* OpenFileAsNamed(const char* name) {
+  if (!name || !*name) return nullptr;
+  return WrapRegular(ActiveDevice().OpenStream(name, "rb"));
+}
 
 SystemFile* CreateFileAnew(const char* name) { return CreateAnew(name); }
 

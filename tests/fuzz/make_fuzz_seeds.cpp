@@ -38,6 +38,12 @@ void WaveSeeds(const std::filesystem::path& folder) {
   WaveShape claims;
   claims.claimedDataSize = 0x7FFFFFF0;
   Write(folder, "claims", WaveBuilder::Build(claims, Ramp16(8)));
+  WaveShape tools;
+  tools.listSize = 5;
+  tools.extensible = true;
+  tools.rate = 48000;
+  Write(folder, "list extensible", WaveBuilder::Build(tools, Ramp16(24)));
+  Write(folder, "aiff", BuildAiff(2, 22050, 16, 12));
 }
 
 void IniSeeds(const std::filesystem::path& folder) {
