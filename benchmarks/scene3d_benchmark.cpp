@@ -22,6 +22,7 @@
 #include "tests/scene3d/support/model_bytes.h"
 #include "tests/scene3d/support/recording_scene.h"
 #include "tests/scene3d/support/triangle_meshes.h"
+#include "tests/scene3d/support/world_heap.h"
 
 namespace {
 
@@ -203,6 +204,47 @@ BENCHMARK(LoadObjectPacked)->Apply(ModelSizes);
 BENCHMARK(PlainLoopPacked)->Apply(ModelSizes);
 BENCHMARK(TunedLoopPacked)->Apply(ModelSizes);
 
+// Worlds naming one quad model n times, written once to /tmp beside it.
+std::string QuadModelName() { return "quorral-scene3d-bench-" + std::to_string(getpid()) + "-quad.ddd"; }
+
+std::string WorldOfQuadsPath(int32_t entries) {
+  return "/tmp/quorral-scene3d-bench-" + std::to_string(getpid()) + "-quads" + std::to_string(entries) + ".ddw";
+}
+
+const int32_t kWorldEntries[] = {10000, 20000, 40000};
+
+void WriteWorldsOfQuads() {
+  const std::string bytes = ListModel(7, 1).Bytes();  // two triangles
+  std::ofstream("/tmp/" + QuadModelName(), std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (int32_t entries : kWorldEntries) {
+    std::ofstream(WorldOfQuadsPath(entries), std::ios::binary)
+        << WorldNaming({}, std::vector<std::string>(size_t(entries), QuadModelName()));
+  }
+}
+
+void RemoveWorldsOfQuads() {
+  std::remove(("/tmp/" + QuadModelName()).c_str());
+  for (int32_t entries : kWorldEntries) std::remove(WorldOfQuadsPath(entries).c_str());
+}
+
+// A world's load grows with its entries: each entry's look-ups answer in a
+// time of their own, whatever the world's size.
+void LoadWorldOfQuads(benchmark::State& state) {
+  const int32_t entries = static_cast<int32_t>(state.range(0));
+  const std::string path = WorldOfQuadsPath(entries);
+  static RecordingScene* scene = new RecordingScene;
+  for (auto _ : state) scene->LoadObject(path.c_str(), 3);
+  if (EntriesTaken(scene->slots[3]) != entries) state.SkipWithError("not every quad was taken");
+  state.SetItemsProcessed(state.iterations() * entries);
+}
+BENCHMARK(LoadWorldOfQuads)
+    ->Arg(kWorldEntries[0])
+    ->Arg(kWorldEntries[1])
+    ->Arg(kWorldEntries[2])
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
 // A flat grid of n triangles around the origin, in slot 2 of a scene.
 RecordingScene& GridScene(int32_t triangles) {
   static std::map<int32_t, RecordingScene*> scenes;
@@ -266,8 +308,10 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, INT32_MAX);
   benchmark::Initialize(&argc, argv);
+  WriteWorldsOfQuads();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveModelFiles();
+  RemoveWorldsOfQuads();
   return 0;
 }

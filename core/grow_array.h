@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 template <typename T>
 struct GrowArray {
@@ -36,7 +37,8 @@ struct GrowArray {
     if (grown > INT32_MAX) return false;
     T* fresh = new (std::nothrow) T[static_cast<size_t>(grown)]();
     if (!fresh) return false;
-    for (int32_t i = 0; i < count; ++i) fresh[i] = items[i];
+    // Moved, not copied: a string's text goes along with it, never shared.
+    for (int32_t i = 0; i < count; ++i) fresh[i] = std::move(items[i]);
     delete[] items;
     items = fresh;
     capacity = static_cast<int32_t>(grown);
@@ -47,6 +49,11 @@ struct GrowArray {
   bool Push(const T& value) {
     if (!Ensure(count + 1)) return false;
     items[count++] = value;
+    return true;
+  }
+  bool Push(T&& value) {
+    if (!Ensure(count + 1)) return false;
+    items[count++] = std::move(value);
     return true;
   }
 

@@ -1,9 +1,10 @@
 #include "core/ini_document.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
-#include "core/ascii_case.h"
 #include "core/engine_settings.h"
 #include "core/pakette_archive.h"
 #include "core/replacing_file.h"
@@ -34,19 +35,47 @@ BasicString Slice(const char* begin, const char* end) {
   return text;
 }
 
-IniPair* FindPair(IniSection& section, const char* key, int32_t* index) {
-  for (int32_t i = 0; i < section.pairs.count; ++i) {
-    if (EqualIgnoringAsciiCase(section.pairs[i].key.GetText(), key)) {
-      *index = i;
-      return &section.pairs[i];
-    }
+const char* KeyAt(const void* pairs, int32_t i) {
+  return (*static_cast<const GrowArray<IniPair>*>(pairs))[i].key.GetText();
+}
+
+const char* SectionNameAt(const void* sections, int32_t i) {
+  return (*static_cast<const GrowArray<IniSection*>*>(sections))[i]->name.GetText();
+}
+
+IniNames KeysOf(const IniSection& section) { return {&section.pairs, KeyAt}; }
+
+IniNames NamesOf(const GrowArray<IniSection*>& sections) { return {&sections, SectionNameAt}; }
+
+IniPair* FindPair(IniSection& section, const char* key, int32_t* index, int64_t& visited) {
+  *index = section.keys.Find(key, KeysOf(section), visited);
+  return *index >= 0 ? &section.pairs[*index] : nullptr;
+}
+
+// Room for one more element; a full table doubles its room, so a table of
+// many sections or entries is copied a few times as it grows, not once
+// every step.
+template <typename T>
+bool RoomForOneMore(GrowArray<T>& array) {
+  if (array.count + 1 < array.capacity) return true;
+  const int64_t doubled = std::clamp<int64_t>(2 * int64_t{array.capacity}, array.count + 1, INT32_MAX);
+  return array.Ensure(static_cast<int32_t>(doubled));
+}
+
+// Appends a pair and indexes its key; false, with nothing appended, when
+// memory cannot be had.
+bool AddPair(IniSection& section, IniPair&& pair) {
+  if (!section.keys.Reserve(section.pairs.count + 1) || !RoomForOneMore(section.pairs) ||
+      !section.pairs.Push(std::move(pair))) {
+    return false;
   }
-  return nullptr;
+  section.keys.Added(KeysOf(section), section.pairs.count - 1);
+  return true;
 }
 
 template <typename T>
 void RemoveByMovingLast(GrowArray<T>& array, int32_t i) {
-  array[i] = array[array.count - 1];
+  array[i] = std::move(array[array.count - 1]);
   array[array.count - 1] = T();
   --array.count;
 }
@@ -60,24 +89,35 @@ void WriteText(ReplacingFile& file, const char* text) {
 void IniDocument::Clear() {
   for (IniSection* section : sections) delete section;
   sections.Release();
+  sectionNames.Clear();
 }
 
 IniSection* IniDocument::FindSection(const char* sectionName, int32_t* index) const {
-  for (int32_t i = 0; i < sections.count; ++i) {
-    if (EqualIgnoringAsciiCase(sections[i]->name.GetText(), sectionName)) {
-      *index = i;
-      return sections[i];
-    }
+  *index = sectionNames.Find(sectionName, NamesOf(sections), namesVisited);
+  return *index >= 0 ? sections[*index] : nullptr;
+}
+
+const IniSection* IniDocument::Section(const char* sectionName) const {
+  int32_t index = 0;
+  return FindSection(sectionName, &index);
+}
+
+bool IniDocument::AddSection(IniSection* section) {
+  if (!section || !sectionNames.Reserve(sections.count + 1) || !RoomForOneMore(sections) ||
+      !sections.Push(section)) {
+    return false;
   }
-  return nullptr;
+  sectionNames.Added(NamesOf(sections), sections.count - 1);
+  return true;
 }
 
 void IniDocument::CommitSection(const BasicString& sectionName, GrowArray<IniPair>& pending) {
   if (pending.count == 0) return;
   IniSection* section = new (std::nothrow) IniSection;
-  if (section && section->pairs.Ensure(pending.count) && sections.Push(section)) {
-    section->name = sectionName;
-    for (const IniPair& pair : pending) section->pairs.Push(pair);
+  if (section) section->name = sectionName;
+  if (section && section->pairs.Ensure(pending.count) && section->keys.Reserve(pending.count) &&
+      AddSection(section)) {
+    for (IniPair& pair : pending) AddPair(*section, std::move(pair));
   } else {
     delete section;
   }
@@ -107,7 +147,7 @@ void IniDocument::ParseLine(const char* line, BasicString& pendingName,
   // Control characters end a value; bytes from 0x80 up are text and stay.
   while (valueEnd > value && static_cast<uint8_t>(valueEnd[-1]) < 0x20) --valueEnd;
   if (valueEnd == value) return;
-  pending.Push(IniPair{Slice(p, keyEnd), Slice(value, valueEnd)});
+  if (RoomForOneMore(pending)) pending.Push(IniPair{Slice(p, keyEnd), Slice(value, valueEnd)});
 }
 
 void IniDocument::Load(const char* fileName) {
@@ -122,16 +162,22 @@ void IniDocument::Load(const char* fileName) {
 void IniDocument::LoadFromPath(const char* path) {
   dirty = 0;
   name = path;  // first: path may be the name's own text
-  folder = ReplacingFile::CurrentFolder();
+  origin.Start();
   Clear();
   sections.step = 16;
   sections.initial = 8;
 
   // A name whose whole path the system cannot take could not be put back;
   // it reads as a file that cannot be opened.
-  if (!ReplacingFile::FitsWhole(name.GetText())) return;
-  SystemFile* file = OpenFileForReading(name.GetText());
-  if (!file) return;
+  const bool read = ReplacingFile::FitsWhole(name.GetText()) && Read(name.GetText());
+  origin.Settle(name.GetText(), read);
+  // Nothing of a file not read whole is served.
+  if (!read) Clear();
+}
+
+bool IniDocument::Read(const char* path) {
+  SystemFile* file = origin.Open(path);
+  if (!file) return false;
   BasicString pendingName;
   GrowArray<IniPair> pending(32, 32);
   char line[kIniLineLength + 1];
@@ -141,14 +187,14 @@ void IniDocument::LoadFromPath(const char* path) {
     ParseLine(line, pendingName, pending);
   }
   CommitSection(pendingName, pending);
-  CloseFile(file);
+  return origin.Close(file);
 }
 
 void IniDocument::Save() {
   if (!dirty || name.Length() == 0) return;
   // The old file stays unless the new one is written completely.
   ReplacingFile file;
-  if (!file.BeginFrom(folder, name.GetText())) return;
+  if (!origin.BeginWriteBack(file, name.GetText())) return;
   for (const IniSection* section : sections) {
     WriteText(file, "[");
     WriteText(file, section->name.GetText());
@@ -166,7 +212,7 @@ void IniDocument::Save() {
 BasicString IniDocument::GetValue(const char* section, const char* key) const {
   int32_t index = 0;
   IniSection* found = FindSection(section, &index);
-  IniPair* pair = found ? FindPair(*found, key, &index) : nullptr;
+  IniPair* pair = found ? FindPair(*found, key, &index, namesVisited) : nullptr;
   return pair ? pair->value : BasicString("NO_DATA");
 }
 
@@ -175,6 +221,7 @@ void IniDocument::Write(const char* section, const char* key, const char* value)
   IniSection* found = FindSection(section, &index);
   if (*key == '\0') {
     if (!found) return;
+    sectionNames.Removing(NamesOf(sections), index, sections.count - 1);
     delete found;
     RemoveByMovingLast(sections, index);
     dirty = 1;
@@ -182,19 +229,20 @@ void IniDocument::Write(const char* section, const char* key, const char* value)
   }
   if (!found) {
     found = new (std::nothrow) IniSection;
-    if (!found || !sections.Push(found)) {
+    if (found) found->name = section;
+    if (!AddSection(found)) {
       delete found;
       return;
     }
-    found->name = section;
   }
   dirty = 1;
-  IniPair* pair = FindPair(*found, key, &index);
+  IniPair* pair = FindPair(*found, key, &index, namesVisited);
   if (!pair) {
-    found->pairs.Push(IniPair{BasicString(key), BasicString(value)});
+    AddPair(*found, IniPair{BasicString(key), BasicString(value)});
   } else if (*value != '\0') {
     pair->value = value;
   } else {
+    found->keys.Removing(KeysOf(*found), index, found->pairs.count - 1);
     RemoveByMovingLast(found->pairs, index);
   }
 }

@@ -12,13 +12,9 @@
 
 namespace {
 
-// Room for a resolved path: the temporary folder plus a member name. The
-// handheld takes it into 260 bytes; a longer path names no file here.
-#ifdef QUORRAL_HANDHELD
-constexpr size_t kPathSize = 260;
-#else
+// Room for a resolved path: every whole name the systems open, and the
+// temporary folder plus a member name.
 constexpr size_t kPathSize = 4096;
-#endif
 
 bool LineNumberInRange(int32_t n) { return n >= 0 && n < kLineFileLines; }
 
@@ -28,7 +24,7 @@ void LineFileCache::WriteBack() {
   if (name[0] == '\0' || !dirty) return;
   // A file that cannot be written leaves the old one as it was.
   ReplacingFile file;
-  if (!file.BeginFrom(folder, name)) return;
+  if (!origin.BeginWriteBack(file, name)) return;
   for (int32_t i = 0; i <= last; ++i) {
     file.Write(lines[i], static_cast<uint32_t>(std::strlen(lines[i])));
     file.Write("\r\n", 2);
@@ -37,9 +33,13 @@ void LineFileCache::WriteBack() {
 }
 
 void LineFileCache::Empty() {
-  std::memset(lines, 0, sizeof lines);
+  ClearLines();
   dirty = 0;
   name[0] = '\0';
+}
+
+void LineFileCache::ClearLines() {
+  std::memset(lines, 0, sizeof lines);
   last = 0;
 }
 
@@ -63,7 +63,9 @@ void TakeLineEndOfFullLine(SystemFile* file, char* line) {
 
 }  // namespace
 
-void LineFileCache::Load(SystemFile* file) {
+bool LineFileCache::Load(const char* path) {
+  SystemFile* file = origin.Open(path);
+  if (!file) return false;
   for (int32_t i = 0; i < kLineFileLines; ++i) {
     uint32_t consumed = 0;
     // Lines longer than a slot are cut; their rest fills the next slot.
@@ -71,13 +73,13 @@ void LineFileCache::Load(SystemFile* file) {
     if (std::strlen(lines[i]) == kLineSlotSize - 1) TakeLineEndOfFullLine(file, lines[i]);
     last = i;
   }
-  CloseFile(file);
+  return origin.Close(file);
 }
 
 bool LineFileCache::Holds(const char* fileName) const {
   if (name[0] == '\0') return fileName[0] == '\0';
   // The cached name as meant from its folder, from the folder current now.
-  const std::string meant = ReplacingFile::NameFrom(folder, name);
+  const std::string meant = ReplacingFile::NameFrom(origin.folder, name);
   return !meant.empty() && meant == fileName;
 }
 
@@ -95,20 +97,18 @@ int32_t LineFileCache::Select(const char* fileName) {
     return 3;
   }
   std::memcpy(name, fileName, n + 1);
-  folder = ReplacingFile::CurrentFolder();
+  origin.Start();
   // A name whose whole path the system cannot take could not be put back.
-  if (!ReplacingFile::FitsWhole(name) ||
-      !ResolvePaketteFile(engineSettings.mediaArchive, name, path, sizeof path)) {
-    SetRuntimeError(kErrorFile);
-    return 3;
-  }
-  SystemFile* file = OpenFileForReading(path);
-  if (!file) {
-    SetRuntimeError(kErrorFile);
-    return 3;
-  }
-  Load(file);
-  return 0;
+  const bool read = ReplacingFile::FitsWhole(name) &&
+                    ResolvePaketteFile(engineSettings.mediaArchive, name, path, sizeof path) &&
+                    Load(path);
+  // An archive member read in place of the name's file replaces only none.
+  origin.Settle(name, read && std::strcmp(path, name) == 0);
+  if (read) return 0;
+  // Not read whole: nothing of it is served.
+  ClearLines();
+  SetRuntimeError(kErrorFile);
+  return 3;
 }
 
 void LineFileCache::SetLine(int32_t n, const char* text) {

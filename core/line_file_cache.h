@@ -4,9 +4,9 @@
 // another file is named and at program exit.
 
 #include <cstdint>
-#include <string>
 
 #include "core/basic_string.h"
+#include "core/text_file_origin.h"
 
 struct SystemFile;
 
@@ -19,15 +19,15 @@ class LineFileCache {
   char lines[kLineFileLines][kLineSlotSize] = {};
   int32_t last = 0;
   uint8_t dirty = 0;
-  // The folder current when the name was taken, which the name is meant
-  // from: the write-back goes there, whatever folder is current then, and
-  // the same name from another folder names another file. Empty when it
-  // could not be told: such a file is never put back.
-  std::string folder;
+  // How the file was read: the write-back goes to the folder current when
+  // the name was taken, whatever folder is current then (the same name
+  // from another folder names another file), and only in place of a file
+  // read whole or of none.
+  TextFileOrigin origin;
 
   // Makes the named file the cached one (0), or records error 3 and
-  // answers 3 when it cannot be resolved or opened, or its whole path is
-  // longer than the system takes. Null writes the cache back and empties it.
+  // answers 3 when it cannot be resolved, opened or read, or its whole path
+  // is longer than the system takes. Null writes the cache back and empties it.
   int32_t Select(const char* fileName);
   // Line n := text, cut to what a slot holds.
   void SetLine(int32_t n, const char* text);
@@ -37,7 +37,10 @@ class LineFileCache {
   bool Holds(const char* fileName) const;
   void WriteBack();
   void Empty();
-  void Load(SystemFile* file);  // reads the lines and closes the file
+  void ClearLines();
+  // Reads the lines of the file at path; false when it cannot be opened or
+  // a read failed.
+  bool Load(const char* path);
 };
 
 // The module's cache (owned by the command module, engine_unit).

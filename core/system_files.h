@@ -46,6 +46,12 @@ bool CloseFile(SystemFile* file);
 // Whether two open files are one file on disk; false when either cannot
 // be told.
 bool SameFile(SystemFile* a, SystemFile* b);
+// Whether a read of the file failed, rather than met the file's end.
+bool ReadHasFailed(SystemFile* file);
+// Whether nothing has that name, as the opens find names (a case twin
+// counts, a link counts itself): a file made under it replaces nothing.
+// False when something is there or that cannot be told.
+bool NothingNamed(const char* name);
 
 // The longest whole name, in bytes, the system opens: its path limit less
 // the end, and on the handheld's model less its root folder, which comes

@@ -39,6 +39,18 @@ double MusicEndTime(int32_t length) {
   return musicClock() + run;
 }
 
+// Starts the piece from where it stands. A player that repeats it itself
+// goes from its end to its start with no gap and needs no length to find
+// the end, which the mixer cannot always tell (MIDI) or tells only roughly
+// (MOD): then no restart is ever due.
+void StartMusic(MediaWindow& window) {
+  if (window.PlayRepeating() == 0) {
+    engineSettings.musicEndTime = 0.0;
+  } else {
+    window.Play();
+  }
+}
+
 void SendVolume(double level) {
   if (engineSettings.musicWindow) engineSettings.musicWindow->SetVolume(ToInt32(level * 1000.0));
 }
@@ -98,7 +110,7 @@ void PLAYMUSIC(const BasicString& fileName) {
   engineSettings.musicEndTime = MusicEndTime(MusicLength(window));
   if (window) {
     window->SeekToStart();
-    window->Play();
+    StartMusic(*window);
   }
   // The player takes no focus from the main window, so none is given back.
   RestorePointerAfterMusic(pointerShown);

@@ -1,7 +1,8 @@
 #pragma once
 // Music: one piece in the hidden media window, repeating without end. The
-// player plays it once; RestartEndedMusic, run by the frame command and the
-// waiting loops, starts it again once its end time has passed.
+// player repeats it itself where it can; one that plays it once is started
+// again by RestartEndedMusic, run by the frame command and the waiting
+// loops, once its end time has passed.
 
 #include "core/basic_string.h"
 

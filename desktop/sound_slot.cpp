@@ -6,7 +6,7 @@
 #include "desktop/audio/audio_buffer.h"
 #include "desktop/audio/audio_device.h"
 #include "desktop/sound_device.h"
-#include "desktop/wave_file.h"
+#include "desktop/sound_files/wave_file.h"
 
 namespace {
 

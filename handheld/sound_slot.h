@@ -4,10 +4,18 @@
 // sound is named by slot x 256 + its channel. One copy is not started again
 // while it plays (so a sound started every frame keeps one channel); with
 // more copies the next in turn is used, a playing one started over.
+//
+// A PCM WAV file of a layout the desktop plays is converted here to the
+// mixer's rate as the desktop's mixer hears it (SDL 1.2's own conversion
+// changes the length of most rates); other files are checked and left to
+// the mixer's loader (mixer_file_check.h).
 
 #include <cstdint>
+#include <memory>
 
 struct Mix_Chunk;
+struct SystemFile;
+struct WaveChunks;
 class SoundDevice;
 
 inline constexpr int32_t kSoundSlotCount = 256;
@@ -24,7 +32,8 @@ class SoundSlot {
   // Releases the chunk (the mixer stops it first).
   void FreeSoundSlot();
   // Replaces the sound by the file, opened by its name as given (no
-  // look-up); 1 whether or not it could be loaded (the slot is then empty).
+  // look-up); 1 whether or not it could be loaded (the slot is then empty,
+  // as for a file the mixer may not be handed).
   int32_t LoadSoundSlot(SoundDevice* device, const char* fileName, int32_t copies);
   // Plays the next copy at volume 0..100 (the pan is not used): its
   // channel, or -1 for an empty slot, a single copy still playing, or no
@@ -36,10 +45,17 @@ class SoundSlot {
   int32_t StopSoundSlot();
 
   Mix_Chunk* chunk = nullptr;
+  // The samples of a chunk the engine converted; the chunk only points at them.
+  std::unique_ptr<int16_t[]> samples;
   int32_t copies = 0;
   // The channel each copy was last started on, -1 when none.
   int32_t channels[kMaxSoundCopies] = {-1, -1, -1, -1};
   int32_t nextCopy = 0;
+
+ private:
+  Mix_Chunk* LoadChunk(const char* fileName);
+  // The file's sound converted to the mixer's rate rate; null on failure.
+  Mix_Chunk* ConvertWave(SystemFile* file, const WaveChunks& wave, int rate);
 };
 
 using SoundSlotTable = SoundSlot[kSoundSlotCount];

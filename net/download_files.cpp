@@ -46,6 +46,11 @@ class CoreDownloadFiles : public DownloadFiles {
     delete download;
     return kept;
   }
+  void Drop(DownloadFile* file) override {
+    CoreDownloadFile* download = Core(file);
+    download->file.Abandon();
+    delete download;
+  }
 };
 
 std::atomic<DownloadFiles*> installed{nullptr};

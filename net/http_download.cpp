@@ -28,11 +28,14 @@ class HttpTransfer {
   bool ReceiveBody();
   // Closes the file, keeping what came; false when it could not all be kept.
   bool KeepFile();
+  // Closes the file, leaving the old one as it was.
+  void DropFile();
 
   DownloadFiles& files_;
   NlSocket socket_ = kNlInvalid;
   DownloadFile* file_ = nullptr;
   bool written_ = true;  // every write of the body taken
+  bool bodyCame_ = false;  // some of the body reached the file
 };
 
 HttpTransfer::~HttpTransfer() {
@@ -47,6 +50,11 @@ bool HttpTransfer::KeepFile() {
   return !file || files_.Close(file, written_);
 }
 
+void HttpTransfer::DropFile() {
+  if (file_) files_.Drop(file_);
+  file_ = nullptr;
+}
+
 bool HttpTransfer::Run(const char* serverName, uint16_t port, const char* fileName,
                        const char* request) {
   if (!nlInit()) return false;
@@ -58,6 +66,8 @@ bool HttpTransfer::Run(const char* serverName, uint16_t port, const char* fileNa
   file_ = files_.Create(fileName);
   const int32_t length = static_cast<int32_t>(std::strlen(request));
   const bool received = nlWrite(socket_, request, length) == length && ReceiveBody();
+  // A transfer that ended before any of the body came leaves the old file.
+  if (!received && !bodyCame_) DropFile();
   // A body that cannot be kept whole is no download.
   const bool kept = KeepFile();
   return received && kept;
@@ -79,7 +89,9 @@ bool HttpTransfer::ReceiveBody() {
     if (got < 0) return nlGetError() == kNlConnectionClosed;
     const uint32_t count = static_cast<uint32_t>(got);
     const uint32_t skipped = header.Scan(buffer, count);
-    if (file_ && skipped < count && !files_.Write(file_, buffer + skipped, count - skipped)) {
+    if (skipped == count) continue;
+    bodyCame_ = true;
+    if (file_ && !files_.Write(file_, buffer + skipped, count - skipped)) {
       written_ = false;
       return false;
     }

@@ -15,7 +15,8 @@ inline constexpr int32_t kHttpNamesLimit = 4032;
 // 1 when the server sent its response and closed the connection and the
 // body was kept whole; 0 when the names are too long or hold a line break,
 // the server cannot be reached, the transfer broke or went silent (the file
-// keeps what came), or the body could not all be stored (the old file then
+// keeps what came of the body; when none came, the old file stays as it
+// was), or the body could not all be stored (the old file then
 // stays as it was, and the program says so as for a write that cannot
 // open). The file is written anew only once the connection is made,
 // replacing the old one at the end; one that cannot be had leaves the

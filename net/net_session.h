@@ -10,6 +10,7 @@
 #include "net/nl/nl.h"
 #include "net/pending_queries.h"
 #include "net/remote_players.h"
+#include "net/send_clock.h"
 #include "net/session_records.h"
 
 // The waits of the session; tests shorten them.
@@ -41,6 +42,8 @@ struct NetSession {
   // every write, sends and the worker's alike; kOwnConnectionTaking while
   // its last write was taken.
   std::atomic<int64_t> ownRefusingSince{kOwnConnectionTaking};
+  // The clock of that mark and of the sends' waits; null: the steady clock.
+  SendClock* sendClock = nullptr;
   PlayerList localPlayers;
   RemotePlayers remotePlayers;  // the worker's while it runs
   int32_t networkType = 0;

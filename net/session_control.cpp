@@ -11,14 +11,21 @@ namespace {
 
 constexpr size_t kAddressTextLimit = 4096;
 constexpr size_t kAddressTextMargin = 32;
-// A send that found the own connection busy tries again after this long.
-constexpr int32_t kBusyRetryMs = 1;
 constexpr int64_t kNanosecondsPerMs = 1000000;
 
-int64_t SteadyNanoseconds() {
+int64_t SendClockNow(NetSession& session) {
+  if (session.sendClock) return session.sendClock->NowNanoseconds();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+void SleepBeforeRetry(NetSession& session) {
+  if (session.sendClock) {
+    session.sendClock->Sleep(kBusyRetryMs);
+  } else {
+    SleepMilliseconds(kBusyRetryMs);
+  }
 }
 
 void CloseAndForget(std::atomic<NlSocket>& socket) {
@@ -148,7 +155,7 @@ PacketWrite WriteOwnConnection(NetSession& session, const NetPacket& packet) {
     session.ownRefusingSince = kOwnConnectionTaking;
   } else if (written == PacketWrite::kBusy) {
     int64_t taking = kOwnConnectionTaking;
-    session.ownRefusingSince.compare_exchange_strong(taking, SteadyNanoseconds());
+    session.ownRefusingSince.compare_exchange_strong(taking, SendClockNow(session));
   }
   return written;
 }
@@ -167,8 +174,8 @@ bool WriteWhileTaken(NetSession& session, const NetPacket& packet) {
     // about its size, so a connection refusing writes this long has a host
     // that took nothing: no send waits again until it takes something.
     const int64_t since = session.ownRefusingSince;
-    if (since != kOwnConnectionTaking && SteadyNanoseconds() - since >= limit) return false;
-    SleepMilliseconds(kBusyRetryMs);
+    if (since != kOwnConnectionTaking && SendClockNow(session) - since >= limit) return false;
+    SleepBeforeRetry(session);
   }
 }
 

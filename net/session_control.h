@@ -10,6 +10,8 @@
 #include "net/net_session.h"
 
 inline constexpr uint16_t kDefaultPort = 26000;
+// A send that found the own connection busy tries again after this long.
+inline constexpr int32_t kBusyRetryMs = 1;
 
 // StopSession, ResetSession, and the socket layer shut down and started
 // again for sessions.
@@ -41,8 +43,8 @@ PacketWrite WriteOwnConnection(NetSession& session, const NetPacket& packet);
 // Writes a packet on the own connection, waiting while the connection is
 // busy as long as the host takes data: false when the connection is gone
 // or broken, or has refused every write for the stall limit, counted
-// across calls and the worker's writes (nothing is sent; no wait then
-// until a write is taken again).
+// across calls and the worker's writes on the session's send clock
+// (nothing is sent; no wait then until a write is taken again).
 bool WriteWhileTaken(NetSession& session, const NetPacket& packet);
 // A MsgData; recipient 0 means every player. False when the text is over
 // kNetMaxText characters, or WriteWhileTaken did not send it.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/ascii_case.h"
 #include "core/basic_number.h"
 #include "core/engine_settings.h"
 #include "core/ini_document.h"
@@ -27,13 +26,10 @@ int32_t NumberOf(const IniDocument& document, const char* section, const char* k
 // A count, cut to the lines its section has: no count can ask for more
 // entries than the file names.
 int32_t CountOf(const IniDocument& document, const char* section) {
-  int32_t count = NumberOf(document, section, "count");
-  if (count <= 0) return 0;
-  for (const IniSection* s : document.sections) {
-    if (!EqualIgnoringAsciiCase(s->name.GetText(), section)) continue;
-    return count < s->pairs.count ? count : s->pairs.count;
-  }
-  return 0;
+  const int32_t count = NumberOf(document, section, "count");
+  const IniSection* found = document.Section(section);
+  if (count <= 0 || !found) return 0;
+  return count < found->pairs.count ? count : found->pairs.count;
 }
 
 // The world's folder: its path up to and including the last '/' or '\'.

@@ -6,14 +6,6 @@
 #include "desktop/audio/audio_mixer.h"
 #include "desktop/audio/audio_output.h"
 
-bool IsPlayableFormat(const WaveFormat& format) {
-  if (format.formatTag != kWaveFormatPcm) return false;
-  if (format.channels != 1 && format.channels != 2) return false;
-  if (format.bitsPerSample != 8 && format.bitsPerSample != 16) return false;
-  if (format.blockAlign != format.channels * format.bitsPerSample / 8) return false;
-  return format.samplesPerSecond >= kRateMin && format.samplesPerSecond <= kRateMax;
-}
-
 int32_t CreateAudioDevice(AudioOutput* output, AudioDevice** device) {
   if (!device) return kAudioInvalidParam;
   *device = nullptr;

@@ -4,17 +4,7 @@
 
 #include <cstdint>
 
-// PCM sample layout of a buffer.
-struct WaveFormat {
-  uint16_t formatTag = 0;
-  uint16_t channels = 0;
-  uint32_t samplesPerSecond = 0;
-  uint32_t averageBytesPerSecond = 0;
-  uint16_t blockAlign = 0;
-  uint16_t bitsPerSample = 0;
-};
-
-inline constexpr uint16_t kWaveFormatPcm = 1;
+#include "desktop/sound_files/wave_format.h"
 
 // What CreateSoundBuffer is asked for.
 struct SoundBufferDescription {
@@ -74,9 +64,7 @@ inline constexpr int32_t kVolumeMax = 0;
 inline constexpr int32_t kPanLeft = -10000;
 inline constexpr int32_t kPanRight = 10000;
 
-// Limits of a secondary buffer.
-inline constexpr uint32_t kRateMin = 100;
-inline constexpr uint32_t kRateMax = 200000;
+// Limits of a secondary buffer (its rates: wave_format.h).
 inline constexpr uint32_t kBufferBytesMin = 4;
 inline constexpr uint32_t kBufferBytesMax = 0x0FFFFFFF;
 
@@ -89,7 +77,3 @@ inline constexpr int32_t kAudioPriorityNeeded = -5;
 inline constexpr int32_t kAudioNoDriver = -6;
 inline constexpr int32_t kAudioInvalidCall = -7;
 inline constexpr int32_t kAudioBadFormat = -8;
-
-// True for the PCM layouts buffers accept: 1 or 2 channels of 8-bit
-// unsigned or 16-bit signed samples, block alignment matching, rate in range.
-bool IsPlayableFormat(const WaveFormat& format);

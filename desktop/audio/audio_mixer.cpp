@@ -18,30 +18,18 @@ void VolumePanGains(int32_t volume, int32_t pan, float* left, float* right) {
 }
 
 void MixVoice(MixerVoice& voice, uint32_t outputRate, float* accum, uint32_t frames) {
-  const SampleBlock& block = *voice.block;
-  const uint32_t count = block.FrameCount();
-  if (count == 0 || outputRate == 0) {
+  const PcmFrames block = voice.block->Frames();
+  if (block.count == 0 || outputRate == 0) {
     voice.playing = false;
     voice.position = 0;
     return;
   }
-  const uint64_t step = (uint64_t{block.Format().samplesPerSecond} << 32) / outputRate;
-  const uint64_t end = uint64_t{count} << 32;
+  const uint64_t step = ResampleStep(block.format.samplesPerSecond, outputRate);
+  const uint64_t end = uint64_t{block.count} << 32;
   for (uint32_t j = 0; j < frames; ++j) {
-    const auto i = static_cast<uint32_t>(voice.position >> 32);
-    const float t = static_cast<float>(voice.position & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-    float l0, r0, l1, r1;
-    block.ReadFrame(i, &l0, &r0);
-    if (i + 1 < count) {
-      block.ReadFrame(i + 1, &l1, &r1);
-    } else if (voice.looping) {
-      block.ReadFrame(0, &l1, &r1);
-    } else {
-      l1 = l0;
-      r1 = r0;
-    }
-    accum[2 * j] += (l0 + (l1 - l0) * t) * voice.gainLeft;
-    accum[2 * j + 1] += (r0 + (r1 - r0) * t) * voice.gainRight;
+    const StereoSample sample = InterpolatePcmFrame(block, voice.position, voice.looping);
+    accum[2 * j] += static_cast<float>(sample.left) * voice.gainLeft;
+    accum[2 * j + 1] += static_cast<float>(sample.right) * voice.gainRight;
     voice.position += step;
     if (voice.position < end) continue;
     if (voice.looping) {

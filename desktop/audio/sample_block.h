@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "desktop/audio/audio_format.h"
+#include "desktop/sound_files/pcm_frames.h"
 
 class SampleBlock {
  public:
@@ -17,13 +18,9 @@ class SampleBlock {
   uint32_t ByteCount() const { return byteCount_; }
   uint32_t FrameCount() const { return byteCount_ / format_.blockAlign; }
 
-  // Frame i as left and right samples on the 16-bit scale; mono gives the
-  // same sample twice.
-  void ReadFrame(uint32_t i, float* left, float* right) const;
+  PcmFrames Frames() const { return PcmFrames{bytes_.get(), format_, FrameCount()}; }
 
  private:
-  float Sample(const uint8_t* at) const;
-
   WaveFormat format_;
   std::unique_ptr<uint8_t[]> bytes_;
   uint32_t byteCount_ = 0;

@@ -26,8 +26,9 @@ extern "C" {
   X(avformat, av_find_best_stream) X(avformat, av_read_frame)                            \
   X(avformat, avformat_close_input) X(avformat, avformat_find_stream_info)               \
   X(avformat, avformat_open_input) X(swresample, swr_alloc_set_opts2)                    \
-  X(swresample, swr_convert) X(swresample, swr_free) X(swresample, swr_get_out_samples)  \
-  X(swresample, swr_init) X(swresample, swr_set_matrix) X(swscale, sws_freeContext)      \
+  X(swresample, swr_convert) X(swresample, swr_free) X(swresample, swr_get_delay)        \
+  X(swresample, swr_get_out_samples) X(swresample, swr_init) X(swresample, swr_set_matrix) \
+  X(swscale, sws_freeContext)                                                             \
   X(swscale, sws_getCachedContext) X(swscale, sws_scale)
 
 struct FfmpegCalls {

@@ -22,6 +22,10 @@ class MediaWindow {
 
   // Plays on from the current position; at the end it plays nothing.
   virtual int32_t Play() = 0;
+  // Plays on from the current position and from the start again at each
+  // end, with nothing between. A player that cannot fails and plays
+  // nothing; the engine then starts the piece again itself.
+  virtual int32_t PlayRepeating() { return 1; }
   // Stops and moves to the start.
   virtual int32_t SeekToStart() = 0;
   // Stops where it is.

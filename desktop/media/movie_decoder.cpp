@@ -1,7 +1,8 @@
 #include "desktop/media/movie_decoder.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "desktop/media/ffmpeg_calls.h"
@@ -20,6 +21,10 @@ constexpr double kWaitingPicturesMs = 2000;
 constexpr size_t kMostWaitingPictureBytes = size_t{128} << 20;
 // Sound decoded ahead while a picture is wanted.
 constexpr size_t kMostWaitingSoundSeconds = 2;
+// Sound whose stamp is further than this from where the sound before it
+// ends starts where its stamp says: a late start, a hole, an overlap. Closer
+// stamps are taken as rounding, and the sound follows on unbroken.
+constexpr int64_t kSoundSlackMs = 15;
 
 AVCodecContext* OpenCodec(const AVStream* stream) {
   const AVCodec* codec = Ff().avcodec_find_decoder(stream->codecpar->codec_id);
@@ -33,6 +38,15 @@ AVCodecContext* OpenCodec(const AVStream* stream) {
   }
   context->pkt_timebase = stream->time_base;
   return context;
+}
+
+// A count of frames at rate for a time in seconds; any stamp of a broken
+// file gives a count a movie's arithmetic cannot overflow.
+int64_t FramesIn(double seconds, uint32_t rate) {
+  constexpr double kFar = 1e15;  // over 600 years at 48 kHz
+  const double frames = std::round(seconds * rate);
+  if (!(frames > -kFar)) return static_cast<int64_t>(-kFar);
+  return static_cast<int64_t>(std::min(frames, kFar));
 }
 
 // The memory a decoded picture holds.
@@ -70,9 +84,18 @@ bool MovieDecoder::OpenStreams() {
   received_ = Ff().av_frame_alloc();
   if (!packet_ || !received_) return false;
 
+  // Time counts from the first picture; a movie of sound alone from its sound.
+  originStream_ = video_ ? videoStream_ : audioStream_;
+  const int64_t start = format_->streams[originStream_]->start_time;
+  originStamp_ = start == AV_NOPTS_VALUE ? 0 : start;
   if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
-    const int64_t ms = Ff().av_rescale(format_->duration, 1000, AV_TIME_BASE);
-    lengthMs_ = static_cast<int32_t>(std::min<int64_t>(ms, INT32_MAX));
+    // The end of the last stream, which may lie before or after the first
+    // picture's stream starts.
+    double ms = static_cast<double>(Ff().av_rescale(format_->duration, 1000, AV_TIME_BASE));
+    if (format_->start_time != AV_NOPTS_VALUE) {
+      ms += std::round((format_->start_time / double{AV_TIME_BASE} - OriginSeconds()) * 1000);
+    }
+    lengthMs_ = static_cast<int32_t>(std::clamp(ms, 0.0, double{INT32_MAX}));
   }
   if (video_) {
     const AVRational rate = format_->streams[videoStream_]->avg_frame_rate;
@@ -121,15 +144,22 @@ bool MovieDecoder::EnableSound(uint32_t rate) {
   return true;
 }
 
+double MovieDecoder::OriginSeconds() const {
+  return static_cast<double>(originStamp_) * av_q2d(format_->streams[originStream_]->time_base);
+}
+
+// In floating point: a broken file's stamps may be anything.
+double MovieDecoder::SecondsOf(int64_t stamp, int stream) const {
+  return static_cast<double>(stamp) * av_q2d(format_->streams[stream]->time_base) - OriginSeconds();
+}
+
 double MovieDecoder::TimeOf(const AVFrame* frame) {
-  const AVStream* stream = format_->streams[videoStream_];
   const int64_t stamp = frame->best_effort_timestamp;
   if (stamp == AV_NOPTS_VALUE) {
     lastPictureMs_ += pictureStepMs_;
     return lastPictureMs_;
   }
-  const int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
-  lastPictureMs_ = static_cast<double>(stamp - start) * av_q2d(stream->time_base) * 1000.0;
+  lastPictureMs_ = SecondsOf(stamp, videoStream_) * 1000.0;
   return lastPictureMs_;
 }
 
@@ -149,13 +179,36 @@ void MovieDecoder::ReceivePictures() {
 void MovieDecoder::KeepSound(const AVFrame* frame) {
   const int room = Ff().swr_get_out_samples(resampler_, frame->nb_samples);
   if (room <= 0) return;
-  const size_t used = sound_.size();
-  sound_.resize(used + static_cast<size_t>(room) * 2);
-  uint8_t* out = reinterpret_cast<uint8_t*>(sound_.data() + used);
+  const int64_t at = WhereSoundGoes(frame);
+  std::vector<int16_t> stereo(static_cast<size_t>(room) * 2);
+  uint8_t* out = reinterpret_cast<uint8_t*>(stereo.data());
   const int made = Ff().swr_convert(resampler_, &out, room,
-                               const_cast<const uint8_t**>(frame->extended_data),
-                               frame->nb_samples);
-  sound_.resize(used + static_cast<size_t>(std::max(made, 0)) * 2);
+                                    const_cast<const uint8_t**>(frame->extended_data),
+                                    frame->nb_samples);
+  if (made <= 0) return;
+  stereo.resize(static_cast<size_t>(made) * 2);
+  soundFollowsAt_ = at + made;
+  PlaceSound(at, std::move(stereo));
+}
+
+int64_t MovieDecoder::WhereSoundGoes(const AVFrame* frame) const {
+  const int64_t stamp = frame->best_effort_timestamp;
+  if (stamp == AV_NOPTS_VALUE) return soundFollowsAt_;
+  // What the resampler still holds of the sound before comes out first.
+  const int64_t stamped = FramesIn(SecondsOf(stamp, audioStream_), soundRate_) -
+                          Ff().swr_get_delay(resampler_, soundRate_);
+  const int64_t slack = kSoundSlackMs * soundRate_ / 1000;
+  return std::llabs(stamped - soundFollowsAt_) > slack ? stamped : soundFollowsAt_;
+}
+
+void MovieDecoder::PlaceSound(int64_t at, std::vector<int16_t> stereo) {
+  const int64_t end = at + static_cast<int64_t>(stereo.size() / 2);
+  const int64_t from = std::max({at, soundKnownTo_, soundTakenTo_});
+  if (end <= from) return;
+  stereo.erase(stereo.begin(), stereo.begin() + (from - at) * 2);
+  soundKeptFrames_ += static_cast<size_t>(end - from);
+  soundKnownTo_ = end;
+  sound_.push_back({from, std::move(stereo)});
 }
 
 void MovieDecoder::ReceiveSound() {
@@ -188,9 +241,9 @@ bool MovieDecoder::DecodeMore() {
 }
 
 bool MovieDecoder::DecodeUntilPictureWaits() {
-  const size_t soundCap = size_t{soundRate_} * 2 * kMostWaitingSoundSeconds;
+  const size_t soundCap = size_t{soundRate_} * kMostWaitingSoundSeconds;
   while (waiting_.empty()) {
-    if (resampler_ && sound_.size() - soundTaken_ > soundCap) return false;
+    if (resampler_ && soundKeptFrames_ > soundCap) return false;
     if (!DecodeMore()) return false;
   }
   return true;
@@ -227,21 +280,25 @@ bool MovieDecoder::MorePicturesMayWait() const {
 }
 
 uint32_t MovieDecoder::TakeSound(int16_t* stereo, uint32_t frames) {
-  const size_t wanted = size_t{frames} * 2;
-  while (sound_.size() - soundTaken_ < wanted && MorePicturesMayWait()) {
+  const int64_t end = soundTakenTo_ + frames;
+  while (soundKnownTo_ < end && MorePicturesMayWait()) {
     if (!DecodeMore()) break;
   }
-  const size_t given = std::min(wanted, sound_.size() - soundTaken_);
-  std::memcpy(stereo, sound_.data() + soundTaken_, given * sizeof(int16_t));
-  soundTaken_ += given;
-  // Taken sound is dropped once it is most of the store.
-  if (soundTaken_ > 4096 && soundTaken_ * 2 > sound_.size()) {
-    sound_.erase(sound_.begin(), sound_.begin() + static_cast<std::ptrdiff_t>(soundTaken_));
-    soundTaken_ = 0;
+  std::fill(stereo, stereo + size_t{frames} * 2, int16_t{0});
+  while (!sound_.empty() && sound_.front().at < end) {
+    const KeptSound& kept = sound_.front();
+    const auto keptFrames = static_cast<int64_t>(kept.stereo.size() / 2);
+    const int64_t from = std::max(kept.at, soundTakenTo_);
+    const int64_t to = std::min(kept.at + keptFrames, end);
+    std::copy(kept.stereo.begin() + (from - kept.at) * 2, kept.stereo.begin() + (to - kept.at) * 2,
+              stereo + (from - soundTakenTo_) * 2);
+    if (to < kept.at + keptFrames) break;
+    soundKeptFrames_ -= static_cast<size_t>(keptFrames);
+    sound_.pop_front();
   }
-  return static_cast<uint32_t>(given / 2);
+  const int64_t known = std::clamp<int64_t>(soundKnownTo_ - soundTakenTo_, 0, frames);
+  soundTakenTo_ = end;
+  return static_cast<uint32_t>(known);
 }
 
-bool MovieDecoder::Finished() const {
-  return drained_ && waiting_.empty() && soundTaken_ == sound_.size();
-}
+bool MovieDecoder::Finished() const { return drained_ && waiting_.empty() && sound_.empty(); }

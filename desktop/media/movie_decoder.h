@@ -1,8 +1,9 @@
 #pragma once
 // MovieDecoder: a movie file read through FFmpeg's libraries: its pictures
 // in order of time, each scaled to the size asked for as RGBA, and its sound
-// track as 16-bit stereo at the rate asked for. Everything is decoded on
-// demand on the caller's thread; only a little is held ahead.
+// track as 16-bit stereo at the rate asked for. Both keep the time their
+// stamps give them, counted from the first picture. Everything is decoded
+// on demand on the caller's thread; only a little is held ahead.
 
 #include <cstdint>
 #include <deque>
@@ -40,9 +41,12 @@ class MovieDecoder {
   // The current picture scaled to width x height as RGBA rows from the top;
   // false when there is none yet.
   bool ConvertPicture(int32_t width, int32_t height, uint8_t* rgba);
-  // Up to frames of sound, interleaved left and right; the number of frames
-  // given, fewer only at the end of the sound or when too much picture is
-  // already waiting.
+  // The next frames of sound, interleaved left and right, each where the
+  // movie's time stamps put it: silence before the sound starts, in its
+  // holes and where it is not yet decoded when too much picture is already
+  // waiting; sound stamped before the first picture or at a moment already
+  // taken is never given. The number of frames up to the last sound known,
+  // fewer than asked only at its end or when it is not yet decoded.
   uint32_t TakeSound(int16_t* stereo, uint32_t frames);
   // Everything of the file has been decoded and taken.
   bool Finished() const;
@@ -62,7 +66,16 @@ class MovieDecoder {
   void ReceivePictures();
   void ReceiveSound();
   void KeepSound(const AVFrame* frame);
+  // The frame where a decoded frame's sound starts: right after the sound
+  // before it, or at its stamp when that lies further off.
+  int64_t WhereSoundGoes(const AVFrame* frame) const;
+  // Keeps converted sound that plays from frame at, less what is already
+  // kept or taken there.
+  void PlaceSound(int64_t at, std::vector<int16_t> stereo);
   double TimeOf(const AVFrame* frame);
+  // Seconds from the first picture to a stamp of a stream.
+  double SecondsOf(int64_t stamp, int stream) const;
+  double OriginSeconds() const;
 
   AVFormatContext* format_ = nullptr;
   AVCodecContext* video_ = nullptr;
@@ -81,8 +94,18 @@ class MovieDecoder {
   SwsContext* scaler_ = nullptr;
   SwrContext* resampler_ = nullptr;
   uint32_t soundRate_ = 0;
-  std::vector<int16_t> sound_;  // decoded sound not yet taken
-  size_t soundTaken_ = 0;       // samples of sound_ already taken
+  // Sound is counted in frames at soundRate_ from the first picture.
+  struct KeptSound {
+    int64_t at;                   // where stereo starts playing
+    std::vector<int16_t> stereo;  // converted, not yet taken whole
+  };
+  std::deque<KeptSound> sound_;  // in order of time, none overlapping
+  size_t soundKeptFrames_ = 0;   // the frames sound_ holds
+  int64_t soundTakenTo_ = 0;     // where the next TakeSound starts
+  int64_t soundKnownTo_ = 0;     // the end of the last sound kept
+  int64_t soundFollowsAt_ = 0;   // where sound that follows on unstamped goes
+  int64_t originStamp_ = 0;      // the first picture's stamp, in its stream's time base
+  int originStream_ = -1;        // the stream of that stamp
   double lastPictureMs_ = 0;
   double pictureStepMs_ = 40;
   int32_t lengthMs_ = 0;

@@ -121,7 +121,7 @@ void MovieSoundTrack::Feed(MovieDecoder& decoder) {
   const uint64_t target = played_ + rate_ / kLeadDivisor;
   if (written_ >= target) return;
   const auto frames = static_cast<uint32_t>(target - written_);
-  scratch_.assign(size_t{frames} * 2, 0);
-  decoder.TakeSound(scratch_.data(), frames);
+  scratch_.resize(size_t{frames} * 2);
+  decoder.TakeSound(scratch_.data(), frames);  // silence where the movie has none
   Write(scratch_.data(), frames);
 }

@@ -8,15 +8,20 @@
 
 #include "core/basic_number.h"
 #include "desktop/audio/sdl_audio_session.h"
+#include "desktop/sound_files/sound_file_check.h"
 
 namespace {
 
 constexpr int32_t kFailed = 1;
+constexpr int32_t kPlayOnce = 1;
+constexpr int32_t kPlayWithoutEnd = -1;
 
 }  // namespace
 
 MusicPlayer* MusicPlayer::Open(const char* fileName) {
-  if (!fileName || !OpenAudioSession(nullptr)) return nullptr;
+  // The library trusts the headers it reads: they are checked first.
+  if (!fileName || SoundFileFaultOf(fileName, kDesktopMusicLimits)) return nullptr;
+  if (!OpenAudioSession(nullptr)) return nullptr;
   Mix_Music* music = Mix_LoadMUS(fileName);
   MusicPlayer* player = music ? new (std::nothrow) MusicPlayer(music) : nullptr;
   if (player) return player;
@@ -43,7 +48,11 @@ void MusicPlayer::CheckEnded() {
   }
 }
 
-int32_t MusicPlayer::Play() {
+int32_t MusicPlayer::Play() { return Start(kPlayOnce); }
+
+int32_t MusicPlayer::PlayRepeating() { return Start(kPlayWithoutEnd); }
+
+int32_t MusicPlayer::Start(int32_t plays) {
   CheckEnded();
   if (state_ == State::kPlaying) return 0;
   if (state_ == State::kPaused) {
@@ -52,10 +61,12 @@ int32_t MusicPlayer::Play() {
     state_ = State::kPlaying;
     return 0;
   }
-  // A stopped piece stands at its start or, having played out, at its end.
-  if (position_ > 0) return 0;
+  // A stopped piece stands at its start or, having played out, at its end,
+  // where only a repeating play goes on: from the start.
+  if (position_ > 0 && plays == kPlayOnce) return 0;
   Mix_VolumeMusic(MixerVolume(volume_));
-  if (Mix_PlayMusic(music_, 1) != 0) return kFailed;
+  if (Mix_PlayMusic(music_, plays) != 0) return kFailed;
+  position_ = 0;
   playStartTicks_ = SDL_GetTicks64();
   state_ = State::kPlaying;
   return 0;

@@ -1,6 +1,8 @@
 #pragma once
 // MusicPlayer: the hidden media window music plays in, on SDL_mixer's music
-// stream. It plays a piece once; the engine restarts it itself.
+// stream. It plays a piece once, or repeats it without end: then the mixer
+// starts it again at its end by itself, with no length needed to know
+// where that is.
 
 #include <cstdint>
 
@@ -15,6 +17,8 @@ class MusicPlayer : public MediaWindow {
   ~MusicPlayer() override;
 
   int32_t Play() override;
+  // A piece already under way goes on as it was started.
+  int32_t PlayRepeating() override;
   int32_t SeekToStart() override;
   int32_t Stop() override;
   int32_t GetLength() override;
@@ -30,6 +34,9 @@ class MusicPlayer : public MediaWindow {
   enum class State { kStopped, kPlaying, kPaused };
 
   explicit MusicPlayer(Mix_Music* music) : music_(music) {}
+  // Plays on, or starts the piece for SDL_mixer's count of plays (-1 for
+  // without end).
+  int32_t Start(int32_t plays);
   // Notices that the piece has played to its end.
   void CheckEnded();
 

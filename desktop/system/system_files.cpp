@@ -18,6 +18,7 @@
 
 struct SystemFile {
   int fd;
+  bool readFailed = false;
 };
 
 namespace {
@@ -30,7 +31,7 @@ SystemFile* TakeLocked(int fd, int lock) {
     close(fd);
     return nullptr;
   }
-  SystemFile* file = new (std::nothrow) SystemFile{fd};
+  SystemFile* file = new (std::nothrow) SystemFile{fd, false};
   if (!file) close(fd);
   return file;
 }
@@ -93,6 +94,7 @@ uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
   while (done < count) {
     const ssize_t n = read(file->fd, static_cast<char*>(bytes) + done, count - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) file->readFailed = true;
     if (n <= 0) break;
     done += static_cast<uint32_t>(n);
   }
@@ -136,6 +138,15 @@ bool SameFile(SystemFile* a, SystemFile* b) {
   struct stat other;
   return a && b && fstat(a->fd, &one) == 0 && fstat(b->fd, &other) == 0 &&
          one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+bool ReadHasFailed(SystemFile* file) { return file && file->readFailed; }
+
+bool NothingNamed(const char* name) {
+  if (!name || !*name) return false;
+  struct stat info;
+  if (lstat(FindExistingName(name).c_str(), &info) == 0) return false;
+  return errno == ENOENT || errno == ENOTDIR;
 }
 
 size_t LongestWholeName() { return PATH_MAX - 1; }

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -58,7 +59,7 @@ std::string Joined(const SplitName& split, const std::string& entry) {
 }
 
 bool OpensForReading(const char* name) {
-  FILE* stream = ActiveDevice().OpenStream(name, "rb");
+  FILE* stream = OpenFileStream(name, "rb");
   if (!stream) return false;
   std::fclose(stream);
   return true;
@@ -71,6 +72,17 @@ bool CopyInto(const std::string& path, char* out, size_t outSize) {
 }
 
 }  // namespace
+
+FILE* OpenFileStream(const char* path, const char* mode) {
+  HandheldDevice& device = ActiveDevice();
+  struct stat info;
+  if (path && device.StatPath(path, &info) == 0 && !S_ISREG(info.st_mode) &&
+      !S_ISDIR(info.st_mode)) {
+    errno = ENXIO;
+    return nullptr;
+  }
+  return device.OpenStream(path, mode);
+}
 
 int GetNoCaseName4Input(const char* name, char* result) {
   if (!name || std::strlen(name) >= kNoCaseResultSize) {
@@ -104,18 +116,17 @@ int GetNoCaseName4Input(const char* name, char* result) {
 FILE* OpenReadNoCase(const char* name) {
   char path[kNoCaseResultSize];
   if (!GetNoCaseName4Input(name, path)) return nullptr;
-  return ActiveDevice().OpenStream(path, "rb");
+  return OpenFileStream(path, "rb");
 }
 
 FILE* OpenWriteNoCase(const char* name) {
-  HandheldDevice& device = ActiveDevice();
   char path[kNoCaseResultSize];
   if (GetNoCaseName4Input(name, path)) {
-    if (FILE* stream = device.OpenStream(path, "wb")) return stream;
+    if (FILE* stream = OpenFileStream(path, "wb")) return stream;
   }
-  FILE* stream = name ? device.OpenStream(name, "wb") : nullptr;
+  FILE* stream = name ? OpenFileStream(name, "wb") : nullptr;
   std::printf("ok, write mode - simply fopen now (%d)\n", stream ? 1 : 0);
-  if (!stream && name) stream = device.OpenStream(name, "wb");
+  if (!stream && name) stream = OpenFileStream(name, "wb");
   if (!stream) std::printf("can't write to file: %s\n", name ? name : "");
   return stream;
 }

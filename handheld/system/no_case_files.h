@@ -16,6 +16,11 @@
 // put in place is never one the look-up cannot take.
 inline constexpr size_t kNoCaseResultSize = kDevicePathLimit + 1;
 
+// The device's open of path, but never of a name that is neither a
+// regular file nor a folder (a pipe, a device): an open of a pipe waits for
+// its other end, without end when nobody comes. Refused at once (ENXIO).
+FILE* OpenFileStream(const char* path, const char* mode);
+
 // 1 with an openable path in result (kNoCaseResultSize bytes) when the name
 // opens as it is or its folder holds a case twin; else 0, result untouched.
 // A name that does not fit the result is not found.

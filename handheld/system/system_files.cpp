@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <new>
@@ -34,14 +35,17 @@ bool IsRegular(FILE* stream) {
 }
 
 // A folder opens as a stream on this C library, but never as a file.
-SystemFile* OpenRegularForReading(const char* name) {
-  if (!name || !*name) return nullptr;
-  FILE* stream = OpenReadNoCase(name);
+SystemFile* WrapRegular(FILE* stream) {
   if (stream && !IsRegular(stream)) {
     std::fclose(stream);
     stream = nullptr;
   }
   return Wrap(stream);
+}
+
+SystemFile* OpenRegularForReading(const char* name) {
+  if (!name || !*name) return nullptr;
+  return WrapRegular(OpenReadNoCase(name));
 }
 
 // The handheld's write rule: the name removed, then opened anew.
@@ -62,6 +66,11 @@ SystemFile* OpenFileForReading(const char* name) { return OpenRegularForReading(
 
 SystemFile* OpenFileForSharedReading(const char* name) { return OpenRegularForReading(name); }
 
+SystemFile* OpenFileAsNamed(const char* name) {
+  if (!name || !*name) return nullptr;
+  return WrapRegular(ActiveDevice().OpenStream(name, "rb"));
+}
+
 SystemFile* CreateFileAnew(const char* name) { return CreateAnew(name); }
 
 SystemFile* CreatePrivateFile(const char* name) { return CreateAnew(name); }
@@ -69,20 +78,19 @@ SystemFile* CreatePrivateFile(const char* name) { return CreateAnew(name); }
 SystemFile* OpenOrCreateFile(const char* name) {
   if (!name || !*name) return nullptr;
   char path[kNoCaseResultSize];
-  HandheldDevice& device = ActiveDevice();
   // The file the look-up finds, else the name itself: what opens is the
   // user's file, never emptied.
   const char* existing = FindNoCaseNameQuietly(name, path, sizeof path) ? path : name;
-  if (FILE* stream = device.OpenStream(existing, "r+b")) return Wrap(stream);
+  if (FILE* stream = OpenFileStream(existing, "r+b")) return Wrap(stream);
   // Made without emptying anything: "a" creates only what is missing.
-  if (FILE* made = device.OpenStream(name, "ab")) std::fclose(made);
-  return Wrap(device.OpenStream(name, "r+b"));
+  if (FILE* made = OpenFileStream(name, "ab")) std::fclose(made);
+  return Wrap(OpenFileStream(name, "r+b"));
 }
 
 // Only when nothing of the name exists (a sibling of the engine's own).
 SystemFile* CreateNewFile(const char* name) {
   if (!name || !*name) return nullptr;
-  return Wrap(ActiveDevice().OpenStream(name, "w+bx"));
+  return Wrap(OpenFileStream(name, "w+bx"));
 }
 
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
@@ -129,6 +137,18 @@ bool SameFile(SystemFile* a, SystemFile* b) {
   struct stat other;
   return a && b && fstat(fileno(a->stream), &one) == 0 && fstat(fileno(b->stream), &other) == 0 &&
          one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+bool ReadHasFailed(SystemFile* file) { return file && std::ferror(file->stream) != 0; }
+
+bool NothingNamed(const char* name) {
+  if (!name || !*name) return false;
+  struct stat info;
+  if (ActiveDevice().LinkStatPath(name, &info) == 0) return false;
+  if (errno != ENOENT && errno != ENOTDIR) return false;
+  // Nor a case twin, which the look-up would open.
+  char twin[kNoCaseResultSize];
+  return !FindNoCaseNameQuietly(name, twin, sizeof twin);
 }
 
 size_t LongestWholeName() { return ActiveDevice().LongestPath(); }

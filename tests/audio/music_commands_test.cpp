@@ -16,13 +16,18 @@ std::vector<std::string> messages;
 double now = 0.0;
 int32_t nextLength = 2000;
 bool refuseWindows = false;
+// Whether the next players repeat a piece themselves.
+bool playersRepeat = false;
 
 class RecordingPlayer : public MediaWindow {
  public:
-  explicit RecordingPlayer(int32_t length) : length_(length) {}
+  RecordingPlayer(int32_t length, bool repeats) : length_(length), repeats_(repeats) {}
   ~RecordingPlayer() override { messages.push_back("close"); }
 
   int32_t Play() override { return Log("play"); }
+  int32_t PlayRepeating() override {
+    return repeats_ ? Log("play repeating") : MediaWindow::PlayRepeating();
+  }
   int32_t SeekToStart() override { return Log("seek"); }
   int32_t Stop() override { return Log("stop"); }
   int32_t SetTimeFormat(const char* format) override { return Log(std::string("format ") + format); }
@@ -42,6 +47,7 @@ class RecordingPlayer : public MediaWindow {
     return 0;
   }
   int32_t length_;
+  bool repeats_;
 };
 
 MediaWindow* OpenRecordingPlayer(PlatformWindow* parent, uint32_t style, const char* fileName) {
@@ -49,7 +55,7 @@ MediaWindow* OpenRecordingPlayer(PlatformWindow* parent, uint32_t style, const c
   std::snprintf(style_text, sizeof style_text, "%08X", style);
   messages.push_back(std::string("open ") + style_text + (parent ? " child " : " ") + fileName);
   if (refuseWindows) return nullptr;
-  return new RecordingPlayer(nextLength);
+  return new RecordingPlayer(nextLength, playersRepeat);
 }
 
 class MusicCommandsTest : public ::testing::Test {
@@ -59,6 +65,7 @@ class MusicCommandsTest : public ::testing::Test {
     now = 100.0;
     nextLength = 2000;
     refuseWindows = false;
+    playersRepeat = false;
     SetMusicClock([] { return now; });
     previous_ = SetMediaWindowFactory(OpenRecordingPlayer);
     music_.Write({1, 2, 3});
@@ -133,6 +140,29 @@ TEST_F(MusicCommandsTest, AShortOrUnknownLengthRestartsEvery500Ms) {
   now = 0.0;
   StartMusic();
   EXPECT_EQ(engineSettings.musicEndTime, 501.0);
+}
+
+// Whatever length it tells, even none: a piece the player repeats itself
+// is never started again by the frames.
+TEST_F(MusicCommandsTest, APlayerThatRepeatsThePieceItselfIsLeftToIt) {
+  playersRepeat = true;
+  for (int32_t length : {0, 120, 2000}) {
+    SCOPED_TRACE(length);
+    nextLength = length;
+    now = 0.0;
+    messages.clear();
+    PLAYMUSIC(music_.CPath());
+    EXPECT_EQ(messages, (Log{"open 8000400A " + music_.Path(), "format ms", "length", "seek",
+                             "play repeating", "volume 1000"}));
+    EXPECT_EQ(engineSettings.musicEndTime, 0.0);
+    messages.clear();
+    for (int frame = 0; frame <= 600; ++frame) {
+      now = frame * 1000.0 / 60.0;
+      RestartEndedMusic();
+    }
+    EXPECT_TRUE(messages.empty());
+    HALTMUSIC();
+  }
 }
 
 TEST_F(MusicCommandsTest, HaltMusicStopsAndClosesThePlayer) {

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/engine_settings.h"
 #include "desktop/media/music_player.h"
+#include "desktop/music_commands.h"
 #include "desktop/sound_commands.h"
 #include "tests/audio/sound_fixture.h"
 
@@ -132,6 +134,29 @@ TEST_F(MusicPlayerTest, LengthPositionStopSeekAndTheEnd) {
   EXPECT_TRUE(Mix_PlayingMusic());
 }
 
+TEST_F(MusicPlayerTest, ARepeatingPlayGoesOnFromTheStartAtEachEnd) {
+  ASSERT_EQ(player_->PlayRepeating(), 0);
+  // Only a new round brings the position back.
+  int32_t last = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const int32_t now = player_->GetPosition();
+    const bool wrapped = now < last;
+    last = now;
+    return wrapped;
+  }));
+  EXPECT_TRUE(Mix_PlayingMusic());
+
+  // Played once to its end, it plays on only when asked to repeat.
+  player_->SeekToStart();
+  ASSERT_EQ(player_->Play(), 0);
+  ASSERT_TRUE(WaitFor([] { return !Mix_PlayingMusic(); }));
+  ASSERT_EQ(player_->Play(), 0);
+  EXPECT_FALSE(Mix_PlayingMusic());
+  ASSERT_EQ(player_->PlayRepeating(), 0);
+  EXPECT_TRUE(Mix_PlayingMusic());
+  EXPECT_LT(player_->GetPosition(), 300);
+}
+
 TEST_F(MusicPlayerTest, VolumeFollowsTheLevel) {
   EXPECT_EQ(MusicPlayer::MixerVolume(1000), 128);
   EXPECT_EQ(MusicPlayer::MixerVolume(500), 64);
@@ -191,6 +216,62 @@ TEST(MusicPlayerOpen, FailsForFilesItCannotPlay) {
   EXPECT_EQ(MusicPlayer::Open(junk.CPath()), nullptr);
   EXPECT_EQ(MusicPlayer::Open(nullptr), nullptr);
   EXPECT_EQ(CreateMediaWindow(nullptr, kMovieWindowStyle, junk.CPath()), nullptr);
+}
+
+// The library reads a WAV or AIFF file's header itself and trusts it: 0
+// channels (or 256, which its 8-bit field holds as 0) divide by zero, a
+// rate of 1 Hz hangs it. Such headers are refused before it sees them.
+std::vector<std::pair<const char*, std::vector<uint8_t>>> HeadersTheLibraryCannotTake() {
+  auto wave = [](uint16_t channels, uint32_t rate) {
+    WaveShape shape;
+    shape.channels = channels;
+    shape.rate = rate;
+    return WaveBuilder::Build(shape, WaveBuilder::Constant16(441, 2, 100));
+  };
+  return {{"no channels", wave(0, 44100)},      {"256 channels", wave(256, 44100)},
+          {"1 Hz", wave(1, 1)},                  {"AIFF, no channels", BuildAiff(0, 44100, 16, 441)},
+          {"AIFF, 256 channels", BuildAiff(256, 44100, 16, 441)}, {"AIFF, 1 Hz", BuildAiff(1, 1, 16, 441)}};
+}
+
+TEST(MusicPlayerOpen, RefusesHeadersItsLibraryCannotTake) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  for (const auto& [name, bytes] : HeadersTheLibraryCannotTake()) {
+    SCOPED_TRACE(name);
+    TempFile file("music_header");
+    file.Write(bytes);
+    EXPECT_EQ(MusicPlayer::Open(file.CPath()), nullptr);
+  }
+  // What it plays, it is still handed: low and high rates, more channels,
+  // AIFF.
+  WaveShape six;
+  six.channels = 6;
+  WaveShape low;
+  low.rate = 8000;
+  const std::vector<uint8_t> playable[] = {
+      WaveBuilder::Build(six, WaveBuilder::Constant16(441, 6, 100)),
+      WaveBuilder::Build(low, WaveBuilder::Constant16(800, 1, 100)),
+      BuildAiff(2, 96000, 16, 960)};
+  for (const std::vector<uint8_t>& bytes : playable) {
+    TempFile file("music_playable");
+    file.Write(bytes);
+    MusicPlayer* player = MusicPlayer::Open(file.CPath());
+    EXPECT_NE(player, nullptr);
+    CloseMediaWindow(player);
+  }
+}
+
+TEST(MusicCommandsOnTheLibrary, MusicOfAHeaderTheLibraryCannotTakeIsNoneAndTheProgramGoesOn) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempFile bad("music_bad");
+  bad.Write(HeadersTheLibraryCannotTake().front().second);
+  PLAYMUSIC(bad.CPath());
+  EXPECT_EQ(engineSettings.musicWindow, nullptr);
+  TempFile good("music_good");
+  good.Write(WaveBuilder::Build(WaveShape{}, WaveBuilder::Constant16(4410, 1, 100)));
+  PLAYMUSIC(good.CPath());
+  EXPECT_NE(engineSettings.musicWindow, nullptr);
+  HALTMUSIC();
+  FreeMusicFileName();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Builds WAV files for the sound tests.
+// Builds WAV files for the sound tests, and the AIFF and FLAC headers the
+// checks before an audio library read.
 
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ struct WaveShape {
   int64_t claimedFactSize = -1;  // -1: the real size
   const char* dataId = "data";
   int64_t claimedDataSize = -1;  // -1: the real size
+  int32_t listSize = -1;         // -1: no "LIST" chunk; else one of that size before "fmt "
+  bool extensible = false;       // the 40-byte form, formatTag its subformat's
 };
 
 class WaveBuilder {
@@ -43,15 +46,28 @@ class WaveBuilder {
     PutId(out, "RIFF");
     Put32(out, 0);
     PutId(out, "WAVE");
+    if (shape.listSize >= 0) {
+      PutId(out, "LIST");
+      Put32(out, static_cast<uint32_t>(shape.listSize));
+      out.insert(out.end(), static_cast<size_t>(shape.listSize), 'i');
+    }
     PutId(out, "fmt ");
-    Put32(out, shape.formatChunkSize);
-    Put16(out, shape.formatTag);
+    Put32(out, shape.extensible ? 40 : shape.formatChunkSize);
+    Put16(out, shape.extensible ? 0xFFFE : shape.formatTag);
     Put16(out, shape.channels);
     Put32(out, shape.rate);
     Put32(out, shape.rate * blockAlign);
     Put16(out, blockAlign);
     Put16(out, shape.bits);
-    for (uint32_t i = 16; i < shape.formatChunkSize; ++i) out.push_back(0);
+    if (shape.extensible) {
+      Put16(out, 22);
+      Put16(out, shape.bits);
+      Put32(out, shape.channels == 2 ? 3 : 4);
+      static const uint8_t kTail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+      Put16(out, shape.formatTag);
+      out.insert(out.end(), kTail, kTail + 14);
+    }
+    for (uint32_t i = 16; !shape.extensible && i < shape.formatChunkSize; ++i) out.push_back(0);
     if (shape.factSize >= 0) {
       PutId(out, "fact");
       Put32(out, static_cast<uint32_t>(shape.claimedFactSize >= 0 ? shape.claimedFactSize
@@ -75,11 +91,59 @@ class WaveBuilder {
   }
 };
 
+// An AIFF file of frames of silence: channels, rate and bits as given.
+inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t bits,
+                                      uint32_t frames) {
+  auto put16 = [](std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+  };
+  auto put32 = [&](std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, v >> 16);
+    put16(out, v & 0xFFFF);
+  };
+  std::vector<uint8_t> common;
+  put16(common, channels);
+  put32(common, frames);
+  put16(common, bits);
+  // The rate as an 80-bit extended number: exponent, then the mantissa with
+  // its top bit set.
+  int exponent = 31;
+  while (exponent > 0 && !(rate >> exponent)) --exponent;
+  put16(common, rate == 0 ? 0 : 16383 + exponent);
+  const uint64_t mantissa = rate == 0 ? 0 : uint64_t{rate} << (63 - exponent);
+  put32(common, static_cast<uint32_t>(mantissa >> 32));
+  put32(common, static_cast<uint32_t>(mantissa));
+  const size_t soundBytes = size_t{frames} * (channels ? channels : 1) * ((bits + 7) / 8);
+  std::vector<uint8_t> out;
+  WaveBuilder::PutId(out, "FORM");
+  put32(out, static_cast<uint32_t>(4 + 8 + common.size() + 8 + 8 + soundBytes));
+  WaveBuilder::PutId(out, "AIFF");
+  WaveBuilder::PutId(out, "COMM");
+  put32(out, static_cast<uint32_t>(common.size()));
+  out.insert(out.end(), common.begin(), common.end());
+  WaveBuilder::PutId(out, "SSND");
+  put32(out, static_cast<uint32_t>(8 + soundBytes));
+  out.insert(out.end(), 8 + soundBytes, 0);
+  return out;
+}
+
+// The start of a FLAC file: its marker and a stream-information block of
+// a 44,100 Hz mono stream, enough for a library to take it for FLAC.
+inline std::vector<uint8_t> FlacHeader() {
+  std::vector<uint8_t> out = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0, 0x10, 0, 0, 0, 0, 0, 0, 0};
+  // 20 bits of rate, 3 of channels less one, 5 of bits less one, 36 of frames.
+  const uint64_t packed = uint64_t{44100} << 44 | uint64_t{15} << 36;
+  for (int k = 7; k >= 0; --k) out.push_back(static_cast<uint8_t>(packed >> (8 * k)));
+  out.insert(out.end(), 16, 0);  // no signature of the samples
+  return out;
+}
+
 // A file in the test's temporary folder, removed at the end of the test.
 class TempFile {
  public:
-  explicit TempFile(const std::string& stem) {
-    path_ = ::testing::TempDir() + "quorral_" + stem + "_" + std::to_string(getpid()) + ".wav";
+  explicit TempFile(const std::string& stem, const char* ending = ".wav") {
+    path_ = ::testing::TempDir() + "quorral_" + stem + "_" + std::to_string(getpid()) + ending;
   }
   ~TempFile() { std::remove(path_.c_str()); }
   TempFile(const TempFile&) = delete;

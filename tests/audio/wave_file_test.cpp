@@ -1,5 +1,5 @@
 // WAV files as the sound slots read them: untrusted input.
-#include "desktop/wave_file.h"
+#include "desktop/sound_files/wave_file.h"
 
 #include <gtest/gtest.h>
 

@@ -38,14 +38,16 @@ TEST_F(EngineUnitTest, TeardownOrderIsIniThenChannelsThenLineFile) {
   EXPECT_EXIT(
       {
         AllowProgramEnd();
+        // Each file read before a channel makes it: one that could not be
+        // read would never be replaced.
         INISELECT("one.txt");
         INIWRITE("S", "k", "ini");
+        LINEFILEWRITE("two.txt", 0, "line file");
         FILEOPEN(7, "one.txt", 0);
         FILEWRITETEXT(7, "channel 7");
         FILEOPEN(0, "two.txt", 0);
         FILEWRITETEXT(0, "channel 0");
         FILEOPEN(5, "two.txt.later", 0);
-        LINEFILEWRITE("two.txt", 0, "line file");
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");

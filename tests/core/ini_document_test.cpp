@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/engine_lifetime.h"
 #include "core/file_system_commands.h"
 #include "core/pakette_archive.h"
+#include "tests/support/byte_order_mark_cases.h"
 #include "tests/support/pakette_builder.h"
 #include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/core/deep_folder.h"
+#include "tests/core/ini_walk_model.h"
 
 namespace {
 
@@ -72,6 +76,19 @@ TEST_F(IniDocumentTest, Utf8ValuesSurviveLoadAndSave) {
   INIWRITE("P", "x", "1");
   INISELECT("names.ini");  // saved and read again
   EXPECT_EQ(ReadFile("names.ini"), "[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\r\nx=1\r\n");
+}
+
+// A byte order mark at the start of the file is passed over when read (the
+// first header is a header) and kept when the document is written back.
+TEST_F(IniDocumentTest, AByteOrderMarkIsPassedOverAndKeptThroughASave) {
+  for (const MarkedIniFile& c : kMarkedIniFiles) {
+    WriteFile("marked.ini", c.file);
+    INISELECT("marked.ini");
+    EXPECT_STREQ(INIVALUE(c.section, "Name").GetText(), "x") << c.what;
+    INIWRITE(c.section, "Other", "1");
+    INISELECT("");
+    EXPECT_EQ(ReadFile("marked.ini"), c.writtenBack) << c.what;
+  }
 }
 
 TEST_F(IniDocumentTest, SectionsWithoutEntriesAreNotKept) {
@@ -210,6 +227,121 @@ TEST_F(IniDocumentTest, ANameWhoseWholePathIsTooLongIsRefused) {
   ASSERT_EQ(chdir(deep.Last().c_str()), 0);
   EXPECT_EQ(ReadFile(name), "[A]\r\nk=user\r\n");
   EXPECT_FALSE(Exists(ReplacingFile::SiblingName(name.c_str())));
+}
+
+// Look-ups and edits answer as a walk from the start of the lists would:
+// the first of twin keys and of twin sections, names in any letter case,
+// and the twin that comes first once a removal moved the last entry or
+// section into the freed place. Each step is held to the walk and to the
+// lists' order, which the write-back keeps.
+TEST_F(IniDocumentTest, TwinsCaseAndRemovalsAnswerAsAWalkFromTheStart) {
+  WriteFile("twins.ini",
+            "[A]\r\nk=1\r\nK=2\r\nj=3\r\nk=4\r\n"
+            "[B]\r\nx=1\r\ny=2\r\nX=3\r\n"
+            "[C]\r\na=1\r\nb=2\r\nc=3\r\nB=4\r\n"
+            "[s]\r\nv=first\r\n[T]\r\nv=t\r\n[S]\r\nv=second\r\n[]\r\nv=third\r\n");
+  IniDocument ini;
+  ini.Load("twins.ini");
+  IniWalkModel walk = IniWalkModel::Of(ini);
+  ExpectValues(ini, {{"a", "K", "1"}, {"b", "X", "1"}, {"C", "B", "2"}, {"S", "V", "first"}});
+  struct Step {
+    Lookup write;  // section, key, value
+    Lookup then;   // section, key and the answer after the write
+  };
+  const Step steps[] = {
+      {{"A", "k", ""}, {"A", "k", "4"}},  // the last k moves to the front
+      {{"A", "K", ""}, {"a", "k", "2"}},  // j moves in front of K
+      {{"A", "k", ""}, {"A", "k", "NO_DATA"}},
+      {{"A", "k", "5"}, {"A", "K", "5"}},  // added again, at the end
+      {{"B", "x", ""}, {"b", "x", "3"}},
+      {{"C", "a", ""}, {"C", "b", "4"}},  // the last, B=4, now before b=2
+      {{"C", "B", ""}, {"C", "b", "2"}},
+      {{"s", "", ""}, {"S", "v", "third"}},  // the last section moves to the front
+      {{"S", "", ""}, {"s", "v", "second"}},
+      {{"S", "v", ""}, {"S", "v", "NO_DATA"}},  // the section stays, empty
+      {{"S", "", ""}, {"T", "v", "t"}},
+      {{"new", "k", ""}, {"NEW", "K", ""}},  // a new key keeps its empty value
+  };
+  const std::vector<std::string> others = {"a", "b", "K", "v", "s", "new", "missing", ""};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string("write [") + step.write.section + "] " + step.write.key + "=" + step.write.value);
+    ini.Write(step.write.section, step.write.key, step.write.value);
+    walk.Write(step.write.section, step.write.key, step.write.value);
+    ExpectValues(ini, {step.then});
+    EXPECT_EQ(walk.FirstDifference(ini, others), "");
+    EXPECT_TRUE(walk.Matches(ini));
+  }
+  ini.Save();
+  EXPECT_EQ(ReadFile("twins.ini"),
+            "[A]\r\nj=3\r\nk=5\r\n[B]\r\nX=3\r\ny=2\r\n[C]\r\nc=3\r\nb=2\r\n[T]\r\nv=t\r\n[new]\r\nk=\r\n");
+}
+
+// Many edits in a row over a few names in either letter case, on files
+// full of twin sections and keys, so that twins, removals and additions
+// meet again and again: every look-up and the lists' order stay what the
+// walk from the start gives.
+TEST_F(IniDocumentTest, ManyEditsAnswerAsAWalkFromTheStart) {
+  const std::vector<std::string> sections = {"s", "S", "t", "T", "u"};
+  const std::vector<std::string> keys = {"a", "A", "b", "B", "ab", "aB", "c"};
+  const std::vector<std::string> values = {"", "1", "2"};
+  std::mt19937 random(52);
+  for (int32_t file = 0; file < 4; ++file) {
+    std::string text;
+    for (int32_t line = 0; line < 60; ++line) {
+      text += random() % 6 == 0 ? "[" + sections[random() % sections.size()] + "]\r\n"
+                                : keys[random() % keys.size()] + "=" + std::to_string(line) + "\r\n";
+    }
+    WriteFile("many.ini", text);
+    IniDocument ini;
+    ini.Load("many.ini");
+    IniWalkModel walk = IniWalkModel::Of(ini);
+    for (int32_t step = 0; step < 250; ++step) {
+      const std::string& section = sections[random() % sections.size()];
+      const std::string key = random() % 25 == 0 ? "" : keys[random() % keys.size()];
+      const std::string& value = values[random() % values.size()];
+      ini.Write(section.c_str(), key.c_str(), value.c_str());
+      walk.Write(section, key, value);
+      ASSERT_EQ(walk.FirstDifference(ini, keys), "") << "file " << file << ", step " << step;
+      ASSERT_TRUE(walk.Matches(ini)) << "file " << file << ", step " << step;
+    }
+  }
+}
+
+// A look-up looks at a few names whatever the document's size: a key
+// among 16,000 as among 2,000, a section among thousands, a name that is
+// missing, and the look-ups of writes.
+TEST_F(IniDocumentTest, ALookUpLooksAtAFewNamesWhateverTheDocumentsSize) {
+  for (const int32_t keys : {2000, 16000}) {
+    SCOPED_TRACE(keys);
+    std::string text = "[Big]\r\n";
+    for (int32_t i = 0; i < keys; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    for (int32_t i = 0; i < keys / 8; ++i) {
+      text += "[s" + std::to_string(i) + "]\r\nx=" + std::to_string(i) + "\r\n";
+    }
+    WriteFile("big.ini", text);
+    IniDocument ini;
+    ini.Load("big.ini");
+    ASSERT_EQ(ini.sections.count, 1 + keys / 8);
+    int64_t lookUps = 0;
+    ini.namesVisited = 0;
+    for (int32_t i = 0; i < keys; ++i, lookUps += 2) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(n, ini.GetValue("BIG", ("K" + n).c_str()).GetText());
+      ASSERT_STREQ(ini.GetValue("Big", ("missing" + n).c_str()).GetText(), "NO_DATA");
+    }
+    for (int32_t i = 0; i < keys / 8; ++i, lookUps += 2) {
+      const std::string n = std::to_string(i);
+      ASSERT_EQ(n, ini.GetValue(("s" + n).c_str(), "x").GetText());
+      ASSERT_STREQ(ini.GetValue(("t" + n).c_str(), "x").GetText(), "NO_DATA");
+    }
+    for (int32_t i = 0; i < keys; ++i, lookUps += 2) {
+      const std::string n = std::to_string(i);
+      ini.Write("Big", ("k" + n).c_str(), "changed");
+      ini.Write("Big", ("new" + n).c_str(), "added");
+    }
+    const double perLookUp = static_cast<double>(ini.namesVisited) / static_cast<double>(lookUps);
+    EXPECT_LE(perLookUp, 6.0) << ini.namesVisited << " names looked at by " << lookUps << " look-ups";
+  }
 }
 
 TEST_F(IniDocumentTest, ArchiveDocumentsAreNamedByTheirExtractedFile) {

@@ -8,6 +8,7 @@
 #include "core/file_system_commands.h"
 #include "core/pakette_archive.h"
 #include "core/runtime_error.h"
+#include "tests/support/byte_order_mark_cases.h"
 #include "tests/support/pakette_builder.h"
 #include "core/replacing_file.h"
 #include "tests/support/scratch_folder.h"
@@ -52,6 +53,21 @@ TEST_F(LineFileTest, Utf8TextKeepsItsLastCharacter) {
   EXPECT_STREQ(LINEFILEREAD("names.txt", 0).GetText(), "caf\xC3\xA9");
   EXPECT_STREQ(LINEFILEREAD("names.txt", 1).GetText(), "na\xC3\xAFve");
   EXPECT_STREQ(LINEFILEREAD("names.txt", 2).GetText(), "\xE2\x82\xAC");
+}
+
+// A byte order mark at the start of the file is passed over when read and
+// kept when the file is written back.
+TEST_F(LineFileTest, AByteOrderMarkIsPassedOverAndKeptThroughAWriteBack) {
+  for (const MarkedLineFile& c : kMarkedLineFiles) {
+    WriteFile("marked.txt", c.file);
+    EXPECT_STREQ(LINEFILEREAD("marked.txt", 0).GetText(), c.line0) << c.what;
+    LINEFILEWRITE("marked.txt", 1, "NEW");
+    lineFileCache.Select(nullptr);
+    EXPECT_EQ(ReadFile("marked.txt"), c.writtenBack) << c.what;
+  }
+  LINEFILEWRITE("new.txt", 0, "first");
+  lineFileCache.Select(nullptr);
+  EXPECT_EQ(ReadFile("new.txt"), "first\r\n");  // no mark on a file made anew
 }
 
 TEST_F(LineFileTest, LineNumbersOutsideTheTableRecordErrorSeven) {

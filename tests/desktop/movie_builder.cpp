@@ -84,34 +84,55 @@ void FillPicture(AVFrame* frame, uint32_t colour) {
   }
 }
 
+// The stretches of a movie's sound; a movie that names none sounds at its
+// level for its length.
+std::vector<SoundPiece> PiecesOf(const MovieShape& shape) {
+  if (!shape.soundPieces.empty()) return shape.soundPieces;
+  const auto ms = static_cast<int32_t>(shape.colours.size()) * 1000 / shape.framesPerSecond;
+  return {SoundPiece{0, ms, shape.soundLevel}};
+}
+
+// Each stretch of sound in packets of one level, stamped where it lies.
+bool WriteRawSound(AVFormatContext* out, Track& sound, const MovieShape& shape) {
+  AVFrame* samples = av_frame_alloc();
+  bool ok = samples != nullptr;
+  for (const SoundPiece& piece : PiecesOf(shape)) {
+    const int64_t first = int64_t{piece.startMs} * shape.soundRate / 1000;
+    const int64_t count = int64_t{piece.lengthMs} * shape.soundRate / 1000;
+    const int64_t packet = piece.packetMs > 0 ? int64_t{piece.packetMs} * shape.soundRate / 1000
+                                              : shape.soundRate / shape.framesPerSecond;
+    for (int64_t at = 0; ok && at < count; at += packet) {
+      av_frame_unref(samples);
+      samples->format = AV_SAMPLE_FMT_S16;
+      samples->sample_rate = shape.soundRate;
+      samples->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+      samples->nb_samples = static_cast<int>(std::min(packet, count - at));
+      if (av_frame_get_buffer(samples, 0) < 0) break;
+      auto* level = reinterpret_cast<int16_t*>(samples->data[0]);
+      std::fill(level, level + samples->nb_samples, piece.level);
+      samples->pts = first + at;
+      ok = Encode(out, sound, samples);
+    }
+  }
+  av_frame_free(&samples);
+  return ok;
+}
+
 bool WriteTracks(AVFormatContext* out, Track& pictures, Track* sound, const MovieShape& shape) {
   AVFrame* picture = av_frame_alloc();
   picture->format = AV_PIX_FMT_0RGB32;
   picture->width = shape.width;
   picture->height = shape.height;
   if (av_frame_get_buffer(picture, 0) < 0) return false;
-  AVFrame* samples = av_frame_alloc();
-  const int perPicture = shape.soundRate / shape.framesPerSecond;
   bool ok = true;
   for (size_t i = 0; i < shape.colours.size() && ok; ++i) {
     av_frame_make_writable(picture);
     FillPicture(picture, shape.colours[i]);
     picture->pts = static_cast<int64_t>(i);
     ok = Encode(out, pictures, picture);
-    if (!sound || !ok) continue;
-    av_frame_unref(samples);
-    samples->format = AV_SAMPLE_FMT_S16;
-    samples->sample_rate = shape.soundRate;
-    samples->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-    samples->nb_samples = perPicture;
-    if (av_frame_get_buffer(samples, 0) < 0) break;
-    auto* level = reinterpret_cast<int16_t*>(samples->data[0]);
-    for (int k = 0; k < perPicture; ++k) level[k] = shape.soundLevel;
-    samples->pts = static_cast<int64_t>(i) * perPicture;
-    ok = Encode(out, *sound, samples);
   }
-  ok = ok && Encode(out, pictures, nullptr) && (!sound || Encode(out, *sound, nullptr));
-  av_frame_free(&samples);
+  ok = ok && Encode(out, pictures, nullptr);
+  if (sound) ok = ok && WriteRawSound(out, *sound, shape) && Encode(out, *sound, nullptr);
   av_frame_free(&picture);
   return ok;
 }
@@ -207,11 +228,13 @@ bool SendPicture(AVFormatContext* out, EncodedTrack& video) {
   return Encode(out, video.track, f);
 }
 
-double ToneAt(int64_t frame, int32_t rate) {
-  return 0.25 * std::sin(kTwoPi * 440.0 * static_cast<double>(frame) / rate);
+double ToneAt(int64_t frame, int32_t rate, int16_t peak) {
+  return peak / 32768.0 * std::sin(kTwoPi * 440.0 * static_cast<double>(frame) / rate);
 }
 
-bool SendSound(AVFormatContext* out, EncodedTrack& audio, int64_t frames) {
+// The tone's next frames, stamped at pts (in sound frames), at this peak.
+bool SendSound(AVFormatContext* out, EncodedTrack& audio, int64_t frames, int64_t pts,
+               int16_t peak) {
   AVCodecContext* c = audio.track.encoder;
   AVFrame* f = audio.frame;
   av_frame_unref(f);
@@ -221,7 +244,7 @@ bool SendSound(AVFormatContext* out, EncodedTrack& audio, int64_t frames) {
   f->nb_samples = static_cast<int>(frames);
   if (av_frame_get_buffer(f, 0) < 0) return false;
   for (int i = 0; i < f->nb_samples; ++i) {
-    const double v = ToneAt(audio.sent + i, c->sample_rate);
+    const double v = ToneAt(audio.sent + i, c->sample_rate, peak);
     switch (av_get_packed_sample_fmt(c->sample_fmt)) {
       case AV_SAMPLE_FMT_S16:
         reinterpret_cast<int16_t*>(f->data[0])[i] = static_cast<int16_t>(v * 32767);
@@ -236,31 +259,52 @@ bool SendSound(AVFormatContext* out, EncodedTrack& audio, int64_t frames) {
         return false;
     }
   }
-  f->pts = audio.sent;
+  f->pts = pts;
   audio.sent += frames;
   return Encode(out, audio.track, f);
 }
 
+// The stretches of the tone; media that name none sound for their length.
+std::vector<SoundPiece> TonePieces(const EncodedMedia& media) {
+  if (!media.soundPieces.empty()) return media.soundPieces;
+  return {SoundPiece{0, media.milliseconds, 8192}};
+}
+
 // Pictures and sound in order of time, each stream in the pieces its
-// encoder takes.
+// encoder takes; a stretch of the tone ends with its encoder's last whole
+// piece, as only the stream's last may be short.
 bool WriteEncodedTracks(AVFormatContext* out, EncodedTrack* video, EncodedTrack* audio,
                         const EncodedMedia& media) {
   const int64_t pictures = int64_t{media.milliseconds} * media.framesPerSecond / 1000;
-  const int64_t soundFrames = int64_t{media.milliseconds} * media.soundRate / 1000;
   const int64_t piece =
       audio && audio->track.encoder->frame_size > 0 ? audio->track.encoder->frame_size : 1024;
+  const std::vector<SoundPiece> stretches = audio ? TonePieces(media) : std::vector<SoundPiece>{};
+  size_t stretch = 0;
+  int64_t sentOfStretch = 0;  // sound frames of the stretch sent
   bool ok = true;
-  while (ok && ((video && video->sent < pictures) || (audio && audio->sent < soundFrames))) {
-    const double pictureMs = video && video->sent < pictures
-                                 ? 1000.0 * static_cast<double>(video->sent) / media.framesPerSecond
-                                 : 1e300;
-    const double soundMs = audio && audio->sent < soundFrames
-                               ? 1000.0 * static_cast<double>(audio->sent) / media.soundRate
-                               : 1e300;
+  for (;;) {
+    if (stretch < stretches.size() &&
+        sentOfStretch >= int64_t{stretches[stretch].lengthMs} * media.soundRate / 1000) {
+      ++stretch;
+      sentOfStretch = 0;
+      continue;
+    }
+    const bool picturesLeft = video && video->sent < pictures;
+    const bool soundLeft = stretch < stretches.size();
+    if (!ok || (!picturesLeft && !soundLeft)) break;
+    const double pictureMs =
+        picturesLeft ? 1000.0 * static_cast<double>(video->sent) / media.framesPerSecond : 1e300;
+    const int64_t soundAt =
+        soundLeft ? int64_t{stretches[stretch].startMs} * media.soundRate / 1000 + sentOfStretch : 0;
+    const double soundMs = soundLeft ? 1000.0 * static_cast<double>(soundAt) / media.soundRate : 1e300;
     if (pictureMs <= soundMs) {
       ok = SendPicture(out, *video);
     } else {
-      ok = SendSound(out, *audio, std::min(piece, soundFrames - audio->sent));
+      const bool last = stretch + 1 == stretches.size();
+      const int64_t left = int64_t{stretches[stretch].lengthMs} * media.soundRate / 1000 - sentOfStretch;
+      const int64_t frames = last ? std::min(piece, left) : piece;
+      ok = SendSound(out, *audio, frames, soundAt, stretches[stretch].level);
+      sentOfStretch += frames;
     }
   }
   if (video) ok = ok && Encode(out, video->track, nullptr);

@@ -7,6 +7,17 @@
 #include <string>
 #include <vector>
 
+// A stretch of a movie's sound on the movie's time stamps: from startMs
+// (before the first picture when negative) for lengthMs, at this level (a
+// constant, or a tone's peak), in packets of packetMs (raw sound only; 0:
+// one picture's time).
+struct SoundPiece {
+  int32_t startMs;
+  int32_t lengthMs;
+  int16_t level;
+  int32_t packetMs = 0;
+};
+
 struct MovieShape {
   int32_t width = 80;
   int32_t height = 40;
@@ -17,6 +28,9 @@ struct MovieShape {
   // rate is 0.
   int32_t soundRate = 22050;
   int16_t soundLevel = 8000;
+  // The sound in stretches of their own; none: one of soundLevel for the
+  // movie's length.
+  std::vector<SoundPiece> soundPieces{};
 };
 
 // False when the file could not be written.
@@ -25,7 +39,7 @@ bool WriteMovie(const std::string& path, const MovieShape& shape);
 // A movie or a piece of music in a real format, made with FFmpeg's own
 // encoders: noisy pictures of a grey that brightens with each picture (1
 // Mbit/s), and a 440 Hz tone at a quarter of full scale, for the whole
-// length.
+// length or in the stretches asked for.
 struct EncodedMedia {
   std::string container;     // FFmpeg's name of the format: "mpeg", "avi", "ogg", "mp3"
   std::string videoEncoder;  // "" for sound alone
@@ -39,6 +53,9 @@ struct EncodedMedia {
   // by pack, the sound of each moment stored this far behind, with the
   // pictures of that much later, as some muxers (not FFmpeg's) interleave.
   int32_t soundLagMs = 0;
+  // The tone in stretches of its own, each at its level; none: one over
+  // the whole length.
+  std::vector<SoundPiece> soundPieces{};
 };
 
 // The first of the media's encoders this FFmpeg lacks; "" when it has all.

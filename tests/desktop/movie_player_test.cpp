@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -100,6 +101,38 @@ TEST_F(MovieDecoderTest, SoundComesAsStereoAtTheRateAskedFor) {
   EXPECT_NEAR(total, 22050, 64);  // half a second
   EXPECT_EQ(sound[2 * 10000], 8000);
   EXPECT_EQ(sound[2 * 10000 + 1], 8000);
+  EXPECT_TRUE(decoder->Finished());
+}
+
+// Sound taken a tenth of a second at a time as the pictures advance, each
+// where its stamps put it: what lies before the first picture is dropped, a
+// hole is silent, and a stretch stamped inside sound already kept is heard
+// only from where that ends.
+TEST_F(MovieDecoderTest, SoundIsTakenWhereItsStampsPutIt) {
+  MovieShape shape;
+  shape.framesPerSecond = 25;
+  shape.colours.assign(75, kGrey);
+  shape.soundPieces = {{-500, 1000, 8000}, {1000, 1000, 8000, 1000}, {1500, 1000, 4000}};
+  ASSERT_TRUE(WriteMovie(path_, shape));
+  std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_.c_str());
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->LengthMs(), 3000);  // from the first picture
+  ASSERT_TRUE(decoder->EnableSound(44100));
+  std::vector<int16_t> tenth(2 * 4410);
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i * 100);
+    decoder->AdvancePictureTo(i * 100.0);
+    const uint32_t known = decoder->TakeSound(tenth.data(), 4410);
+    const int16_t level = i < 5 ? 8000 : i < 10 ? 0 : i < 20 ? 8000 : i < 25 ? 4000 : 0;
+    // Away from the edges, where the resampler smooths the steps.
+    for (size_t frame : {100u, 2205u, 4300u}) EXPECT_NEAR(tenth[2 * frame], level, 10) << frame;
+    if (i < 24) {
+      EXPECT_EQ(known, 4410u);
+    } else if (i >= 25) {
+      EXPECT_EQ(known, 0u);  // the sound has ended
+    }
+  }
+  decoder->AdvancePictureTo(3000);
   EXPECT_TRUE(decoder->Finished());
 }
 
@@ -319,5 +352,203 @@ INSTANTIATE_TEST_SUITE_P(RealFormats, MovieFormatTest,
                            name[name.find('.')] = '_';
                            return name;
                          });
+
+// A stretch of sound as heard: where it starts and ends on the movie's
+// clock, and its level.
+struct Heard {
+  double startMs;
+  double endMs;
+  int16_t level;
+};
+
+std::ostream& operator<<(std::ostream& out, const std::vector<Heard>& heard) {
+  for (const Heard& h : heard) out << "[" << h.startMs << ", " << h.endMs << ") at " << h.level << "; ";
+  return out;
+}
+
+// The stretches of a capture at 44.1 kHz: each 10 ms taken as the nearest
+// of the levels (or silence) by its loudest sample; a run of one such
+// piece (an encoder's ringing at an edge) belongs to the run before.
+std::vector<Heard> StretchesOf(const std::vector<int16_t>& stereo,
+                               const std::vector<int16_t>& levels) {
+  constexpr size_t kPiece = 441;
+  std::vector<Heard> pieces;
+  for (size_t at = 0; at + 2 * kPiece <= stereo.size(); at += 2 * kPiece) {
+    int32_t peak = 0;
+    for (size_t i = at; i < at + 2 * kPiece; ++i) peak = std::max(peak, std::abs(int32_t{stereo[i]}));
+    int16_t nearest = 0;
+    for (int16_t level : levels) {
+      if (std::abs(peak - level) < std::abs(peak - nearest)) nearest = level;
+    }
+    const double ms = static_cast<double>(at / 2) / 44.1;
+    pieces.push_back({ms, ms + 10, nearest});
+  }
+  std::vector<Heard> runs;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const bool alone = (i == 0 || pieces[i - 1].level != pieces[i].level) &&
+                       (i + 1 == pieces.size() || pieces[i + 1].level != pieces[i].level);
+    if (!runs.empty() && (alone || runs.back().level == pieces[i].level)) {
+      runs.back().endMs = pieces[i].endMs;
+    } else {
+      runs.push_back(pieces[i]);
+    }
+  }
+  std::erase_if(runs, [](const Heard& h) { return h.level == 0; });
+  return runs;
+}
+
+constexpr int16_t kTone = 8192;  // the peak of a quarter-scale tone
+
+// A movie whose sound lies where its time stamps put it, not where it was
+// stored: three seconds of pictures at 25 a second and the sound in
+// stretches.
+struct TimedSound {
+  const char* name;
+  bool encoded;             // in a real format; else pictures and sound raw
+  EncodedMedia media;       // when encoded
+  MovieShape shape;         // when raw
+  std::vector<Heard> heard;
+};
+
+void PrintTo(const TimedSound& movie, std::ostream* out) { *out << movie.name; }
+
+// A movie played with the mixer's output pulled as the clock moves, from
+// the first picture on: sample n is what plays n / 44.1 ms into the movie.
+class MovieCaptureTest : public MoviePlayerTest {
+ protected:
+  void CaptureByTheClock() {
+    platform->presentHook = [this](OffscreenWindow&) {
+      if (presents_.empty()) firstPictureMs_ = platform->clock.NowMilliseconds();
+      presents_.push_back(platform->clock.NowMilliseconds() - firstPictureMs_);
+    };
+    platform->clock.afterSleep = [this] {
+      if (presents_.empty()) return;
+      const double ms = platform->clock.NowMilliseconds() - firstPictureMs_;
+      const auto due = static_cast<size_t>(std::llround(ms * 44.1));
+      if (due <= captured_.size() / 2) return;
+      const std::vector<int16_t> more = output_.Pull(static_cast<uint32_t>(due - captured_.size() / 2));
+      captured_.insert(captured_.end(), more.begin(), more.end());
+    };
+  }
+
+  // Plays the movie and hears its sound as the nearest of these levels.
+  std::vector<Heard> PlayAndHear(const std::string& path, std::vector<int16_t> levels) {
+    CaptureByTheClock();
+    PLAYMOVIE(path.c_str());
+    platform->clock.afterSleep = nullptr;
+    return StretchesOf(captured_, levels);
+  }
+
+  double firstPictureMs_ = 0;
+  std::vector<double> presents_;  // when each picture showed
+  std::vector<int16_t> captured_;
+};
+
+class MovieSoundTimeTest : public MovieCaptureTest,
+                           public ::testing::WithParamInterface<TimedSound> {};
+
+TEST_P(MovieSoundTimeTest, SoundPlaysAtItsTimeStampsWithThePictures) {
+  const TimedSound& movie = GetParam();
+  const std::string path = folder + "/" + movie.name;
+  if (movie.encoded) {
+    const std::string missing = MissingEncoder(movie.media);
+    if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+    ASSERT_TRUE(WriteEncodedMedia(path, movie.media));
+  } else {
+    ASSERT_TRUE(WriteMovie(path, movie.shape));
+  }
+  const std::vector<SoundPiece>& pieces = movie.encoded ? movie.media.soundPieces
+                                                        : movie.shape.soundPieces;
+  std::vector<int16_t> levels = {kTone};
+  for (const SoundPiece& piece : pieces) levels.push_back(piece.level);
+  const std::vector<Heard> heard = PlayAndHear(path, levels);
+
+  // Every picture at its time, to the last; the movie ends with the last
+  // of its pictures and sound, counted from its first picture.
+  ASSERT_EQ(presents_.size(), 75u);
+  EXPECT_NEAR(presents_.back(), 2960, 1);
+  EXPECT_NEAR(static_cast<double>(captured_.size() / 2) / 44.1, 3000, 40);
+  // The sound's stretches where their stamps put them, within a picture.
+  ASSERT_EQ(heard.size(), movie.heard.size()) << heard;
+  for (size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_NEAR(heard[i].startMs, movie.heard[i].startMs, 40) << heard;
+    EXPECT_NEAR(heard[i].endMs, movie.heard[i].endMs, 40) << heard;
+    EXPECT_EQ(heard[i].level, movie.heard[i].level) << heard;
+  }
+}
+
+TimedSound Encoded(const char* name, const char* container, const char* video, const char* audio,
+                   std::vector<SoundPiece> pieces, std::vector<Heard> heard) {
+  EncodedMedia media{container, video, audio};
+  media.milliseconds = 3000;
+  media.soundPieces = std::move(pieces);
+  return {name, true, media, {}, std::move(heard)};
+}
+
+TimedSound Raw(const char* name, std::vector<SoundPiece> pieces, std::vector<Heard> heard) {
+  MovieShape shape;
+  shape.framesPerSecond = 25;
+  shape.colours.assign(75, kGrey);
+  shape.soundPieces = std::move(pieces);
+  return {name, false, {}, shape, std::move(heard)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, MovieSoundTimeTest,
+    ::testing::Values(
+        // Sound that starts 0.976 s after the first picture.
+        Encoded("late.mpg", "mpeg", "mpeg1video", "mp2", {{976, 2024, kTone}}, {{976, 3000, kTone}}),
+        Encoded("late.mp4", "mp4", "libx264", "aac", {{976, 2024, kTone}}, {{976, 3000, kTone}}),
+        // A second with no sound at all in the middle.
+        Encoded("hole.mpg", "mpeg", "mpeg1video", "mp2", {{0, 1000, kTone}, {2000, 1000, kTone}},
+                {{0, 1000, kTone}, {2000, 3000, kTone}}),
+        Encoded("hole.mp4", "mp4", "libx264", "aac", {{0, 1000, kTone}, {2000, 1000, kTone}},
+                {{0, 1000, kTone}, {2000, 3000, kTone}}),
+        // Sound from half a second before the first picture: that half
+        // second is not heard.
+        Raw("early.mkv", {{-500, 3000, 8000}}, {{0, 2500, 8000}}),
+        // A second stretch stamped half a second into the first's last
+        // packet: what was heard is not heard again.
+        Raw("overlap.mkv", {{0, 1000, 8000}, {1000, 1000, 8000, 1000}, {1500, 1000, 4000}},
+            {{0, 2000, 8000}, {2000, 2500, 4000}})),
+    [](const ::testing::TestParamInfo<TimedSound>& info) {
+      std::string name = info.param.name;
+      name[name.find('.')] = '_';
+      return name;
+    });
+
+// A program stream that stores each moment's sound 2.5 s of pictures later,
+// further than pictures are read ahead to find it: what is not found in
+// time is silent, and what is heard is heard at its own time, never late.
+// The tone changes level every half second, so that each stretch heard
+// tells where it belongs.
+TEST_F(MovieCaptureTest, SoundFoundTooLateForItsTimeIsNotHeardLate) {
+  EncodedMedia media{"mpeg", "mpeg1video", "mp2"};
+  const std::string missing = MissingEncoder(media);
+  if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+  constexpr int16_t kQuiet = 3000;
+  media.milliseconds = 3000;
+  media.soundLagMs = 2500;
+  for (int32_t at = 0; at < 3000; at += 500) {
+    media.soundPieces.push_back({at, 500, at % 1000 == 0 ? kTone : kQuiet});
+  }
+  const std::string path = folder + "/behind.mpg";
+  ASSERT_TRUE(WriteEncodedMedia(path, media));
+  const std::vector<Heard> heard = PlayAndHear(path, {kTone, kQuiet});
+
+  ASSERT_EQ(presents_.size(), 75u);
+  double heardMs = 0;
+  for (const Heard& h : heard) {
+    const auto middle = static_cast<size_t>((h.startMs + h.endMs) / 1000);  // in half seconds
+    const SoundPiece& piece = media.soundPieces[std::min(middle, media.soundPieces.size() - 1)];
+    EXPECT_EQ(h.level, piece.level) << heard;
+    EXPECT_GE(h.startMs, piece.startMs - 40) << heard;
+    EXPECT_LE(h.endMs, piece.startMs + piece.lengthMs + 40) << heard;
+    heardMs += h.endMs - h.startMs;
+  }
+  // Once the pictures read ahead reach the end of the file, the rest of
+  // the sound is found in time.
+  EXPECT_GE(heardMs, 1000) << heard;
+}
 
 }  // namespace

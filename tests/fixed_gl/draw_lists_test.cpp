@@ -255,6 +255,36 @@ TEST(DeleteLists, FreesTheStorageAndHandsTheNumbersOutAgain) {
   EXPECT_TRUE(rig.canvas.GuardsIntact());
 }
 
+// Free numbers are found without walking the lists in use: a world of many
+// meshes, loaded and loaded again, makes each mesh's list at the cost of
+// one look, however many lists there are.
+TEST(GenLists, FindsFreeNumbersWithoutWalkingTheListsInUse) {
+  FrontEndRig rig;
+  const swr::GrowBuffer<swr::DrawList>& table = Context().drawLists;
+  constexpr int32_t kLists = 20000;
+  int64_t& lookedAt = Context().listsLookedAt;
+  lookedAt = 0;
+  for (int32_t i = 0; i < kLists; ++i) ASSERT_EQ(swr::GenLists(1), i);
+  EXPECT_LE(lookedAt, 2 * kLists) << "making the lists";
+  // Loaded again: every list let go, then made anew in the same order.
+  lookedAt = 0;
+  for (int32_t i = 0; i < kLists; ++i) swr::DeleteLists(i, 1);
+  for (int32_t i = 0; i < kLists; ++i) ASSERT_EQ(swr::GenLists(1), i);
+  EXPECT_LE(lookedAt, 2 * kLists) << "making them again";
+  EXPECT_EQ(table.count, kLists);
+  // Holes let go among lists in use are found first, the lowest first, a
+  // run as long as asked for or else the table's end.
+  swr::DeleteLists(9000, 2);
+  swr::DeleteLists(100, 1);
+  swr::DeleteLists(5000, 3);
+  EXPECT_EQ(swr::GenLists(3), 5000);
+  EXPECT_EQ(swr::GenLists(1), 100);
+  EXPECT_EQ(swr::GenLists(3), kLists);
+  EXPECT_EQ(swr::GenLists(1), 9000);
+  EXPECT_EQ(swr::GenLists(1), 9001);
+  EXPECT_EQ(swr::GenLists(1), kLists + 3);
+}
+
 TEST(GenLists, GrowsTheTableByTheEngineRule) {
   FrontEndRig rig;
   swr::GrowBuffer<swr::DrawList>& table = Context().drawLists;
@@ -281,6 +311,17 @@ TEST(GenLists, GrowsTheTableByTheEngineRule) {
   // A count the 32-bit identifiers cannot reach appends nothing.
   EXPECT_EQ(swr::GenLists(INT32_MAX), -1);
   EXPECT_EQ(table.count, 713);
+  // Past 1,024 lists the table grows by an eighth at least: a world of
+  // 100,000 meshes moves its lists a few dozen times, not once every 128.
+  int32_t moves = 0;
+  while (table.count < 100000) {
+    const int32_t capacity = table.capacity;
+    const int32_t made = swr::GenLists(1);
+    ASSERT_EQ(made, table.count - 1);
+    if (table.capacity != capacity) ++moves;
+  }
+  EXPECT_LE(moves, 50);
+  EXPECT_EQ(table[0].vertices.count, 3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Feeds arbitrary bytes to the INI reader as a file, then saves what it
-// read and reads that again: a saved document must read back the same. The
+// read and reads that again: a saved document must read back the same.
+// Then edits chosen by the bytes must leave every look-up and the lists'
+// order as a walk from the start of plain lists gives them. The
 // document is named from its folder, and the program may change folder
 // between the read and the save: the save lands where the name was meant,
 // and the file of that name in the other folder stays as it was.
@@ -8,9 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/file_system_commands.h"
+#include "core/ascii_case.h"
 #include "core/ini_document.h"
+#include "tests/core/ini_walk_model.h"
 #include "tests/fuzz/fuzz_folder.h"
 
 namespace {
@@ -21,6 +26,11 @@ constexpr const char* kOtherFolderFile = "[other]\r\nfolder=own\r\n";
 std::string inputPath;
 std::string savedPath;
 std::string otherFolderPath;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = AsciiUpper(c);
+  return text;
+}
 
 bool SameText(const BasicString& a, const BasicString& b) {
   return std::strcmp(a.GetText(), b.GetText()) == 0;
@@ -77,16 +87,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   again.Load(savedPath.c_str());
   if (!SameDocument(read, again)) std::abort();
 
-  // Changes on what was read: a value replaced, an entry added, a section
-  // removed, as INIWRITE makes them.
-  if (read.sections.count > 0) {
-    const std::string first = read.sections[0]->name.GetText();
-    read.Write(first.c_str(), "fuzz", "1");
-    if (read.sections[0]->pairs.count > 0) {
-      const std::string key = read.sections[0]->pairs[0].key.GetText();
-      read.Write(first.c_str(), key.c_str(), "");
-    }
-    read.Write(first.c_str(), "", "");
+  // Changes on what was read, as INIWRITE makes them, chosen by the input's
+  // bytes among its own names (in either letter case) and a few others:
+  // every look-up and the lists' order stay what a walk from the start of
+  // the lists gives.
+  IniWalkModel walk = IniWalkModel::Of(read);
+  std::vector<std::string> names = {"", "fuzz", "FUZZ"};
+  for (const IniWalkModel::Section& section : walk.sections) {
+    names.push_back(section.name);
+    for (const auto& pair : section.pairs) names.push_back(pair.first);
   }
+  for (size_t i = 0; i + 3 <= size && i < 3 * 64; i += 3) {
+    std::string section = names[data[i] % names.size()];
+    std::string key = names[data[i + 1] % names.size()];
+    if (data[i] & 0x80) section = Upper(section);
+    if (data[i + 1] & 0x80) key = Upper(key);
+    const char* value = (data[i + 2] & 1) != 0 ? "" : "v";
+    read.Write(section.c_str(), key.c_str(), value);
+    walk.Write(section, key, value);
+    if (walk.Value(section, key) != read.GetValue(section.c_str(), key.c_str()).GetText()) std::abort();
+  }
+  if (!walk.FirstDifference(read, {"", "fuzz"}).empty() || !walk.Matches(read)) std::abort();
   return 0;
 }

@@ -38,6 +38,12 @@ void WaveSeeds(const std::filesystem::path& folder) {
   WaveShape claims;
   claims.claimedDataSize = 0x7FFFFFF0;
   Write(folder, "claims", WaveBuilder::Build(claims, Ramp16(8)));
+  WaveShape tools;
+  tools.listSize = 5;
+  tools.extensible = true;
+  tools.rate = 48000;
+  Write(folder, "list extensible", WaveBuilder::Build(tools, Ramp16(24)));
+  Write(folder, "aiff", BuildAiff(2, 22050, 16, 12));
 }
 
 void IniSeeds(const std::filesystem::path& folder) {
@@ -47,6 +53,7 @@ void IniSeeds(const std::filesystem::path& folder) {
   Write(folder, "empty sections", Of("[A]\r\n[B]\r\nk=1\r\n[C]\r\n"));
   Write(folder, "utf8", Of("[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\t\r\n"));
   Write(folder, "long", Of("[S]\r\nkey=" + std::string(1500, 'v') + "\r\nafter=1\r\n"));
+  Write(folder, "marked", Of("\xEF\xBB\xBF[Main]\r\nName=x\r\n"));
 }
 
 void LineSeeds(const std::filesystem::path& folder) {
@@ -57,6 +64,7 @@ void LineSeeds(const std::filesystem::path& folder) {
   for (int i = 0; i < 300; ++i) many += "line " + std::to_string(i) + "\r\n";
   Write(folder, "300 lines", Of(many));
   Write(folder, "wide", Of("\x40" + std::string(1500, 'W') + "\nnext\r\n"));
+  Write(folder, "marked", Of("\xEF\xBB\xBFzero\r\none\r\n"));
 }
 
 void NumberSeeds(const std::filesystem::path& folder) {

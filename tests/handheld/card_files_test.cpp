@@ -459,16 +459,20 @@ TEST_F(CardFilesTest, AnIniOnlyInTheArchiveIsSavedToItsTemporaryFile) {
   EXPECT_EQ(ReadCardFile(temporary), "[a]\r\nb=c\r\nd=e\r\n");
 }
 
-TEST_F(CardFilesTest, LineFilesRefuseAPathBeyondTheirLimit) {
+// A name longer than the cache's name field holds is refused, and never
+// written back: its file stays.
+TEST_F(CardFilesTest, LineFilesRefuseANameBeyondTheirField) {
   std::string name = "lines";
-  while (name.size() < 270) name += "/nested";
+  while (name.size() < 1030) name += "/nested";
   name += "/file.txt";
   WriteCardFile("/mnt/sd/game/" + name, "one\r\n");
   StartCapture();
   EXPECT_STREQ(LINEFILEREAD(name.c_str(), 0).GetText(), "NO_FILE");
+  LINEFILEWRITE(name.c_str(), 0, "changed");
   WriteCardFile("/mnt/sd/game/short.txt", "one\r\ntwo\r\n");
   EXPECT_STREQ(LINEFILEREAD("short.txt", 1).GetText(), "two");
   EndCapture();
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/" + name), "one\r\n");
 }
 
 TEST_F(CardFilesTest, ListsFoldersFirstThenMatchingFiles) {

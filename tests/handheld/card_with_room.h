@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/handheld/host_cookie.h"
 
 // A card with room for only so many more bytes: what a write stream gives
 // past them is refused, as a full card refuses it (ENOSPC). The C library
@@ -25,8 +26,9 @@ class CardWithRoom : public DeviceModel {
     FILE* host = DeviceModel::OpenStream(path, mode);
     if (!host || !std::strpbrk(mode, "wa+")) return host;
     auto* stream = new Stream{host, this};
-    FILE* limited = fopencookie(stream, mode, {&Read, &Write, &Seek, &Close});
-    if (!limited) Close(stream);
+    FILE* limited =
+        fopencookie(stream, mode, {&Read, &Write, &SeekHost<Stream>, &CloseHost<Stream>});
+    if (!limited) CloseHost<Stream>(stream);
     return limited;
   }
 
@@ -49,18 +51,6 @@ class CardWithRoom : public DeviceModel {
     if (written == count) return static_cast<ssize_t>(count);
     errno = ENOSPC;
     return written > 0 ? static_cast<ssize_t>(written) : -1;
-  }
-  static int Seek(void* cookie, off64_t* offset, int whence) {
-    FILE* host = static_cast<Stream*>(cookie)->host;
-    if (std::fflush(host) != 0 || fseeko(host, *offset, whence) != 0) return -1;
-    *offset = ftello(host);
-    return 0;
-  }
-  static int Close(void* cookie) {
-    auto* stream = static_cast<Stream*>(cookie);
-    const int closed = std::fclose(stream->host);
-    delete stream;
-    return closed;
   }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
-// A loopback listener that answers one request with a response.
+// A loopback listener that answers one request with a response, then
+// closes the connection, or resets it (kReset: the client's next read
+// fails as a broken connection does).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,7 +16,10 @@
 
 class OneResponseServer {
  public:
-  explicit OneResponseServer(std::string response) : response_(std::move(response)) {
+  enum Ending { kClose, kReset };
+
+  explicit OneResponseServer(std::string response, Ending ending = kClose)
+      : response_(std::move(response)), ending_(ending) {
     listener_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -47,10 +52,15 @@ class OneResponseServer {
       request.append(chunk, static_cast<size_t>(n));
     }
     send(fd, response_.data(), response_.size(), MSG_NOSIGNAL);
+    if (ending_ == kReset) {
+      const linger abort{1, 0};
+      setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
     close(fd);
   }
 
   std::string response_;
+  Ending ending_;
   int listener_ = -1;
   uint16_t port_ = 0;
   std::thread thread_;

@@ -3,9 +3,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "core/engine_settings.h"
 #include "core/pakette_archive.h"
@@ -168,6 +171,207 @@ TEST_F(SoundTest, MusicLevelsSaturateAndRepeatOnlyWhenChanged) {
   EXPECT_EQ(Mix_VolumeMusic(-1), 128);
   HALTMUSIC();
   EXPECT_EQ(CurrentMusic(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ms milliseconds of 16-bit mono at rate, every sample value.
+std::vector<uint8_t> Constant16Wave(uint32_t rate, int16_t value, int ms = 500) {
+  WaveShape shape;
+  shape.rate = rate;
+  return WaveBuilder::Build(shape, WaveBuilder::Constant16(rate * ms / 1000, 1, value));
+}
+
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+struct RefusedFile {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  const char* reason;
+};
+
+// Files whose headers SDL_mixer 1.2 trusts and then crashes, overruns its
+// heap or hangs on, as an effect or as music; and FLAC, whose decoder it
+// cannot run safely.
+std::vector<RefusedFile> FilesTheMixerMayNotTake() {
+  auto wave = [](void (*change)(WaveShape&)) {
+    WaveShape shape;
+    change(shape);
+    return WaveBuilder::Build(shape, WaveBuilder::Constant16(441, 2, 1000));
+  };
+  // An odd LIST chunk with the pad byte after it, which the mixer's music
+  // walk does not expect: it reads on from the pad byte.
+  std::vector<uint8_t> padded = wave([](WaveShape& s) { s.listSize = 3; });
+  padded.insert(padded.begin() + 23, 0);
+  return {
+      {"none.wav", wave([](WaveShape& s) { s.channels = 0; }), "no channels"},
+      {"rate0.wav", wave([](WaveShape& s) { s.rate = 0; }), "sample rate too low"},
+      {"rate1.wav", wave([](WaveShape& s) { s.rate = 1; }), "sample rate too low"},
+      {"huge.wav", wave([](WaveShape& s) { s.rate = 0x80000000; }), "sample rate too high"},
+      {"wide.wav", wave([](WaveShape& s) { s.channels = 256; }), "too many channels"},
+      {"padded.wav", padded, "bad WAV chunks"},
+      {"none.aiff", BuildAiff(0, 44100, 16, 441), "no channels"},
+      {"wide.aiff", BuildAiff(256, 44100, 16, 441), "too many channels"},
+      {"low.aiff", BuildAiff(1, 100, 16, 50), "sample rate too low"},
+      {"tune.flac", FlacHeader(), "FLAC does not play on this machine"},
+      {"flac.ogg", FlacHeader(), "FLAC does not play on this machine"},
+  };
+}
+
+TEST_F(SoundTest, FilesTheMixerMayNotTakeAreRefusedAndTheProgramGoesOn) {
+  for (const RefusedFile& refused : FilesTheMixerMayNotTake()) {
+    SCOPED_TRACE(refused.name);
+    const std::string name = refused.name;
+    WriteCardFile("/mnt/sd/game/sounds/" + name, Text(refused.bytes));
+    WriteCardFile("/mnt/sd/game/music/" + name, Text(refused.bytes));
+    LOADEFFECT(("sounds/" + name).c_str(), 6, 1);
+    EXPECT_EQ(slots_[6].chunk, nullptr);
+    EXPECT_EQ(PLAYEFFECT(6, 0, 1), -1);
+    StartCapture();
+    PLAYMUSIC(("music/" + name).c_str());
+    EXPECT_EQ(EndCapture(), "PLAYMUSIC:\nmusic/" + name + ": " + refused.reason + "\n");
+    EXPECT_EQ(CurrentMusic(), nullptr);
+  }
+  LOADEFFECT("sounds/hit.wav", 6, 1);
+  EXPECT_GE(PLAYEFFECT(6, 0, 1), 6 * 256);
+  WriteCardFile("/mnt/sd/game/music/tune.wav", Wave(200));
+  PLAYMUSIC("music/tune.wav");
+  EXPECT_NE(CurrentMusic(), nullptr);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+// The engine converts a WAV effect itself, so a rate the mixer cannot
+// convert still plays as an effect; as music the mixer converts it.
+TEST_F(SoundTest, ALowRatePlaysAsAnEffectButIsRefusedAsMusic) {
+  WaveShape shape;
+  shape.rate = 100;
+  shape.bits = 8;
+  const std::string low = Text(WaveBuilder::Build(shape, std::vector<uint8_t>(50, 0xC0)));
+  WriteCardFile("/mnt/sd/game/sounds/low.wav", low);
+  WriteCardFile("/mnt/sd/game/music/low.wav", low);
+  LOADEFFECT("sounds/low.wav", 7, 1);
+  EXPECT_GE(PLAYEFFECT(7, 0, 1), 7 * 256);
+  StartCapture();
+  PLAYMUSIC("music/low.wav");
+  EXPECT_EQ(EndCapture(), "PLAYMUSIC:\nmusic/low.wav: sample rate too low\n");
+  // At the mixer's lowest safe rate it plays.
+  WriteCardFile("/mnt/sd/game/music/low.wav", Text(Constant16Wave(4000, 1000, 100)));
+  PLAYMUSIC("music/low.wav");
+  EXPECT_NE(CurrentMusic(), nullptr);
+}
+
+// Layouts common tools write, read by the engine, and layouts it leaves to
+// the mixer's own loader as before.
+TEST_F(SoundTest, EffectsOfEveryCommonLayoutLoad) {
+  const std::vector<uint8_t> samples = WaveBuilder::Constant16(441, 1, 1000);
+  struct Layout {
+    const char* name;
+    void (*change)(WaveShape&);
+    std::vector<uint8_t> samples;
+  } layouts[] = {
+      {"a LIST chunk first", [](WaveShape& s) { s.listSize = 26; }, samples},
+      {"an 18-byte format chunk", [](WaveShape& s) { s.formatChunkSize = 18; }, samples},
+      {"the extensible form", [](WaveShape& s) { s.extensible = true; }, samples},
+      {"stereo 8-bit", [](WaveShape& s) { s.channels = 2, s.bits = 8; }, samples},
+      // Left to the mixer: more channels than the engine converts.
+      {"four channels", [](WaveShape& s) { s.channels = 4; }, std::vector<uint8_t>(3528, 0x10)},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    WaveShape shape;
+    layout.change(shape);
+    WriteCardFile("/mnt/sd/game/sounds/layout.wav", Text(WaveBuilder::Build(shape, layout.samples)));
+    LOADEFFECT("sounds/layout.wav", 8, 1);
+    EXPECT_NE(slots_[8].chunk, nullptr);
+    EXPECT_GE(PLAYEFFECT(8, 0, 1), 8 * 256);
+    STOPALLEFFECTS();
+  }
+}
+
+// The mixer's output captured by SDL's disk driver, which writes a buffer of
+// 256 frames every millisecond: faster than it would play, and each sample
+// as mixed.
+class CapturedSoundTest : public HandheldTest {
+ protected:
+  void SetUp() override {
+    HandheldTest::SetUp();
+    engineSettings.soundDevice = &device_;
+    engineSettings.soundSlots = slots_;
+    engineSettings.mediaArchive = &media_;
+  }
+  void TearDown() override {
+    for (SoundSlot& slot : slots_) slot.FreeSoundSlot();
+    device_.CloseSoundDevice();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    HandheldTest::TearDown();
+  }
+
+  // The interleaved stereo samples the mixer wrote while the effect file
+  // played once, alone and at full volume.
+  std::vector<int16_t> PlayedAlone(const std::vector<uint8_t>& file) {
+    const std::string capture = Card("/capture.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    EXPECT_EQ(device_.OpenSoundDevice(), 0) << SDL_GetError();
+    WriteCardFile("/mnt/sd/game/sounds/effect.wav", Text(file));
+    LOADEFFECT("sounds/effect.wav", 1, 1);
+    const double handle = PLAYEFFECT(1, 0, 1);
+    EXPECT_GE(handle, 256);
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int i = 0; i < 60000 && handle >= 0 && EFFECTPLAYING(handle) == 1; ++i) SDL_Delay(1);
+    EXPECT_EQ(EFFECTPLAYING(handle), 0);
+    slots_[1].FreeSoundSlot();
+    device_.CloseSoundDevice();  // the last buffer mixed is written by now
+    const std::string bytes = ReadCardFile("/capture.raw");
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+  SoundDevice device_;
+  SoundSlotTable slots_;
+  PaketteArchive media_;
+};
+
+using Frame = std::pair<int16_t, int16_t>;
+
+// The frames from the first that is not silent to the last.
+std::vector<Frame> Heard(const std::vector<int16_t>& samples) {
+  size_t first = 0;
+  size_t end = samples.size() / 2;
+  while (first < end && samples[2 * first] == 0 && samples[2 * first + 1] == 0) ++first;
+  while (end > first && samples[2 * end - 2] == 0 && samples[2 * end - 1] == 0) --end;
+  std::vector<Frame> frames;
+  for (size_t i = first; i < end; ++i) frames.emplace_back(samples[2 * i], samples[2 * i + 1]);
+  return frames;
+}
+
+TEST_F(CapturedSoundTest, AnEffectLastsAsLongAndKeepsItsLevelAtEveryRate) {
+  for (uint32_t rate : {8000u, 11025u, 16000u, 22050u, 32000u, 44100u, 48000u, 96000u}) {
+    SCOPED_TRACE(rate);
+    const auto heard = Heard(PlayedAlone(Constant16Wave(rate, 8000)));
+    // As long at the mixer's 44,100 Hz (500 ms: 22,050 frames), give or
+    // take the frame a step ends in.
+    const double frames = rate / 2;
+    EXPECT_NEAR(static_cast<double>(heard.size()), frames * 44100 / rate, 1.0);
+    EXPECT_EQ(static_cast<size_t>(std::count(heard.begin(), heard.end(), Frame{8000, 8000})),
+              heard.size());
+  }
+  // Two channels of 8-bit samples keep their sides.
+  WaveShape shape;
+  shape.rate = 48000;
+  shape.channels = 2;
+  shape.bits = 8;
+  std::vector<uint8_t> samples;
+  for (int i = 0; i < 24000; ++i) samples.insert(samples.end(), {0xC0, 0x40});
+  const auto heard = Heard(PlayedAlone(WaveBuilder::Build(shape, samples)));
+  EXPECT_NEAR(static_cast<double>(heard.size()), 22050.0, 1.0);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), (Frame{16384, -16384}));
+  EXPECT_EQ(heard.back(), (Frame{16384, -16384}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "net/nl/nl_layer_settings.h"
 #include "net/nl/testing/scripted_nl_back_end.h"
 #include "tests/net/net_test_support.h"
+#include "tests/support/pipe_partner.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -233,6 +234,33 @@ TEST_F(HttpDownload, ABrokenOrSilentTransferAnswersZeroAndKeepsWhatCame) {
   }
 }
 
+// A transfer that breaks or goes silent before any of the body came,
+// from a server that never answers to one that sent only its header,
+// leaves the old file as it was.
+TEST_F(HttpDownload, ATransferThatEndsBeforeAnyOfTheBodyCameKeepsTheOldFile) {
+  const std::vector<std::string> nothing;
+  const std::vector<std::string> headerOnly = {"HTTP/1.0 200 OK\r\n\r\n"};
+  for (const auto* pieces : {&nothing, &headerOnly}) {
+    for (Ending ending : {Ending::kReset, Ending::kSilent}) {
+      Write(file_, "old contents");
+      TinyHttpServer server(*pieces, ending);
+      EXPECT_EQ(Get(server.Port()), 0);
+      EXPECT_EQ(Read(file_), "old contents") << pieces->size() << " pieces";
+    }
+  }
+}
+
+// A named pipe of the file's name is no file: the body is read and
+// dropped at once, nothing waits for the pipe's other end, and it stays.
+TEST_F(HttpDownload, ADownloadOntoANamedPipeWaitsOnNothing) {
+  ASSERT_TRUE(MakePipe(file_));
+  TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\nbody"}, Ending::kClose);
+  double answer = -1;
+  EXPECT_FALSE(CallWaitedOnPipe(file_, [&] { answer = Get(server.Port()); }));
+  EXPECT_EQ(answer, 1);
+  EXPECT_TRUE(IsPipe(file_));
+}
+
 TEST_F(HttpDownload, AServerOutOfReachLeavesTheOldFileUntouched) {
   ScriptedNlBackEnd backEnd;  // resolves no name
   UseNlBackEnd(&backEnd);
@@ -325,6 +353,7 @@ class RecordingFiles : public DownloadFiles {
     calls.push_back(whole ? "close" : "close short");
     return whole && !closesFail;
   }
+  void Drop(DownloadFile*) override { calls.push_back("drop"); }
 };
 
 TEST_F(HttpDownload, TheFileSideGoesThroughTheInstalledFileCalls) {

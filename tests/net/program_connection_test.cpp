@@ -1,6 +1,7 @@
 // A program's own connection to its host: a send waits while the host
 // takes data, so a burst larger than the socket takes arrives whole, and
-// answers 0 at once once the host has taken nothing for the stall limit;
+// answers 0 at once once the host has taken nothing for the stall limit,
+// until the host takes any of the program's writes again;
 // a program whose connection ended knows it at once: its sends answer 0
 // and its requests answer as out of a session, without waiting; and its
 // next session starts clean.
@@ -18,6 +19,7 @@
 #include "net/query_server.h"
 #include "net/session_lists.h"
 #include "tests/net/net_test_support.h"
+#include "tests/net/scripted_send_clock.h"
 
 namespace {
 
@@ -230,6 +232,75 @@ TEST_F(ProgramConnection, SendsToAHostThatTookNothingForTheStallLimitAnswerAtOnc
   ASSERT_TRUE(program.server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
   EXPECT_EQ(added.get(), 202);
   EXPECT_TRUE(SendTextMessage(client, 202, 201, "joined"));
+}
+
+// The first write the host takes after a stall, made by each of the
+// program's calls that write on its connection.
+struct TakenAfterAStall {
+  const char* name;
+  void (*write)(ScriptedProgram& program);
+};
+
+const TakenAfterAStall kTakenAfterAStall[] = {
+    {"a message",
+     [](ScriptedProgram& program) {
+       EXPECT_TRUE(SendTextMessage(*program.client, 201, 300, "taken"));
+       NetPacket packet;
+       EXPECT_TRUE(program.server.ReceiveType(MsgData, &packet));
+     }},
+    {"a leave",
+     [](ScriptedProgram& program) {
+       EXPECT_EQ(SendLeave(*program.client, 201), PacketWrite::kTaken);
+       NetPacket packet;
+       EXPECT_TRUE(program.server.ReceiveType(MsgLeave, &packet));
+     }},
+    {"a request",
+     [](ScriptedProgram& program) {
+       auto counted = std::async(std::launch::async, [&] {
+         NetPacket count;
+         count.type = MsgCountPlayers;
+         return QueryServer(*program.client, count);
+       });
+       NetPacket request;
+       ASSERT_TRUE(program.server.ReceiveType(MsgCountPlayers, &request));
+       ASSERT_TRUE(program.server.Send(ServerAnswer(request, 1)));
+       EXPECT_TRUE(counted.get());
+     }},
+    {"the worker's join",
+     [](ScriptedProgram& program) {
+       auto added = std::async(std::launch::async, [&] { return AddLocalPlayer(*program.client, "B"); });
+       NetPacket join;
+       ASSERT_TRUE(program.server.ReceiveType(MsgJoin, &join));
+       ASSERT_TRUE(program.server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
+       EXPECT_EQ(added.get(), 202);
+     }},
+};
+
+TEST_F(ProgramConnection, AnyWriteTheHostTakesAfterAStallLetsTheNextBusySendWaitAgain) {
+  for (const TakenAfterAStall& taken : kTakenAfterAStall) {
+    SCOPED_TRACE(taken.name);
+    ScriptedSendClock clock;  // outlives the program's worker
+    ScriptedProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.JoinWithAPlayer());
+    NetSession& client = *program.client;
+    client.sendClock = &clock;
+    client.timings.stallLimitMs = 50;
+    const NlSocket own = client.ownSocket;
+    // The host takes nothing for the stall limit, then takes again.
+    program.backEnd.StallWrites(own, true);
+    EXPECT_FALSE(SendTextMessage(client, 201, 300, "stalled"));
+    program.backEnd.StallWrites(own, false);
+    ASSERT_NO_FATAL_FAILURE(taken.write(program));
+    // Busy once, then room: the send waits for it as a send to a host
+    // that takes does, rather than answering 0 at once.
+    program.backEnd.ScriptWrites(own, {0});
+    const bool sent = SendTextMessage(client, 201, 300, "after");
+    EXPECT_TRUE(sent);
+    NetPacket packet;
+    if (sent && program.server.ReceiveType(MsgData, &packet)) {
+      EXPECT_EQ(PayloadText(packet), "after");
+    }
+  }
 }
 
 TEST_F(ProgramConnection, AQueryUnderWayWhenTheConnectionEndsAnswersAtOnce) {

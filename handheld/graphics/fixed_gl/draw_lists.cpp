@@ -1,5 +1,7 @@
 #include "handheld/graphics/fixed_gl/draw_lists.h"
 
+#include <algorithm>
+
 #include "handheld/graphics/fixed_gl/render_draw_list.h"
 
 namespace swr {
@@ -12,14 +14,29 @@ DrawList* ListOf(GLContext& context, int64_t list) {
 }
 
 // Where n new lists go: the first run of n deleted lists, or the deleted
-// lists that end the table (none: its end), to be extended.
-int32_t FindListRun(const GrowBuffer<DrawList>& lists, int32_t n) {
+// lists that end the table (none: its end), to be extended. The walk starts
+// at the context's lowest free list, below which none is deleted; lowestSeen
+// is the first deleted list it met, -1 for none.
+int32_t FindListRun(GLContext& context, int32_t n, int32_t& lowestSeen) {
+  const GrowBuffer<DrawList>& lists = context.drawLists;
+  lowestSeen = -1;
   int32_t run = 0;
-  for (int32_t i = 0; i < lists.count; ++i) {
+  int32_t i = context.lowestFreeList;
+  for (; i < lists.count && run < n; ++i) {
+    ++context.listsLookedAt;
     run = lists[i].deleted ? run + 1 : 0;
-    if (run == n) return i - n + 1;
+    if (run == 1 && lowestSeen < 0) lowestSeen = i;
   }
-  return lists.count - run;
+  return i - run;
+}
+
+// Room for `end` lists: by the engine's rule, yet growing by an eighth of
+// the table at least, so a world of many meshes moves its lists a few times
+// as the table grows, not once every 128 (the rule holds up to 1,024 lists).
+bool RoomForLists(GrowBuffer<DrawList>& lists, int32_t end) {
+  if (end <= lists.capacity) return true;
+  const int64_t eighthMore = int64_t{lists.capacity} + lists.capacity / 8;
+  return lists.Reserve(static_cast<int32_t>(std::clamp<int64_t>(eighthMore, end, INT32_MAX)));
 }
 
 void EmptyList(DrawList& list) {
@@ -69,11 +86,15 @@ int32_t GenLists(int32_t n) {
   GLContext& context = Context();
   GrowBuffer<DrawList>& lists = context.drawLists;
   if (n <= 0) return lists.count;
-  const int32_t first = FindListRun(lists, n);
+  int32_t lowestSeen = -1;
+  const int32_t first = FindListRun(context, n, lowestSeen);
   const int64_t end = int64_t{first} + n;
-  if (end > INT32_MAX || !lists.Reserve(static_cast<int32_t>(end))) return -1;
+  if (end > INT32_MAX || !RoomForLists(lists, static_cast<int32_t>(end))) return -1;
   for (int32_t i = first; i < lists.count && i < end; ++i) lists[i].deleted = false;
   if (end > lists.count) lists.count = static_cast<int32_t>(end);
+  // A deleted list passed over stays the lowest free one; else none is
+  // free before the new lists' end.
+  context.lowestFreeList = lowestSeen >= 0 && lowestSeen < first ? lowestSeen : static_cast<int32_t>(end);
   return first;
 }
 
@@ -83,6 +104,7 @@ void DeleteLists(int32_t list, int32_t range) {
     if (DrawList* target = ListOf(context, i)) {
       EmptyList(*target);
       target->deleted = true;
+      if (i < context.lowestFreeList) context.lowestFreeList = static_cast<int32_t>(i);
     }
   }
 }

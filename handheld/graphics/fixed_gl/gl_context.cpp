@@ -58,6 +58,7 @@ void InitContext(uint16_t* colorBuffer, uint16_t* depthBuffer, int32_t pitch, in
   c.state.rowCount = rows;
   c.depthTest = 0;
   c.drawLists.Release();
+  c.lowestFreeList = 0;
   ++c.listGeneration;
   c.rasterizer.subdivide = 0;
 }

@@ -42,9 +42,15 @@ struct GLContext {
   int32_t recordingList = -1;  // the list DrawArrays records into, -1 for none
   // Every draw list; a list's identifier is its index.
   GrowBuffer<DrawList> drawLists;
+  // No list below this one is deleted: free numbers are looked for from
+  // here on.
+  int32_t lowestFreeList = 0;
   // Counts the InitContext calls, each of which frees every list: an owner
   // of identifiers from an earlier count must not delete them.
   uint32_t listGeneration = 0;
+  // Lists GenLists has looked at for free numbers: what it costs, for the
+  // tests.
+  int64_t listsLookedAt = 0;
   // DrawArrays' working list, kept from call to call.
   DrawList scratchList;
 };

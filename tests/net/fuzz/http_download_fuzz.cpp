@@ -8,7 +8,8 @@
 // only for a response the server ended by closing, the request is sent
 // once and exactly when the builder accepts the names, an old file is left
 // alone until the connection is made, and the file then holds exactly the
-// body (what follows the header's empty line); a body the file cannot take
+// body (what follows the header's empty line), unless the transfer failed
+// before any of the body came, which leaves the old file; a body the file cannot take
 // whole, a close refused and a file that cannot be had leave the old file
 // as it was, and the answer is then 0.
 //
@@ -85,6 +86,7 @@ class ChosenFailures : public DownloadFiles {
     files_.Close(file, false);
     return false;
   }
+  void Drop(DownloadFile* file) override { files_.Drop(file); }
 
  private:
   DownloadFiles& files_;
@@ -226,9 +228,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The file was written anew once the connection was made, unless it
   // could not be had; it is never missing.
   Check(FileExists());
-  const std::string old = c.noFile || c.closeRefused ? "old" : "";
   if (c.requestFails) {
-    Check(!answer && writes.empty() && FileText() == old);
+    // Nothing came: the old file stays.
+    Check(!answer && writes.empty() && FileText() == "old");
     return 0;
   }
   const std::string request = "GET " + path + " HTTP/1.0\r\nHost:" + server +
@@ -241,7 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(FileText() == "old");
     return 0;
   }
-  Check(FileText() == (bodyKept ? body : "old"));
+  // A transfer that broke before any of the body came leaves the old file.
+  const bool nothingCame = body.empty() && c.ending != kNlConnectionClosed;
+  Check(FileText() == (bodyKept && !nothingCame ? body : "old"));
   // Every read was taken, unless the file filled up first.
   Check(!bodyKept || backEnd.ScriptedReadsLeft(kNlInvalid) == 0);
   Check(!c.closeRefused || c.fileFills || backEnd.ScriptedReadsLeft(kNlInvalid) == 0);

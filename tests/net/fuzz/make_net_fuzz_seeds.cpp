@@ -173,6 +173,22 @@ void ClientSeeds(const std::filesystem::path& folder) {
   failedMessage += busy + Message(4) + Message(4) + failOnce + Message(4);
   failedMessage += failTwice + Message(4) + Message(4) + query;
   Write(folder, "failed message", failedMessage);
+
+  // Sends that wait: a message taken after tries that found the
+  // connection busy within the stall limit; one given up at once, after
+  // the limit passed; then after a stall the first write taken is a
+  // message, a leave of an id nobody plays, or a request, and the next
+  // message that finds the connection busy once waits again.
+  const Bytes limit5 = Bytes("\x0e\x05", 2), limit0 = Bytes("\x0e\x00", 2);
+  const Bytes busyThrice = Bytes("\x09\x02\x00\x00\x00", 5);
+  const Bytes stall = limit0 + busy + Message(4) + limit5;
+  Bytes waits = limit5 + busyThrice + Message(4) + stall + Bytes("\x0d\x0a", 2) + busy + Message(4);
+  waits += Message(4) + busy + Message(4);
+  waits += Add() + SendJoins() + Bytes("\x02\x00", 2) + stall;
+  waits += Arrive({Arriving(reply, AnId())}) + busy + Message(4);
+  waits += stall + Bytes("\x04\x00\x00", 3) + busy + Message(4) + Bytes(1, '\x06');
+  waits += busy + Arrive({Arriving(data, ToPlayer(0), "x")}) + Message(4);
+  Write(folder, "waiting sends", waits);
 }
 
 // http_download_fuzz: a byte of choices (the ending, and the failures of

@@ -2,15 +2,20 @@
 // own connection brings what the input says, between the moves of the
 // commands (players added, waited for and given up, messages taken,
 // queries asked, waited for, answered and given up, messages sent), and
-// the sends on it fail when the input says so; a read can end the
-// connection (closed by the host, or reset) or fail otherwise. The session
-// must stay whole: join replies go to the joins in the order they were
-// sent, a join or request that did not go out takes no place in line,
-// queues stay within their bound and drop what finds them full (a hidden
-// player's queue takes nothing), only the waited query takes an answer,
-// and no player of ours is left. The connection counts as ended exactly
-// once an end was read or a message's write failed twice; then messages
-// answer 0 and queries fail, neither writing anything.
+// the writes on it fail or find it busy when the input says so; a read can
+// end the connection (closed by the host, or reset) or fail otherwise.
+// Time moves on a scripted send clock, as messages wait for a busy
+// connection and when the input says. The session must stay whole: join
+// replies go to the joins in the order they were sent, a join or request
+// that did not go out takes no place in line, queues stay within their
+// bound and drop what finds them full (a hidden player's queue takes
+// nothing), only the waited query takes an answer, and no player of ours
+// is left. The connection counts as ended exactly once an end was read or
+// a message's write failed twice; then messages answer 0 and queries
+// fail, neither writing anything. It refuses writes from the first write
+// it found busy until one is taken, whichever call wrote; a message waits
+// while it is busy and is taken when it has room within the stall limit,
+// and answers 0 at once when the connection has refused writes that long.
 //
 // Input: a list of moves, each a byte and the bytes it reads:
 //   0 add a player (hidden when the next byte is odd)
@@ -29,6 +34,8 @@
 //     forgotten first, and joined again), the type, the checks
 //  12 a message: a sender byte, a recipient choice, a length byte (255:
 //     past the longest text)
+//  13 time passes: a byte of milliseconds
+//  14 the stall limit: a byte (milliseconds, at most kLongestStallLimitMs)
 
 #include <algorithm>
 #include <cstddef>
@@ -36,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,12 +54,15 @@
 #include "net/session_client.h"
 #include "net/session_control.h"
 #include "net/session_lists.h"
+#include "tests/net/scripted_send_clock.h"
 
 namespace {
 
 constexpr NlSocket kOwn = 7;  // no socket has it: only the script answers
 constexpr int32_t kMostPlayers = 48;
 constexpr int32_t kQueryPlayer = 150;
+constexpr int32_t kLongestStallLimitMs = 15;
+constexpr int64_t kNanosecondsPerMs = ScriptedSendClock::kNanosecondsPerMs;
 constexpr uint8_t kQueryTypes[] = {MsgCountPlayers, MsgPlayerIdAt, MsgPlayerName, MsgHello};
 
 ScriptedNlBackEnd* backEnd = nullptr;
@@ -85,17 +96,30 @@ struct Model {
   int32_t writesUsed = 0;
   std::deque<bool> readsEnding;
   bool ended = false;  // the connection ended: read, or a message's write failed
+  ScriptedSendClock clock;  // the session's
+  // Since when on the clock the connection has refused every write.
+  std::optional<int64_t> refusingSince;
 };
 
-// Drops what the session used of the script since the last call; a used
-// read that ends the connection ends it in the model.
-void Used(Model& model) {
+// Drops what the session used of the script since the last call, and
+// answers how many of the write answers found the connection busy (a 0
+// that answered an error's retry is part of that failure). A used read
+// that ends the connection ends it in the model.
+int32_t Used(Model& model) {
   const int32_t writesUsed = backEnd->ScriptedWriteCount();
-  for (; model.writesUsed < writesUsed; ++model.writesUsed) model.writeAnswers.pop_front();
+  int32_t busy = 0;
+  bool retry = false;
+  for (; model.writesUsed < writesUsed; ++model.writesUsed) {
+    const int32_t answer = model.writeAnswers.front();
+    model.writeAnswers.pop_front();
+    if (!retry && answer == 0) ++busy;
+    retry = !retry && answer == -1;
+  }
   while (model.readsEnding.size() > backEnd->ScriptedReadsLeft(kOwn)) {
     model.ended = model.ended || model.readsEnding.front();
     model.readsEnding.pop_front();
   }
+  return busy;
 }
 
 void ScriptReads(Model& model, std::vector<ScriptedNlBackEnd::Read> reads,
@@ -209,6 +233,21 @@ void Check(NetSession& session, const Model& model) {
   if (session.replies.count > 1 || session.queries.Size() > kMaxPendingQueries) std::abort();
   if (session.replies.count == 1 && session.replies.first->type != model.asked) std::abort();
   if (session.ownConnectionGone != model.ended) std::abort();
+  if (session.ownRefusingSince != model.refusingSince.value_or(kOwnConnectionTaking)) std::abort();
+}
+
+// Since when the connection has refused writes, after a move that began at
+// start and found it busy busy times: a write taken ends it (the script's
+// answers come before any write is taken); else it began at the move's
+// first busy write, unless it had begun before. That write is the move's
+// first try: only a message sleeps between tries, and none before its first.
+void Refused(Model& model, int32_t busy, int64_t start) {
+  CollectWrites(model);
+  if (!model.writes.empty()) {
+    model.refusingSince.reset();
+  } else if (busy > 0 && !model.refusingSince) {
+    model.refusingSince = start;
+  }
 }
 
 // The session's writes must be joins, leaves, requests and messages of
@@ -270,28 +309,57 @@ void FailWrites(Model& model, Input& in) {
   model.writeAnswers.insert(model.writeAnswers.end(), answers.begin(), answers.end());
 }
 
-// What a message's send answers: taken when the connection takes it at
-// once or at the retry after an error; the connection ended when the
-// retry fails too; busy answers 0 at once (the stall limit is 0).
+struct SendOutcome {
+  bool taken = false;
+  bool ends = false;
+  int64_t sleptNs = 0;
+};
+
+// What a message's send does, tried against the write answers scripted
+// ahead of it: taken at a try the connection takes at once or at the
+// retry after an error; the connection ended when that retry fails too;
+// while it is busy, tried again after a sleep, until it has refused every
+// write for the stall limit: the send then answers 0 without sleeping.
+// now: the send clock's time as the send begins.
+SendOutcome ExpectedSend(const NetSession& session, const Model& model, int64_t now) {
+  const std::deque<int32_t>& next = model.writeAnswers;
+  const int64_t limit = int64_t{session.timings.stallLimitMs} * kNanosecondsPerMs;
+  std::optional<int64_t> since = model.refusingSince;
+  SendOutcome outcome;
+  for (size_t at = 0;; ++at) {
+    if (at == next.size() || (next[at] == -1 && at + 1 == next.size())) {
+      outcome.taken = true;
+      return outcome;
+    }
+    if (next[at] == -1) {
+      outcome.ends = true;
+      return outcome;
+    }
+    if (!since) since = now;
+    if (now - *since >= limit) return outcome;
+    now += kBusyRetryMs * kNanosecondsPerMs;
+    outcome.sleptNs += kBusyRetryMs * kNanosecondsPerMs;
+  }
+}
+
 void SendMessage(NetSession& session, Model& model, Input& in) {
   const int32_t sender = in.Byte();
   const int32_t recipient = Recipient(session, in);
   const uint8_t length = in.Byte();
   const std::string text(length == 255 ? kNetMaxText + 1 : length % 40, 'm');
-  const std::deque<int32_t>& next = model.writeAnswers;
-  bool taken = !model.ended && text.size() <= static_cast<size_t>(kNetMaxText);
-  bool ends = false;
-  if (taken && !next.empty()) {
-    taken = next[0] == -1 && next.size() == 1;
-    ends = next[0] == -1 && next.size() > 1;
+  const int64_t start = model.clock.NowNanoseconds();
+  SendOutcome expected;
+  if (!model.ended && text.size() <= static_cast<size_t>(kNetMaxText)) {
+    expected = ExpectedSend(session, model, start);
   }
-  if (SendTextMessage(session, sender, recipient, text.c_str()) != taken) std::abort();
-  if (WritesOfType(model, MsgData) != (taken ? 1u : 0u)) std::abort();
-  model.ended = model.ended || ends;
+  if (SendTextMessage(session, sender, recipient, text.c_str()) != expected.taken) std::abort();
+  if (model.clock.NowNanoseconds() - start != expected.sleptNs) std::abort();
+  if (WritesOfType(model, MsgData) != (expected.taken ? 1u : 0u)) std::abort();
+  model.ended = model.ended || expected.ends;
 }
 
 void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
-  const uint8_t move = in.Byte() % 13;
+  const uint8_t move = in.Byte() % 15;
   NetPacket packet;
   switch (move) {
     case 0:
@@ -415,6 +483,12 @@ void Move(NetSession& session, SessionClient& client, Model& model, Input& in) {
     case 12:
       SendMessage(session, model, in);
       break;
+    case 13:
+      model.clock.Pass(in.Byte());
+      break;
+    case 14:
+      session.timings.stallLimitMs = in.Byte() % (kLongestStallLimitMs + 1);
+      break;
   }
 }
 
@@ -433,23 +507,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session->ownSocket = kOwn;
   session->queryPlayerId = kQueryPlayer;
   // The waits give up at once: only the worker could answer them; a
-  // message's send waits for no host.
+  // message's send waits for no host until the input sets a stall limit.
   session->timings.checkCount = 0;
   session->timings.checkSleepMs = 0;
   session->timings.stallLimitMs = 0;
   {
     SessionClient client(*session);
     Model model;
+    session->sendClock = &model.clock;
     model.writesUsed = backEnd->ScriptedWriteCount();
     Input in(data, size);
     while (in.More()) {
+      const int64_t start = model.clock.NowNanoseconds();
       Move(*session, client, model, in);
-      Used(model);
+      Refused(model, Used(model), start);
       Check(*session, model);
       CheckWrites(*session, model);
     }
     // Write answers still scripted belong to this input alone.
     for (size_t left = model.writeAnswers.size(); left > 0; --left) nlWrite(kOwn, "x", 1);
+    session->sendClock = nullptr;
   }
   // Whatever the script still holds belongs to this input alone.
   while (backEnd->ScriptedReadsLeft(kOwn) > 0) {
