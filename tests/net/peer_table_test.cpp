@@ -301,6 +301,15 @@ class RowRun {
   }
   std::vector<Arrival> ArrivalsFrom(int32_t sender) const { return From(arrivals_, sender); }
 
+  // Until every script has been read and a few passes more: the others'
+  // messages whole, and the cost.
+  RowCost ToTheEnd() {
+    Until([&] { return Fed(); });
+    host_->WaitPasses(5);
+    ExpectOthersWhole();
+    return Cost(0);
+  }
+
  private:
   struct SubjectState {
     Connection* connection;
@@ -397,12 +406,10 @@ RowResult SteadySlowReader(RowRun& run) {
   run.Start();
   run.Until([&] { return run.AllGone() || run.Fed(); });
   EXPECT_TRUE(run.AllGone()) << "the reader was never let go";
-  run.Until([&] { return run.Fed(); });
-  run.Host().WaitPasses(5);
-  run.ExpectOthersWhole();
+  const RowCost cost = run.ToTheEnd();
   // Their pace after it went is measured on enough of their broadcasts.
   for (int32_t id : run.OthersIds()) EXPECT_GE(run.ArrivalsAfterGone(id), 200u) << "from " << id;
-  return run.Cost(0);
+  return cost;
 }
 
 // A reader of 16 players that takes one copy every ten passes, beside the
@@ -418,10 +425,7 @@ RowResult TrickleReader(RowRun& run) {
   run.BackEnd().ScriptWrites(reader->side, answers);
   run.Subject(*reader, false);
   run.Start();
-  run.Until([&] { return run.Fed(); });
-  run.Host().WaitPasses(5);
-  run.ExpectOthersWhole();
-  return run.Cost(0);
+  return run.ToTheEnd();
 }
 
 // Five times a connection of 64 players joins, reads its join replies and
@@ -453,10 +457,7 @@ RowResult DeafPeer(RowRun& run) {
   run.BackEnd().ScriptWrites(deaf->side, std::vector<int32_t>(10000, 0));
   run.Subject(*deaf, false);
   run.Start();
-  run.Until([&] { return run.Fed(); });
-  run.Host().WaitPasses(5);
-  run.ExpectOthersWhole();
-  return run.Cost(0);
+  return run.ToTheEnd();
 }
 
 // Ninety connections whose sockets take nothing beside eight of the others
@@ -472,10 +473,7 @@ RowResult NinetyDeafPeers(RowRun& run) {
   }
   if (!run.Others(8, 300, 1, true)) return {};
   run.Start();
-  run.Until([&] { return run.Fed(); });
-  run.Host().WaitPasses(5);
-  run.ExpectOthersWhole();
-  return run.Cost(0);
+  return run.ToTheEnd();
 }
 
 // A reader of 16 players whose socket the machine starves now and then:
