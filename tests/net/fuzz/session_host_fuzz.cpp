@@ -259,6 +259,12 @@ void CheckPass(NetSession& session, std::vector<Peer>& peers) {
 
 }  // namespace
 
+// Every run moves megabytes of copies: the address sanitizer's default
+// quarantine (256 MB of freed blocks held back) took a run over a corpus
+// to 512 MB, the smoke run's limit. A smaller one still catches a use soon
+// after the free; ASAN_OPTIONS can ask for more.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   NlLayerSettings settings;
   settings.loopbackOnly = true;
