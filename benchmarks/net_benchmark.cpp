@@ -14,16 +14,19 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <memory>
 #include <functional>
 #include <string>
 #include <thread>
@@ -54,9 +57,11 @@ bool SendWaiting(NlSocket socket, const NetPacket& packet) {
 
 using Clock = std::chrono::steady_clock;
 
-// A join request for a player of that name.
-NetPacket JoinRequest(const char* name) {
+// A join request for a player of that name; a hidden one gets no
+// broadcasts.
+NetPacket JoinRequest(const char* name, bool hidden = false) {
   PlayerRecord record;
+  record.hidden = hidden ? 1 : 0;
   CopyPlayerName(record.name, name);
   NetPacket join;
   join.type = MsgJoin;
@@ -129,14 +134,14 @@ struct Player {
   NlGroup group = kNlInvalid;
   int32_t id = -1;
 
-  bool Join(uint16_t port, const char* name) {
+  bool Join(uint16_t port, const char* name, bool hidden = false) {
     socket = nlOpen(0, NL_RELIABLE_PACKETS);
     NlAddress address;
     address.ip = INADDR_LOOPBACK;
     address.port = port;
     address.valid = true;
     if (!nlConnect(socket, &address)) return false;
-    const NetPacket join = JoinRequest(name);
+    const NetPacket join = JoinRequest(name, hidden);
     if (!SendWaiting(socket, join)) return false;
     NetPacket reply;
     const auto end = Clock::now() + std::chrono::seconds(5);
@@ -184,6 +189,40 @@ double Percentile(std::vector<double>& values, double share) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[std::min(values.size() - 1, static_cast<size_t>(share * values.size()))];
+}
+
+// A row of the table of peers: what its peer may cost the others (their
+// p99 in milliseconds, moments of 0.2 s or more when none of them got
+// anything, the host's heap growth) and itself (let go or kept, every
+// copy sent to it or not). CheckRow sets row_ok to 1 when the measures
+// keep within it, else 0 and says on the error stream what broke it.
+struct PeerRowBound {
+  double othersP99Ms = 250;
+  int pauses = 0;
+  double heapMb = 0;     // 0: not this row's measure
+  int letGo = -1;        // 1 let go, 0 kept, -1 either
+  bool everyCopy = false;
+};
+struct PeerRowMeasure {
+  double othersP99Ms = 0;
+  int pauses = 0;
+  double heapMb = 0;
+  bool letGo = false;
+  int64_t copiesSent = 0;
+  int64_t copiesGot = 0;
+};
+
+void CheckRow(benchmark::State& state, const PeerRowBound& bound, const PeerRowMeasure& measure) {
+  std::string broken;
+  if (measure.othersP99Ms > bound.othersP99Ms) broken += " others' p99 " + std::to_string(measure.othersP99Ms) + " ms;";
+  if (measure.pauses > bound.pauses) broken += " " + std::to_string(measure.pauses) + " pauses;";
+  if (bound.heapMb > 0 && measure.heapMb > bound.heapMb) broken += " heap " + std::to_string(measure.heapMb) + " MB;";
+  if (bound.letGo >= 0 && measure.letGo != (bound.letGo == 1)) broken += measure.letGo ? " let go;" : " kept;";
+  if (bound.everyCopy && measure.copiesGot != measure.copiesSent) {
+    broken += " " + std::to_string(measure.copiesGot) + " of " + std::to_string(measure.copiesSent) + " copies;";
+  }
+  state.counters["row_ok"] = broken.empty() ? 1 : 0;
+  if (!broken.empty()) std::fprintf(stderr, "broke its row:%s\n", broken.c_str());
 }
 
 // Sixteen players, 60 messages a second each for ten seconds; argument 0
@@ -268,6 +307,12 @@ void SixteenPlayers(benchmark::State& state) {
     state.counters["median_ms"] = Percentile(latencies, 0.5);
     state.counters["p99_ms"] = Percentile(latencies, 0.99);
     state.counters["worker_cpu_s"] = WorkerCpuSeconds();
+    // A game's stream: its own delivery is the others'; none lost.
+    PeerRowMeasure row;
+    row.othersP99Ms = state.counters["p99_ms"];
+    row.copiesSent = expected;
+    row.copiesGot = faults.load() == 0 ? arrived : -1;
+    CheckRow(state, {.othersP99Ms = 100, .letGo = 0, .everyCopy = true}, row);
     for (Player& p : players) nlClose(p.socket);
   }
 }
@@ -371,15 +416,17 @@ int RawConnect(uint16_t port, int receiveBuffer) {
   return fd;
 }
 
+// A packet as the socket layer frames it on the wire.
+std::string RawFrame(const NetPacket& packet) {
+  uint8_t bytes[kNetPacketSize];
+  const int32_t size = EncodeNetPacket(packet, bytes);
+  std::string frame = {'N', 'L', static_cast<char>(size >> 8), static_cast<char>(size & 255)};
+  return frame.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+}
+
 void RawJoin(int fd, const char* name) {
-  const NetPacket join = JoinRequest(name);
-  uint8_t bytes[4 + kNetPacketSize];
-  const int32_t size = EncodeNetPacket(join, bytes + 4);
-  bytes[0] = 'N';
-  bytes[1] = 'L';
-  bytes[2] = static_cast<uint8_t>(size >> 8);
-  bytes[3] = static_cast<uint8_t>(size);
-  send(fd, bytes, static_cast<size_t>(size) + 4, MSG_NOSIGNAL);
+  const std::string frame = RawFrame(JoinRequest(name));
+  send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
 }
 
 // The ids of the host's players of that name, read between passes.
@@ -447,13 +494,17 @@ Trips PingPong(Host& host, Player& a, Player& b, double seconds) {
   return trips;
 }
 
-void Report(benchmark::State& state, Trips& trips) {
+// The others' side of a row: their round trip's p99.
+PeerRowMeasure Report(benchmark::State& state, Trips& trips) {
   if (trips.lost) state.SkipWithError("a ping got no answer");
   state.counters["trips"] = static_cast<double>(trips.ms.size());
   state.counters["rtt_p50_ms"] = Percentile(trips.ms, 0.5);
   state.counters["rtt_p99_ms"] = Percentile(trips.ms, 0.99);
   state.counters["rtt_max_ms"] = trips.ms.empty() ? 0 : trips.ms.back();
   state.counters["passes_per_s"] = trips.passesPerSecond;
+  PeerRowMeasure measure;
+  measure.othersP99Ms = state.counters["rtt_p99_ms"];
+  return measure;
 }
 
 // Seconds from start until none of the ids is a player of the host, -1
@@ -563,16 +614,18 @@ void BesideDeafPeers(benchmark::State& state) {
       first = watch.FirstGone();
       last = watch.LastGone();
     }
-    Report(state, trips);
+    PeerRowMeasure row = Report(state, trips);
     state.counters["deaf_first_gone_s"] = first;
     state.counters["deaf_last_gone_s"] = last;
+    row.letGo = last >= 0;
+    CheckRow(state, {.letGo = 1}, row);
     for (Player* p : {&a, &b, &flood}) {
       nlGroupDestroy(p->group);
       nlClose(p->socket);
     }
   }
 }
-BENCHMARK(BesideDeafPeers)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BesideDeafPeers)->Arg(1)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A peer with a 4 KB receive buffer that empties it every 450 ms, while
 // four players send it 1 KB messages as fast as the host takes them, for
@@ -695,8 +748,10 @@ void BesideABroadcastFlood(benchmark::State& state) {
     running = false;
     broadcaster.join();
     readers.join();
-    Report(state, trips);
+    PeerRowMeasure row = Report(state, trips);
     state.counters["copies_per_s"] = copiesPerSecond;
+    row.letGo = static_cast<int>(IdsNamed(*host.session, "crowd").size()) < crowdCount;
+    CheckRow(state, {.letGo = 0}, row);
     for (NlSocket s : crowd) nlClose(s);
     for (Player* p : {&a, &b, &caster}) {
       nlGroupDestroy(p->group);
@@ -866,13 +921,16 @@ class TimedBroadcasts {
         std::snprintf(head, sizeof head, "%d:%d:%lld:", i, tick, static_cast<long long>(NowNs()));
         std::string text = head;
         text.resize(std::max(textSize, text.size()), 'b');
-        players_[static_cast<size_t>(i)].Send(kEveryPlayer, text);
+        sent_ += players_[static_cast<size_t>(i)].Send(kEveryPlayer, text) ? 1 : 0;
       }
     }
     sending = false;
     receiver.join();
   }
-  void Report(benchmark::State& state, int64_t startNs) {
+  // Broadcasts the host took.
+  int64_t Sent() const { return sent_; }
+  // The others' side of a row: their p99 and pauses.
+  PeerRowMeasure Report(benchmark::State& state, int64_t startNs) {
     std::vector<double> late;  // the second half
     for (size_t i = 0; i < latencies_.size(); ++i) {
       if (arrivals_[i] - startNs >= (arrivals_.back() - startNs) / 2) late.push_back(latencies_[i]);
@@ -893,6 +951,10 @@ class TimedBroadcasts {
     }
     state.counters["pauses_200ms"] = pauses;
     state.counters["longest_silence_ms"] = static_cast<double>(longestGap) / 1e6;
+    PeerRowMeasure measure;
+    measure.othersP99Ms = state.counters["p99_ms"];
+    measure.pauses = pauses;
+    return measure;
   }
   ~TimedBroadcasts() {
     for (Player& p : players_) nlClose(p.socket);
@@ -924,6 +986,7 @@ class TimedBroadcasts {
   std::vector<Player> players_;
   std::vector<double> latencies_;
   std::vector<int64_t> arrivals_;
+  int64_t sent_ = 0;
 };
 
 // Joins count players on a plain descriptor; the host answers each.
@@ -970,13 +1033,15 @@ void BesideASteadySlowReader(benchmark::State& state) {
     }
     reading = false;
     reader.join();
-    casters.Report(state, startNs);
+    PeerRowMeasure row = casters.Report(state, startNs);
     state.counters["slow_let_go_s"] = gone;
     state.counters["slow_read_kb"] = static_cast<double>(bytesRead.load()) / 1024;
+    row.letGo = gone >= 0;
+    CheckRow(state, {.letGo = 1}, row);
     close(slow);
   }
 }
-BENCHMARK(BesideASteadySlowReader)->Arg(1536)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BesideASteadySlowReader)->Arg(1536)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Sixteen players broadcast 60 x 64 B a second each for 10 seconds beside
 // a connection of 64 players that joins, reads nothing, and joins again
@@ -1014,8 +1079,10 @@ void BesideAReturningPeer(benchmark::State& state) {
     casters.Run(60, 64, 10.0);
     running = false;
     returning.join();
-    casters.Report(state, startNs);
+    PeerRowMeasure row = casters.Report(state, startNs);
     state.counters["let_go"] = letGo.load();
+    row.letGo = letGo.load() > 0;
+    CheckRow(state, {.letGo = 1}, row);
   }
 }
 BENCHMARK(BesideAReturningPeer)->Iterations(1)->Unit(benchmark::kSecond);
@@ -1062,6 +1129,10 @@ void DeafPeersHostMemory(benchmark::State& state) {
     }
     state.counters["peak_heap_mb"] = peak;
     state.counters["all_let_go_s"] = gone;
+    PeerRowMeasure row;
+    row.heapMb = peak;
+    row.letGo = gone >= 0;
+    CheckRow(state, {.heapMb = 40, .letGo = 1}, row);
     nlClose(flood.socket);
   }
 }
@@ -1161,6 +1232,11 @@ void BurstAtAReader(benchmark::State& state) {
     state.counters["expected"] = expected;
     state.counters["got"] = got.Count();
     state.counters["reader_stays"] = IdsNamed(*host.session, "reader").size() == static_cast<size_t>(players) ? 1 : 0;
+    PeerRowMeasure row;
+    row.letGo = state.counters["reader_stays"] == 0;
+    row.copiesSent = expected;
+    row.copiesGot = got.Count();
+    CheckRow(state, {.letGo = 0, .everyCopy = true}, row);
     nlClose(reader.socket);
     for (Player& s : senders) nlClose(s.socket);
   }
@@ -1206,10 +1282,325 @@ void BurstAtAProgram(benchmark::State& state) {
     state.counters["seconds"] = SecondsUntil(queued, kSenders * kEach, start);
     state.counters["expected"] = kSenders * kEach;
     state.counters["got"] = queued();
+    PeerRowMeasure row;
+    row.copiesSent = kSenders * kEach;
+    row.copiesGot = queued();
+    CheckRow(state, {.letGo = -1, .everyCopy = true}, row);
     for (Player& s : senders) nlClose(s.socket);
   }
 }
 BENCHMARK(BurstAtAProgram)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A plain descriptor's reader: reads with 1 MB recv calls and counts the
+// whole messages of a type that came; it stops reading for stopMs every
+// everyMs when asked (0: never), as a machine that starves it now and
+// then, and notes the end of its connection.
+class RawReader {
+ public:
+  RawReader(int fd, uint8_t type, int everyMs = 0, int stopMs = 0)
+      : fd_(fd), type_(type), everyMs_(everyMs), stopMs_(stopMs), thread_([this] { Read(); }) {}
+  ~RawReader() { Stop(); }
+  void Stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+  }
+  int64_t Count() const { return count_; }
+  bool Ended() const { return ended_; }
+  // Waits until no message came for a second (at most 30 s); the count.
+  int64_t Settle() {
+    const auto giveUp = Clock::now() + std::chrono::seconds(30);
+    int64_t last = -1;
+    while (Count() != last && Clock::now() < giveUp && !Ended()) {
+      last = Count();
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return Count();
+  }
+
+ private:
+  void Read() {
+    std::vector<char> buffer(1 << 20);
+    std::string bytes;
+    auto nextStop = Clock::now() + std::chrono::milliseconds(everyMs_);
+    while (running_) {
+      if (everyMs_ > 0 && Clock::now() >= nextStop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(stopMs_));
+        nextStop = Clock::now() + std::chrono::milliseconds(everyMs_);
+      }
+      pollfd entry{fd_, POLLIN, 0};
+      if (poll(&entry, 1, 5) <= 0) continue;
+      const ssize_t n = recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (n == 0) {
+        ended_ = true;
+        return;
+      }
+      if (n < 0) continue;
+      bytes.append(buffer.data(), static_cast<size_t>(n));
+      size_t at = 0;
+      while (bytes.size() - at >= 4) {
+        const size_t size = static_cast<uint8_t>(bytes[at + 2]) << 8 | static_cast<uint8_t>(bytes[at + 3]);
+        if (bytes.size() - at < 4 + size) break;
+        if (size > 4 && static_cast<uint8_t>(bytes[at + 4 + 4]) == type_) ++count_;
+        at += 4 + size;
+      }
+      bytes.erase(0, at);
+    }
+  }
+  int fd_;
+  uint8_t type_;
+  int everyMs_, stopMs_;
+  std::atomic<bool> running_{true};
+  std::atomic<int64_t> count_{0};
+  std::atomic<bool> ended_{false};
+  std::thread thread_;
+};
+
+// The most the heap grew by while a thread of its own looked every 20 ms
+// (the allocator's count takes its lock).
+class HeapWatch {
+ public:
+  HeapWatch() : before_(HeapMb()), thread_([this] { Run(); }) {}
+  ~HeapWatch() { Stop(); }
+  double Stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    return most_;
+  }
+
+ private:
+  void Run() {
+    while (running_) {
+      most_ = std::max(most_.load(), HeapMb() - before_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  double before_;
+  std::atomic<double> most_{0};
+  std::atomic<bool> running_{true};
+  std::thread thread_;
+};
+
+// One player reading with 1 MB recv calls while argument connections send
+// it 1 KB messages as fast as the host takes them for 5 seconds, beside a
+// game's stream of 16 players broadcasting 60 x 64 B a second each: a
+// reader whose socket takes everything it is offered stays and gets every
+// message, the flooders are held, the stream keeps its pace.
+void FloodedReader(benchmark::State& state) {
+  const int flooderCount = static_cast<int>(state.range(0));
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    TimedBroadcasts stream;
+    const int fd = RawConnect(host.port, 0);
+    RawJoin(fd, "reader");
+    std::vector<Player> flooders(static_cast<size_t>(flooderCount));
+    bool ready = host.hosted && stream.Join(host.port, 16) && WaitForPlayers(*host.session, 17);
+    for (Player& f : flooders) ready = ready && f.Join(host.port, "flooder", true);
+    const std::vector<int32_t> readerIds = IdsNamed(*host.session, "reader");
+    if (!ready || readerIds.size() != 1) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    RawReader reader(fd, MsgData);
+    HeapWatch heap;
+    std::atomic<bool> flooding{true};
+    std::atomic<int64_t> sent{0};
+    std::vector<std::thread> sending;
+    for (Player& f : flooders) {
+      sending.emplace_back([&] {
+        const std::string text(1000, 'f');
+        while (flooding) sent += f.Send(readerIds[0], text) ? 1 : 0;
+      });
+    }
+    const int64_t startNs = NowNs();
+    const uint64_t passes = host.session->passes.load();
+    double gone = -1;
+    {
+      GoneWatch watch(*host.session, readerIds);
+      stream.Run(60, 64, 5.0);
+      state.counters["passes_per_s"] = static_cast<double>(host.session->passes.load() - passes) /
+                                       (static_cast<double>(NowNs() - startNs) / 1e9);
+      flooding = false;
+      for (std::thread& t : sending) t.join();
+      reader.Settle();
+      gone = watch.LastGone();
+    }
+    reader.Stop();
+    PeerRowMeasure row = stream.Report(state, startNs);
+    row.heapMb = heap.Stop();
+    row.letGo = gone >= 0;
+    row.copiesSent = sent.load() + stream.Sent();  // the stream's broadcasts reach it too
+    row.copiesGot = reader.Count();
+    state.counters["reader_let_go_s"] = gone;
+    state.counters["sent"] = static_cast<double>(row.copiesSent);
+    state.counters["got"] = static_cast<double>(row.copiesGot);
+    state.counters["peak_heap_mb"] = row.heapMb;
+    // The flooders pay; the stream keeps its pace, at what a machine
+    // copying the flood's 50 to 80 MB a second has left.
+    CheckRow(state, {.othersP99Ms = flooderCount > 16 ? 500.0 : 250.0, .letGo = 0, .everyCopy = true}, row);
+    close(fd);
+    for (Player& f : flooders) nlClose(f.socket);
+  }
+}
+BENCHMARK(FloodedReader)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Four players broadcast 60 x 1 KB a second each for 10 seconds beside a
+// connection of 16 players (64 KB receive buffer) that reads everything
+// with 1 MB recv calls but stops for 100 ms every second, as a machine
+// that starves it now and then: it stays and gets every copy.
+void StarvedReader(benchmark::State& state) {
+  SetUpLayer();
+  for (auto _ : state) {
+    Host host(10);
+    TimedBroadcasts casters;
+    const int fd = RawConnect(host.port, 64 * 1024);
+    RawJoinMany(fd, 16, "starved");
+    if (!host.hosted || !casters.Join(host.port, 4) || !WaitForPlayers(*host.session, 20)) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    RawReader reader(fd, MsgData, 1000, 100);
+    const int64_t startNs = NowNs();
+    double gone = -1;
+    {
+      GoneWatch watch(*host.session, IdsNamed(*host.session, "starved"));
+      casters.Run(60, 1000, 10.0);
+      reader.Settle();
+      gone = watch.LastGone();
+    }
+    reader.Stop();
+    PeerRowMeasure row = casters.Report(state, startNs);
+    row.letGo = gone >= 0;
+    row.copiesSent = casters.Sent() * 16;
+    row.copiesGot = reader.Count();
+    state.counters["reader_let_go_s"] = gone;
+    state.counters["sent"] = static_cast<double>(row.copiesSent);
+    state.counters["got"] = static_cast<double>(row.copiesGot);
+    CheckRow(state, {.letGo = 0, .everyCopy = true}, row);
+    close(fd);
+  }
+}
+BENCHMARK(StarvedReader)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A plain descriptor whose hidden players broadcast 1 KB messages as fast
+// as the host takes them, from a thread of its own: no socket layer on
+// this side, so that the process's heap is the host's.
+class RawCaster {
+ public:
+  // Joins players hidden players; false when their ids did not come.
+  bool Join(uint16_t port, int players) {
+    fd_ = RawConnect(port, 0);
+    if (fd_ < 0) return false;
+    const NetPacket join = JoinRequest("caster", true);
+    for (int i = 0; i < players; ++i) SendFrame(join);
+    for (int i = 0; i < players; ++i) {
+      uint8_t reply[4 + kNetHeaderSize];
+      if (recv(fd_, reply, sizeof reply, MSG_WAITALL) != static_cast<ssize_t>(sizeof reply)) return false;
+      NetPacket packet;
+      if (!DecodeNetPacket(reply + 4, kNetHeaderSize, &packet) || packet.recipient <= 0) return false;
+      ids_.push_back(packet.recipient);
+    }
+    return true;
+  }
+  void Start() {
+    thread_ = std::thread([this] {
+      const std::string text(1000, 'c');
+      while (running_) {
+        for (int32_t id : ids_) {
+          NetPacket message;
+          message.type = MsgData;
+          message.recipient = kEveryPlayer;
+          message.sender = id;
+          SetPacketText(message, text.c_str());
+          if (!SendFrame(message)) return;
+        }
+      }
+    });
+  }
+  ~RawCaster() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  // The whole frame, waiting (10 ms at a time) while the system's buffer
+  // is full; false once told to stop or the connection ended.
+  bool SendFrame(const NetPacket& packet) {
+    const std::string frame = RawFrame(packet);
+    size_t done = 0;
+    while (done < frame.size()) {
+      const ssize_t n = send(fd_, frame.data() + done, frame.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      if (!running_) return false;
+      pollfd entry{fd_, POLLOUT, 0};
+      poll(&entry, 1, 10);
+    }
+    return true;
+  }
+  int fd_ = -1;
+  std::vector<int32_t> ids_;
+  std::atomic<bool> running_{true};
+  std::thread thread_;
+};
+
+// Argument 0 connections (4 KB receive buffers) join and never read,
+// beside 50 hidden players on argument 1 plain connections broadcasting
+// 1 KB messages as fast as the host takes them, until all are let go: the
+// most the heap grew, which is the host's (its buffers, and the socket
+// layer's backlog for each deaf connection). The host's sockets keep
+// 64 KB for the system, as in DeafPeersHostMemory.
+void DeafPeersBesideABroadcastFlood(benchmark::State& state) {
+  const int deafCount = static_cast<int>(state.range(0));
+  const int casterCount = static_cast<int>(state.range(1));
+  SetUpLayer();
+  NlLayerSettings settings = GetNlLayerSettings();
+  settings.sendBufferBytes = 64 * 1024;
+  SetNlLayerSettings(settings);
+  for (auto _ : state) {
+    Host host(10);
+    std::vector<std::unique_ptr<RawCaster>> casters;
+    bool ready = host.hosted;
+    for (int c = 0; ready && c < casterCount; ++c) {
+      casters.push_back(std::make_unique<RawCaster>());
+      ready = casters.back()->Join(host.port, 50 / casterCount);
+    }
+    std::vector<int> deaf;
+    for (int i = 0; ready && i < deafCount; ++i) {
+      deaf.push_back(RawConnect(host.port, 4096));
+      RawJoin(deaf.back(), "deaf");
+    }
+    if (!ready || !WaitForPlayers(*host.session, 50 / casterCount * casterCount + deafCount)) {
+      state.SkipWithError("could not set the session up");
+      return;
+    }
+    HeapWatch heap;
+    for (auto& caster : casters) caster->Start();
+    double gone = -1;
+    {
+      GoneWatch watch(*host.session, IdsNamed(*host.session, "deaf"));
+      const auto end = Clock::now() + std::chrono::seconds(60);
+      while (watch.LastGone() < 0 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      gone = watch.LastGone();
+    }
+    PeerRowMeasure row;
+    row.heapMb = heap.Stop();
+    row.letGo = gone >= 0;
+    casters.clear();
+    state.counters["peak_heap_mb"] = row.heapMb;
+    state.counters["all_let_go_s"] = gone;
+    // For each deaf connection its buffer and the layer's backlog, for
+    // each sender what it has read and not yet served, the shared room,
+    // and what the allocator keeps.
+    CheckRow(state, {.heapMb = deafCount * 0.8 + casterCount * 0.2 + 12, .letGo = 1}, row);
+    for (int fd : deaf) close(fd);
+  }
+}
+BENCHMARK(DeafPeersBesideABroadcastFlood)->Args({45, 50})->Args({90, 5})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

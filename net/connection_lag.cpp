@@ -2,25 +2,60 @@
 
 #include <algorithm>
 
-void ConnectionLag::Offered(int32_t taken, size_t bytesLeft) {
-  const size_t gone = std::min(static_cast<size_t>(std::max(taken, 0)), waiting_.size());
-  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(gone));
-  if (bytesLeft == 0) waiting_.clear();
+namespace {
+
+const WaitingSince& Later(const WaitingSince& a, const WaitingSince& b) { return a.pass < b.pass ? b : a; }
+
+}  // namespace
+
+void ConnectionLag::Offered(WaitingSince now, int32_t taken, size_t bytesLeft) {
   offersTakingNothing_ = taken > 0 ? 0 : offersTakingNothing_ + 1;
+  if (bytesLeft == 0) {
+    left_.clear();
+    fresh_ = 0;
+    refusingSince_.reset();
+    return;
+  }
+  // The socket takes the oldest first.
+  for (int64_t gone = std::max(taken, 0); gone > 0;) {
+    if (left_.empty()) {
+      fresh_ -= std::min(gone, fresh_);
+      break;
+    }
+    const int64_t here = std::min(gone, left_.front().copies);
+    left_.front().copies -= here;
+    gone -= here;
+    if (left_.front().copies == 0) left_.pop_front();
+  }
+  // It refuses when it leaves again what an earlier offer left; copies
+  // that came since are the host's to hand over.
+  if (left_.empty()) {
+    refusingSince_.reset();
+  } else if (!refusingSince_) {
+    refusingSince_ = now;
+  }
+  if (fresh_ > 0) left_.push_back({now, fresh_});
+  fresh_ = 0;
 }
 
 void ConnectionLag::HeldSender(WaitingSince now) {
-  if (!behindSince_) behindSince_ = now;
+  if (!holdingSince_) holdingSince_ = now;
 }
 
 bool ConnectionLag::Behind(WaitingSince now, std::chrono::milliseconds limit) const {
-  std::optional<WaitingSince> oldest = behindSince_;
-  if (!waiting_.empty() && (!oldest || waiting_.front().at < oldest->at)) oldest = waiting_.front();
-  return oldest && now.at - oldest->at >= limit && now.pass - oldest->pass + 1 >= kStallOffers;
+  std::optional<WaitingSince> since;
+  if (!left_.empty()) since = left_.front().since;
+  if (holdingSince_ && refusingSince_) {
+    const WaitingSince& both = Later(*holdingSince_, *refusingSince_);
+    if (!since || both.pass < since->pass) since = both;
+  }
+  return since && now.at - since->at >= limit && now.pass - since->pass + 1 >= kStallOffers;
 }
 
 void ConnectionLag::Clear() {
-  waiting_.clear();
-  behindSince_.reset();
+  left_.clear();
+  fresh_ = 0;
+  refusingSince_.reset();
+  holdingSince_.reset();
   offersTakingNothing_ = 0;
 }

@@ -1,11 +1,16 @@
 #pragma once
-// ConnectionLag: how far one client connection is behind what the host
-// sends it, on the worker's pass clock. A copy waits for the connection
-// from the pass it was first refused or appended until its socket takes
-// it; and once the connection holds senders back, it is behind since that
-// pass until it has caught up. A connection is let go once the older of
-// the two is the stall limit old with its socket offered three passes at
-// the least, so one long pass of a busy machine lets nobody go.
+// ConnectionLag: whether one client connection is behind what the host
+// sends it, judged by its own socket alone, on the worker's pass clock.
+// Its socket refuses when an offer of the buffer leaves there again what
+// an earlier offer left. A copy counts as waiting from the first offer
+// that left it; while the connection holds senders back, the offers in a
+// row since it began to that refused count too, the held copies waiting
+// with them. Copies that wait because a pass could not hand more over, or
+// because the buffer filled again between offers its socket took whole,
+// are the host's limit, not the reader's, and never count; held senders
+// alone never start the clock. A connection is let go once it is behind by
+// the stall limit, its socket offered three passes at the least, so one
+// long pass of a busy machine lets nobody go.
 
 #include <chrono>
 #include <cstddef>
@@ -15,7 +20,7 @@
 
 using PassClock = std::chrono::steady_clock;
 
-// When something began to wait: on the pass's clock and in passes.
+// When something began: on the pass's clock and in passes.
 struct WaitingSince {
   PassClock::time_point at;
   uint64_t pass = 0;
@@ -23,26 +28,27 @@ struct WaitingSince {
 
 class ConnectionLag {
  public:
-  // Writes the socket must have been offered before the stall limit lets
-  // a connection go.
+  // Offers the socket must have refused before the stall limit lets a
+  // connection go.
   static constexpr int32_t kStallOffers = 3;
 
-  // A copy appended to the connection's buffer, waiting since since. Copies
-  // are appended in the order they began to wait.
-  void Appended(WaitingSince since) { waiting_.push_back(since); }
-  // A pass offered the buffer to the socket: taken copies went, bytesLeft
-  // wait still.
-  void Offered(int32_t taken, size_t bytesLeft);
-  // A sender was held back for want of room: the connection is behind from
-  // now on, unless it already is.
+  // A copy appended to the connection's buffer.
+  void Appended() { ++fresh_; }
+  // A pass offered the buffer to the socket: it took taken packets, and
+  // bytesLeft wait still.
+  void Offered(WaitingSince now, int32_t taken, size_t bytesLeft);
+  // A sender was held back for want of room: the connection holds senders
+  // from now on, unless it already does.
   void HeldSender(WaitingSince now);
   // It holds no sender back at the end of a pass's serving, and half its
-  // buffer is free: it is no longer behind. A reader that keeps up gets
-  // there soon after a burst; one that reads less than it is sent never
-  // does, however its senders' packets happen to fall into passes.
-  void CaughtUp() { behindSince_.reset(); }
+  // buffer is free: it holds nobody. A reader that keeps up gets there
+  // soon after a burst; one that reads less than it is sent never does,
+  // however its senders' packets happen to fall into passes.
+  void CaughtUp() { holdingSince_.reset(); }
 
-  // Behind by the stall limit, its socket offered pass after pass.
+  // Behind by the stall limit: the oldest copy in its buffer has waited
+  // that long since an offer first left it there; or, while it holds
+  // senders back, every offer since it began to hold them refused.
   bool Behind(WaitingSince now, std::chrono::milliseconds limit) const;
   // Its socket took nothing at its last offers, count of them.
   bool TookNothingAtLast(int32_t offers) const { return offersTakingNothing_ >= offers; }
@@ -50,7 +56,15 @@ class ConnectionLag {
   void Clear();
 
  private:
-  std::deque<WaitingSince> waiting_;  // one for each copy in the buffer, oldest first
-  std::optional<WaitingSince> behindSince_;
+  // Copies an offer left in the buffer, oldest first: the offer, and how
+  // many of them wait still.
+  struct Left {
+    WaitingSince since;
+    int64_t copies;
+  };
+  std::deque<Left> left_;
+  int64_t fresh_ = 0;  // copies appended since the last offer
+  std::optional<WaitingSince> refusingSince_;  // the first of the offers in a row that refused
+  std::optional<WaitingSince> holdingSince_;   // since it holds senders back
   int32_t offersTakingNothing_ = 0;
 };

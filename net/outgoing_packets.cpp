@@ -1,10 +1,13 @@
 #include "net/outgoing_packets.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kSizeBytes = 2;
-// A buffer emptied keeps up to this much room for the next packets.
-constexpr size_t kRoomKept = 64 * 1024;
+// Big enough that a chunk's unused tail (less than one packet) costs
+// little; an emptied buffer keeps one.
+constexpr size_t kChunkBytes = 32 * 1024;
 
 }  // namespace
 
@@ -12,13 +15,15 @@ bool OutgoingPackets::Append(const NetPacket& packet, size_t bound) {
   if (!HasRoomFor(packet, bound)) return false;
   uint8_t wire[kNetPacketSize];
   const int32_t size = EncodeNetPacket(packet, wire);
-  if (start_ > 0 && start_ >= bytes_.size() / 2) {
-    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(start_));
-    start_ = 0;
+  const size_t whole = kSizeBytes + static_cast<size_t>(size);
+  if (chunks_.empty() || chunks_.back().end + whole > kChunkBytes) {
+    chunks_.push_back({std::make_unique_for_overwrite<uint8_t[]>(kChunkBytes), 0});
   }
-  bytes_.push_back(static_cast<uint8_t>(size >> 8));
-  bytes_.push_back(static_cast<uint8_t>(size));
-  bytes_.insert(bytes_.end(), wire, wire + size);
+  Chunk& last = chunks_.back();
+  last.bytes[last.end] = static_cast<uint8_t>(size >> 8);
+  last.bytes[last.end + 1] = static_cast<uint8_t>(size);
+  std::copy(wire, wire + size, last.bytes.get() + last.end + kSizeBytes);
+  last.end += whole;
   waiting_ += static_cast<size_t>(size);
   return true;
 }
@@ -31,7 +36,13 @@ bool OutgoingPackets::HasRoomFor(const NetPacket& packet, size_t bound) const {
 OutgoingPackets::Flushed OutgoingPackets::Flush(NlSocket socket) {
   Flushed flushed;
   while (!Empty()) {
-    const uint8_t* front = bytes_.data() + start_;
+    Chunk& first = chunks_.front();
+    if (start_ == first.end) {
+      chunks_.pop_front();
+      start_ = 0;
+      continue;
+    }
+    const uint8_t* front = first.bytes.get() + start_;
     const int32_t size = front[0] << 8 | front[1];
     const PacketWrite written = WritePacketBytes(socket, front + kSizeBytes, size);
     if (written == PacketWrite::kBusy) return flushed;
@@ -43,15 +54,15 @@ OutgoingPackets::Flushed OutgoingPackets::Flush(NlSocket socket) {
     start_ += kSizeBytes + static_cast<size_t>(size);
     waiting_ -= static_cast<size_t>(size);
   }
-  bytes_.clear();
+  // All went: the last chunk serves again.
+  while (chunks_.size() > 1) chunks_.pop_front();
+  if (!chunks_.empty()) chunks_.front().end = 0;
   start_ = 0;
-  if (bytes_.capacity() > kRoomKept) bytes_.shrink_to_fit();
   return flushed;
 }
 
 void OutgoingPackets::Clear() {
-  bytes_.clear();
-  bytes_.shrink_to_fit();
+  chunks_.clear();
   start_ = 0;
   waiting_ = 0;
 }

@@ -2,11 +2,14 @@
 // OutgoingPackets: the packets waiting for one connection's socket, in
 // the order they are to go, within a bound of bytes. The worker appends
 // to it while it serves and writes from it what the socket takes, so that
-// no send ever waits for a peer.
+// no send ever waits for a peer. The packets lie in chunks that are freed
+// as the socket takes them, so what a buffer holds stays near what waits
+// in it, however it was filled and emptied.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <deque>
+#include <memory>
 
 #include "net/net_packet.h"
 
@@ -25,14 +28,19 @@ class OutgoingPackets {
   // Writes the packets in order while the socket takes them whole.
   Flushed Flush(NlSocket socket);
 
-  bool Empty() const { return start_ == bytes_.size(); }
+  bool Empty() const { return waiting_ == 0; }
   // The wire bytes waiting.
   size_t Bytes() const { return waiting_; }
   void Clear();
 
  private:
-  // Each packet: its wire size in two bytes, then its wire bytes.
-  std::vector<uint8_t> bytes_;
-  size_t start_ = 0;
+  // Packets, each its wire size in two bytes and then its wire bytes,
+  // whole within one chunk.
+  struct Chunk {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t end = 0;
+  };
+  std::deque<Chunk> chunks_;
+  size_t start_ = 0;  // in the first chunk, the first packet not yet written
   size_t waiting_ = 0;
 };

@@ -31,8 +31,12 @@ inline constexpr size_t kConnectionBufferBytes = 512 * 1024;
 // The same while its socket took nothing at its last offer: a peer that
 // stopped, or a reader the machine starves, holds nobody back, and one
 // that stops while it is sent up to 4 MB a second reaches the stall
-// limit first.
+// limit first. What such connections hold past kConnectionBufferBytes
+// comes out of one room for the whole host (IdleRoom), so that a few of
+// them get all of it and a crowd that stops at once costs the host a
+// buffer each and that room.
 inline constexpr size_t kIdleConnectionBufferBytes = 2 * 1024 * 1024;
+inline constexpr size_t kIdleRoomBytes = 8 * 1024 * 1024;
 
 // What the server sends for one packet it served: copies of one packet,
 // each to a connection and with a recipient of its own.

@@ -1,9 +1,9 @@
-// Peers that cost only themselves: one that reads steadily but less than
-// it is sent is let go once it has held its senders back the stall limit,
-// and they go on at their pace; one that stops reading is let go without
-// holding anybody; while a reader holds senders back, the room it frees
-// goes to each of them in turn. Counted in the worker's passes on the
-// scripted socket layer, so that a loaded machine changes nothing.
+// Peers that cost only themselves, beside the table of peers
+// (peer_table_test.cpp): while a reader holds senders back, the room it
+// frees goes to each of them in turn, and none that came later passes
+// them; a long pass of a busy machine is one offer; a deaf peer is let go
+// though it is sent something every pass. Counted in the worker's passes
+// on the scripted socket layer, so that a loaded machine changes nothing.
 
 #include <gtest/gtest.h>
 
@@ -84,72 +84,6 @@ struct ReaderAndSenders {
   int32_t players = 0;
   std::vector<Arrival> arrivals;  // at the watcher
 };
-
-TEST_F(LaggingPeers, ASteadySlowReaderIsLetGoAndItsSendersGoBackToTheirPace) {
-  ScriptedNlBackEnd backEnd;
-  ReaderAndSenders setup;
-  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 1000, 2));
-  // Two senders send the reader 16 copies a pass; it takes 12 a pass,
-  // every pass: its buffer stays full, and a copy waits in it some 43
-  // passes, far less than the stall limit.
-  TakeAPass(backEnd, setup.readerSide, kCopySize, 12, 10000);
-  constexpr int kEach = 800;
-  setup.Feed(backEnd, kEach, 2);
-  ASSERT_TRUE(WaitUntil([&] {
-    TakeArrivals(*setup.host, setup.watcher, setup.arrivals);
-    return setup.host.RemoteCount() < setup.players || setup.Fed(backEnd);
-  }));
-  EXPECT_EQ(setup.host.RemoteCount(), setup.players - 16) << "the reader was never let go";
-  // Everything read is served a few passes later. The watcher got each
-  // broadcast in order, but those its full queue dropped (should this
-  // thread be starved for a second).
-  ASSERT_TRUE(WaitUntil([&] { return setup.Fed(backEnd); }));
-  ASSERT_TRUE(setup.host.WaitPasses(5));
-  TakeArrivals(*setup.host, setup.watcher, setup.arrivals);
-  EXPECT_EQ(setup.arrivals.size() + static_cast<size_t>(DroppedCount(*setup.host, setup.watcher)), 2u * kEach);
-  for (int32_t id : setup.senderIds) {
-    const std::vector<Arrival> from = From(setup.arrivals, id);
-    ASSERT_FALSE(from.empty());
-    for (size_t i = 1; i < from.size(); ++i) ASSERT_LT(from[i - 1].number, from[i].number);
-    // Its last 200 broadcasts came at its own pace again, one every two
-    // passes, where the reader let it send one every 2.7.
-    const auto late = std::find_if(from.begin(), from.end(), [](const Arrival& a) { return a.number >= kEach - 200; });
-    ASSERT_NE(late, from.end());
-    EXPECT_LE(from.back().pass - late->pass, 2u * static_cast<uint64_t>(from.back().number - late->number) + 40)
-        << "from " << id;
-  }
-}
-
-TEST_F(LaggingPeers, APeerThatStopsReadingAndJoinsAgainPausesNobody) {
-  ScriptedNlBackEnd backEnd;
-  ReaderAndSenders setup;
-  // A stall limit far longer than the pauses looked for: the stopped peer
-  // is let go for taking nothing while its buffer filled, not for its age.
-  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, 2000, 2, false));
-  constexpr int kEach = 2000;  // more than the test takes
-  setup.Feed(backEnd, kEach, 2);
-  for (int round = 0; round < 5; ++round) {
-    // 64 players that read their join replies, then nothing more.
-    ScriptedPeer peer;
-    ASSERT_TRUE(peer.Connect(setup.host.Port()));
-    const std::vector<int32_t> ids = JoinMany(peer, 64, "stops");
-    ASSERT_EQ(ids.size(), 64u);
-    backEnd.ScriptWrites(HostSideOf(*setup.host, ids[0]), std::vector<int32_t>(1000000, 0));
-    ASSERT_TRUE(WaitUntil([&] {
-      TakeArrivals(*setup.host, setup.watcher, setup.arrivals);
-      return setup.host.RemoteCount() == setup.players;
-    })) << "round " << round;
-  }
-  TakeArrivals(*setup.host, setup.watcher, setup.arrivals);
-  ASSERT_EQ(DroppedCount(*setup.host, setup.watcher), 0);
-  // Every broadcast reached the watcher in order, two passes apart.
-  for (int32_t id : setup.senderIds) {
-    const std::vector<Arrival> from = From(setup.arrivals, id);
-    ASSERT_GE(from.size(), 10u);  // each round takes some passes to fill the buffer
-    for (size_t i = 0; i < from.size(); ++i) ASSERT_EQ(from[i].number, static_cast<int>(i));
-    EXPECT_LE(LongestGap(from), 8u) << "from " << id;
-  }
-}
 
 TEST_F(LaggingPeers, TheRoomAReaderFreesGoesToEachHeldSenderInTurn) {
   ScriptedNlBackEnd backEnd;
@@ -235,42 +169,6 @@ TEST_F(LaggingPeers, ASenderHeldForAFullReaderIsNotPassedByOneThatCameLater) {
   }));
   EXPECT_EQ(setup.arrivals.size(), static_cast<size_t>(kBig)) << "the held sender was passed pass after pass";
   for (size_t i = 0; i < setup.arrivals.size(); ++i) ASSERT_EQ(setup.arrivals[i].number, static_cast<int>(i));
-}
-
-// A reader the machine starves for some passes while a burst twice its
-// buffer's bound comes: its socket takes nothing meanwhile, so it is given
-// room rather than holding its senders back, and it stays and gets every
-// copy, in order.
-TEST_F(LaggingPeers, AReaderWhoseSocketTakesNothingWhileABurstComesStaysAndHoldsNobody) {
-  ScriptedNlBackEnd backEnd;
-  ReaderAndSenders setup;
-  // Not the stall limit's test: the reader is held to one no pass meets.
-  ASSERT_NO_FATAL_FAILURE(setup.Start(backEnd, kHangGuardMs, 4));
-  backEnd.ScriptWrites(setup.readerSide, std::vector<int32_t>(10, 0));  // ten passes
-  constexpr int kEach = 16;  // four senders' 256 copies each, in one pass
-  setup.Feed(backEnd, kEach, 1, kEach);
-  std::map<std::pair<int32_t, int32_t>, int> next;  // by recipient and sender
-  int got = 0;
-  bool ended = false;
-  NetPacket packet;
-  ASSERT_TRUE(WaitUntil([&] {
-    PacketRead read;
-    while ((read = ReadPacket(setup.reader.Socket(), &packet, nullptr)) == PacketRead::kPacket) {
-      if (packet.type != MsgData) continue;
-      int& expected = next[std::make_pair(packet.recipient, packet.sender)];
-      EXPECT_EQ(std::atoi(PayloadText(packet).c_str()), expected++);
-      ++got;
-    }
-    ended = read == PacketRead::kFailed;
-    return ended || got == 16 * 4 * kEach;
-  }));
-  EXPECT_FALSE(ended) << "let go after " << got << " copies";
-  EXPECT_EQ(setup.host.RemoteCount(), setup.players);
-  // The senders went on while it took nothing: the watcher got every
-  // broadcast within a few passes.
-  TakeArrivals(*setup.host, setup.watcher, setup.arrivals);
-  ASSERT_EQ(setup.arrivals.size(), 4u * kEach);
-  EXPECT_LE(setup.arrivals.back().pass - setup.arrivals.front().pass, 3u);
 }
 
 // A pass the machine holds up past the stall limit is one offer: a reader

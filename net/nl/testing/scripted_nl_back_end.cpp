@@ -45,9 +45,25 @@ void ScriptedNlBackEnd::ScriptWrites(NlSocket socket, std::vector<int32_t> answe
   queue.insert(queue.end(), answers.begin(), answers.end());
 }
 
+size_t ScriptedNlBackEnd::ScriptedWritesLeft(NlSocket socket) {
+  std::lock_guard<std::mutex> hold(lock_);
+  const auto found = writes_.find(socket);
+  return found == writes_.end() ? 0 : found->second.size();
+}
+
+void ScriptedNlBackEnd::ForgetWrites(NlSocket socket) {
+  std::lock_guard<std::mutex> hold(lock_);
+  writes_.erase(socket);
+}
+
 void ScriptedNlBackEnd::TakeWrites(NlSocket socket) {
   std::lock_guard<std::mutex> hold(lock_);
   takingWrites_.insert(socket);
+}
+
+void ScriptedNlBackEnd::TakeWritesInto(NlSocket socket, WriteSink sink) {
+  std::lock_guard<std::mutex> hold(lock_);
+  sinks_[socket] = std::move(sink);
 }
 
 std::vector<std::string> ScriptedNlBackEnd::TakenWrites(NlSocket socket) {
@@ -78,6 +94,17 @@ void ScriptedNlBackEnd::ScriptReads(NlSocket socket, std::vector<Read> reads) {
 size_t ScriptedNlBackEnd::ScriptedReadsLeft(NlSocket socket) {
   std::lock_guard<std::mutex> hold(lock_);
   return reads_[socket].size();
+}
+
+void ScriptedNlBackEnd::Forget(NlSocket socket) {
+  std::lock_guard<std::mutex> hold(lock_);
+  writes_.erase(socket);
+  reads_.erase(socket);
+  takingWrites_.erase(socket);
+  sinks_.erase(socket);
+  stalled_.erase(socket);
+  refused_.erase(socket);
+  taken_.erase(socket);
 }
 
 void ScriptedNlBackEnd::AnswerConnects(bool connected) {
@@ -123,12 +150,20 @@ bool ScriptedNlBackEnd::ScriptedWrite(NlSocket socket, const void* bytes, int32_
     *answer = scripted == kWholeWrite ? size : scripted;
     found->second.pop_front();
     ++writesAnswered_;
+    const auto sink = sinks_.find(socket);
+    if (scripted == kWholeWrite && sink != sinks_.end()) sink->second(WrittenBytes(bytes, size));
     return true;
   }
   if (stalled_.count(socket) != 0) {
     refused_[socket].push_back(WrittenBytes(bytes, size));
     *answer = 0;
     ++writesAnswered_;
+    return true;
+  }
+  const auto sink = sinks_.find(socket);
+  if (sink != sinks_.end()) {
+    sink->second(WrittenBytes(bytes, size));
+    *answer = size;
     return true;
   }
   for (NlSocket key : {socket, kNlInvalid}) {

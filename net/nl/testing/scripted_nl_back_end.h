@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -24,14 +25,25 @@ class ScriptedNlBackEnd : public NlBackEnd {
   // The machine's addresses (host order), in their order.
   void SetLocalAddresses(std::vector<uint32_t> addresses);
   // The next nlWrite calls on socket answer these, one each, untouched;
-  // kWholeWrite answers the write's own size (taken whole, whatever it is).
+  // kWholeWrite answers the write's own size (taken whole, whatever it is,
+  // and handed to the socket's sink when it has one).
   static constexpr int32_t kWholeWrite = INT32_MAX;
   void ScriptWrites(NlSocket socket, std::vector<int32_t> answers);
+  // Write answers scripted for socket and not yet used; ForgetWrites
+  // drops them.
+  size_t ScriptedWritesLeft(NlSocket socket);
+  void ForgetWrites(NlSocket socket);
   // From now on every nlWrite on socket that ScriptWrites does not answer
   // takes all its bytes, kept for TakenWrites.
   void TakeWrites(NlSocket socket);
   // The writes taken on socket since the last call, oldest first.
   std::vector<std::string> TakenWrites(NlSocket socket);
+  // From now on every nlWrite on socket that ScriptWrites does not answer
+  // takes all its bytes and hands them to sink, which keeps nothing for
+  // TakenWrites: a peer that reads a flood without holding it. The sink
+  // runs on the writing thread, one call at a time.
+  using WriteSink = std::function<void(const std::string& bytes)>;
+  void TakeWritesInto(NlSocket socket, WriteSink sink);
   // While stalled, every nlWrite on socket that ScriptWrites does not
   // answer answers 0, as a backlog the peer takes nothing from.
   void StallWrites(NlSocket socket, bool stalled);
@@ -50,6 +62,9 @@ class ScriptedNlBackEnd : public NlBackEnd {
   void ScriptReads(NlSocket socket, std::vector<Read> reads);
   // Reads scripted for socket and not yet answered.
   size_t ScriptedReadsLeft(NlSocket socket);
+  // Drops everything scripted, kept or set for socket: its reads and
+  // write answers, its stall, sink and taking, the writes kept.
+  void Forget(NlSocket socket);
   // Every nlConnect from now on answers connected, without the network.
   void AnswerConnects(bool connected);
   // The next count nlAcceptConnection calls fail with error.
@@ -75,6 +90,7 @@ class ScriptedNlBackEnd : public NlBackEnd {
   std::map<NlSocket, std::deque<int32_t>> writes_;
   int32_t writesAnswered_ = 0;
   std::set<NlSocket> takingWrites_;
+  std::map<NlSocket, WriteSink> sinks_;
   std::set<NlSocket> stalled_;
   std::map<NlSocket, std::vector<std::string>> refused_;
   std::map<NlSocket, std::vector<std::string>> taken_;

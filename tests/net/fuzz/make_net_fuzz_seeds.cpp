@@ -1,6 +1,6 @@
 // Writes the seed corpus of one network fuzz target, in the input form of
 // that target, from the shapes the protocol and the tests use:
-//   make_net_fuzz_seeds <frame|packet|scanner|client|http> <seed folder> <corpus folder>
+//   make_net_fuzz_seeds <frame|packet|scanner|client|host|http> <seed folder> <corpus folder>
 
 #include <cstdint>
 #include <filesystem>
@@ -230,6 +230,64 @@ void HttpSeeds(const std::filesystem::path& folder) {
   Write(folder, "line break", Download(0, 3, 0, "files.example", 13, "/a\r\nX: y", 9, response));
 }
 
+// session_host_fuzz: a header (peers, their players, the stall limit), then
+// passes of a clock step and four bytes a peer: how many messages, who to
+// whom, how long, what its socket does.
+struct HostPass {
+  uint8_t count, who, size, socket;
+};
+constexpr HostPass kQuiet{0, 0, 0, 0};
+constexpr uint8_t kTakesOne = 160, kRefuses = 210, kFails = 244, kEnds = 250;
+constexpr uint8_t kLong = 0x80;
+
+Bytes HostHeader(const std::vector<uint8_t>& players, uint8_t stallSteps) {
+  Bytes header(1, static_cast<char>(players.size() - 2));
+  for (uint8_t count : players) header += static_cast<char>(count - 1);
+  return header + static_cast<char>(stallSteps);
+}
+
+Bytes HostPasses(int passes, uint8_t clockSteps, const std::vector<HostPass>& each) {
+  Bytes bytes;
+  for (int p = 0; p < passes; ++p) {
+    bytes += static_cast<char>(clockSteps);
+    for (const HostPass& peer : each) {
+      bytes += static_cast<char>(peer.count);
+      bytes += static_cast<char>(peer.who);
+      bytes += static_cast<char>(peer.size);
+      bytes += static_cast<char>(peer.socket);
+    }
+  }
+  return bytes;
+}
+
+void HostSeeds(const std::filesystem::path& folder) {
+  // Four senders flood the first peer's player, whose socket takes all.
+  const HostPass flood{64, 0x01, kLong, 0};
+  Write(folder, "flooded reader",
+        HostHeader({1, 1, 1, 1, 1}, 5) + HostPasses(30, 3, {kQuiet, flood, flood, flood, flood}));
+  // Two broadcast at a reader of three players that takes one a pass.
+  const HostPass broadcasts{8, 0x00, kLong, 0};
+  Write(folder, "slow reader",
+        HostHeader({3, 1, 1}, 3) + HostPasses(60, 5, {{0, 0, 0, kTakesOne}, broadcasts, broadcasts}));
+  Write(folder, "deaf peer",
+        HostHeader({3, 1, 1}, 7) + HostPasses(40, 5, {{0, 0, 0, kRefuses}, {16, 0, kLong, 0}, {16, 0, kLong, 0}}));
+  // A reader starved two passes in every five while a burst comes.
+  Bytes starved = HostHeader({3, 1, 1, 1}, 0);
+  const HostPass burst{64, 0x00, kLong, 0};
+  for (int round = 0; round < 6; ++round) {
+    starved += HostPasses(2, 1, {{0, 0, 0, kRefuses}, burst, burst, burst});
+    starved += HostPasses(3, 1, {kQuiet, kQuiet, kQuiet, kQuiet});
+  }
+  Write(folder, "starved reader", starved);
+  // Messages to one player and to all; a socket that fails, a read that
+  // ends.
+  Bytes ends = HostHeader({2, 2, 1}, 1) + HostPasses(3, 10, {{4, 0x12, 0, 0}, {4, 0x01, 0, 0}, {2, 0x00, 0, 0}});
+  ends += HostPasses(1, 10, {{4, 0x13, 0, 0}, {4, 0x00, 0, kFails}, {2, 0x00, 0, 0}});
+  ends += HostPasses(1, 10, {{4, 0x00, 0, 0}, kQuiet, {2, 0x01, 0, kEnds}});
+  ends += HostPasses(3, 10, {{4, 0x11, kLong, 0}, kQuiet, kQuiet});
+  Write(folder, "ends", ends);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,5 +296,6 @@ int main(int argc, char** argv) {
                         {"packet", PacketSeeds},
                         {"scanner", ScannerSeeds},
                         {"client", ClientSeeds},
+                        {"host", HostSeeds},
                         {"http", HttpSeeds}});
 }

@@ -1,0 +1,300 @@
+#include "net/session_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+
+#include "net/local_delivery.h"
+#include "net/outgoing_packets.h"
+#include "net/session_lists.h"
+
+// A client connection as the worker keeps it: what it sent that waits to
+// be served, the packet being served (a broadcast's copies may take
+// several passes), what waits for its socket, and the senders held back
+// for want of room in it.
+struct ClientConnection {
+  explicit ClientConnection(NlSocket handle) : socket(handle) {}
+
+  NlSocket socket;
+  PacketQueue read;        // read, not yet served, in order
+  ServerCopies serving;    // copies of the packet being served
+  size_t nextCopy = 0;     // the first of them not yet made
+  int32_t copiesLeft = 0;  // of the copies this pass makes for it
+  OutgoingPackets out;     // copies for this connection
+  ConnectionLag lag;       // whether its socket refuses them
+  // Senders whose copies wait for room here, first held first: the room
+  // its socket frees goes to each in turn, a copy at a time.
+  std::deque<NlSocket> held;
+  NlSocket heldFor = kNlInvalid;   // the connection its own next copy waits for
+  NlSocket resumedFor = kNlInvalid;  // its held copy, let through now, skips the queue there
+  bool letGo = false;  // its players are gone; closed at the end of the pass
+};
+
+SessionHost::SessionHost(NetSession& session) : session_(session), group_(nlGroupCreate()) {}
+
+SessionHost::~SessionHost() {
+  for (const auto& connection : connections_) {
+    FreeQueue(connection->read);
+    nlClose(connection->socket);
+  }
+  if (group_ != kNlInvalid) nlGroupDestroy(group_);
+}
+
+bool SessionHost::Pass(WaitingSince now) {
+  now_ = now;
+  if (!AcceptConnection()) return false;
+  ReadClientConnections();
+  Serve();
+  WriteClientConnections();
+  CloseLetGo();
+  return true;
+}
+
+size_t SessionHost::BytesWaiting() const {
+  size_t bytes = 0;
+  for (const auto& connection : connections_) bytes += connection->out.Bytes();
+  return bytes;
+}
+
+bool SessionHost::AcceptConnection() {
+  const NlSocket connection = nlAcceptConnection(session_.listenSocket);
+  if (connection != kNlInvalid) {
+    if (static_cast<int32_t>(connections_.size()) >= kMaxConnections) {
+      nlClose(connection);  // no room to poll it
+    } else {
+      nlGroupAddSocket(group_, connection);
+      connections_.push_back(std::make_unique<ClientConnection>(connection));
+    }
+    return true;
+  }
+  const int32_t error = nlGetError();
+  if (error != kNlSystemError && error != kNlNotListening) return true;  // none waiting
+  EndSessionItself();
+  return false;
+}
+
+void SessionHost::EndSessionItself() {
+  {
+    SessionLock hold(session_);
+    session_.stopRequested = 1;
+  }
+  for (std::atomic<NlSocket>* socket : {&session_.listenSocket, &session_.ownSocket}) {
+    const NlSocket old = socket->exchange(kNlInvalid);
+    if (old != kNlInvalid) nlClose(old);
+  }
+}
+
+ClientConnection* SessionHost::Find(NlSocket socket) const {
+  for (const auto& connection : connections_) {
+    if (connection->socket == socket) return connection->letGo ? nullptr : connection.get();
+  }
+  return nullptr;
+}
+
+void SessionHost::ReadClientConnections() {
+  const int32_t ready = nlPollGroup(group_, kNlReadStatus, pollSockets_, kMaxConnections, 0);
+  for (int32_t i = 0; i < ready; ++i) {
+    if (ClientConnection* connection = Find(pollSockets_[i])) ReadConnection(*connection);
+  }
+}
+
+// The whole packets waiting on a client connection, up to the bound of a
+// pass less what still waits to be served; whatever is no packet of ours
+// ends the reading there until the next pass.
+void SessionHost::ReadConnection(ClientConnection& connection) {
+  while (connection.read.count < kMaxReadsPerPass) {
+    int32_t error = kNlNoError;
+    switch (ReadPacket(connection.socket, &clientPacket_, &error)) {
+      case PacketRead::kPacket:
+        AppendPacket(connection.read, clientPacket_, connection.socket, session_.passes.load());
+        break;
+      case PacketRead::kFailed:
+        if (error == kNlConnectionClosed || error == kNlConnectionBroken) {
+          SessionLock hold(session_);
+          LetGoHeld(connection);
+        }
+        return;
+      default:
+        return;
+    }
+  }
+}
+
+// The connection's players leave at once, and the senders held for it go
+// on; the socket is closed at the end of the pass, as no socket call is
+// made under the mutex. Needs the mutex.
+void SessionHost::LetGoHeld(ClientConnection& connection) {
+  if (connection.letGo) return;
+  connection.letGo = true;
+  session_.remotePlayers.RemoveConnection(connection.socket);
+  FreeQueue(connection.read);
+  connection.serving.sends.clear();
+  connection.out.Clear();
+  connection.lag.Clear();
+  for (const NlSocket held : connection.held) {
+    if (ClientConnection* sender = Find(held)) sender->heldFor = kNlInvalid;
+  }
+  connection.held.clear();
+  if (ClientConnection* target = Find(connection.heldFor)) {
+    std::erase(target->held, connection.socket);
+  }
+  connection.heldFor = kNlInvalid;
+}
+
+// Each connection's packets in the order they were read, each checked
+// then rather than when read, so that a join or a leave before it counts;
+// up to the copies a pass makes for one connection. The senders held for
+// room go first, in turn; then every other.
+void SessionHost::Serve() {
+  SessionLock hold(session_);
+  size_t over = 0;
+  for (const auto& connection : connections_) {
+    connection->copiesLeft = kMaxCopiesPerPass;
+    over += IdleRoom::Over(connection->out.Bytes());
+  }
+  idleRoom_.Recount(over);
+  for (const auto& connection : connections_) {
+    if (!connection->letGo) ServeHeld(*connection);
+  }
+  for (const auto& connection : connections_) {
+    if (!connection->letGo && connection->heldFor == kNlInvalid) ServeConnection(*connection);
+  }
+  for (const auto& connection : connections_) {
+    if (connection->held.empty() && connection->out.Bytes() <= kConnectionBufferBytes / 2) {
+      connection->lag.CaughtUp();
+    }
+  }
+}
+
+// The senders held for a connection, first held first, each making its
+// held copy while the buffer has room; one whose next copy is for this
+// connection again waits behind the others.
+void SessionHost::ServeHeld(ClientConnection& target) {
+  while (!target.held.empty() && !target.letGo) {
+    ClientConnection* sender = Find(target.held.front());
+    if (sender && (sender->copiesLeft == 0 || !RoomForHeldCopy(*sender, target))) return;
+    target.held.pop_front();
+    if (!sender) continue;
+    sender->heldFor = kNlInvalid;
+    sender->resumedFor = target.socket;
+    ServeConnection(*sender);
+    sender->resumedFor = kNlInvalid;
+  }
+}
+
+void SessionHost::ServeConnection(ClientConnection& connection) {
+  while (connection.copiesLeft > 0 && !connection.letGo) {
+    if (connection.nextCopy < connection.serving.sends.size()) {
+      if (!MakeCopies(connection)) return;  // held back until its turn comes
+      continue;
+    }
+    PacketNode* node = TakeFirstPacket(connection.read);
+    if (!node) return;
+    const NetPacket packet = node->Packet();
+    FreePacketNode(node);
+    connection.serving.sends.clear();
+    connection.nextCopy = 0;
+    if (AcceptClientPacket(session_.remotePlayers, packet, connection.socket)) {
+      ServePacket(session_, packet, connection.socket, connection.serving);
+    }
+  }
+}
+
+// False when a copy has to wait for room: the sender's copies wait, in
+// order, for its turn in a later pass.
+bool SessionHost::MakeCopies(ClientConnection& from) {
+  ServerCopies& serving = from.serving;
+  while (from.copiesLeft > 0 && from.nextCopy < serving.sends.size() && !from.letGo) {
+    const ServerSend& send = serving.sends[from.nextCopy];
+    serving.packet.recipient = send.recipient;
+    if (!Send(send.connection, serving.packet, from)) return false;
+    ++from.nextCopy;
+    --from.copiesLeft;
+  }
+  return true;
+}
+
+// A copy for one of this program's own players is queued here rather than
+// sent to the own connection; any other waits for its connection's socket.
+// A copy is not made (false) while senders held before it wait for that
+// connection, or while its buffer has no room: its sender is held. Needs
+// the mutex.
+bool SessionHost::Send(NlSocket to, const NetPacket& copy, ClientConnection& from) {
+  if (copy.type == MsgData && HasLocalPlayer(session_, copy.recipient)) {
+    DeliverToLocalPlayer(session_, NewPacketNode(copy, from.socket, session_.passes.load()));
+    return true;
+  }
+  ClientConnection* target = Find(to);
+  if (!target) return true;
+  if (from.resumedFor == to) {
+    from.resumedFor = kNlInvalid;
+  } else if (!target->held.empty()) {
+    return Hold(from, *target);
+  }
+  const size_t before = target->out.Bytes();
+  if (!target->out.Append(copy, BoundOf(*target))) return Hold(from, *target);
+  idleRoom_.Changed(before, target->out.Bytes());
+  target->lag.Appended();
+  return true;
+}
+
+bool SessionHost::Hold(ClientConnection& sender, ClientConnection& target) {
+  target.held.push_back(sender.socket);
+  sender.heldFor = target.socket;
+  target.lag.HeldSender(now_);
+  return false;
+}
+
+// Each connection takes what its socket takes now; then those that are
+// to go go, together, so that the room one let go frees does not keep
+// another that took nothing in the same pass.
+void SessionHost::WriteClientConnections() {
+  std::vector<ClientConnection*> going;
+  for (const auto& connection : connections_) {
+    if (!connection->letGo && LetsGo(*connection)) going.push_back(connection.get());
+  }
+  if (going.empty()) return;
+  SessionLock hold(session_);
+  for (ClientConnection* connection : going) LetGoHeld(*connection);
+}
+
+// Offers the connection's buffer to its socket: whether it is to be let
+// go, for a failed write, for falling behind, or for taking nothing at its
+// last offers while its room is full.
+bool SessionHost::LetsGo(ClientConnection& connection) {
+  if (!connection.out.Empty()) {
+    const OutgoingPackets::Flushed flushed = connection.out.Flush(connection.socket);
+    connection.lag.Offered(now_, flushed.taken, connection.out.Bytes());
+    if (flushed.broken) return true;
+  }
+  const bool deaf = connection.lag.TookNothingAtLast(ConnectionLag::kStallOffers) && Full(connection);
+  return deaf || connection.lag.Behind(now_, std::chrono::milliseconds(session_.timings.stallLimitMs));
+}
+
+// Whether the connection's buffer has no room for a packet of the longest
+// kind: its senders wait for it, or the next will. The room is as the
+// pass's serving left it, so that the shared room that one let go frees
+// keeps none of the others that took nothing.
+bool SessionHost::Full(const ClientConnection& connection) const {
+  return connection.out.Bytes() + kNetPacketSize > BoundOf(connection);
+}
+
+// What may wait for a connection: a peer whose socket takes nothing holds
+// nobody back while the idle room lasts.
+size_t SessionHost::BoundOf(const ClientConnection& connection) const {
+  return idleRoom_.BoundFor(connection.out.Bytes(), connection.lag.TookNothingAtLast(1));
+}
+
+// Whether the copy the sender is held with has room in the target now.
+bool SessionHost::RoomForHeldCopy(const ClientConnection& sender, const ClientConnection& target) const {
+  return target.out.HasRoomFor(sender.serving.packet, BoundOf(target));
+}
+
+void SessionHost::CloseLetGo() {
+  std::erase_if(connections_, [this](const std::unique_ptr<ClientConnection>& connection) {
+    if (!connection->letGo) return false;
+    nlGroupDeleteSocket(group_, connection->socket);
+    nlClose(connection->socket);
+    return true;
+  });
+}

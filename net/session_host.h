@@ -1,0 +1,65 @@
+#pragma once
+// SessionHost: the hosting side of the session worker, one pass at a
+// time. A pass accepts a client connection, reads what the connections
+// sent, serves it (a bounded share of copies for each connection, the
+// senders held for a full buffer first, in turn), and writes to each
+// connection what its socket takes then; it waits for no peer. A
+// connection is let go when its socket refuses what it is offered for the
+// stall limit (ConnectionLag), when a write fails, or when it took nothing
+// at its last offers while its room is full: even the room of a peer that
+// takes nothing (IdleRoom) is used up, and it is not waited for.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "net/connection_lag.h"
+#include "net/idle_room.h"
+#include "net/net_session.h"
+#include "net/session_server.h"
+
+struct ClientConnection;
+
+class SessionHost {
+ public:
+  explicit SessionHost(NetSession& session);
+  ~SessionHost();  // closes every client connection
+  SessionHost(const SessionHost&) = delete;
+  SessionHost& operator=(const SessionHost&) = delete;
+
+  // One pass, timed at now (the pass's one clock, so that connections
+  // whose copies began to wait in one pass reach the stall limit in one
+  // pass). False when the listener failed: the session then ended itself.
+  bool Pass(WaitingSince now);
+
+  // The bytes waiting in the connections' buffers, together.
+  size_t BytesWaiting() const;
+
+ private:
+  bool AcceptConnection();
+  void EndSessionItself();
+  void ReadClientConnections();
+  void ReadConnection(ClientConnection& connection);
+  ClientConnection* Find(NlSocket socket) const;
+  void LetGoHeld(ClientConnection& connection);
+  void Serve();
+  void ServeHeld(ClientConnection& target);
+  void ServeConnection(ClientConnection& connection);
+  bool MakeCopies(ClientConnection& from);
+  bool Send(NlSocket to, const NetPacket& copy, ClientConnection& from);
+  bool Hold(ClientConnection& sender, ClientConnection& target);
+  void WriteClientConnections();
+  bool LetsGo(ClientConnection& connection);
+  bool Full(const ClientConnection& connection) const;
+  size_t BoundOf(const ClientConnection& connection) const;
+  bool RoomForHeldCopy(const ClientConnection& sender, const ClientConnection& target) const;
+  void CloseLetGo();
+
+  NetSession& session_;
+  NlGroup group_ = kNlInvalid;
+  NlSocket pollSockets_[kMaxConnections] = {};
+  std::vector<std::unique_ptr<ClientConnection>> connections_;
+  NetPacket clientPacket_;
+  IdleRoom idleRoom_;
+  WaitingSince now_;
+};

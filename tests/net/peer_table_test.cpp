@@ -1,0 +1,623 @@
+// One table of peers that every change to the host's worker runs against,
+// so that no mend for one kind of peer trades in a fault for another. Each
+// row puts one peer (or a crowd of one kind) beside the others' traffic and
+// states what it may cost the others (the longest pause of their messages
+// at a player of the host, how far they fall behind their pace, what the
+// host's heap grows by) and what it costs itself (let go or kept; every
+// copy meant for it, in order). Counted in the worker's passes on the
+// scripted socket layer: a loaded machine makes passes longer, never
+// changes what happens in one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/nl/nl_back_end.h"
+#include "net/session_server.h"
+#include "tests/net/scripted_traffic.h"
+
+namespace {
+
+using namespace net_test;
+
+constexpr size_t kLongText = 1000;  // a copy of 1,017 wire bytes
+constexpr int32_t kLongCopy = kNetHeaderSize + static_cast<int32_t>(kLongText);
+constexpr int64_t kMegabyte = 1 << 20;
+// A stall limit every pass outlasts: only the socket's offers tell.
+constexpr int32_t kOffersOnly = 1;
+
+// What a row's peer costs, or may cost: the others' side first.
+struct RowCost {
+  uint64_t pause = 0;     // most passes between two messages in a row from one of the others
+  uint64_t lag = 0;       // passes they fell behind their pace (since the peer went, when it went)
+  int64_t heap = 0;       // bytes the heap grew by at the most
+  bool letGo = false;     // the peer was let go (every time, for one that comes back)
+  bool everyCopy = true;  // the peer got every copy meant for it, in order
+  int64_t copies = 0;     // of those meant; told, not bounded
+  int64_t meant = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const RowCost& cost) {
+  return out << "pause " << cost.pause << " passes, lag " << cost.lag << " passes, heap "
+             << cost.heap / 1024 << " KB, " << (cost.letGo ? "let go" : "kept") << ", got " << cost.copies
+             << " of " << cost.meant << " copies" << (cost.everyCopy ? "" : ", missing or out of order");
+}
+
+// Reads that give the worker perPass packets a pass.
+std::vector<ScriptedNlBackEnd::Read> ReadsInGroups(const std::vector<NetPacket>& packets, size_t perPass) {
+  std::vector<ScriptedNlBackEnd::Read> reads;
+  for (size_t i = 0; i < packets.size(); ++i) {
+    reads.push_back({WireBytes(packets[i])});
+    if ((i + 1) % perPass == 0) reads.push_back({});
+  }
+  return reads;
+}
+
+// Messages to one player numbered from 0, of textSize bytes.
+std::vector<NetPacket> Numbered(int32_t to, int32_t from, int count, size_t textSize) {
+  std::vector<NetPacket> packets = Broadcasts(from, count, textSize);
+  for (NetPacket& packet : packets) packet.recipient = to;
+  return packets;
+}
+
+// Broadcasts numbered from first.
+std::vector<NetPacket> BroadcastsFrom(int32_t from, int first, int count, size_t textSize) {
+  std::vector<NetPacket> packets;
+  for (int i = first; i < first + count; ++i) packets.push_back(Broadcast(from, i, textSize));
+  return packets;
+}
+
+// The most passes between two messages in a row, less the pace of those
+// between them that a full queue dropped.
+uint64_t LongestPause(const std::vector<Arrival>& arrivals, int apart) {
+  uint64_t longest = 0;
+  for (size_t i = 1; i < arrivals.size(); ++i) {
+    const uint64_t gap = arrivals[i].pass - arrivals[i - 1].pass;
+    const uint64_t dropped = static_cast<uint64_t>(std::max(arrivals[i].number - arrivals[i - 1].number - 1, 0));
+    const uint64_t paced = dropped * static_cast<uint64_t>(apart);
+    longest = std::max(longest, gap > paced ? gap - paced : 0);
+  }
+  return longest;
+}
+
+// Players on one connection of the host.
+struct Connection {
+  ScriptedPeer peer;
+  std::vector<int32_t> ids;
+  NlSocket side = kNlInvalid;  // the host's side
+};
+
+// The copies the peers' sockets took, checked as the worker writes them
+// (nothing kept): the i-th a player gets from a sender is numbered i.
+class TakenCopies {
+ public:
+  void Take(const std::string& write) {
+    NetPacket packet;
+    if (!DecodeNetPacket(reinterpret_cast<const uint8_t*>(write.data()), static_cast<int32_t>(write.size()),
+                         &packet) ||
+        packet.type != MsgData) {
+      return;
+    }
+    int& next = next_[{packet.recipient, packet.sender}];
+    if (std::atoi(PayloadText(packet).c_str()) != next) inOrder_ = false;
+    ++next;
+    ++count_;
+  }
+  int64_t Count() const { return count_; }
+  bool InOrder() const { return inOrder_; }
+
+ private:
+  std::map<std::pair<int32_t, int32_t>, int> next_;  // by recipient and sender; the worker's
+  std::atomic<int64_t> count_{0};
+  std::atomic<bool> inOrder_{true};
+};
+
+// A host on the scripted layer with a player of its own (the watcher), the
+// others' senders, and the row's peers; it measures what the row costs.
+class RowRun {
+ public:
+  RowRun(ScriptedNlBackEnd& backEnd, int32_t stallLimitMs)
+      : backEnd_(backEnd), host_(std::make_unique<HostedSession>()) {
+    UseNlBackEnd(&backEnd);
+    (*host_)->timings.stallLimitMs = stallLimitMs;
+    if (host_->Host()) watcher_ = AddLocalPlayer(**host_, "watcher");
+  }
+  ~RowRun() {
+    host_.reset();  // the worker stops on the scripted layer
+    connections_.clear();
+    UseNlBackEnd(nullptr);
+  }
+  bool Ready() const { return watcher_ > 0; }
+  ScriptedNlBackEnd& BackEnd() { return backEnd_; }
+  HostedSession& Host() { return *host_; }
+
+  // A connection of players; hidden ones get no broadcasts. Null when
+  // they did not all join.
+  Connection* Join(int players, const char* name, bool hidden = false) {
+    connections_.push_back(std::make_unique<Connection>());
+    Connection& connection = *connections_.back();
+    if (!connection.peer.Connect(host_->Port())) return nullptr;
+    if (hidden) {
+      for (int i = 0; i < players; ++i) connection.ids.push_back(connection.peer.Join(name, 1));
+    } else {
+      connection.ids = JoinMany(connection.peer, players, name);
+    }
+    if (static_cast<int>(connection.ids.size()) != players ||
+        !std::all_of(connection.ids.begin(), connection.ids.end(), [](int32_t id) { return id > 0; })) {
+      return nullptr;
+    }
+    connection.side = HostSideOf(**host_, connection.ids[0]);
+    return connection.side == kNlInvalid ? nullptr : &connection;
+  }
+
+  // The others: senders on connections of their own (hidden players), each
+  // sending count messages of textSize bytes, one every apart passes, to
+  // everybody or to the watcher alone.
+  bool Others(int senders, int count, int apart, bool toEverybody, size_t textSize = kLongText) {
+    for (int s = 0; s < senders; ++s) {
+      Connection* sender = Join(1, "other", true);
+      if (!sender) return false;
+      const int32_t id = sender->ids[0];
+      Script(*sender, ReadsByPasses(toEverybody ? Broadcasts(id, count, textSize)
+                                                : Numbered(watcher_, id, count, textSize),
+                                    apart));
+      Measure(id, count, apart);
+    }
+    return true;
+  }
+  // A sender whose messages the watcher gets is one of the others.
+  void Measure(int32_t sender, int count, int apart) {
+    others_.push_back(sender);
+    othersSent_ += count;
+    apart_ = apart;
+  }
+
+  // Reads for a connection, given to the worker from the pass Start runs in.
+  void Script(Connection& connection, std::vector<ScriptedNlBackEnd::Read> reads) {
+    scripts_.emplace_back(&connection, std::move(reads));
+  }
+  // Every script at once, in one pass; from here on the heap is measured.
+  void Start() {
+    heapBefore_ = HeapInUse();
+    SessionLock hold(**host_);
+    for (auto& [connection, reads] : scripts_) {
+      Feed(backEnd_, connection->side, connection->peer, connection->ids[0], reads);
+    }
+    scripts_.clear();
+  }
+  // Whether every script given has been read.
+  bool Fed() {
+    for (const auto& connection : connections_) {
+      if (connection->side != kNlInvalid && backEnd_.ScriptedReadsLeft(connection->side) > 0) return false;
+    }
+    return true;
+  }
+
+  // A peer of the row: the pass it went is noted; a reader's copies are
+  // checked as its socket takes them.
+  void Subject(Connection& connection, bool reads) {
+    subjects_.push_back({&connection, false});
+    if (reads) {
+      backEnd_.TakeWritesInto(connection.side, [this](const std::string& write) { copies_.Take(write); });
+    }
+  }
+  int64_t CopiesTaken() const { return copies_.Count(); }
+  bool AllGone() {
+    Look();
+    return std::all_of(subjects_.begin(), subjects_.end(), [](const SubjectState& s) { return s.gone; });
+  }
+
+  // One look at the session: the watcher's messages, the heap, which of
+  // the row's peers went.
+  void Look() {
+    TakeArrivals(**host_, watcher_, arrivals_);
+    heapMost_ = std::max(heapMost_, HeapInUse() - heapBefore_);
+    for (SubjectState& subject : subjects_) {
+      if (!subject.gone && HostSideOf(**host_, subject.connection->ids[0]) == kNlInvalid) {
+        subject.gone = true;
+        lastGonePass_ = host_->Passes();
+      }
+    }
+  }
+  // The others' pauses and lag are measured from here on.
+  void Mark() {
+    Look();
+    fromPass_ = host_->Passes();
+  }
+  // A sender's messages to the watcher since the last of the row's peers went.
+  size_t ArrivalsAfterGone(int32_t sender) const {
+    const std::vector<Arrival> from = From(arrivals_, sender);
+    return static_cast<size_t>(std::count_if(from.begin(), from.end(), [&](const Arrival& a) { return a.pass > lastGonePass_; }));
+  }
+  const std::vector<int32_t>& OthersIds() const { return others_; }
+  // Looks until done answers true; false after the hang guard.
+  bool Until(const std::function<bool()>& done) {
+    return WaitUntil([&] {
+      Look();
+      return done();
+    });
+  }
+
+  // The cost so far; every copy when the peers' sockets took expected
+  // copies, in order.
+  RowCost Cost(int64_t expectedCopies) {
+    Look();
+    RowCost cost;
+    cost.heap = heapMost_;
+    const auto gone = [](const SubjectState& s) { return s.gone; };
+    cost.letGo = !subjects_.empty() && std::all_of(subjects_.begin(), subjects_.end(), gone);
+    cost.everyCopy = copies_.InOrder() && copies_.Count() == expectedCopies;
+    cost.copies = copies_.Count();
+    cost.meant = expectedCopies;
+    const bool someGone = std::any_of(subjects_.begin(), subjects_.end(), gone);
+    for (int32_t id : others_) {
+      std::vector<Arrival> from = From(arrivals_, id);
+      std::erase_if(from, [&](const Arrival& a) { return a.pass < fromPass_; });
+      cost.pause = std::max(cost.pause, LongestPause(from, apart_));
+      std::vector<Arrival> since;
+      for (const Arrival& arrival : from) {
+        if (!someGone || arrival.pass > lastGonePass_) since.push_back(arrival);
+      }
+      if (since.size() < 2) continue;
+      const uint64_t span = since.back().pass - since.front().pass;
+      const uint64_t paced =
+          static_cast<uint64_t>(apart_) * static_cast<uint64_t>(since.back().number - since.front().number);
+      cost.lag = std::max(cost.lag, span > paced ? span - paced : 0);
+    }
+    return cost;
+  }
+  // The others' messages came to the watcher in order, each of them but
+  // those its full queue dropped (should this thread be starved a while);
+  // or, for others that are still sending, none dropped so far.
+  void ExpectOthersWhole(bool stillSending = false) {
+    const bool noneDropped = stillSending;
+    Look();
+    int64_t got = 0;
+    for (int32_t id : others_) {
+      const std::vector<Arrival> from = From(arrivals_, id);
+      for (size_t i = 1; i < from.size(); ++i) ASSERT_LT(from[i - 1].number, from[i].number) << "from " << id;
+      if (noneDropped) {
+        for (size_t i = 0; i < from.size(); ++i) ASSERT_EQ(from[i].number, static_cast<int>(i)) << "from " << id;
+      }
+      got += static_cast<int64_t>(from.size());
+    }
+    if (noneDropped) {
+      EXPECT_EQ(DroppedCount(**host_, watcher_), 0);
+    }
+    EXPECT_LE(got, othersSent_);
+    if (!stillSending) {
+      EXPECT_GE(got + DroppedCount(**host_, watcher_), othersSent_);
+    }
+  }
+  std::vector<Arrival> ArrivalsFrom(int32_t sender) const { return From(arrivals_, sender); }
+
+  // Until every script has been read and a few passes more: the others'
+  // messages whole, and the cost.
+  RowCost ToTheEnd() {
+    Until([&] { return Fed(); });
+    host_->WaitPasses(5);
+    ExpectOthersWhole();
+    return Cost(0);
+  }
+
+ private:
+  struct SubjectState {
+    Connection* connection;
+    bool gone;
+  };
+
+  ScriptedNlBackEnd& backEnd_;
+  std::unique_ptr<HostedSession> host_;
+  int32_t watcher_ = -1;
+  std::vector<std::unique_ptr<Connection>> connections_;
+  std::vector<std::pair<Connection*, std::vector<ScriptedNlBackEnd::Read>>> scripts_;
+  std::vector<int32_t> others_;
+  int64_t othersSent_ = 0;
+  int apart_ = 1;
+  std::vector<SubjectState> subjects_;
+  TakenCopies copies_;
+  std::vector<Arrival> arrivals_;
+  uint64_t lastGonePass_ = 0;
+  uint64_t fromPass_ = 0;
+  int64_t heapBefore_ = 0;
+  int64_t heapMost_ = 0;
+};
+
+// A row's run: its cost, or nothing when its peers did not join.
+using RowResult = std::optional<RowCost>;
+
+struct PeerRow {
+  const char* name;
+  int32_t stallLimitMs;
+  std::function<RowResult(RowRun&)> run;
+  RowCost bound;  // pause, lag and heap at most; let go as said; every copy when set
+};
+
+// A reader whose socket takes everything it is offered, sent 32,000
+// messages of 1 KB by senders that each send 64 a pass, the most the host
+// reads of a connection in one: a megabyte a pass and more, twice what the
+// reader's buffer holds, so some senders are held at the end of every
+// pass. Or one whose socket takes part of each offer (takenAPass copies,
+// as a small system buffer would), more than the offer before left: it
+// refuses nothing it was offered before. The others: a player that sends
+// the watcher a message every two passes.
+RowResult FloodedReader(RowRun& run, int senders, int takenAPass = 0) {
+  Connection* reader = run.Join(1, "reader");
+  if (!reader || !run.Others(1, 100, 2, false)) return {};
+  if (takenAPass > 0) {
+    std::vector<int32_t> answers;
+    for (int pass = 0; pass < 200; ++pass) {
+      answers.insert(answers.end(), static_cast<size_t>(takenAPass), ScriptedNlBackEnd::kWholeWrite);
+      answers.push_back(0);
+    }
+    run.BackEnd().ScriptWrites(reader->side, answers);
+  }
+  const int each = 32000 / senders;
+  for (int s = 0; s < senders; ++s) {
+    Connection* flooder = run.Join(1, "flooder", true);
+    if (!flooder) return {};
+    run.Script(*flooder, ReadsInGroups(Numbered(reader->ids[0], flooder->ids[0], each, kLongText), kMaxReadsPerPass));
+  }
+  run.Subject(*reader, true);
+  run.Start();
+  const int64_t expected = static_cast<int64_t>(each) * senders;
+  run.Until([&] { return run.AllGone() || (run.CopiesTaken() >= expected && run.Fed()); });
+  return run.Cost(expected);
+}
+
+// Senders that each broadcast 60 messages of 1 KB in one pass at a reader
+// of 16 players whose socket takes everything.
+RowResult BurstsAtAReader(RowRun& run, int senders) {
+  Connection* reader = run.Join(16, "reader");
+  if (!reader || !run.Others(1, 100, 2, false, 20)) return {};
+  constexpr int kEach = 60;
+  for (int s = 0; s < senders; ++s) {
+    Connection* sender = run.Join(1, "sender", true);
+    if (!sender) return {};
+    run.Script(*sender, ReadsByPasses(Broadcasts(sender->ids[0], kEach, kLongText), 1, kEach));
+  }
+  run.Subject(*reader, true);
+  run.Start();
+  const int64_t expected = 16LL * senders * kEach;
+  run.Until([&] { return run.AllGone() || (run.CopiesTaken() >= expected && run.Fed()); });
+  return run.Cost(expected);
+}
+
+// A reader of 16 players that takes 12 copies a pass while two of the
+// others broadcast it 16 a pass: its buffer fills, and from then on its
+// senders are held and its socket refuses what is left every pass. A copy
+// waits in its buffer some 43 passes, far less than the stall limit. Its
+// senders go back to their pace, one every two passes, once it is let go.
+RowResult SteadySlowReader(RowRun& run) {
+  Connection* reader = run.Join(16, "reader");
+  if (!reader || !run.Others(2, 800, 2, true)) return {};
+  TakeAPass(run.BackEnd(), reader->side, kLongCopy, 12, 10000);
+  run.Subject(*reader, false);
+  run.Start();
+  run.Until([&] { return run.AllGone() || run.Fed(); });
+  EXPECT_TRUE(run.AllGone()) << "the reader was never let go";
+  const RowCost cost = run.ToTheEnd();
+  // Their pace after it went is measured on enough of their broadcasts.
+  for (int32_t id : run.OthersIds()) EXPECT_GE(run.ArrivalsAfterGone(id), 200u) << "from " << id;
+  return cost;
+}
+
+// A reader of 16 players that takes one copy every ten passes, beside the
+// others' broadcasts.
+RowResult TrickleReader(RowRun& run) {
+  Connection* reader = run.Join(16, "reader");
+  if (!reader || !run.Others(2, 300, 2, true)) return {};
+  std::vector<int32_t> answers;
+  for (int i = 0; i < 1000; ++i) {
+    answers.push_back(kLongCopy);
+    answers.insert(answers.end(), 10, 0);
+  }
+  run.BackEnd().ScriptWrites(reader->side, answers);
+  run.Subject(*reader, false);
+  run.Start();
+  return run.ToTheEnd();
+}
+
+// Five times a connection of 64 players joins, reads its join replies and
+// nothing more, beside two of the others broadcasting every two passes; a
+// stall limit far longer than the pauses looked for, so that it is let go
+// for taking nothing while its room filled, not for its age.
+RowResult StopsAndJoinsAgain(RowRun& run) {
+  if (!run.Others(2, 2000, 2, true)) return {};  // more than the row takes
+  run.Start();
+  for (int round = 0; round < 5; ++round) {
+    Connection* peer = run.Join(64, "stops");
+    if (!peer) return {};
+    run.BackEnd().ScriptWrites(peer->side, std::vector<int32_t>(100000, 0));
+    run.Subject(*peer, false);
+    EXPECT_TRUE(run.Until([&] { return run.AllGone(); })) << "round " << round;
+  }
+  run.ExpectOthersWhole(true);
+  // Each round takes some passes to fill the stopped peer's room.
+  for (int32_t id : run.OthersIds()) EXPECT_GE(run.ArrivalsFrom(id).size(), 10u) << "from " << id;
+  return run.Cost(0);
+}
+
+// A connection of 16 players whose socket takes nothing, beside two of the
+// others broadcasting 1 KB every pass: it fills its room without pausing
+// them, and is let go once that is full.
+RowResult DeafPeer(RowRun& run) {
+  Connection* deaf = run.Join(16, "deaf");
+  if (!deaf || !run.Others(2, 400, 1, true)) return {};
+  run.BackEnd().ScriptWrites(deaf->side, std::vector<int32_t>(10000, 0));
+  run.Subject(*deaf, false);
+  run.Start();
+  return run.ToTheEnd();
+}
+
+// Ninety connections whose sockets take nothing beside eight of the others
+// broadcasting 1 KB every pass, 728 KB a pass for the ninety: the room the
+// host gives peers that take nothing is shared, so the host holds a
+// connection's buffer for each and that room at the most.
+RowResult NinetyDeafPeers(RowRun& run) {
+  for (int i = 0; i < 90; ++i) {
+    Connection* deaf = run.Join(1, "deaf");
+    if (!deaf) return {};
+    run.BackEnd().ScriptWrites(deaf->side, std::vector<int32_t>(5000, 0));
+    run.Subject(*deaf, false);
+  }
+  if (!run.Others(8, 300, 1, true)) return {};
+  run.Start();
+  return run.ToTheEnd();
+}
+
+// A reader of 16 players whose socket the machine starves now and then:
+// once for ten passes while four of its senders' 1 MB comes in one pass
+// (it is given room and holds nobody), later for two passes while eight
+// senders fill that room and are held. A reader that keeps up otherwise
+// is let go for neither: not for three passes that took nothing long
+// before, nor for two in a row.
+RowResult StarvedReader(RowRun& run) {
+  Connection* reader = run.Join(16, "reader");
+  if (!reader) return {};
+  std::vector<Connection*> senders;
+  for (int s = 0; s < 8; ++s) {
+    senders.push_back(run.Join(1, "sender", true));
+    if (!senders.back()) return {};
+  }
+  run.Subject(*reader, true);
+  run.BackEnd().ScriptWrites(reader->side, std::vector<int32_t>(10, 0));
+  constexpr int kFirst = 16;  // four senders' 256 copies each, in one pass
+  for (size_t s = 0; s < 4; ++s) {
+    run.Script(*senders[s], ReadsByPasses(Broadcasts(senders[s]->ids[0], kFirst, kLongText), 1, kFirst));
+  }
+  run.Start();
+  int64_t expected = 16LL * 4 * kFirst;
+  if (!run.Until([&] { return run.AllGone() || run.CopiesTaken() >= expected; })) return {};
+  // The senders went on while it took nothing: the watcher got every
+  // broadcast within a few passes.
+  uint64_t first = UINT64_MAX, last = 0;
+  for (size_t s = 0; s < 4; ++s) {
+    const std::vector<Arrival> from = run.ArrivalsFrom(senders[s]->ids[0]);
+    EXPECT_EQ(from.size(), static_cast<size_t>(kFirst));
+    for (const Arrival& arrival : from) {
+      first = std::min(first, arrival.pass);
+      last = std::max(last, arrival.pass);
+    }
+  }
+  EXPECT_LE(last - first, 3u) << "its senders were held while it took nothing";
+  // The next burst, 64 broadcasts from each of the eight, 8 MB, while it
+  // takes nothing for two passes.
+  run.Mark();
+  for (size_t s = 0; s < senders.size(); ++s) {
+    const int32_t id = senders[s]->ids[0];
+    run.Measure(id, 0, 1);
+    run.Script(*senders[s], ReadsByPasses(BroadcastsFrom(id, s < 4 ? kFirst : 0, kMaxReadsPerPass, kLongText), 1,
+                                          kMaxReadsPerPass));
+  }
+  run.BackEnd().ScriptWrites(reader->side, {0, 0});
+  run.Start();
+  expected += 16LL * 8 * kMaxReadsPerPass;
+  run.Until([&] { return run.AllGone() || run.CopiesTaken() >= expected; });
+  return run.Cost(expected);
+}
+
+// One of the others broadcasts 20 short messages at once to players on
+// connections of 256 that read everything; the others: a player that
+// sends the watcher a message every two passes.
+RowResult OneBroadcaster(RowRun& run, int players) {
+  if (!run.Others(1, 100, 2, false, 20)) return {};
+  for (int left = players; left > 0; left -= kMaxPlayersPerConnection) {
+    Connection* crowd = run.Join(std::min(left, kMaxPlayersPerConnection), "crowd");
+    if (!crowd) return {};
+    run.Subject(*crowd, true);
+  }
+  Connection* caster = run.Join(1, "caster", true);
+  if (!caster) return {};
+  constexpr int kBroadcasts = 20;
+  run.Script(*caster, ReadsByPasses(Broadcasts(caster->ids[0], kBroadcasts, 32), 1, kBroadcasts));
+  run.Start();
+  const int64_t expected = static_cast<int64_t>(players) * kBroadcasts;
+  run.Until([&] { return run.AllGone() || (run.CopiesTaken() >= expected && run.Fed()); });
+  return run.Cost(expected);
+}
+
+// A game's traffic: 16 players on connections of their own, each
+// broadcasting a short message every two passes (60 a second at a hundred
+// passes a second is one every 1.7), every one of them reading.
+RowResult GameStream(RowRun& run) {
+  constexpr int kPlayers = 16;
+  constexpr int kEach = 100;
+  for (int p = 0; p < kPlayers; ++p) {
+    Connection* player = run.Join(1, "player");
+    if (!player) return {};
+    run.Script(*player, ReadsByPasses(Broadcasts(player->ids[0], kEach, 64), 2));
+    run.Measure(player->ids[0], kEach, 2);
+    run.Subject(*player, true);
+  }
+  run.Start();
+  const int64_t expected = static_cast<int64_t>(kPlayers) * (kPlayers - 1) * kEach;
+  run.Until([&] { return run.AllGone() || (run.CopiesTaken() >= expected && run.Fed()); });
+  run.ExpectOthersWhole();
+  return run.Cost(expected);
+}
+
+RowCost Kept(uint64_t pause, uint64_t lag, int64_t heap) { return {pause, lag, heap, false, true, 0, 0}; }
+RowCost LetGo(uint64_t pause, uint64_t lag, int64_t heap) { return {pause, lag, heap, true, false, 0, 0}; }
+
+void PrintTo(const PeerRow& row, std::ostream* out) { *out << row.name; }
+
+const PeerRow kRows[] = {
+    {"AFastReaderFloodedBy16Senders", kOffersOnly, [](RowRun& r) { return FloodedReader(r, 16); },
+     Kept(4, 4, 16 * kMegabyte)},
+    {"AFastReaderFloodedBy64Senders", kOffersOnly, [](RowRun& r) { return FloodedReader(r, 64); },
+     Kept(4, 4, 16 * kMegabyte)},
+    {"AFloodedReaderWhoseSocketTakesMoreThanEachOfferLeaves", kOffersOnly,
+     [](RowRun& r) { return FloodedReader(r, 16, 300); }, Kept(4, 4, 16 * kMegabyte)},
+    {"BurstsOf60BroadcastsFrom32SendersAtOnce", kOffersOnly, [](RowRun& r) { return BurstsAtAReader(r, 32); },
+     Kept(4, 4, 16 * kMegabyte)},
+    {"BurstsOf60BroadcastsFrom64SendersAtOnce", kOffersOnly, [](RowRun& r) { return BurstsAtAReader(r, 64); },
+     Kept(4, 4, 16 * kMegabyte)},
+    {"ASteadySlowReader", 1000, SteadySlowReader, LetGo(8, 40, 16 * kMegabyte)},
+    {"ATrickleReader", kOffersOnly, TrickleReader, LetGo(8, 8, 16 * kMegabyte)},
+    {"APeerThatStopsAndJoinsAgain", 2000, StopsAndJoinsAgain, LetGo(8, 8, 16 * kMegabyte)},
+    {"ADeafPeer", kHangGuardMs, DeafPeer, LetGo(4, 4, 16 * kMegabyte)},
+    {"NinetyDeafPeers", kHangGuardMs, NinetyDeafPeers, LetGo(8, 8, 64 * kMegabyte)},
+    {"AReaderStarvedAFewPassesNowAndThen", kHangGuardMs, StarvedReader, Kept(4, 8, 16 * kMegabyte)},
+    {"OneBroadcasterAmong16Players", kOffersOnly, [](RowRun& r) { return OneBroadcaster(r, 16); },
+     Kept(4, 4, 16 * kMegabyte)},
+    {"OneBroadcasterAmong256Players", kOffersOnly, [](RowRun& r) { return OneBroadcaster(r, 256); },
+     Kept(4, 4, 16 * kMegabyte)},
+    {"OneBroadcasterAmong1024Players", kOffersOnly, [](RowRun& r) { return OneBroadcaster(r, 1024); },
+     Kept(4, 4, 16 * kMegabyte)},
+    {"AGamesStreamOf16Players", kOffersOnly, GameStream, Kept(4, 4, 16 * kMegabyte)},
+};
+
+class PeerTable : public LoopbackLayer, public ::testing::WithParamInterface<PeerRow> {};
+
+TEST_P(PeerTable, ThePeerCostsNoMoreThanItsRowSays) {
+  const PeerRow& row = GetParam();
+  ScriptedNlBackEnd backEnd;
+  RowRun run(backEnd, row.stallLimitMs);
+  ASSERT_TRUE(run.Ready());
+  const RowResult result = row.run(run);
+  ASSERT_TRUE(result.has_value()) << "the row's peers did not join";
+  const RowCost& cost = *result;
+  EXPECT_EQ(cost.letGo, row.bound.letGo) << cost;
+  if (row.bound.everyCopy) {
+    EXPECT_TRUE(cost.everyCopy) << cost;
+  }
+  EXPECT_LE(cost.pause, row.bound.pause) << cost;
+  EXPECT_LE(cost.lag, row.bound.lag) << cost;
+  EXPECT_LE(cost.heap, row.bound.heap) << cost;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PeerTable, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<PeerRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
