@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
+#include "core/system_services.h"
 #include "core/temp_folder.h"
+#include "desktop/system/testing/scripted_system_services.h"
 #include "tests/core/scratch_temp_folder.h"
 
 namespace {
@@ -68,9 +71,13 @@ class LogLockHolder {
     held_ = read(locked[0], &answer, 1) == 1 && answer == 'y';
     close(locked[0]);
   }
-  ~LogLockHolder() {
-    close(release_[1]);
+  ~LogLockHolder() { Release(); }
+  // Ends the hold; the lock is gone once this returns.
+  void Release() {
+    if (release_[1] >= 0) close(release_[1]);
+    release_[1] = -1;
     if (child_ > 0) waitpid(child_, nullptr, 0);
+    child_ = -1;
   }
   bool Held() const { return held_; }
 
@@ -94,10 +101,28 @@ TEST_F(RuntimeError, AnEntryIsDroppedAfterFiveAttemptsOnALockedLog) {
   EXPECT_EQ(TakeErrorLog(), "after\r\n");
 }
 
+// Services whose first sleep ends another process's hold on the log: the
+// hold lasts one attempt, however slowly the machine runs.
+class ReleasingAtFirstSleep : public ScriptedSystemServices {
+ public:
+  explicit ReleasingAtFirstSleep(LogLockHolder& holder) : holder_(holder) {}
+  void Sleep(uint32_t milliseconds) override {
+    ScriptedSystemServices::Sleep(milliseconds);
+    holder_.Release();
+  }
+
+ private:
+  LogLockHolder& holder_;
+};
+
 TEST_F(RuntimeError, AnEntryWaitsForABriefLockToEnd) {
-  LogLockHolder holder(50);
+  LogLockHolder holder(-1);
   ASSERT_TRUE(holder.Held());
+  ReleasingAtFirstSleep services(holder);
+  UseSystemServices(&services);
   AppendErrorLog("kept");
+  UseSystemServices(nullptr);
+  EXPECT_EQ(services.sleeps, std::vector<uint32_t>{100});
   EXPECT_EQ(TakeErrorLog(), "kept\r\n");
 }
 
