@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <string>
 
+#include "core/system_files.h"
 #include "desktop/media/ffmpeg_calls.h"
 
 namespace {
@@ -66,7 +68,14 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName) {
   Ff().av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MovieDecoder> decoder(new (std::nothrow) MovieDecoder);
   if (!decoder) return nullptr;
-  if (Ff().avformat_open_input(&decoder->format_, fileName, nullptr, nullptr) < 0) return nullptr;
+  // The library opens the file itself: it is handed only a regular file
+  // (an open of a pipe would wait for the pipe's other end), named as a
+  // file, never as one of its other protocols.
+  SystemFile* file = OpenFileForSharedReading(fileName);
+  if (!file) return nullptr;
+  CloseFile(file);
+  const std::string url = std::string("file:") + fileName;
+  if (Ff().avformat_open_input(&decoder->format_, url.c_str(), nullptr, nullptr) < 0) return nullptr;
   if (!decoder->OpenStreams()) return nullptr;
   return decoder;
 }

@@ -68,7 +68,7 @@ SystemFile* OpenFileForSharedReading(const char* name) { return OpenRegularForRe
 
 SystemFile* OpenFileAsNamed(const char* name) {
   if (!name || !*name) return nullptr;
-  return WrapRegular(ActiveDevice().OpenStream(name, "rb"));
+  return WrapRegular(OpenFileStream(name, "rb"));
 }
 
 SystemFile* CreateFileAnew(const char* name) { return CreateAnew(name); }

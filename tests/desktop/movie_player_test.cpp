@@ -22,6 +22,7 @@
 #include "desktop/sound_device.h"
 #include "tests/desktop/engine_fixture.h"
 #include "tests/desktop/movie_builder.h"
+#include "tests/support/pipe_partner.h"
 
 namespace {
 
@@ -144,6 +145,34 @@ TEST_F(MovieDecoderTest, FilesThatAreNoMovies) {
   std::fputs("this is not a movie at all", f);
   std::fclose(f);
   EXPECT_EQ(MovieDecoder::Open(path_.c_str()), nullptr);
+}
+
+// A named pipe is no movie: it is refused at once, with no wait for its
+// other end, and stays.
+TEST_F(MovieDecoderTest, APipeIsRefusedAtOnce) {
+  const std::string pipe = folder_ + "/pipe.mpg";
+  ASSERT_TRUE(MakePipe(pipe));
+  std::unique_ptr<MovieDecoder> opened;
+  EXPECT_FALSE(CallWaitedOnPipe(pipe, [&] { opened = MovieDecoder::Open(pipe.c_str()); }));
+  EXPECT_EQ(opened, nullptr);
+  EXPECT_TRUE(IsPipe(pipe));
+  std::remove(pipe.c_str());
+}
+
+// A file whose name begins as one of the library's protocols would is
+// still that file: the library is handed it as a file.
+TEST_F(MovieDecoderTest, ANameLikeAProtocolNamesItsFile) {
+  ASSERT_TRUE(WriteMovie(path_, MovieShape{}));
+  const std::string named = folder_ + "/data:movie.mkv";
+  ASSERT_EQ(std::rename(path_.c_str(), named.c_str()), 0);
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(folder_.c_str()), 0);
+  std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open("data:movie.mkv");
+  ASSERT_EQ(chdir(before), 0);
+  std::remove(named.c_str());
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->LengthMs(), 500);
 }
 
 class MoviePlayerTest : public EngineFixture {

@@ -6,19 +6,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <thread>
 #include <utility>
 
 #include "core/engine_settings.h"
 #include "core/pakette_archive.h"
+#include "core/system_files.h"
 #include "desktop/music_commands.h"
 #include "desktop/sound_commands.h"
 #include "handheld/handheld_music.h"
 #include "handheld/sound_device.h"
 #include "handheld/sound_slot.h"
+#include "handheld/system/handheld_files.h"
 #include "tests/audio/wave_builder.h"
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/pipe_partner.h"
 
 namespace {
 
@@ -240,6 +244,31 @@ TEST_F(SoundTest, FilesTheMixerMayNotTakeAreRefusedAndTheProgramGoesOn) {
   PLAYMUSIC("music/tune.wav");
   EXPECT_NE(CurrentMusic(), nullptr);
   EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+// A named pipe is no sound file: as an effect and as music it is refused at
+// once, with no wait for its other end, and the pipe stays.
+TEST_F(SoundTest, APipeIsRefusedAtOnceAsAnEffectAndAsMusic) {
+  std::filesystem::create_directories(Card("/mnt/sd/game/music"));
+  for (const char* name : {"sounds/pipe.wav", "music/pipe.wav"}) {
+    SCOPED_TRACE(name);
+    const std::string pipe = Card(std::string("/mnt/sd/game/") + name);
+    ASSERT_TRUE(MakePipe(pipe));
+    StartCapture();
+    const bool effectWaited = CallWaitedOnPipe(pipe, [&] { LOADEFFECT(name, 6, 1); });
+    const bool musicWaited = CallWaitedOnPipe(pipe, [&] { PLAYMUSIC(name); });
+    EndCapture();
+    EXPECT_FALSE(effectWaited);
+    EXPECT_FALSE(musicWaited);
+    // The loaders' own open, below the commands' look-up, refuses it too.
+    SystemFile* opened = nullptr;
+    EXPECT_FALSE(CallWaitedOnPipe(pipe, [&] { opened = OpenFileAsNamed(name); }));
+    EXPECT_EQ(opened, nullptr);
+    if (opened) CloseFile(opened);
+    EXPECT_EQ(slots_[6].chunk, nullptr);
+    EXPECT_EQ(CurrentMusic(), nullptr);
+    EXPECT_TRUE(IsPipe(pipe));
+  }
 }
 
 // The engine converts a WAV effect itself, so a rate the mixer cannot
