@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "desktop/sound_files/sound_file_reader.h"
+
 namespace {
 
 constexpr uint32_t kCommonBytes = 18;
@@ -23,46 +25,31 @@ uint32_t WholeRate(const uint8_t* extended) {
   return whole >= kAiffRateTooHigh ? kAiffRateTooHigh : static_cast<uint32_t>(whole);
 }
 
-struct AiffWalk {
-  SystemFile* file;
-  int64_t length;
-  int64_t at = 0;
-
-  bool Read(void* to, uint32_t count) {
-    at += count;
-    return at <= length && ReadFromFile(file, to, count) == count;
-  }
-  bool MoveTo(int64_t offset) {
-    at = offset;
-    return offset <= length && SeekFile(file, offset, SeekFrom::kStart);
-  }
-};
-
 }  // namespace
 
 bool ReadAiffCommon(SystemFile* file, AiffCommon* common) {
-  AiffWalk walk{file, FileLength(file)};
+  SoundFileReader reader(file);
   uint8_t form[12];
-  if (walk.length < 0 || !walk.Read(form, sizeof form)) return false;
+  if (reader.length < 0 || !reader.Read(form, sizeof form)) return false;
   if (std::memcmp(form, "FORM", 4) != 0) return false;
   if (std::memcmp(form + 8, "AIFF", 4) != 0 && std::memcmp(form + 8, "AIFC", 4) != 0) return false;
   bool commonFound = false;
   bool soundFound = false;
   while (!commonFound || !soundFound) {
     uint8_t chunk[8];
-    if (!walk.Read(chunk, sizeof chunk)) return false;
-    const int64_t next = walk.at + LoadBe32(chunk + 4);
+    if (!reader.Read(chunk, sizeof chunk)) return false;
+    const int64_t next = reader.at + LoadBe32(chunk + 4);
     if (std::memcmp(chunk, "SSND", 4) == 0) soundFound = true;
     if (std::memcmp(chunk, "COMM", 4) == 0) {
       uint8_t fields[kCommonBytes];
-      if (commonFound || next - walk.at < kCommonBytes || next > walk.length) return false;
-      if (!walk.Read(fields, sizeof fields)) return false;
+      if (commonFound || next - reader.at < kCommonBytes || next > reader.length) return false;
+      if (!reader.Read(fields, sizeof fields)) return false;
       common->channels = static_cast<uint16_t>(LoadBe16(fields));
       common->bits = static_cast<uint16_t>(LoadBe16(fields + 6));
       common->rate = WholeRate(fields + 8);
       commonFound = true;
     }
-    if ((!commonFound || !soundFound) && !walk.MoveTo(next)) return false;
+    if ((!commonFound || !soundFound) && !reader.MoveTo(next)) return false;
   }
   return true;
 }

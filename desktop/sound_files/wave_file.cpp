@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/little_endian.h"
+#include "desktop/sound_files/sound_file_reader.h"
 
 namespace {
 
@@ -14,33 +15,6 @@ constexpr uint32_t kExtensibleFormatChunk = 40;
 // bytes, then these.
 constexpr uint8_t kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-
-// The file with the position reached from its start, which the file layer
-// does not tell.
-struct WaveReader {
-  SystemFile* file;
-  int64_t at = 0;
-
-  bool ReadExactly(void* to, uint32_t count) {
-    const bool read = ReadFromFile(file, to, count) == count;
-    at += count;
-    return read;
-  }
-
-  bool Skip(uint32_t count) {
-    at += count;
-    return SeekFile(file, count, SeekFrom::kCurrent);
-  }
-
-  // Bytes between the position and the end of the file; -1 when unknown.
-  int64_t RemainingBytes() const {
-    const int64_t length = FileLength(file);
-    return length < 0 ? -1 : length - at;
-  }
-
-  // Skips count bytes that the file holds.
-  bool SkipWithin(uint32_t count) { return count <= RemainingBytes() && Skip(count); }
-};
 
 WaveFormat FormatOf(const uint8_t* header) {
   WaveFormat format;
@@ -54,11 +28,11 @@ WaveFormat FormatOf(const uint8_t* header) {
 }
 
 // The fields of a format chunk of size bytes, as they stand.
-bool ReadFormatChunk(WaveReader& reader, uint32_t size, WaveFormat* format) {
+bool ReadFormatChunk(SoundFileReader& reader, uint32_t size, WaveFormat* format) {
   uint8_t fields[kExtensibleFormatChunk];
-  if (size < kPlainFormatChunk || size > reader.RemainingBytes()) return false;
+  if (size < kPlainFormatChunk || size > reader.Remaining()) return false;
   const uint32_t taken = size >= kExtensibleFormatChunk ? kExtensibleFormatChunk : kPlainFormatChunk;
-  if (!reader.ReadExactly(fields, taken) || !reader.Skip(size - taken)) return false;
+  if (!reader.Read(fields, taken) || !reader.Skip(size - taken)) return false;
   format->formatTag = LoadLe16(fields);
   format->channels = LoadLe16(fields + 2);
   format->samplesPerSecond = LoadLe32(fields + 4);
@@ -76,39 +50,39 @@ bool ReadFormatChunk(WaveReader& reader, uint32_t size, WaveFormat* format) {
 }  // namespace
 
 bool ReadWaveFileHeader(SystemFile* file, WaveFileHeader* header) {
-  WaveReader reader{file};
+  SoundFileReader reader(file);
   uint8_t head[kHeaderBytes];
-  if (!reader.ReadExactly(head, sizeof head)) return false;
+  if (!reader.Read(head, sizeof head)) return false;
   if (LoadLe32(head + 16) != kPlainFormatChunk) {
     uint8_t extra[kFormatExtraBytes];
-    if (!reader.ReadExactly(extra, sizeof extra)) return false;
+    if (!reader.Read(extra, sizeof extra)) return false;
   }
   uint8_t chunk[8];
-  if (!reader.ReadExactly(chunk, sizeof chunk)) return false;
+  if (!reader.Read(chunk, sizeof chunk)) return false;
   if (std::memcmp(chunk, "fact", 4) == 0) {
     // Skipped whatever its size; a size past the end leaves no next chunk.
     if (!reader.Skip(LoadLe32(chunk + 4))) return false;
-    if (!reader.ReadExactly(chunk, sizeof chunk)) return false;
+    if (!reader.Read(chunk, sizeof chunk)) return false;
   }
   if (std::memcmp(chunk, "data", 4) != 0) return false;
   const uint32_t dataSize = LoadLe32(chunk + 4);
-  if (dataSize > kWaveDataCap || dataSize > reader.RemainingBytes()) return false;
+  if (dataSize > kWaveDataCap || dataSize > reader.Remaining()) return false;
   header->format = FormatOf(head);
   header->dataSize = dataSize;
   return true;
 }
 
 bool ReadWaveChunks(SystemFile* file, WaveChunks* chunks) {
-  WaveReader reader{file};
+  SoundFileReader reader(file);
   uint8_t riff[12];
-  if (!reader.ReadExactly(riff, sizeof riff)) return false;
+  if (!reader.Read(riff, sizeof riff)) return false;
   if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return false;
   WaveFormat format;
   bool formatFound = false;
   // Each pass moves on by a whole chunk header at least, so the walk ends.
   for (;;) {
     uint8_t chunk[8];
-    if (!reader.ReadExactly(chunk, sizeof chunk)) return false;
+    if (!reader.Read(chunk, sizeof chunk)) return false;
     const uint32_t size = LoadLe32(chunk + 4);
     if (std::memcmp(chunk, "data", 4) == 0) {
       chunks->format = format;
@@ -116,7 +90,7 @@ bool ReadWaveChunks(SystemFile* file, WaveChunks* chunks) {
       return formatFound;
     }
     if (std::memcmp(chunk, "fmt ", 4) != 0) {
-      if (!reader.SkipWithin(size)) return false;
+      if (!reader.Skip(size)) return false;
       continue;
     }
     // A second format chunk would leave it to each reader which one counts.

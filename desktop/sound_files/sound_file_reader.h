@@ -1,0 +1,32 @@
+#pragma once
+// SoundFileReader: a sound file read from its start, with the position
+// reached (which the file layer does not tell) and its length, so that a
+// walk of its chunks never moves by a size the file claims past its end.
+// The files are untrusted input.
+
+#include <cstdint>
+
+#include "core/system_files.h"
+
+struct SoundFileReader {
+  explicit SoundFileReader(SystemFile* opened) : file(opened), length(FileLength(opened)) {}
+
+  // Exactly count bytes.
+  bool Read(void* to, uint32_t count) {
+    at += count;
+    return ReadFromFile(file, to, count) == count;
+  }
+  // Moves to offset from the start, which the file holds.
+  bool MoveTo(int64_t offset) {
+    at = offset;
+    return offset <= length && SeekFile(file, offset, SeekFrom::kStart);
+  }
+  // Moves on count bytes, which the file holds.
+  bool Skip(uint32_t count) { return MoveTo(at + count); }
+  // Bytes between the position and the end; -1 when the length is unknown.
+  int64_t Remaining() const { return length < 0 ? -1 : length - at; }
+
+  SystemFile* file;
+  int64_t length;  // -1 when it cannot be told
+  int64_t at = 0;
+};
