@@ -206,6 +206,60 @@ TEST_F(UnreadFilesTest, ANamedPipeIsRefusedAtOnceWhereverAFileIsOpened) {
   }
 }
 
+// A card on which a named pipe takes a name's place just before the device
+// first opens it in the mode given: after every look-up the engine made.
+class PipeBeforeOpen : public DeviceModel {
+ public:
+  PipeBeforeOpen(const std::string& root, DeviceClock* clock, std::string name, std::string mode)
+      : DeviceModel(root, clock), name_(std::move(name)), mode_(std::move(mode)) {}
+
+  FILE* OpenStream(const char* path, const char* mode) override {
+    if (!swapped_ && mode == mode_ && std::filesystem::path(path).filename() == name_) {
+      swapped_ = true;
+      const std::string host = HostPath(path);
+      std::filesystem::remove(host);
+      MakePipe(host);
+    }
+    return DeviceModel::OpenStream(path, mode);
+  }
+
+ private:
+  std::string name_;
+  std::string mode_;
+  bool swapped_ = false;
+};
+
+// A pipe put in a file's place between the look-up and the open is refused
+// by the open itself: nothing waits for its other end, and the pipe stays.
+TEST_F(UnreadFilesTest, APipePutThereAfterTheLookUpIsRefusedByTheOpen) {
+  const struct {
+    const char* what;
+    const char* mode;  // of the open the pipe comes before
+    bool fileThere;
+    void (*run)();
+  } cases[] = {
+      {"FILEOPEN for reading", "rb", true, [] { EXPECT_EQ(FILEOPEN(0, "swap.txt", 1), 0.0); }},
+      {"FILEOPEN for writing a new name", "r+b", false,
+       [] { EXPECT_EQ(FILEOPEN(0, "swap.txt", 0), 0.0); }},
+      {"FILECOPY onto a new name", "wb", false, [] { FILECOPY("source.txt", "swap.txt"); }},
+  };
+  WriteCardFile("/mnt/sd/game/source.txt", "copied");
+  for (const auto& c : cases) {
+    const std::string pipe = Card("/mnt/sd/game/swap.txt");
+    std::filesystem::remove(pipe);
+    if (c.fileThere) WriteCardFile("/mnt/sd/game/swap.txt", "file");
+    PipeBeforeOpen card(Card(""), &Clock(), "swap.txt", c.mode);
+    UseDevice(&card);
+    StartCapture();
+    const bool waited = CallWaitedOnPipe(pipe, c.run);
+    EndCapture();
+    FILECLOSE(0);
+    UseDevice(&Model());
+    EXPECT_FALSE(waited) << c.what;
+    EXPECT_TRUE(IsPipe(pipe)) << c.what;
+  }
+}
+
 // A byte order mark at the start of a line file or INI file is passed over
 // when read and kept when the file is written back.
 TEST_F(UnreadFilesTest, AByteOrderMarkIsPassedOverAndKeptThroughAWriteBack) {
