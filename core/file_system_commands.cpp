@@ -39,13 +39,14 @@ void FILECOPY(const BasicString& source, const BasicString& target) {
   SystemFile* from = OpenFileForReading(source.GetText());
   if (!from) return;
   // A target that is the source by another name would be emptied before it
-  // is read: refused as a file held while it is read refuses it.
-  if (NameReachesFile(target.GetText(), from)) {
+  // is read (refused as a file held while it is read refuses it), and one
+  // that is no file (a folder, a named pipe, a socket, a device node) is no
+  // copy's to replace: refused as every other write refuses it.
+  if (NameReachesFile(target.GetText(), from) || !ClearNameForNewFile(target.GetText())) {
     CloseFile(from);
     ReportWriteOpen(target.GetText(), true, false);
     return;
   }
-  DeleteFileByName(target.GetText());
   SystemFile* to = CreateFileAnew(target.GetText());
   if (!to) {
     CloseFile(from);

@@ -206,7 +206,7 @@ void IniDocument::Save() {
       WriteText(file, "\r\n");
     }
   }
-  file.Commit();
+  origin.CommitWriteBack(file);
 }
 
 BasicString IniDocument::GetValue(const char* section, const char* key) const {

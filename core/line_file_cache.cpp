@@ -29,7 +29,7 @@ void LineFileCache::WriteBack() {
     file.Write(lines[i], static_cast<uint32_t>(std::strlen(lines[i])));
     file.Write("\r\n", 2);
   }
-  file.Commit();
+  origin.CommitWriteBack(file);
 }
 
 void LineFileCache::Empty() {

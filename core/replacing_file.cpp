@@ -57,7 +57,7 @@ bool ReplacingFile::IsSiblingName(const char* entryName) {
   return name.size() > kSiblingExtra && name[0] == '.' && name.ends_with(kSiblingSuffix);
 }
 
-bool ReplacingFile::Begin(const char* name) {
+bool ReplacingFile::Begin(const char* name, Over over) {
   Abandon();
   if (!name || !*name) return false;
   // A name of the current folder lands there after a change of folder only
@@ -75,7 +75,12 @@ bool ReplacingFile::Begin(const char* name) {
   createdTarget_ = false;
   target_ = OpenFileForReading(name);
   const bool existed = target_ != nullptr;
-  if (!target_) {
+  if (over == Over::kNothing) {
+    // Made only where nothing is: a file that came since is not this write's.
+    CloseFile(target_);
+    target_ = !existed && NothingNamed(name) ? CreateNewFile(name) : nullptr;
+    createdTarget_ = target_ != nullptr;
+  } else if (!target_) {
     target_ = OpenOrCreateFile(name);
     if (target_) createdTarget_ = FileLength(target_) == 0;
   }
@@ -101,14 +106,14 @@ bool ReplacingFile::Begin(const char* name) {
   return false;
 }
 
-bool ReplacingFile::BeginFrom(const std::string& folder, const char* name) {
+bool ReplacingFile::BeginFrom(const std::string& folder, const char* name, Over over) {
   const std::string meant = NameFrom(folder, name ? name : "");
   if (meant.empty() && name && *name) {
     Abandon();
     ReportWriteOpen(name, true, false);
     return false;
   }
-  return Begin(meant.c_str());
+  return Begin(meant.c_str(), over);
 }
 
 bool ReplacingFile::Write(const void* bytes, uint32_t count) {

@@ -17,17 +17,22 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
   ~ReplacingFile() { Abandon(); }
 
+  // What a write may replace: the file of its name, if any, or only a name
+  // that has nothing under it when the write begins.
+  enum class Over { kAnyFile, kNothing };
+
   // Holds name (created empty when missing) and creates its sibling; false,
   // said as a write that cannot open says it, when either cannot be had,
   // another replacing file holds the same file, name lies in a current
   // folder the system cannot tell, or name or its sibling makes a whole
-  // name longer than the system takes (nothing is touched then). A sibling
-  // left by a program that ended while writing is removed first.
-  bool Begin(const char* name);
+  // name longer than the system takes, or (over kNothing) something has
+  // the name now, as the opens find names (nothing is touched then). A
+  // sibling left by a program that ended while writing is removed first.
+  bool Begin(const char* name, Over over = Over::kAnyFile);
   // Begin for a name meant from folder (a CurrentFolder answer), from
   // whatever folder is current now (NameFrom); refused as Begin refuses
   // when that cannot be told.
-  bool BeginFrom(const std::string& folder, const char* name);
+  bool BeginFrom(const std::string& folder, const char* name, Over over = Over::kAnyFile);
   // The file being written, null before Begin.
   SystemFile* File() const { return file_; }
   bool IsOpen() const { return file_ != nullptr; }

@@ -59,6 +59,12 @@ bool NothingNamed(const char* name);
 size_t LongestWholeName();
 
 bool DeleteFileByName(const char* name);
+// Makes room for a file made anew under name: deletes a regular file (as
+// DeleteFileByName does) or a link named last (the link itself). True also
+// when nothing has the name. Anything else (a folder, a named pipe, a
+// socket, a device node) stays and the answer is false: a write anew
+// replaces only a file.
+bool ClearNameForNewFile(const char* name);
 // FILEDELETE's deletion: a file as DeleteFileByName deletes it, or else an
 // empty folder, named with a '/' at its end or not (the handheld's remove()
 // takes both). A link named as a folder ("lnk/") is neither.

@@ -23,7 +23,7 @@ class DownloadFiles {
   // one is left, the program says so as it says a write that cannot open,
   // and the answer is false.
   virtual bool Close(DownloadFile* file, bool written) = 0;
-  // Closes the file of a download that received nothing: the old file
+  // Closes the file of a download whose answer was not whole: the old file
   // stays as it was, nothing of the new one is left, nothing is said.
   virtual void Drop(DownloadFile* file) = 0;
 };

@@ -25,7 +25,11 @@ class HttpTransfer {
 
  private:
   bool Connect(const char* serverName, uint16_t port);
-  bool ReceiveBody();
+  // Reads the response; true when it came whole: see HTTPGETFILE.
+  bool ReceiveAnswer();
+  // Takes body bytes, no more than the header's length; false when the
+  // file could not take them.
+  bool TakeBody(const HttpHeaderScanner& header, const uint8_t* bytes, uint32_t count);
   // Closes the file, keeping what came; false when it could not all be kept.
   bool KeepFile();
   // Closes the file, leaving the old one as it was.
@@ -35,7 +39,7 @@ class HttpTransfer {
   NlSocket socket_ = kNlInvalid;
   DownloadFile* file_ = nullptr;
   bool written_ = true;  // every write of the body taken
-  bool bodyCame_ = false;  // some of the body reached the file
+  uint64_t bodySize_ = 0;  // body bytes taken
 };
 
 HttpTransfer::~HttpTransfer() {
@@ -65,12 +69,12 @@ bool HttpTransfer::Run(const char* serverName, uint16_t port, const char* fileNa
   // Only now: a server out of reach leaves an old file as it was.
   file_ = files_.Create(fileName);
   const int32_t length = static_cast<int32_t>(std::strlen(request));
-  const bool received = nlWrite(socket_, request, length) == length && ReceiveBody();
-  // A transfer that ended before any of the body came leaves the old file.
-  if (!received && !bodyCame_) DropFile();
-  // A body that cannot be kept whole is no download.
+  const bool whole = nlWrite(socket_, request, length) == length && ReceiveAnswer();
+  // An answer that is not whole leaves the old file as it was; a body the
+  // file could not take is said as a write that cannot open.
+  if (!whole && written_) DropFile();
   const bool kept = KeepFile();
-  return received && kept;
+  return whole && kept;
 }
 
 bool HttpTransfer::Connect(const char* serverName, uint16_t port) {
@@ -81,21 +85,35 @@ bool HttpTransfer::Connect(const char* serverName, uint16_t port) {
   return socket_ != kNlInvalid && nlConnect(socket_, &address);
 }
 
-bool HttpTransfer::ReceiveBody() {
+bool HttpTransfer::ReceiveAnswer() {
   HttpHeaderScanner header;
   uint8_t buffer[kReadSize];
   for (;;) {
     const int32_t got = nlRead(socket_, buffer, kReadSize);
-    if (got < 0) return nlGetError() == kNlConnectionClosed;
+    // A close ends a whole body only where the header gave no length.
+    if (got < 0) {
+      return nlGetError() == kNlConnectionClosed && header.Ended() && !header.HasLength();
+    }
     const uint32_t count = static_cast<uint32_t>(got);
     const uint32_t skipped = header.Scan(buffer, count);
-    if (skipped == count) continue;
-    bodyCame_ = true;
-    if (file_ && !files_.Write(file_, buffer + skipped, count - skipped)) {
-      written_ = false;
-      return false;
-    }
+    if (!header.Ended()) continue;
+    // Not a success, or no body it can frame: nothing more is read.
+    if (!header.Succeeded() || header.LengthUnreadable()) return false;
+    if (!TakeBody(header, buffer + skipped, count - skipped)) return false;
+    // The body's length came: whole, whatever follows.
+    if (header.HasLength() && bodySize_ == header.Length()) return true;
   }
+}
+
+bool HttpTransfer::TakeBody(const HttpHeaderScanner& header, const uint8_t* bytes,
+                            uint32_t count) {
+  if (header.HasLength() && count > header.Length() - bodySize_) {
+    count = static_cast<uint32_t>(header.Length() - bodySize_);
+  }
+  bodySize_ += count;
+  if (count == 0 || !file_ || files_.Write(file_, bytes, count)) return true;
+  written_ = false;
+  return false;
 }
 
 bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }

@@ -1,7 +1,8 @@
 #pragma once
 // HTTPGETFILE: an HTTP/1.0 GET of a path from a server into a file, on the
-// calling thread. The status line is not read: whatever body follows the
-// header is saved, an error page too, and no transfer coding is undone.
+// calling thread. Only a whole answer is kept: a 2xx status line, the
+// header's end, and the body's length where the header gives one. No
+// redirect is followed and no transfer coding is undone.
 
 #include <cstdint>
 
@@ -12,16 +13,19 @@
 inline constexpr int32_t kHttpRequestSize = 4096;
 inline constexpr int32_t kHttpNamesLimit = 4032;
 
-// 1 when the server sent its response and closed the connection and the
-// body was kept whole; 0 when the names are too long or hold a line break,
-// the server cannot be reached, the transfer broke or went silent (the file
-// keeps what came of the body; when none came, the old file stays as it
-// was), or the body could not all be stored (the old file then
-// stays as it was, and the program says so as for a write that cannot
-// open). The file is written anew only once the connection is made,
-// replacing the old one at the end; one that cannot be had leaves the
-// answer as it is. Ends with the socket layer shut down, which closes a
-// running session's sockets too.
+// 1 for a whole answer: a status line of a 2xx code, the header's end,
+// then the body: as many bytes as its Content-Length says (the transfer
+// ends there, whatever follows), or without one every byte up to the
+// server's close. 0 when the names are too long or hold a line break, the
+// server cannot be reached, or the answer is not whole (another status, a
+// header or body cut short by a close, a break or silence, a length that
+// cannot be read); the old file then stays as it was, and where there was
+// none, none is left. 0 too when the body could not all be stored (the old
+// file stays; the program says so as for a write that cannot open). The
+// file is written anew only once the connection is made, beside the old
+// one, which it replaces only at a whole answer; a file that cannot be had
+// leaves the answer as it is. Ends with the socket layer shut down, which
+// closes a running session's sockets too.
 double HTTPGETFILE(const BasicString& serverName, const BasicString& path, double port,
                    const BasicString& fileName);
 

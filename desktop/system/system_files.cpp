@@ -166,6 +166,13 @@ bool DeleteFileByName(const char* name) {
   return deleted;
 }
 
+bool ClearNameForNewFile(const char* name) {
+  if (!name || !*name) return false;
+  struct stat info;
+  if (lstat(FindExistingName(name).c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
+  return (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && DeleteFileByName(name);
+}
+
 bool DeleteFileOrEmptyFolder(const char* name) {
   if (DeleteFileByName(name)) return true;
   if (!name || !*name) return false;

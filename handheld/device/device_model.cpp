@@ -59,6 +59,50 @@ bool OpensForWriting(const char* mode) {
   return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+'));
 }
 
+// The open(2) flags of an fopen mode; -1 for a mode fopen refuses.
+int OpenFlags(const char* mode) {
+  if (!mode) return -1;
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r':
+      flags = O_RDONLY;
+      break;
+    case 'w':
+      flags = O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    default:
+      return -1;
+  }
+  if (std::strchr(mode, '+')) flags = (flags & ~O_WRONLY) | O_RDWR;
+  if (std::strchr(mode, 'x')) flags |= O_EXCL;
+  if (std::strchr(mode, 'e')) flags |= O_CLOEXEC;
+  return flags;
+}
+
+// fopen, but the open never waits: a named pipe without its other end, or
+// a device, opens (or fails) at once; the stream then reads and writes as
+// fopen's would.
+FILE* OpenWithoutWaiting(const std::string& host, const char* mode) {
+  const int flags = OpenFlags(mode);
+  if (flags < 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int fd = open(host.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* stream = fdopen(fd, mode);
+  if (!stream) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return stream;
+}
+
 std::string FallbackRoot() {
   const char* tmp = std::getenv("TMPDIR");
   std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorral-handheld-" +
@@ -175,7 +219,7 @@ FILE* DeviceModel::OpenStream(const char* path, const char* mode) {
     errno = EROFS;
     return nullptr;
   }
-  return std::fopen(at.host.c_str(), mode);
+  return OpenWithoutWaiting(at.host, mode);
 }
 
 DIR* DeviceModel::OpenFolder(const char* path) {

@@ -34,6 +34,9 @@ class HandheldDevice {
   virtual ~HandheldDevice() = default;
 
   // --- Files and folders (C library semantics) ---
+  // fopen, except that the open never waits: a named pipe without its
+  // other end, or a device, opens or fails at once (as with O_NONBLOCK);
+  // the caller tells what it opened.
   virtual FILE* OpenStream(const char* path, const char* mode) = 0;
   virtual DIR* OpenFolder(const char* path) = 0;
   virtual int StatPath(const char* path, struct stat* info) = 0;

@@ -74,14 +74,17 @@ bool CopyInto(const std::string& path, char* out, size_t outSize) {
 }  // namespace
 
 FILE* OpenFileStream(const char* path, const char* mode) {
-  HandheldDevice& device = ActiveDevice();
+  // The device's open does not wait; what it opened is told afterwards, so
+  // a pipe put under the name after any look-up is refused all the same.
+  FILE* stream = ActiveDevice().OpenStream(path, mode);
   struct stat info;
-  if (path && device.StatPath(path, &info) == 0 && !S_ISREG(info.st_mode) &&
-      !S_ISDIR(info.st_mode)) {
+  if (stream && (fstat(fileno(stream), &info) != 0 ||
+                 (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)))) {
+    std::fclose(stream);
     errno = ENXIO;
     return nullptr;
   }
-  return device.OpenStream(path, mode);
+  return stream;
 }
 
 int GetNoCaseName4Input(const char* name, char* result) {

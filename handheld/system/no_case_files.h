@@ -16,9 +16,9 @@
 // put in place is never one the look-up cannot take.
 inline constexpr size_t kNoCaseResultSize = kDevicePathLimit + 1;
 
-// The device's open of path, but never of a name that is neither a
-// regular file nor a folder (a pipe, a device): an open of a pipe waits for
-// its other end, without end when nobody comes. Refused at once (ENXIO).
+// The device's open of path, which never waits, keeping only a regular
+// file or a folder: a pipe or a device is closed again and refused (ENXIO),
+// whenever it came under the name.
 FILE* OpenFileStream(const char* path, const char* mode);
 
 // 1 with an openable path in result (kNoCaseResultSize bytes) when the name

@@ -48,10 +48,15 @@ SystemFile* OpenRegularForReading(const char* name) {
   return WrapRegular(OpenReadNoCase(name));
 }
 
-// The handheld's write rule: the name removed, then opened anew.
+// The handheld's write rule: the name removed, then opened anew. A name
+// that is no file (remove() would take an empty folder) makes nothing and
+// is said as a write that cannot open.
 SystemFile* CreateAnew(const char* name) {
   if (!name || !*name) return nullptr;
-  ActiveDevice().RemovePath(name);
+  if (!ClearNameForNewFile(name)) {
+    ReportWriteOpen(name, true, false);
+    return nullptr;
+  }
   return Wrap(OpenWriteNoCase(name));
 }
 
@@ -156,6 +161,13 @@ size_t LongestWholeName() { return ActiveDevice().LongestPath(); }
 bool DeleteFileByName(const char* name) {
   // The name exactly as given: a case twin stays.
   return name && *name && ActiveDevice().RemovePath(name) == 0;
+}
+
+bool ClearNameForNewFile(const char* name) {
+  if (!name || !*name) return false;
+  struct stat info;
+  if (ActiveDevice().LinkStatPath(name, &info) != 0) return errno == ENOENT || errno == ENOTDIR;
+  return (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && DeleteFileByName(name);
 }
 
 bool DeleteFileOrEmptyFolder(const char* name) { return DeleteFileByName(name); }

@@ -35,11 +35,13 @@ TEST_F(EngineUnitTest, ProgramEndWritesBackWhatTheFileServicesHold) {
 
 TEST_F(EngineUnitTest, TeardownOrderIsIniThenChannelsThenLineFile) {
   // Each later step writes over the file of the one before it.
+  WriteFile("one.txt", "[S]\r\nk=old\r\n");
+  WriteFile("two.txt", "old\r\n");
   EXPECT_EXIT(
       {
         AllowProgramEnd();
-        // Each file read before a channel makes it: one that could not be
-        // read would never be replaced.
+        // Each file read whole before a channel writes it: a write-back
+        // replaces only such a file (or makes one where none is).
         INISELECT("one.txt");
         INIWRITE("S", "k", "ini");
         LINEFILEWRITE("two.txt", 0, "line file");

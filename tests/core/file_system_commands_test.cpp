@@ -10,7 +10,9 @@
 #include "core/system_files.h"
 #include "core/wildcard_match.h"
 #include "core/string_array.h"
+#include "tests/support/pipe_partner.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/special_entries.h"
 
 namespace {
 
@@ -114,6 +116,22 @@ TEST_F(FileSystemCommandsTest, ACopyOntoItsOwnSourceLeavesItAsItWas) {
   EXPECT_EQ(ReadFile("SAVE.DAT"), "0123456789");
   EXPECT_FALSE(fs::is_symlink("soft.dat"));
   EXPECT_EQ(ReadFile("soft.dat"), "0123456789");
+}
+
+// A copy onto anything but a regular file or a new name is refused as
+// every other write refuses it: the named pipe, socket, device node or
+// folder stays what it was, nothing waits on it, and no file takes its
+// place.
+TEST_F(FileSystemCommandsTest, ACopyOntoWhatIsNoFileIsRefused) {
+  WriteFile("source.bin", "copied");
+  for (const SpecialEntry& entry : SpecialEntries()) {
+    const std::string target = WorkFolder() + "target";
+    if (!entry.make(target)) continue;  // a device node needs the right to make one
+    EXPECT_FALSE(CallWaitedOnPipe(target, [&] { FILECOPY("source.bin", "target"); }))
+        << entry.what;
+    EXPECT_EQ(EntryType(target), entry.type) << entry.what;
+    std::filesystem::remove(target);
+  }
 }
 
 TEST_F(FileSystemCommandsTest, WorkingFolderEndsInOneSlash) {

@@ -84,7 +84,7 @@ TEST_F(IniDocumentTest, AByteOrderMarkIsPassedOverAndKeptThroughASave) {
   for (const MarkedIniFile& c : kMarkedIniFiles) {
     WriteFile("marked.ini", c.file);
     INISELECT("marked.ini");
-    EXPECT_STREQ(INIVALUE(c.section, "Name").GetText(), "x") << c.what;
+    EXPECT_STREQ(INIVALUE(c.section, "Name").GetText(), c.value) << c.what;
     INIWRITE(c.section, "Other", "1");
     INISELECT("");
     EXPECT_EQ(ReadFile("marked.ini"), c.writtenBack) << c.what;

@@ -4,7 +4,9 @@
 // order as a walk from the start of plain lists gives them. The
 // document is named from its folder, and the program may change folder
 // between the read and the save: the save lands where the name was meant,
-// and the file of that name in the other folder stays as it was.
+// and the file of that name in the other folder stays as it was. A file
+// that starts with a UTF-16 byte order mark is not read: its document is
+// empty and is never saved.
 
 #include <cstdint>
 #include <cstring>
@@ -69,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFuzzFile(otherFolderPath, reinterpret_cast<const uint8_t*>(other.data()), other.size());
   IniDocument read;
   read.Load(kInputName);
+  const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) ||
+                                   (data[0] == 0xFE && data[1] == 0xFF));
+  if (utf16 && read.sections.count != 0) std::abort();
   for (const IniSection* section : read.sections) {
     for (const IniPair& pair : section->pairs) {
       read.GetValue(section->name.GetText(), pair.key.GetText());
@@ -79,10 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   read.name = kSavedName;
   read.dirty = 1;
   const bool below = size > 0 && (data[size - 1] & 1) != 0;
+  std::filesystem::remove(savedPath);  // none left from the input before
   if (below && CHANGEDIR("data") != 1) std::abort();
   read.Save();
   if (below && CHANGEDIR("..") != 1) std::abort();
   if (!FuzzFileHolds(otherFolderPath, kOtherFolderFile)) std::abort();
+  if (utf16 && std::filesystem::exists(savedPath)) std::abort();
   IniDocument again;
   again.Load(savedPath.c_str());
   if (!SameDocument(read, again)) std::abort();

@@ -2,7 +2,9 @@
 // every line read, one written back, and the file read again. The file is
 // named from its folder, and the program may change folder between the
 // write and the write-back: the file of that name in the other folder is
-// its own, read as itself and never written.
+// its own, read as itself and never written. A file that starts with a
+// UTF-16 byte order mark is one the line files do not read: it answers
+// "NO_FILE" and is never written.
 
 #include <cstdint>
 #include <cstring>
@@ -100,6 +102,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LINEFILEWRITE(name, changed, BasicString("written"));
   ChangeFolderAndSwitch(size > 2 ? data[2] : 0);
   if (!FuzzFileHolds(otherFolderPath, kOtherFolderFile)) std::abort();
+  const bool utf16 = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) ||
+                                   (data[0] == 0xFE && data[1] == 0xFF));
+  if (utf16) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    if (lines[1] != "NO_FILE" || !FuzzFileHolds(inputPath, input) ||
+        std::strcmp(LINEFILEREAD(name, 0).GetText(), "NO_FILE") != 0) {
+      std::abort();
+    }
+    lineFileCache.Select(nullptr);
+    return 0;
+  }
   for (int n = 0; n < kLineFileLines; ++n) {
     const BasicString text = LINEFILEREAD(name, n);
     if (n == changed) {

@@ -54,6 +54,7 @@ void IniSeeds(const std::filesystem::path& folder) {
   Write(folder, "utf8", Of("[P]\r\ncity=K\xC3\xB6ln\r\ndrink=caf\xC3\xA9\t\r\n"));
   Write(folder, "long", Of("[S]\r\nkey=" + std::string(1500, 'v') + "\r\nafter=1\r\n"));
   Write(folder, "marked", Of("\xEF\xBB\xBF[Main]\r\nName=x\r\n"));
+  Write(folder, "utf16", Of(std::string("\xFF\xFE[\0M\0]\0\r\0\n\0N\0=\0x\0", 18)));
 }
 
 void LineSeeds(const std::filesystem::path& folder) {
@@ -65,6 +66,7 @@ void LineSeeds(const std::filesystem::path& folder) {
   Write(folder, "300 lines", Of(many));
   Write(folder, "wide", Of("\x40" + std::string(1500, 'W') + "\nnext\r\n"));
   Write(folder, "marked", Of("\xEF\xBB\xBFzero\r\none\r\n"));
+  Write(folder, "utf16", Of(std::string("\xFE\xFF\0z\0\r\0\n\0o", 9)));
 }
 
 void NumberSeeds(const std::filesystem::path& folder) {

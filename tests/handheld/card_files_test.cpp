@@ -17,6 +17,8 @@
 #include "handheld/system/no_case_files.h"
 #include "tests/handheld/card_with_room.h"
 #include "tests/support/pakette_builder.h"
+#include "tests/support/pipe_partner.h"
+#include "tests/support/special_entries.h"
 
 namespace {
 
@@ -550,6 +552,28 @@ TEST_F(CardFilesTest, ACopyOntoItsOwnSourceLeavesItAsItWas) {
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/SAVE.DAT"), "0123456789");
   EXPECT_FALSE(fs::is_symlink(Card("/mnt/sd/game/soft.dat")));
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/soft.dat"), "0123456789");
+}
+
+// A copy onto anything but a regular file or a new name (a named pipe, a
+// socket, a device node, an empty folder, which the device's remove()
+// would take) is refused as every other write refuses it: the entry stays
+// what it was, nothing waits on it, and the target is said to be
+// unwritable.
+TEST_F(CardFilesTest, ACopyOntoWhatIsNoFileIsRefused) {
+  WriteCardFile("/mnt/sd/game/source.bin", "copied");
+  for (const SpecialEntry& entry : SpecialEntries()) {
+    const std::string target = Card("/mnt/sd/game/target");
+    if (!entry.make(target)) continue;  // a device node needs the right to make one
+    StartCapture();
+    EXPECT_FALSE(CallWaitedOnPipe(target, [] { FILECOPY("source.bin", "target"); }))
+        << entry.what;
+    const std::string lines = EndCapture();
+    EXPECT_EQ(EntryType(target), entry.type) << entry.what;
+    EXPECT_NE(lines.find("ok, write mode - simply fopen now (0)\ncan't write to file: target\n"),
+              std::string::npos)
+        << entry.what << "\n" << lines;
+    std::filesystem::remove(target);
+  }
 }
 
 // A name that asks for a folder ('/' or "/." at its end) deletes no link

@@ -28,7 +28,12 @@ class CardWithRoom : public DeviceModel {
     auto* stream = new Stream{host, this};
     FILE* limited =
         fopencookie(stream, mode, {&Read, &Write, &SeekHost<Stream>, &CloseHost<Stream>});
-    if (!limited) CloseHost<Stream>(stream);
+    if (!limited) {
+      CloseHost<Stream>(stream);
+      return nullptr;
+    }
+    // The file's own descriptor, so the stream is told a regular file.
+    limited->_fileno = fileno(host);
     return limited;
   }
 

@@ -49,6 +49,53 @@ TEST_F(DownloadTest, AServerOutOfReachLeavesTheFileAlone) {
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/page.html"), "kept");
 }
 
+// Only a whole answer replaces the file on the card: a 2xx status line,
+// the header's end and the body's length where the header gives one. Any
+// other end answers 0 and leaves the old page as it was, or no file where
+// there was none.
+TEST_F(DownloadTest, OnlyAWholeAnswerReplacesThePage) {
+  const std::string header100 = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
+  const struct {
+    const char* name;
+    std::string response;
+    OneResponseServer::Ending ending;
+    const char* page;  // after an answer of 1
+  } cases[] = {
+      {"closed without a byte", "", OneResponseServer::kClose, nullptr},
+      {"a header of 100 bytes and none of them", header100, OneResponseServer::kClose, nullptr},
+      {"5 bytes of 100", header100 + "12345", OneResponseServer::kClose, nullptr},
+      {"a header cut short", "HTTP/1.0 200 OK\r\nContent-Ty", OneResponseServer::kClose, nullptr},
+      {"an error page", "HTTP/1.0 404 Not Found\r\n\r\n<h1>gone</h1>", OneResponseServer::kClose,
+       nullptr},
+      {"a server error", "HTTP/1.0 500 Server Error\r\n\r\nerror", OneResponseServer::kClose,
+       nullptr},
+      {"broken in the body", "HTTP/1.0 200 OK\r\n\r\npart", OneResponseServer::kReset, nullptr},
+      {"a length of 0", "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n",
+       OneResponseServer::kClose, ""},
+      {"the length, then a reset", "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+       OneResponseServer::kReset, "hello"},
+      {"no length, up to the close", "HTTP/1.0 200 OK\r\n\r\n<p>new</p>",
+       OneResponseServer::kClose, "<p>new</p>"},
+  };
+  for (const auto& c : cases) {
+    for (const bool oldPage : {true, false}) {
+      std::remove(Card("/mnt/sd/game/page.html").c_str());
+      if (oldPage) WriteCardFile("/mnt/sd/game/page.html", "old page");
+      OneResponseServer server(c.response, c.ending);
+      StartCapture();
+      const double answer = HTTPGETFILE("127.0.0.1", "/page.html", server.Port(), "page.html");
+      EndCapture();
+      EXPECT_EQ(answer, c.page ? 1.0 : 0.0) << c.name;
+      if (c.page || oldPage) {
+        EXPECT_EQ(ReadCardFile("/mnt/sd/game/page.html"), c.page ? c.page : "old page") << c.name;
+      } else {
+        EXPECT_FALSE(CardHas("/mnt/sd/game/page.html")) << c.name;
+      }
+      EXPECT_FALSE(CardHas("/mnt/sd/game/" + ReplacingFile::SiblingName("page.html"))) << c.name;
+    }
+  }
+}
+
 // A page the card has no room for is no download: the old file stays as it
 // was, and the program says the write failed, whether the card refuses the
 // close (what the C library held back) or a write of the body while it

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/ini_document.h"
+#include "core/file_system_commands.h"
 #include "core/line_file_cache.h"
 #include "net/http_download.h"
 #include "tests/handheld/handheld_fixture.h"
@@ -205,6 +206,60 @@ TEST_F(UnreadFilesTest, ANamedPipeIsRefusedAtOnceWhereverAFileIsOpened) {
   }
 }
 
+// A card on which a named pipe takes a name's place just before the device
+// first opens it in the mode given: after every look-up the engine made.
+class PipeBeforeOpen : public DeviceModel {
+ public:
+  PipeBeforeOpen(const std::string& root, DeviceClock* clock, std::string name, std::string mode)
+      : DeviceModel(root, clock), name_(std::move(name)), mode_(std::move(mode)) {}
+
+  FILE* OpenStream(const char* path, const char* mode) override {
+    if (!swapped_ && mode == mode_ && std::filesystem::path(path).filename() == name_) {
+      swapped_ = true;
+      const std::string host = HostPath(path);
+      std::filesystem::remove(host);
+      MakePipe(host);
+    }
+    return DeviceModel::OpenStream(path, mode);
+  }
+
+ private:
+  std::string name_;
+  std::string mode_;
+  bool swapped_ = false;
+};
+
+// A pipe put in a file's place between the look-up and the open is refused
+// by the open itself: nothing waits for its other end, and the pipe stays.
+TEST_F(UnreadFilesTest, APipePutThereAfterTheLookUpIsRefusedByTheOpen) {
+  const struct {
+    const char* what;
+    const char* mode;  // of the open the pipe comes before
+    bool fileThere;
+    void (*run)();
+  } cases[] = {
+      {"FILEOPEN for reading", "rb", true, [] { EXPECT_EQ(FILEOPEN(0, "swap.txt", 1), 0.0); }},
+      {"FILEOPEN for writing a new name", "r+b", false,
+       [] { EXPECT_EQ(FILEOPEN(0, "swap.txt", 0), 0.0); }},
+      {"FILECOPY onto a new name", "wb", false, [] { FILECOPY("source.txt", "swap.txt"); }},
+  };
+  WriteCardFile("/mnt/sd/game/source.txt", "copied");
+  for (const auto& c : cases) {
+    const std::string pipe = Card("/mnt/sd/game/swap.txt");
+    std::filesystem::remove(pipe);
+    if (c.fileThere) WriteCardFile("/mnt/sd/game/swap.txt", "file");
+    PipeBeforeOpen card(Card(""), &Clock(), "swap.txt", c.mode);
+    UseDevice(&card);
+    StartCapture();
+    const bool waited = CallWaitedOnPipe(pipe, c.run);
+    EndCapture();
+    FILECLOSE(0);
+    UseDevice(&Model());
+    EXPECT_FALSE(waited) << c.what;
+    EXPECT_TRUE(IsPipe(pipe)) << c.what;
+  }
+}
+
 // A byte order mark at the start of a line file or INI file is passed over
 // when read and kept when the file is written back.
 TEST_F(UnreadFilesTest, AByteOrderMarkIsPassedOverAndKeptThroughAWriteBack) {
@@ -226,8 +281,55 @@ TEST_F(UnreadFilesTest, AByteOrderMarkIsPassedOverAndKeptThroughAWriteBack) {
     INIWRITE(c.section, "Other", "1");
     INISELECT("");
     EndCapture();
-    EXPECT_EQ(value, "x") << c.what;
+    EXPECT_EQ(value, c.value) << c.what;
     EXPECT_EQ(ReadCardFile("/mnt/sd/game/marked.ini"), c.writtenBack) << c.what;
+  }
+}
+
+// A name that had no file when it was read is written back only where it
+// still has none: a page downloaded there, a copy, another program's file
+// or a case twin that came since stays, and the write-back is refused
+// with the two lines.
+TEST_F(UnreadFilesTest, AFileThatCameAfterTheReadIsNeverReplaced) {
+  const std::string page = "PAGE\r\n";
+  WriteCardFile("/mnt/sd/game/source.txt", page);
+  const struct {
+    const char* what;
+    const char* made;  // the name the file came under
+    void (*make)();
+  } ways[] = {
+      {"downloaded", "c.txt",
+       [] {
+         OneResponseServer server("HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nPAGE\r\n");
+         EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/c.txt", server.Port(), "c.txt"), 1.0);
+       }},
+      {"copied", "c.txt", [] { FILECOPY("source.txt", "c.txt"); }},
+      {"its case twin copied", "C.TXT", [] { FILECOPY("source.txt", "C.TXT"); }},
+  };
+  for (const auto& way : ways) {
+    for (const bool lineFile : {true, false}) {
+      const std::string which = std::string(way.what) + (lineFile ? ", line file" : ", INI");
+      for (const char* left : {"c.txt", "C.TXT"}) std::remove(Card("/mnt/sd/game/" + std::string(left)).c_str());
+      StartCapture();
+      std::string answer;
+      if (lineFile) {
+        answer = LINEFILEREAD("c.txt", 0).GetText();
+        way.make();
+        LINEFILEWRITE("c.txt", 2, "NEW");
+        lineFileCache.Select(nullptr);
+      } else {
+        INISELECT("c.txt");
+        answer = INIVALUE("a", "k").GetText();
+        way.make();
+        INIWRITE("a", "k", "NEW");
+        INISELECT("");
+      }
+      const std::string printed = EndCapture();
+      EXPECT_EQ(answer, lineFile ? "NO_FILE" : "NO_DATA") << which;
+      EXPECT_EQ(ReadCardFile("/mnt/sd/game/" + std::string(way.made)), page) << which;
+      EXPECT_EQ(Entries("/mnt/sd/game"), (std::vector<std::string>{way.made, "source.txt"})) << which;
+      EXPECT_NE(printed.find(kRefused + "c.txt\n"), std::string::npos) << which << "\n" << printed;
+    }
   }
 }
 

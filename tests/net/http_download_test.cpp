@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/engine_settings.h"
+#include "core/replacing_file.h"
 #include "net/download_files.h"
 #include "net/http_header_scanner.h"
 #include "net/net_commands.h"
@@ -207,10 +208,8 @@ TEST_F(HttpDownload, SavesTheBodyAfterTheFirstEmptyLine) {
       {"LF-only header", {"HTTP/1.0 200 OK\nX: y\n\nbody\n"}, "body\n"},
       {"header end split between two reads", {"HTTP/1.0 200 OK\r\nX: y\r\n", "\r\nsecond read"},
        "second read"},
-      {"no empty line at all", {"HTTP/1.0 200 OK\r\nX: y\r\n", "Z: w"}, ""},
-      {"empty body", {"HTTP/1.0 204 No Content\r\n\r\n"}, ""},
-      {"an error page is saved like any body", {"HTTP/1.0 404 Not Found\r\n\r\n<h1>gone</h1>"},
-       "<h1>gone</h1>"},
+      {"empty body", {"HTTP/1.1 204 No Content\r\n\r\n"}, ""},
+      {"a status line without its reason", {"HTTP/1.0 200\r\n\r\nbody"}, "body"},
       {"a megabyte", {"HTTP/1.0 200 OK\r\n\r\n" + megabyte.substr(0, 70000), megabyte.substr(70000)},
        megabyte},
   };
@@ -226,26 +225,78 @@ TEST_F(HttpDownload, SavesTheBodyAfterTheFirstEmptyLine) {
   }
 }
 
-TEST_F(HttpDownload, ABrokenOrSilentTransferAnswersZeroAndKeepsWhatCame) {
-  for (Ending ending : {Ending::kReset, Ending::kSilent}) {
-    TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\npart one,", "part two"}, ending);
-    EXPECT_EQ(Get(server.Port()), 0);
-    EXPECT_EQ(Read(file_), "part one,part two");
-  }
-}
-
-// A transfer that breaks or goes silent before any of the body came,
-// from a server that never answers to one that sent only its header,
-// leaves the old file as it was.
-TEST_F(HttpDownload, ATransferThatEndsBeforeAnyOfTheBodyCameKeepsTheOldFile) {
-  const std::vector<std::string> nothing;
-  const std::vector<std::string> headerOnly = {"HTTP/1.0 200 OK\r\n\r\n"};
-  for (const auto* pieces : {&nothing, &headerOnly}) {
-    for (Ending ending : {Ending::kReset, Ending::kSilent}) {
-      Write(file_, "old contents");
-      TinyHttpServer server(*pieces, ending);
-      EXPECT_EQ(Get(server.Port()), 0);
-      EXPECT_EQ(Read(file_), "old contents") << pieces->size() << " pieces";
+// Only a whole answer is a download: a 2xx status line, the header's end,
+// and the body's length where the header gives one (else up to the close).
+// Any other end answers 0 and leaves the old file as it was, or no file
+// where there was none. A body whose length came is whole whatever follows:
+// the transfer ends there, without waiting for the close.
+TEST_F(HttpDownload, OnlyAWholeAnswerAnswersOneAndReplacesTheFile) {
+  const std::string header100 = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
+  const std::string length5 = "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;
+    Ending ending;
+    std::string body;  // the file after an answer of 1
+    bool whole;
+  } cases[] = {
+      {"closed without a byte", {}, Ending::kClose, "", false},
+      {"a header of 100 bytes and none of them", {header100}, Ending::kClose, "", false},
+      {"5 bytes of 100", {header100, "12345"}, Ending::kClose, "", false},
+      {"32,875 bytes of 999,999",
+       {"HTTP/1.0 200 OK\r\nContent-Length: 999999\r\n\r\n" + std::string(32875, 'b')},
+       Ending::kClose, "", false},
+      {"a header cut short", {"HTTP/1.0 200 OK\r\nContent-Ty"}, Ending::kClose, "", false},
+      {"a header without its end", {"HTTP/1.0 200 OK\r\nX: y\r\n", "Z: w"}, Ending::kClose, "",
+       false},
+      {"an error page", {"HTTP/1.0 404 Not Found\r\n\r\n<h1>gone</h1>"}, Ending::kClose, "", false},
+      {"a server error of its length",
+       {"HTTP/1.0 500 Internal Server Error\r\nContent-Length: 5\r\n\r\nerror"}, Ending::kClose,
+       "", false},
+      {"a redirect", {"HTTP/1.0 301 Moved\r\nLocation: /b\r\n\r\n"}, Ending::kClose, "", false},
+      {"no status line", {"Content-Length: 4\r\n\r\nbody"}, Ending::kClose, "", false},
+      {"a code of four digits", {"HTTP/1.0 2000 OK\r\n\r\nbody"}, Ending::kClose, "", false},
+      {"a length that is no number", {"HTTP/1.0 200 OK\r\nContent-Length: 5x\r\n\r\nhello"},
+       Ending::kClose, "", false},
+      {"two lengths that differ", {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n"
+                                   "\r\nhello!"},
+       Ending::kClose, "", false},
+      {"broken in the body", {"HTTP/1.0 200 OK\r\n\r\npart one,", "part two"}, Ending::kReset, "",
+       false},
+      {"silent in the body", {"HTTP/1.0 200 OK\r\n\r\npart one,", "part two"}, Ending::kSilent,
+       "", false},
+      {"broken after the header", {"HTTP/1.0 200 OK\r\n\r\n"}, Ending::kReset, "", false},
+      {"silent before the status", {}, Ending::kSilent, "", false},
+      {"a length of 0", {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}, Ending::kClose, "",
+       true},
+      {"a length of 0, the connection left open",
+       {"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}, Ending::kSilent, "", true},
+      {"the length in two reads, the connection left open", {length5 + "hel", "lo"},
+       Ending::kSilent, "hello", true},
+      {"the length, then a reset", {length5 + "hello"}, Ending::kReset, "hello", true},
+      {"more than the length", {length5 + "hello and more"}, Ending::kClose, "hello", true},
+      {"the length in other letters and blanks",
+       {"HTTP/1.0 200 OK\r\ncontent-LENGTH :  5 \r\nContent-Length: 5\r\n\r\nhello"},
+       Ending::kClose, "hello", true},
+      {"no length, up to the close", {"HTTP/1.0 200 OK\r\n\r\nto the end"}, Ending::kClose,
+       "to the end", true},
+  };
+  for (const auto& c : cases) {
+    for (const bool oldFile : {true, false}) {
+      std::filesystem::remove(file_);
+      if (oldFile) Write(file_, "old contents");
+      TinyHttpServer server(c.pieces, c.ending);
+      EXPECT_EQ(Get(server.Port()), c.whole ? 1 : 0) << c.name;
+      if (c.whole) {
+        EXPECT_TRUE(Read(file_) == c.body) << c.name;
+      } else if (oldFile) {
+        EXPECT_TRUE(Read(file_) == "old contents") << c.name;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(file_)) << c.name;
+      }
+      EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/" +
+                                           ReplacingFile::SiblingName("page.html")))
+          << c.name;
     }
   }
 }
@@ -384,10 +435,17 @@ TEST_F(HttpDownload, TheFileSideGoesThroughTheInstalledFileCalls) {
   UseDownloadFiles(nullptr);
 }
 
-// The scanner at every split of a response against one pass over it.
+// The scanner at every split of a response against one pass over it: the
+// body starts at the same byte, and the status and length read the same.
 TEST(HttpHeaderScanner, FindsTheSameBodyWhereverTheReadsSplit) {
-  const std::string responses[] = {"HTTP/1.0 200 OK\r\nA: b\r\n\r\nbody", "x\n\nbody",
-                                   "\n\nbody", "a\r\r\n\r\nb", "no end\r\n\r", "\r\n\n"};
+  const std::string responses[] = {"HTTP/1.0 200 OK\r\nA: b\r\n\r\nbody",
+                                   "x\n\nbody",
+                                   "\n\nbody",
+                                   "a\r\r\n\r\nb",
+                                   "no end\r\n\r",
+                                   "\r\n\n",
+                                   "HTTP/1.1 204 None\r\nContent-Length: 12\r\n\r\nx",
+                                   "HTTP/1.0 200 OK\nContent-Length: 1\nContent-Length: 2\n\n"};
   for (const std::string& response : responses) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(response.data());
     const uint32_t size = static_cast<uint32_t>(response.size());
@@ -400,7 +458,58 @@ TEST(HttpHeaderScanner, FindsTheSameBodyWhereverTheReadsSplit) {
       const uint32_t found = first < split ? first : split + second;
       EXPECT_EQ(found, header) << response << " split " << split;
       EXPECT_EQ(parts.Ended(), whole.Ended());
+      EXPECT_EQ(parts.Succeeded(), whole.Succeeded()) << response << " split " << split;
+      EXPECT_EQ(parts.HasLength(), whole.HasLength()) << response << " split " << split;
+      EXPECT_EQ(parts.Length(), whole.Length()) << response << " split " << split;
+      EXPECT_EQ(parts.LengthUnreadable(), whole.LengthUnreadable()) << response << " split " << split;
     }
+  }
+}
+
+// What a header says of its answer: a 2xx status line, and the body's
+// length where a length line gives one that reads whole.
+TEST(HttpHeaderScanner, ReadsTheStatusAndTheLength) {
+  const struct {
+    std::string header;
+    bool succeeded;
+    bool hasLength;
+    uint64_t length;
+    bool unreadable;
+  } cases[] = {
+      {"HTTP/1.1 299 Fine", true, false, 0, false},
+      {"HTTP/1.0 200", true, false, 0, false},
+      {"HTTP/1.0  200\tOK", true, false, 0, false},
+      {"HTTP/1.0 199 Early", false, false, 0, false},
+      {"HTTP/1.0 20 OK", false, false, 0, false},
+      {"HTTP/1. 200 OK", false, false, 0, false},
+      {"HTTP/1.0200 OK", false, false, 0, false},
+      {"http/1.0 200 OK", false, false, 0, false},
+      {" HTTP/1.0 200 OK", false, false, 0, false},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 42", true, true, 42, false},
+      {"HTTP/1.0 200 OK\r\nCONTENT-LENGTH\t:\t007 \r", true, true, 7, false},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 9007199254740991", true, true, 9007199254740991u, false},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 9007199254740992", true, false, 0, true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 18446744073709551617", true, false, 0, true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: -1", true, false, 0, true},
+      {"HTTP/1.0 200 OK\r\nContent-Length:", true, false, 0, true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 1 2", true, false, 0, true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: " + std::string(300, ' ') + "5", true, false, 0, true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\ncontent-length: 5", true, true, 5, false},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 6", true, true, 5, true},
+      {"HTTP/1.0 200 OK\r\nContent-Lengths: 5\r\nX-Content-Length: 6", true, false, 0, false},
+      // The first line is the status line, never a length.
+      {"Content-Length: 5\r\nContent-Length: 6", false, true, 6, false},
+  };
+  for (const auto& c : cases) {
+    const std::string response = c.header + "\r\n\r\nbody";
+    HttpHeaderScanner scanner;
+    scanner.Scan(reinterpret_cast<const uint8_t*>(response.data()),
+                 static_cast<uint32_t>(response.size()));
+    EXPECT_TRUE(scanner.Ended()) << c.header;
+    EXPECT_EQ(scanner.Succeeded(), c.succeeded) << c.header;
+    EXPECT_EQ(scanner.HasLength(), c.hasLength) << c.header;
+    EXPECT_EQ(scanner.Length(), c.length) << c.header;
+    EXPECT_EQ(scanner.LengthUnreadable(), c.unreadable) << c.header;
   }
 }
 

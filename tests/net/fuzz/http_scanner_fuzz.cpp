@@ -1,5 +1,6 @@
 // The HTTP header scanner at random splits of a response against one pass
-// over it: the body starts at the same byte.
+// over it: the body starts at the same byte, and the status and the length
+// read the same.
 
 #include <algorithm>
 #include <cstddef>
@@ -29,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     at += take;
   }
-  if (parts.Ended() != whole.Ended()) std::abort();
+  if (parts.Ended() != whole.Ended() || parts.Succeeded() != whole.Succeeded() ||
+      parts.HasLength() != whole.HasLength() || parts.Length() != whole.Length() ||
+      parts.LengthUnreadable() != whole.LengthUnreadable()) {
+    std::abort();
+  }
   if (whole.Ended() ? body != header : header != length) std::abort();
   return 0;
 }

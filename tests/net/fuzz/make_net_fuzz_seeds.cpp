@@ -228,6 +228,17 @@ void HttpSeeds(const std::filesystem::path& folder) {
   Write(folder, "names at the bound", Download(0, 3, 0, "files.", 4000, "/", 32, response));
   Write(folder, "names past the bound", Download(0, 3, 0, "files.", 4001, "/", 32, response));
   Write(folder, "line break", Download(0, 3, 0, "files.example", 13, "/a\r\nX: y", 9, response));
+  // Answers that are not whole, and whole ones that end by their length.
+  Write(folder, "error page", Download(0, 3, "HTTP/1.0 404 Not Found\r\n\r\n<h1>gone</h1>"));
+  Write(folder, "short body", Download(0, 5, "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n12345"));
+  Write(folder, "header cut", Download(0, 2, "HTTP/1.0 200 OK\r\nContent-Ty"));
+  Write(folder, "length then silence",
+        Download(timeout, 4, "HTTP/1.1 200 OK\r\ncontent-length : 5\r\n\r\nhello and more"));
+  Write(folder, "length 0", Download(reset, 1, "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"));
+  Write(folder, "two lengths",
+        Download(0, 7, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 05\r\n\r\nhello"));
+  Write(folder, "length unreadable",
+        Download(0, 3, "HTTP/1.0 200 OK\r\nContent-Length: 5x\r\n\r\nhello"));
 }
 
 // session_host_fuzz: a header (peers, their players, the stall limit), then
