@@ -150,6 +150,9 @@ TEST_F(Fighter2Test, ABlockLastsUntilAnAttackMeetsALowRoll) {
   }
   EXPECT_EQ(two.blocking, 1);  // no attack: nothing releases it
   EXPECT_EQ(two.ready, 0);
+  // A pass that rolls no attack of its own shows the block.
+  one.ready = 0;
+  UpdateFighter2();
   EXPECT_EQ(two.baseFrame + two.frameOffset, 6);
 
   // Fighter 1 not ready: no roll, the last one decides.
