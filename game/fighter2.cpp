@@ -106,7 +106,11 @@ void UpdateFighter2() {
   StepWalkFrames(me, dx, dy);
   if (me.punching == 1 && me.kicking == 0) AnimateFighter2Punch();
   if (me.kicking == 1 && me.punching == 0) AnimateFighter2Kick();
-  if (me.blocking == 1 && me.punching == 0 && me.kicking == 0) AnimateFighter2Block();
+  // A knock-back or knock-down runs its course whatever the block was.
+  if (me.blocking == 1 && me.punching == 0 && me.kicking == 0 && me.knockedBack == 0 &&
+      me.knockedDown == 0) {
+    AnimateFighter2Block();
+  }
   if (me.knockedBack == 1) {
     if (me.knockedDown == 1) me.downTimer = 200;
     me.kicking = 0;

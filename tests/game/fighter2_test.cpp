@@ -165,6 +165,27 @@ TEST_F(Fighter2Test, ABlockLastsUntilAnAttackMeetsALowRoll) {
   EXPECT_EQ(two.ready, 1);
 }
 
+// Keypad 7, then 9 on a blocking fighter 2: the knock-back runs its 37
+// passes facing left and the knock-down ends with it.
+TEST_F(Fighter2Test, AKnockBackWhileBlockingRunsItsCourse) {
+  Fighter1Away();
+  two.facing = -1;
+  two.blocking = 1;
+  two.ready = 0;
+  two.knockedDown = 1;
+  two.knockedBack = 1;
+  const double x = two.x;
+  int passes = 0;
+  while (two.knockedBack == 1 && passes < 100) {
+    UpdateFighter2();
+    ++passes;
+  }
+  EXPECT_EQ(passes, 37);
+  EXPECT_EQ(two.x, x + 3);
+  EXPECT_EQ(two.knockedDown, 0);
+  EXPECT_EQ(two.blocking, 1);  // kept: the block goes on
+}
+
 TEST_F(Fighter2Test, NoDecisionWithoutOverlappingShadows) {
   PlaceFighters(20, 100, 200, 100);
   one.punching = 1;
