@@ -165,6 +165,20 @@ TEST_F(Fighter2Test, ABlockLastsUntilAnAttackMeetsALowRoll) {
   EXPECT_EQ(two.ready, 1);
 }
 
+// Fighter 1 walks past inside the dead zone: fighter 2 turns on the spot
+// and shows the walk facing the new way, on the walking frame it kept.
+TEST_F(Fighter2Test, TurningOnTheSpotShowsTheNewFacing) {
+  PlaceFighters(160, 100, 150, 100);
+  one.ready = 0;  // no roll
+  two.facing = -1;
+  two.baseFrame = 36;
+  two.frameOffset = 1;
+  UpdateFighter2();
+  EXPECT_EQ(two.x, 150);
+  EXPECT_EQ(two.facing, 1);
+  EXPECT_EQ(two.baseFrame + two.frameOffset, 43);
+}
+
 // Keypad 7, then 9 on a blocking fighter 2: the knock-back runs its 37
 // passes facing left and the knock-down ends with it.
 TEST_F(Fighter2Test, AKnockBackWhileBlockingRunsItsCourse) {
