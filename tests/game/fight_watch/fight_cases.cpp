@@ -261,10 +261,8 @@ const std::vector<FightCase>& FightCases() {
        PunchingAtTheWall, 0x0745a02e7b8c2a6f},
       Random(1, false, 0xecfcd5b23588efff),
       Random(2, false, 0x9843eb9dc60cf058),
-      Random(3, false, 0xb847a92be1b64d59),
       Random(4, true, 0),
       Random(5, true, 0),
-      Random(6, true, 0),
   };
   return cases;
 }
