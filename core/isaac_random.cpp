@@ -73,6 +73,8 @@ void IsaacSeed(uint32_t seed) {
   Pass();
 }
 
+void IsaacReset() { isaac = IsaacState{}; }
+
 uint32_t IsaacNext() {
   Pass();
   return isaac.results[0];

@@ -34,6 +34,12 @@ void FaceByArrows(FighterRecord& fighter) {
   if (KeyHeld(kKeyRight)) fighter.facing = 1;
 }
 
+void EndJump(FighterRecord& fighter) {
+  fighter.jumpAngle = 0;
+  fighter.jumping = 0;
+  fighter.jumpBase = 0;
+}
+
 }  // namespace
 
 void JumpFighter1() {
@@ -50,13 +56,18 @@ void JumpFighter1() {
   }
   if (fighter.jumping != 0) {
     if (fighter.jumpAngle + kJumpAngleStep > kJumpLastAngle) {
-      fighter.jumpAngle = 0;
-      fighter.jumping = 0;
-      fighter.jumpBase = 0;
+      EndJump(fighter);
     } else {
       fighter.jumpAngle += kJumpAngleStep;
     }
   }
+}
+
+void LandFighter1() {
+  FighterRecord& fighter = gameVariables.fighter1;
+  if (fighter.jumping == 0) return;
+  fighter.y = fighter.jumpBase;
+  EndJump(fighter);
 }
 
 void HandleFighter1Actions() {

@@ -101,12 +101,19 @@ void UpdateFighter2() {
   FighterRecord& me = gameVariables.fighter2;
   double dx = 0;
   double dy = 0;
+  const double facing = me.facing;
   if (me.ready == 1 && !IsActing(me)) Move(me, &dx, &dy);
   if (!IsActing(me) && ShadowsOverlap()) DecideAttackAndBlock(me, gameVariables.fighter1);
+  // Turned on the spot, as when fighter 1 walks past inside the dead zone.
+  if (me.facing != facing) FaceWalkFrames(me);
   StepWalkFrames(me, dx, dy);
   if (me.punching == 1 && me.kicking == 0) AnimateFighter2Punch();
   if (me.kicking == 1 && me.punching == 0) AnimateFighter2Kick();
-  if (me.blocking == 1 && me.punching == 0 && me.kicking == 0) AnimateFighter2Block();
+  // A knock-back or knock-down runs its course whatever the block was.
+  if (me.blocking == 1 && me.punching == 0 && me.kicking == 0 && me.knockedBack == 0 &&
+      me.knockedDown == 0) {
+    AnimateFighter2Block();
+  }
   if (me.knockedBack == 1) {
     if (me.knockedDown == 1) me.downTimer = 200;
     me.kicking = 0;

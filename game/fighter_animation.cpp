@@ -1,5 +1,9 @@
 #include "game/fighter_animation.h"
 
+#include <algorithm>
+
+#include "game/fighter_field.h"
+
 namespace {
 
 constexpr AnimationFrames kPunch{5, 3, 3, 50, -2};
@@ -9,10 +13,27 @@ constexpr AnimationFrames kHeldBlock{5, 6, 0, 58, 0};
 constexpr AnimationFrames kKnockBack{5, 12, 5, 65, -4};
 constexpr AnimationFrames kKnockDown{10, 24, 2, 77, -2};
 
+constexpr double kLeftWalk = 36;
+constexpr double kRightWalk = 42;
 constexpr double kWalkDelay = 10;
 constexpr double kLastWalkOffset = 2;
 constexpr double kKnockBackStep = 0.5;
+// A knock-back pushes a fighter at most this far outside the field.
+constexpr double kKnockBackMargin = 3;
 constexpr double kDownPasses = 200;
+
+// An animation that takes over from another's frames starts on its own
+// first frame and shows it for its whole delay.
+void StartOnFirstFrame(FighterRecord& fighter, double& timer) {
+  fighter.frameOffset = 0;
+  timer = 0;
+}
+
+// baseFrame := base, starting the animation when it was on other frames.
+void EnterFrames(FighterRecord& fighter, double& timer, double base) {
+  if (fighter.baseFrame != base) StartOnFirstFrame(fighter, timer);
+  fighter.baseFrame = base;
+}
 
 // The frame a fighter stands on after an animation, by facing.
 void StandOn(FighterRecord& fighter, double left, double right) {
@@ -41,12 +62,15 @@ void AnimateWrapping(FighterRecord& fighter, double& timer, const AnimationFrame
 }
 
 // Every advance, the ending one too, moves the fighter half a pixel away
-// from where it faces, without any limit.
+// from where it faces, but never more than 3 pixels outside the field:
+// knock-backs that follow each other leave it no walking pass between.
 void AnimateKnockBack(FighterRecord& fighter) {
   const AnimationStep step = StepAnimation(fighter, fighter.animTimer, kKnockBack);
   if (step == AnimationStep::kHeld) return;
-  if (fighter.facing == -1) fighter.x += kKnockBackStep;
-  if (fighter.facing == 1) fighter.x -= kKnockBackStep;
+  if (fighter.facing == -1) {
+    fighter.x = std::min(fighter.x + kKnockBackStep, kFieldRight + kKnockBackMargin);
+  }
+  if (fighter.facing == 1) fighter.x = std::max(fighter.x - kKnockBackStep, -kKnockBackMargin);
   if (step != AnimationStep::kEnded) return;
   fighter.knockedBack = 0;
   fighter.ready = 1;
@@ -76,7 +100,7 @@ void EndKnockDown(FighterRecord& fighter) {
 AnimationStep StepAnimation(FighterRecord& fighter, double& timer, const AnimationFrames& frames) {
   AnimationStep step = AnimationStep::kHeld;
   if (fighter.facing == -1) {
-    fighter.baseFrame = frames.leftBase;
+    EnterFrames(fighter, timer, frames.leftBase);
     if (timer > frames.delay) {
       if (fighter.frameOffset + 1 > frames.lastLeftOffset) {
         step = AnimationStep::kEnded;
@@ -87,7 +111,7 @@ AnimationStep StepAnimation(FighterRecord& fighter, double& timer, const Animati
       timer = 0;
     }
   } else if (fighter.facing == 1) {
-    fighter.baseFrame = frames.rightBase;
+    EnterFrames(fighter, timer, frames.rightBase);
     if (timer > frames.delay) {
       if (fighter.frameOffset - 1 < frames.lastRightOffset) {
         step = AnimationStep::kEnded;
@@ -102,10 +126,18 @@ AnimationStep StepAnimation(FighterRecord& fighter, double& timer, const Animati
   return step;
 }
 
+// Both walk bases are the one walk: a turn mid-walk keeps its frame.
+void FaceWalkFrames(FighterRecord& fighter) {
+  if (fighter.baseFrame != kLeftWalk && fighter.baseFrame != kRightWalk) {
+    StartOnFirstFrame(fighter, fighter.animTimer);
+  }
+  if (fighter.facing == -1) fighter.baseFrame = kLeftWalk;
+  if (fighter.facing == 1) fighter.baseFrame = kRightWalk;
+}
+
 void StepWalkFrames(FighterRecord& fighter, double dx, double dy) {
   if (dx == 0 && dy == 0) return;
-  if (dx == -1 || (dx == 0 && fighter.facing == -1)) fighter.baseFrame = 36;
-  if (dx == 1 || (dx == 0 && fighter.facing == 1)) fighter.baseFrame = 42;
+  FaceWalkFrames(fighter);
   if (fighter.animTimer > kWalkDelay) {
     fighter.frameOffset += 1;
     if (fighter.frameOffset > kLastWalkOffset) fighter.frameOffset = 0;

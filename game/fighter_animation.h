@@ -22,9 +22,14 @@ inline bool IsActing(const FighterRecord& fighter) {
 enum class AnimationStep { kHeld, kAdvanced, kEnded };
 
 // One pass of an animation, counted in timer (animTimer, or fighter 2's
-// blockTimer). kEnded: the next frame would pass the last one; the caller
-// ends or wraps the animation.
+// blockTimer). A fighter on another animation's frames starts on this
+// one's first (frameOffset and timer 0). kEnded: the next frame would pass
+// the last one; the caller ends or wraps the animation.
 AnimationStep StepAnimation(FighterRecord& fighter, double& timer, const AnimationFrames& frames);
+
+// The walking frames for the way the fighter faces; from another
+// animation's frames it starts on the walk's first.
+void FaceWalkFrames(FighterRecord& fighter);
 
 // The walking frames of a fighter that moved by dx, dy (not both 0), and
 // the walk step.

@@ -95,6 +95,7 @@ void SelectionPass() {
   if (StartKeyHeld()) {
     g.screenState = StateFight;
     STOPALLEFFECTS();
+    LandFighter1();
   }
 }
 

@@ -88,11 +88,14 @@ TEST_F(AnimationTest, BlockWrapsAndFighter2HoldsItsFirstFrame) {
   }
 }
 
-TEST_F(AnimationTest, KnockBackPushesHalfAPixelPerAdvanceWithoutLimit) {
+// Knock-backs that follow each other leave no walking pass to bring the
+// fighter back: each stops 3 pixels outside the field.
+TEST_F(AnimationTest, KnockBackPushesHalfAPixelPerAdvanceAtMost3PixelsOutside) {
   struct Case {
     double facing, x, endX, endFrame;
   };
-  for (const Case& c : {Case{-1, 271, 274, 17}, Case{1, 1, -1.5, 60}}) {
+  for (const Case& c : {Case{-1, 271, 274, 17}, Case{1, 1, -1.5, 60}, Case{-1, 273, 275, 17},
+                        Case{1, -2.5, -3, 60}}) {
     two.facing = c.facing;
     two.x = c.x;
     two.knockedBack = 1;
@@ -103,8 +106,51 @@ TEST_F(AnimationTest, KnockBackPushesHalfAPixelPerAdvanceWithoutLimit) {
     EXPECT_EQ(frames.size(), c.facing < 0 ? 37u : 31u);
     EXPECT_EQ(frames.front(), c.facing < 0 ? 12 : 65);
     EXPECT_EQ(frames.back(), c.endFrame);
-    EXPECT_EQ(two.x, c.endX);
+    EXPECT_EQ(two.x, c.endX) << c.x;
     EXPECT_EQ(two.ready, 1);
+  }
+}
+
+// However the walk left the offset and the timer, each action shows its own
+// first frame for its whole delay, then its second.
+TEST_F(AnimationTest, AnActionStartsOnItsFirstFrameWhateverTheWalkLeft) {
+  struct Case {
+    FighterRecord* fighter;
+    void (*step)();
+    double FighterRecord::*flag;
+    std::vector<double> left, right;
+  };
+  const Case cases[] = {
+      {&one, AnimateFighter1Punch, &FighterRecord::punching, Shown({{3, 6}, {4, 1}}),
+       Shown({{50, 6}, {49, 1}})},
+      {&one, AnimateFighter1Kick, &FighterRecord::kicking, Shown({{9, 6}, {10, 1}}),
+       Shown({{56, 6}, {55, 1}})},
+      {&one, AnimateFighter1Block, &FighterRecord::blocking, Shown({{6, 6}, {7, 1}}),
+       Shown({{58, 6}, {57, 1}})},
+      {&two, AnimateFighter2Block, &FighterRecord::blocking, Shown({{6, 13}}), Shown({{58, 13}})},
+      {&two, AnimateFighter2KnockBack, &FighterRecord::knockedBack, Shown({{12, 6}, {13, 1}}),
+       Shown({{65, 6}, {64, 1}})},
+      {&two, AnimateFighter2KnockDown, &FighterRecord::knockedDown, Shown({{24, 11}, {25, 1}}),
+       Shown({{77, 11}, {76, 1}})},
+  };
+  for (const Case& c : cases) {
+    for (double facing : {-1.0, 1.0}) {
+      FighterRecord& f = *c.fighter;
+      f.facing = facing;
+      f.baseFrame = facing < 0 ? 36 : 42;  // the walk's third frame
+      f.frameOffset = 2;
+      f.animTimer = 9;
+      f.blockTimer = 9;
+      f.*c.flag = 1;
+      const std::vector<double>& expected = facing < 0 ? c.left : c.right;
+      std::vector<double> frames;
+      while (frames.size() < expected.size()) {
+        c.step();
+        frames.push_back(f.baseFrame + f.frameOffset);
+      }
+      EXPECT_EQ(frames, expected) << expected.front();
+      f.*c.flag = 0;
+    }
   }
 }
 
@@ -143,8 +189,10 @@ TEST_F(AnimationTest, KnockDownLasts201PassesAndIsReadyOnlyOnItsWraps) {
   }
 }
 
-TEST_F(AnimationTest, WalkingCyclesThreeFramesEvery11Passes) {
-  one.facing = -1;
+// The walk shows the frames of the way the fighter faces, also on a step
+// back (fighter 2 on the keypad, facing fighter 1).
+TEST_F(AnimationTest, WalkingCyclesThreeFramesEvery11PassesFacingItsWay) {
+  one.facing = 1;
   one.animTimer = 0;
   one.frameOffset = 0;
   std::vector<double> frames;
@@ -153,14 +201,27 @@ TEST_F(AnimationTest, WalkingCyclesThreeFramesEvery11Passes) {
     frames.push_back(one.baseFrame + one.frameOffset);
   }
   EXPECT_EQ(frames, Shown({{42, 11}, {43, 11}, {44, 11}, {42, 1}}));
+  one.facing = -1;
   StepWalkFrames(one, 0, -1);  // a vertical step takes the facing's frames
   EXPECT_EQ(one.baseFrame, 36);
-  one.facing = 1;
-  StepWalkFrames(one, 0, 1);
-  EXPECT_EQ(one.baseFrame, 42);
+  StepWalkFrames(one, 1, 0);
+  EXPECT_EQ(one.baseFrame, 36);
   const double offset = one.frameOffset;
   StepWalkFrames(one, 0, 0);  // standing still changes nothing
   EXPECT_EQ(one.frameOffset, offset);
+
+  // From a block's second frame (facing right, offset -1) the walk starts
+  // on its own first.
+  one.facing = 1;
+  one.baseFrame = 58;
+  one.frameOffset = -1;
+  one.animTimer = 5;
+  frames.clear();
+  for (int pass = 0; pass < 12; ++pass) {
+    StepWalkFrames(one, 1, 0);
+    frames.push_back(one.baseFrame + one.frameOffset);
+  }
+  EXPECT_EQ(frames, Shown({{42, 11}, {43, 1}}));
 }
 
 }  // namespace

@@ -144,6 +144,27 @@ TEST_F(Fighter1Test, AKnockEndsTheJumpWhereItIsAndTheNextJumpGoesOnFromItsAngle)
   EXPECT_EQ(one.jumpAngle, 36);  // only the first jump of the run starts at 0
 }
 
+// A new fight lands a jump under way where it took off, as its last pass
+// would; a jump a knock already ended stays where the knock left it.
+TEST_F(Fighter1Test, ANewFightLandsAJumpOnItsTakeOffDepth) {
+  one.y = 100;
+  Hold({keys::kW});
+  HandleFighter1Actions();
+  Hold({});
+  for (int pass = 0; pass < 30; ++pass) HandleFighter1Actions();
+  EXPECT_EQ(one.y, 50);
+  LandFighter1();
+  EXPECT_EQ(one.y, 100);
+  EXPECT_EQ(one.jumping, 0);
+  EXPECT_EQ(one.jumpBase, 0);
+  EXPECT_EQ(one.jumpAngle, 0);
+
+  one.y = 60;  // where a knock ended a jump from 100
+  one.jumpBase = 100;
+  LandFighter1();
+  EXPECT_EQ(one.y, 60);
+}
+
 TEST_F(Fighter1Test, AHitEndsAnAttackAndAKnockBackCutsAKnockDownShort) {
   one.punching = 1;
   one.knockedBack = 1;

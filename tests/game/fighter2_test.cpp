@@ -150,6 +150,9 @@ TEST_F(Fighter2Test, ABlockLastsUntilAnAttackMeetsALowRoll) {
   }
   EXPECT_EQ(two.blocking, 1);  // no attack: nothing releases it
   EXPECT_EQ(two.ready, 0);
+  // A pass that rolls no attack of its own shows the block.
+  one.ready = 0;
+  UpdateFighter2();
   EXPECT_EQ(two.baseFrame + two.frameOffset, 6);
 
   // Fighter 1 not ready: no roll, the last one decides.
@@ -160,6 +163,41 @@ TEST_F(Fighter2Test, ABlockLastsUntilAnAttackMeetsALowRoll) {
   EXPECT_EQ(gameVariables.aiReaction, 1);
   EXPECT_EQ(two.blocking, 0);
   EXPECT_EQ(two.ready, 1);
+}
+
+// Fighter 1 walks past inside the dead zone: fighter 2 turns on the spot
+// and shows the walk facing the new way, on the walking frame it kept.
+TEST_F(Fighter2Test, TurningOnTheSpotShowsTheNewFacing) {
+  PlaceFighters(160, 100, 150, 100);
+  one.ready = 0;  // no roll
+  two.facing = -1;
+  two.baseFrame = 36;
+  two.frameOffset = 1;
+  UpdateFighter2();
+  EXPECT_EQ(two.x, 150);
+  EXPECT_EQ(two.facing, 1);
+  EXPECT_EQ(two.baseFrame + two.frameOffset, 43);
+}
+
+// Keypad 7, then 9 on a blocking fighter 2: the knock-back runs its 37
+// passes facing left and the knock-down ends with it.
+TEST_F(Fighter2Test, AKnockBackWhileBlockingRunsItsCourse) {
+  Fighter1Away();
+  two.facing = -1;
+  two.blocking = 1;
+  two.ready = 0;
+  two.knockedDown = 1;
+  two.knockedBack = 1;
+  const double x = two.x;
+  int passes = 0;
+  while (two.knockedBack == 1 && passes < 100) {
+    UpdateFighter2();
+    ++passes;
+  }
+  EXPECT_EQ(passes, 37);
+  EXPECT_EQ(two.x, x + 3);
+  EXPECT_EQ(two.knockedDown, 0);
+  EXPECT_EQ(two.blocking, 1);  // kept: the block goes on
 }
 
 TEST_F(Fighter2Test, NoDecisionWithoutOverlappingShadows) {

@@ -12,14 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "core/engine_lifetime.h"
-#include "desktop/engine_startup.h"
 #include "desktop/image/read_image_file.h"
 #include "game/game_main.h"
 #include "game/game_variables.h"
-#include "game/project_settings.h"
-#include "tests/handheld/handheld_fixture.h"
-#include "tests/support/handheld_card.h"
+#include "tests/handheld_game/handheld_game_fixture.h"
 
 namespace {
 
@@ -133,28 +129,8 @@ struct Frame {
   void EndGame() const { gameVariables.quit = 1; }
 };
 
-class HandheldScenarioTest : public HandheldTest, public FrameSink {
+class HandheldScenarioTest : public HandheldGameTest {
  protected:
-  void SetUp() override {
-    HandheldTest::SetUp();
-    ASSERT_TRUE(CopyGameMedia(QUORRAL_MEDIA_DIR, Card("/mnt/sd/game"))) << QUORRAL_MEDIA_DIR;
-    gameVariables = GameVariables{};
-    StoreProjectSettings();
-    Model().SetFrameSink(this);
-    StartCapture();
-    StartEngine(nullptr, nullptr, "", 1, "Quorral");
-  }
-
-  void TearDown() override {
-    Model().SetFrameSink(nullptr);
-    const std::string output = EndCapture();
-    if (HasFailure()) std::printf("%s", output.c_str());
-    EXPECT_EQ(output.find("Out of memory"), std::string::npos) << output;
-    EXPECT_EQ(output.find("out of mem"), std::string::npos) << output;
-    ShutdownEngine();
-    HandheldTest::TearDown();
-  }
-
   void Run(std::function<void(const Frame&)> script) {
     script_ = std::move(script);
     // The game's SCREENMODE shows five frames on the handheld first.

@@ -2,6 +2,7 @@
 
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
+#include "core/isaac_random.h"
 #include "desktop/audio/audio_buffer.h"
 #include "desktop/engine_startup.h"
 #include "desktop/opengl/gl_entry_points.h"
@@ -48,6 +49,9 @@ void GameFrame::EndGame() const { gameVariables.quit = 1; }
 ScriptedGame::ScriptedGame() {
   ResetEngineSettings();
   ResetGameVariables();
+  // Start-up seeds from the clock, folding in what the generator held: as
+  // at program start, it holds nothing, whichever tests ran before.
+  IsaacReset();
   DenyGlEntryPoint(nullptr);
   platform.presentHook = [this](OffscreenWindow&) { OnPresent(); };
 }

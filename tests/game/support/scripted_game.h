@@ -46,7 +46,8 @@ using FrameScript = std::function<void(const GameFrame&)>;
 
 class ScriptedGame {
  public:
-  // Resets the engine settings and the game's state as at program start.
+  // Resets the engine settings, the random generator and the game's state
+  // as at program start.
   ScriptedGame();
   ~ScriptedGame();
   ScriptedGame(const ScriptedGame&) = delete;
