@@ -21,6 +21,18 @@
 #include "tests/audio/support/tune_builder.h"
 #include "tests/handheld/handheld_fixture.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORRAL_LEAK_CHECKER 1
+#endif
+#endif
+#if !defined(QUORRAL_LEAK_CHECKER) && defined(__SANITIZE_ADDRESS__)
+#define QUORRAL_LEAK_CHECKER 1
+#endif
+#ifdef QUORRAL_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr int32_t kOutputRate = 44100;
@@ -32,6 +44,15 @@ constexpr double kNoteToleranceMs = 50.0;
 constexpr double kMixerPauseMs = 3200.0;
 // A sample at least this loud is sound.
 constexpr int16_t kAudible = 200;
+
+// SDL_mixer 1.2 keeps a copy of the sound font's name that it never frees
+// each time it loads MIDI music: what it takes then is not the engine's.
+void PlayMidiMusic(const char* name) {
+#ifdef QUORRAL_LEAK_CHECKER
+  const __lsan::ScopedDisabler mixerLeaks;
+#endif
+  PLAYMUSIC(name);
+}
 
 class MusicRepeatTest : public HandheldTest {
  protected:
@@ -93,7 +114,7 @@ TEST_F(MusicRepeatTest, AMidiTunePlaysThroughInOrderAndStartsAgainAfterTheMixers
   for (int32_t key : keys) pitches.push_back(MidiKeyHz(key));
   const size_t notes = keys.size();
 
-  PLAYMUSIC("music/tune.mid");
+  PlayMidiMusic("music/tune.mid");
   ASSERT_NE(CurrentMusic(), nullptr) << SDL_GetError();
   // A round, the pause and the start of the round after.
   const std::vector<int16_t> heard = HeardFor((notes + 2.5) * kNoteMs + kMixerPauseMs);
