@@ -7,8 +7,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,25 +81,40 @@ class MusicRepeatTest : public HandheldTest {
     HandheldTest::TearDown();
   }
 
-  std::vector<int16_t> Captured() const {
-    const std::string bytes = ReadCardFile("/capture.raw");
+  size_t CapturedSamples() const {
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(capture_, error);
+    return error ? 0 : static_cast<size_t>(bytes / 2);
+  }
+
+  // The output's samples from the sample `from` on.
+  std::vector<int16_t> CapturedFrom(size_t from) const {
+    std::ifstream in(capture_, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from * 2));
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
   }
 
   // Waits until the mixer has written ms of output after its first audible
-  // sample; answers the output from that sample on.
+  // sample; answers the output from that sample's frame on.
   std::vector<int16_t> HeardFor(double ms) {
+    const auto wanted = static_cast<size_t>(ms * kOutputRate / 1000) * 2;
+    size_t looked = 0;  // samples looked through for the first audible one
+    std::optional<size_t> first;
     // The mixer's thread runs on; a guard against a hang only.
     for (int i = 0; i < 120000; ++i) {
-      std::vector<int16_t> samples = Captured();
-      size_t first = 0;
-      while (first < samples.size() && std::abs(samples[first]) < kAudible) ++first;
-      first -= first % 2;
-      if (samples.size() - first >= ms * kOutputRate / 1000 * 2) {
-        return std::vector<int16_t>(samples.begin() + static_cast<ptrdiff_t>(first), samples.end());
+      if (!first) {
+        const std::vector<int16_t> more = CapturedFrom(looked);
+        const auto audible = std::find_if(more.begin(), more.end(),
+                                          [](int16_t sample) { return std::abs(sample) >= kAudible; });
+        if (audible != more.end()) {
+          first = (looked + static_cast<size_t>(audible - more.begin())) / 2 * 2;
+        }
+        looked += more.size();
       }
+      if (first && CapturedSamples() >= *first + wanted) return CapturedFrom(*first);
       SDL_Delay(1);
     }
     ADD_FAILURE() << "the mixer's output stopped";
