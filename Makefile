@@ -107,8 +107,10 @@ clean:
 # comparisons. Left out under the emulator: tests that start the test
 # program again (the emulator cannot exec an ARM program) and the one that
 # sees a program that cannot start (the emulator forks where posix_spawn
-# shares memory, so the failure shows as exit code 127).
-ARM_EXCLUDED := -DataListDeath.ReadingPastTheEndOrWithoutAListEndsWithError20:RandomInt.DrawsFromTheGenerator:SystemCommandsTest.RunProgramWithRealChildren
+# shares memory, so the failure shows as exit code 127); and the MIDI tune
+# heard repeating, all of it the mixer's synthesizer, the same library on
+# both machines, which takes 7 s emulated.
+ARM_EXCLUDED := -DataListDeath.ReadingPastTheEndOrWithoutAListEndsWithError20:RandomInt.DrawsFromTheGenerator:SystemCommandsTest.RunProgramWithRealChildren:MusicRepeatTest.*
 test-arm: deps $(BUILD)/CMakeCache.txt
 	@sh scripts/install-deps arm
 	cmake --build $(BUILD) -j $(JOBS) --target mediagen quorral_handheld quorral_media cross_machine_files

@@ -18,7 +18,7 @@ extern "C" {
   X(avutil, av_channel_layout_copy) X(avutil, av_channel_layout_default)                 \
   X(avutil, av_channel_layout_uninit) X(avutil, av_frame_alloc) X(avutil, av_frame_free) \
   X(avutil, av_frame_move_ref) X(avutil, av_frame_unref) X(avutil, av_log_set_level)     \
-  X(avutil, av_rescale) X(avcodec, av_packet_alloc) X(avcodec, av_packet_free)           \
+  X(avcodec, av_packet_alloc) X(avcodec, av_packet_free)                                 \
   X(avcodec, av_packet_unref) X(avcodec, avcodec_alloc_context3)                         \
   X(avcodec, avcodec_find_decoder) X(avcodec, avcodec_free_context)                      \
   X(avcodec, avcodec_open2) X(avcodec, avcodec_parameters_to_context)                    \

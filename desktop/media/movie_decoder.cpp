@@ -63,7 +63,20 @@ size_t BytesOf(const AVFrame* frame) {
 }  // namespace
 
 std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName) {
-  if (!fileName || !LoadFfmpeg()) return nullptr;
+  if (!fileName) return nullptr;
+  std::unique_ptr<MovieDecoder> decoder = OpenFile(fileName);
+  if (decoder) decoder->lengthMs_ = decoder->MeasureLengthMs();
+  return decoder;
+}
+
+std::unique_ptr<MovieDecoder> MovieDecoder::OpenAgain() const {
+  std::unique_ptr<MovieDecoder> decoder = OpenFile(fileName_);
+  if (decoder) decoder->lengthMs_ = lengthMs_;
+  return decoder;
+}
+
+std::unique_ptr<MovieDecoder> MovieDecoder::OpenFile(const std::string& fileName) {
+  if (!LoadFfmpeg()) return nullptr;
   // A movie that cannot be played plays nothing; it is not reported.
   Ff().av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MovieDecoder> decoder(new (std::nothrow) MovieDecoder);
@@ -71,10 +84,11 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName) {
   // The library opens the file itself: it is handed only a regular file
   // (an open of a pipe would wait for the pipe's other end), named as a
   // file, never as one of its other protocols.
-  SystemFile* file = OpenFileForSharedReading(fileName);
+  SystemFile* file = OpenFileForSharedReading(fileName.c_str());
   if (!file) return nullptr;
   CloseFile(file);
-  const std::string url = std::string("file:") + fileName;
+  decoder->fileName_ = fileName;
+  const std::string url = "file:" + fileName;
   if (Ff().avformat_open_input(&decoder->format_, url.c_str(), nullptr, nullptr) < 0) return nullptr;
   if (!decoder->OpenStreams()) return nullptr;
   return decoder;
@@ -97,20 +111,44 @@ bool MovieDecoder::OpenStreams() {
   originStream_ = video_ ? videoStream_ : audioStream_;
   const int64_t start = format_->streams[originStream_]->start_time;
   originStamp_ = start == AV_NOPTS_VALUE ? 0 : start;
-  if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0) {
-    // The end of the last stream, which may lie before or after the first
-    // picture's stream starts.
-    double ms = static_cast<double>(Ff().av_rescale(format_->duration, 1000, AV_TIME_BASE));
-    if (format_->start_time != AV_NOPTS_VALUE) {
-      ms += std::round((format_->start_time / double{AV_TIME_BASE} - OriginSeconds()) * 1000);
-    }
-    lengthMs_ = static_cast<int32_t>(std::clamp(ms, 0.0, double{INT32_MAX}));
-  }
   if (video_) {
     const AVRational rate = format_->streams[videoStream_]->avg_frame_rate;
     if (rate.num > 0 && rate.den > 0) pictureStepMs_ = 1000.0 * rate.den / rate.num;
   }
   return true;
+}
+
+int32_t MovieDecoder::MeasureLengthMs() const {
+  const std::string url = "file:" + fileName_;
+  AVFormatContext* scan = nullptr;
+  if (Ff().avformat_open_input(&scan, url.c_str(), nullptr, nullptr) < 0) return 0;
+  // The same file read the same way numbers its streams as format_ does.
+  double endMs = 0;
+  AVPacket* packet = Ff().av_packet_alloc();
+  if (packet && Ff().avformat_find_stream_info(scan, nullptr) >= 0) {
+    while (Ff().av_read_frame(scan, packet) >= 0) {
+      endMs = std::max(endMs, EndMsOf(*packet));
+      Ff().av_packet_unref(packet);
+    }
+  }
+  Ff().av_packet_free(&packet);
+  Ff().avformat_close_input(&scan);
+  return static_cast<int32_t>(std::min(std::round(endMs), double{INT32_MAX}));
+}
+
+double MovieDecoder::EndMsOf(const AVPacket& packet) const {
+  const int stream = packet.stream_index;
+  if (stream != videoStream_ && stream != audioStream_) return 0;
+  const int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+  if (stamp == AV_NOPTS_VALUE) return 0;
+  const double startMs = SecondsOf(stamp, stream) * 1000.0;
+  if (packet.duration > 0) {
+    const double lastsMs = static_cast<double>(packet.duration) *
+                           av_q2d(format_->streams[stream]->time_base) * 1000.0;
+    return startMs + lastsMs;
+  }
+  // A picture without a duration lasts until the next one would come.
+  return stream == videoStream_ ? startMs + pictureStepMs_ : startMs;
 }
 
 MovieDecoder::~MovieDecoder() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct AVCodecContext;
@@ -21,6 +22,8 @@ class MovieDecoder {
  public:
   // Null when the file cannot be opened or holds neither picture nor sound.
   static std::unique_ptr<MovieDecoder> Open(const char* fileName);
+  // The same file from its start again, its length as measured before.
+  std::unique_ptr<MovieDecoder> OpenAgain() const;
   ~MovieDecoder();
   MovieDecoder(const MovieDecoder&) = delete;
   MovieDecoder& operator=(const MovieDecoder&) = delete;
@@ -28,7 +31,9 @@ class MovieDecoder {
   bool HasPicture() const { return video_ != nullptr; }
   int32_t Width() const;
   int32_t Height() const;
-  // The movie's length in milliseconds; 0 when the file does not say.
+  // The movie's length in milliseconds, from the first picture to the end
+  // of the last picture or of the sound, the later; 0 when no packet of
+  // either is stamped.
   int32_t LengthMs() const { return lengthMs_; }
 
   // Sound is decoded only once a rate is set, as 16-bit stereo at it; false
@@ -53,7 +58,14 @@ class MovieDecoder {
 
  private:
   MovieDecoder() = default;
+  static std::unique_ptr<MovieDecoder> OpenFile(const std::string& fileName);
   bool OpenStreams();
+  // Reads every packet of the file once, without decoding: what containers
+  // say of their length counts from different starts, or is a guess.
+  int32_t MeasureLengthMs() const;
+  // Where a packet of the pictures or the sound ends, in ms from the first
+  // picture; 0 for any other.
+  double EndMsOf(const AVPacket& packet) const;
   // Reads and decodes one packet, or flushes the decoders at the end of the
   // file; false once nothing more can be had.
   bool DecodeMore();
@@ -77,6 +89,7 @@ class MovieDecoder {
   double SecondsOf(int64_t stamp, int stream) const;
   double OriginSeconds() const;
 
+  std::string fileName_;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* video_ = nullptr;
   AVCodecContext* audio_ = nullptr;

@@ -29,7 +29,9 @@ MoviePlayer::~MoviePlayer() = default;
 
 // Opens the file from its start, with the sound track fresh.
 bool MoviePlayer::Load() {
-  std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(fileName_.c_str());
+  // The length is measured once, when the file first opens.
+  std::unique_ptr<MovieDecoder> decoder =
+      decoder_ ? decoder_->OpenAgain() : MovieDecoder::Open(fileName_.c_str());
   if (!decoder) return false;
   decoder_ = std::move(decoder);
   length_ = decoder_->LengthMs();

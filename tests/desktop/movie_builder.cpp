@@ -142,6 +142,7 @@ bool WriteTracks(AVFormatContext* out, Track& pictures, Track* sound, const Movi
 bool WriteMovie(const std::string& path, const MovieShape& shape) {
   AVFormatContext* out = nullptr;
   if (avformat_alloc_output_context2(&out, nullptr, "matroska", path.c_str()) < 0) return false;
+  if (shape.stampsBeforeZero) out->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
   Track pictures;
   Track sound;
   const bool withSound = shape.soundRate > 0;

@@ -31,6 +31,9 @@ struct MovieShape {
   // The sound in stretches of their own; none: one of soundLevel for the
   // movie's length.
   std::vector<SoundPiece> soundPieces{};
+  // Stamps before 0 stored as they are, as some muxers write them; by
+  // default FFmpeg's shifts the whole movie to start at 0.
+  bool stampsBeforeZero = false;
 };
 
 // False when the file could not be written.

@@ -137,6 +137,30 @@ TEST_F(MovieDecoderTest, SoundIsTakenWhereItsStampsPutIt) {
   EXPECT_TRUE(decoder->Finished());
 }
 
+// Six seconds of pictures and sound from 1.023 s before the first picture:
+// stored before 0, as some muxers write it, or shifted to start at 0, the
+// length counts from the first picture to the last picture's end, and the
+// last picture comes.
+TEST_F(MovieDecoderTest, TheLengthCountsFromTheFirstPictureWhereverTheStampsStart) {
+  for (const bool beforeZero : {true, false}) {
+    SCOPED_TRACE(beforeZero ? "stored before 0" : "shifted to 0");
+    MovieShape shape;
+    shape.framesPerSecond = 25;
+    shape.colours.assign(150, kGrey);
+    shape.colours.back() = kWhite;
+    shape.soundPieces = {{-1023, 6023, 8000}};
+    shape.stampsBeforeZero = beforeZero;
+    ASSERT_TRUE(WriteMovie(path_, shape));
+    std::unique_ptr<MovieDecoder> decoder = MovieDecoder::Open(path_.c_str());
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->LengthMs(), 6000);
+    std::vector<uint8_t> rgba(80 * 40 * 4);
+    EXPECT_TRUE(decoder->AdvancePictureTo(5980));  // the last, due at 5,960
+    ASSERT_TRUE(decoder->ConvertPicture(80, 40, rgba.data()));
+    EXPECT_TRUE(Near(PixelOf(rgba, 80, 40, 20), kWhite));
+  }
+}
+
 TEST_F(MovieDecoderTest, FilesThatAreNoMovies) {
   EXPECT_EQ(MovieDecoder::Open((path_ + ".missing").c_str()), nullptr);
   EXPECT_EQ(MovieDecoder::Open(nullptr), nullptr);
@@ -302,6 +326,7 @@ TEST_F(MoviePlayerTest, APlayerStopsAtTheEndAndStartsAgainOnlyFromTheStart) {
   EXPECT_EQ(shown_.size(), pictures);
   EXPECT_EQ(movie->SeekToStart(), 0);
   EXPECT_EQ(movie->GetPosition(), 0);
+  EXPECT_EQ(movie->GetLength(), 500);  // as measured when it opened
   movie->PutDestination(FitMovieRectangle(source, 320, 240));
   movie->Play();
   EXPECT_EQ(shown_.size(), pictures + 1);
@@ -437,6 +462,7 @@ struct TimedSound {
   EncodedMedia media;       // when encoded
   MovieShape shape;         // when raw
   std::vector<Heard> heard;
+  double endMs = 3000;      // the last picture's or the sound's, the later
 };
 
 void PrintTo(const TimedSound& movie, std::ostream* out) { *out << movie.name; }
@@ -496,7 +522,7 @@ TEST_P(MovieSoundTimeTest, SoundPlaysAtItsTimeStampsWithThePictures) {
   // of its pictures and sound, counted from its first picture.
   ASSERT_EQ(presents_.size(), 75u);
   EXPECT_NEAR(presents_.back(), 2960, 1);
-  EXPECT_NEAR(static_cast<double>(captured_.size() / 2) / 44.1, 3000, 40);
+  EXPECT_NEAR(static_cast<double>(captured_.size() / 2) / 44.1, movie.endMs, 40);
   // The sound's stretches where their stamps put them, within a picture.
   ASSERT_EQ(heard.size(), movie.heard.size()) << heard;
   for (size_t i = 0; i < heard.size(); ++i) {
@@ -522,6 +548,19 @@ TimedSound Raw(const char* name, std::vector<SoundPiece> pieces, std::vector<Hea
   return {name, false, {}, shape, std::move(heard)};
 }
 
+// Sound that goes on a second past the last picture: the movie lasts until
+// it ends.
+TimedSound Tail(TimedSound movie) {
+  movie.endMs = 4000;
+  return movie;
+}
+
+// Stamps before 0 stored as they are.
+TimedSound StoredBeforeZero(TimedSound movie) {
+  movie.shape.stampsBeforeZero = true;
+  return movie;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Stamps, MovieSoundTimeTest,
     ::testing::Values(
@@ -539,7 +578,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A second stretch stamped half a second into the first's last
         // packet: what was heard is not heard again.
         Raw("overlap.mkv", {{0, 1000, 8000}, {1000, 1000, 8000, 1000}, {1500, 1000, 4000}},
-            {{0, 2000, 8000}, {2000, 2500, 4000}})),
+            {{0, 2000, 8000}, {2000, 2500, 4000}}),
+        // Sound from 1.023 s before the first picture, stored there.
+        StoredBeforeZero(Raw("before.mkv", {{-1023, 3000, 8000}}, {{0, 1977, 8000}})),
+        Tail(Raw("tail.mkv", {{0, 4000, 8000}}, {{0, 4000, 8000}})),
+        Tail(StoredBeforeZero(Raw("before_tail.mkv", {{-1023, 5023, 8000}}, {{0, 4000, 8000}}))),
+        Tail(Encoded("tail.mpg", "mpeg", "mpeg1video", "mp2", {{0, 4000, kTone}}, {{0, 4000, kTone}})),
+        Tail(Encoded("tail.mp4", "mp4", "libx264", "aac", {{0, 4000, kTone}}, {{0, 4000, kTone}}))),
     [](const ::testing::TestParamInfo<TimedSound>& info) {
       std::string name = info.param.name;
       name[name.find('.')] = '_';

@@ -19,9 +19,9 @@
 #include "desktop/frame_commands.h"
 #include "desktop/media/media_window.h"
 #include "desktop/music_commands.h"
+#include "tests/audio/support/heard_notes.h"
+#include "tests/audio/support/tune_builder.h"
 #include "tests/desktop/engine_fixture.h"
-#include "tests/desktop/heard_notes.h"
-#include "tests/desktop/tune_builder.h"
 
 namespace {
 

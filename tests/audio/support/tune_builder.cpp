@@ -1,4 +1,4 @@
-#include "tests/desktop/tune_builder.h"
+#include "tests/audio/support/tune_builder.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tests/desktop/heard_notes.h"
+#include "tests/audio/support/heard_notes.h"
 
 #include <cmath>
 #include <numbers>
