@@ -6,7 +6,8 @@
 #include <string>
 
 #include "desktop/sound_files/pcm_frames.h"
-#include "desktop/sound_files/sound_file_check.h"
+#include "desktop/sound_files/plain_wave_stream.h"
+#include "desktop/sound_files/sound_decoder.h"
 #include "desktop/sound_files/wave_file.h"
 #include "handheld/device/handheld_device.h"
 #include "handheld/mixer_file_check.h"
@@ -28,6 +29,28 @@ int MixerStereoRate() {
   int channels = 0;
   if (!Mix_QuerySpec(&rate, &format, &channels)) return 0;
   return format == AUDIO_S16SYS && channels == 2 && rate > 0 ? rate : 0;
+}
+
+// Frames of more than two channels folded to two in place, each side the
+// mean of its channels (the even ones left, the odd ones right); the
+// frame after the last made a copy of it. The channels kept.
+uint32_t FoldToStereo(int16_t* samples, uint32_t frames, uint32_t channels) {
+  const uint32_t kept = channels < 2 ? channels : 2;
+  if (channels > 2) {
+    for (uint32_t i = 0; i < frames; ++i) {
+      const int16_t* from = samples + size_t{i} * channels;
+      int32_t sides[2] = {};
+      for (uint32_t c = 0; c < channels; ++c) sides[c % 2] += from[c];
+      const int32_t leftCount = static_cast<int32_t>((channels + 1) / 2);
+      const int32_t rightCount = static_cast<int32_t>(channels / 2);
+      samples[2 * i] = static_cast<int16_t>(sides[0] / leftCount);
+      samples[2 * i + 1] = static_cast<int16_t>(sides[1] / rightCount);
+    }
+  }
+  for (uint32_t c = 0; c < kept; ++c) {
+    samples[size_t{frames} * kept + c] = samples[size_t{frames - 1} * kept + c];
+  }
+  return kept;
 }
 
 }  // namespace
@@ -56,39 +79,56 @@ int32_t SoundSlot::LoadSoundSlot(SoundDevice*, const char* fileName, int32_t cou
 Mix_Chunk* SoundSlot::LoadChunk(const char* fileName) {
   SystemFile* file = OpenFileAsNamed(fileName);
   if (!file) return nullptr;
-  WaveChunks wave;
-  const int rate = MixerStereoRate();
-  if (rate > 0 && SoundFileKindOf(file) == SoundFileKind::kWave && ReadWaveChunks(file, &wave) &&
-      IsPlayableFormat(wave.format)) {
-    Mix_Chunk* converted = ConvertWave(file, wave, rate);
+  const SoundFileKind kind = SoundFileKindOf(file);
+  SoundData data;
+  const bool refused = SoundFileFault(file, kind, kHandheldEffectLimits, &data) != nullptr;
+  if (refused || kind == SoundFileKind::kWave || kind == SoundFileKind::kAiff) {
+    Mix_Chunk* made = refused ? nullptr : ConvertSound(file, data);
     CloseFile(file);
-    return converted;
+    return made;
   }
-  const bool refused = MixerRefusal(file) != nullptr;
   CloseFile(file);
-  if (refused) return nullptr;
   // SDL opens the file itself: it gets the name on this machine.
   const std::string path = ActiveDevice().HostPath(fileName);
   return Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
 }
 
-Mix_Chunk* SoundSlot::ConvertWave(SystemFile* file, const WaveChunks& wave, int rate) {
-  // Refused as the desktop refuses it: more than the cap, or past the end.
-  if (wave.dataSize > kWaveDataCap) return nullptr;
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[wave.dataSize]);
-  if (!bytes || ReadFromFile(file, bytes.get(), wave.dataSize) != wave.dataSize) return nullptr;
-  const PcmFrames frames{bytes.get(), wave.format, wave.dataSize / wave.format.blockAlign};
+Mix_Chunk* SoundSlot::ConvertSound(SystemFile* file, const SoundData& data) {
+  const int rate = MixerStereoRate();
+  if (rate == 0) return LoadPlainWave(file, data);
+  // Refused as the desktop refuses it: more than the cap, decoded or
+  // converted, is never asked for.
+  const uint32_t channels = data.channels;
+  const uint64_t decodedBytes = (uint64_t{data.frameCount} + 1) * channels * 2;
   const auto outputRate = static_cast<uint32_t>(rate);
-  const uint64_t length =
-      ResampledLength(frames.count, ResampleStep(frames.format.samplesPerSecond, outputRate));
-  if (length == 0 || length > kWaveDataCap / kStereo16FrameBytes) return nullptr;
+  const uint64_t length = ResampledLength(data.frameCount, ResampleStep(data.rate, outputRate));
+  if (decodedBytes > kWaveDataCap || length == 0 || length > kWaveDataCap / kStereo16FrameBytes) {
+    return nullptr;
+  }
+  std::unique_ptr<int16_t[]> decoded(new (std::nothrow) int16_t[decodedBytes / 2]);
+  SoundDecoder decoder(file, data);
+  if (!decoded || !decoder.Decode(0, data.frameCount, decoded.get())) return nullptr;
+  const uint32_t kept = FoldToStereo(decoded.get(), data.frameCount, channels);
   samples.reset(new (std::nothrow) int16_t[length * 2]);
   if (!samples) return nullptr;
-  ResampleToStereo16(frames, outputRate, samples.get());
+  ResampleSamplesToStereo16(decoded.get(), kept, data.frameCount, data.rate, outputRate,
+                            samples.get());
   Mix_Chunk* made = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.get()),
                                       static_cast<Uint32>(length * kStereo16FrameBytes));
   if (!made) samples.reset();
   return made;
+}
+
+Mix_Chunk* SoundSlot::LoadPlainWave(SystemFile* file, const SoundData& data) {
+  // The mixer converts it: its limits hold.
+  const SoundLibraryLimits& limits = kHandheldMusicLimits;
+  if (data.rate < limits.lowestRate || data.rate > limits.highestRate) return nullptr;
+  std::unique_ptr<PlainWaveStream> stream = PlainWaveStream::Open(file, data);
+  if (!stream || stream->Size() > kWaveDataCap) return nullptr;
+  const auto size = static_cast<uint32_t>(stream->Size());
+  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
+  if (!bytes || stream->ReadAt(0, bytes.get(), size) != size) return nullptr;
+  return Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.get(), static_cast<int>(size)), 1);
 }
 
 int32_t SoundSlot::PlaySoundSlot(int32_t, int32_t volume) {

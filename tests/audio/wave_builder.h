@@ -152,8 +152,10 @@ class TempFile {
   const std::string& Path() const { return path_; }
   const char* CPath() const { return path_.c_str(); }
 
-  void Write(const std::vector<uint8_t>& bytes) const {
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
+  void Write(const std::vector<uint8_t>& bytes) const { WriteTo(path_, bytes); }
+
+  static void WriteTo(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);

@@ -1,0 +1,106 @@
+#pragma once
+// WAV files of each coding the engine converts, mono at 44,100 Hz (so
+// that both programs play each sample as it is), with the 16-bit samples
+// each must be heard as. The ADPCM samples follow their codings' tables
+// step by step; the others are the codings' own end points and middles.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/audio/wave_builder.h"
+
+struct CodedWave {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  std::vector<int16_t> heard;
+};
+
+// A 16-byte format chunk of the coding, then its coded bytes.
+inline std::vector<uint8_t> CodedFile(uint16_t tag, uint16_t bits, uint16_t blockAlign,
+                                      const std::vector<uint8_t>& coded) {
+  std::vector<uint8_t> out;
+  WaveBuilder::PutId(out, "RIFF");
+  WaveBuilder::Put32(out, static_cast<uint32_t>(36 + coded.size()));
+  WaveBuilder::PutId(out, "WAVE");
+  WaveBuilder::PutId(out, "fmt ");
+  WaveBuilder::Put32(out, 16);
+  WaveBuilder::Put16(out, tag);
+  WaveBuilder::Put16(out, 1);
+  WaveBuilder::Put32(out, 44100);
+  WaveBuilder::Put32(out, 44100 * blockAlign);
+  WaveBuilder::Put16(out, blockAlign);
+  WaveBuilder::Put16(out, bits);
+  WaveBuilder::PutId(out, "data");
+  WaveBuilder::Put32(out, static_cast<uint32_t>(coded.size()));
+  out.insert(out.end(), coded.begin(), coded.end());
+  return out;
+}
+
+// An AIFF (or AIFF-C of the given coding) of mono 16-bit frames at 44,100 Hz.
+inline std::vector<uint8_t> CodedAiff(const char* coding, const std::vector<uint8_t>& coded) {
+  auto put16 = [](std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+  };
+  auto put32 = [&](std::vector<uint8_t>& out, uint32_t v) {
+    put16(out, v >> 16);
+    put16(out, v & 0xFFFF);
+  };
+  std::vector<uint8_t> common;
+  put16(common, 1);
+  put32(common, static_cast<uint32_t>(coded.size() / 2));
+  put16(common, 16);
+  // 44,100 as an 80-bit extended number.
+  for (uint8_t b : {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}) common.push_back(b);
+  if (coding) {
+    common.insert(common.end(), coding, coding + 4);
+    common.insert(common.end(), {0, 0});  // an empty name, padded
+  }
+  std::vector<uint8_t> out;
+  WaveBuilder::PutId(out, "FORM");
+  put32(out, static_cast<uint32_t>(4 + 8 + common.size() + 16 + coded.size()));
+  WaveBuilder::PutId(out, coding ? "AIFC" : "AIFF");
+  WaveBuilder::PutId(out, "COMM");
+  put32(out, static_cast<uint32_t>(common.size()));
+  out.insert(out.end(), common.begin(), common.end());
+  WaveBuilder::PutId(out, "SSND");
+  put32(out, static_cast<uint32_t>(8 + coded.size()));
+  out.insert(out.end(), 8, 0);
+  out.insert(out.end(), coded.begin(), coded.end());
+  return out;
+}
+
+// The codings the desktop's effects read (its one layout) and both
+// programs' music and handheld effects read.
+inline std::vector<CodedWave> CodedWaves() {
+  return {
+      {"8-bit PCM", CodedFile(1, 8, 1, {0x00, 0x80, 0xFF, 0x40}), {-32768, 0, 32512, -16384}},
+      {"24-bit PCM", CodedFile(1, 24, 3, {0x00, 0x00, 0x80, 0xFF, 0x34, 0x12}), {-32768, 0x1234}},
+      {"32-bit PCM", CodedFile(1, 32, 4, {0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0xFF}), {0x1234, -256}},
+      // 0.5, -1, 2 (held to the scale), 2^-20 (below a step), NaN
+      {"32-bit floating point",
+       CodedFile(3, 32, 4,
+                 {0, 0, 0, 0x3F, 0, 0, 0x80, 0xBF, 0, 0, 0, 0x40, 0, 0, 0x80, 0x35, 0, 0, 0xC0, 0x7F}),
+       {16384, -32768, 32767, 0, 0}},
+      {"64-bit floating point",
+       CodedFile(3, 64, 8, {0, 0, 0, 0, 0, 0, 0xD0, 0x3F, 0, 0, 0, 0, 0, 0, 0xD0, 0xBF}),
+       {8192, -8192}},
+      {"A-law", CodedFile(6, 8, 1, {0xD5, 0x55, 0xAA, 0x2A}), {8, -8, 32256, -32256}},
+      {"mu-law", CodedFile(7, 8, 1, {0xFF, 0x80, 0x00}), {0, 32124, -32124}},
+      // One block: the first sample 0 at step 7, then nibbles 7 7 8 0 0 0 0 0.
+      {"IMA ADPCM", CodedFile(0x11, 4, 8, {0, 0, 0, 0, 0x77, 0x08, 0x00, 0x00}),
+       {0, 11, 41, 37, 40, 43, 46, 48, 50}},
+      // One block: predictor 0, delta 16, samples 100 and 50, then nibbles 1 and -1.
+      {"MS ADPCM", CodedFile(2, 4, 8, {0, 16, 0, 100, 0, 50, 0, 0x1F}), {50, 100, 116, 100}},
+  };
+}
+
+// The AIFF codings only music and the handheld's effects read.
+inline std::vector<CodedWave> CodedAiffs() {
+  return {
+      {"AIFF", CodedAiff(nullptr, {0x12, 0x34, 0x80, 0x00}), {0x1234, -32768}},
+      {"AIFF-C of samples lowest byte first", CodedAiff("sowt", {0x34, 0x12, 0x00, 0x80}),
+       {0x1234, -32768}},
+  };
+}
