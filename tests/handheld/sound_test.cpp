@@ -427,8 +427,10 @@ class CapturedSoundTest : public HandheldTest {
     engineSettings.soundDevice = &device_;
     engineSettings.soundSlots = slots_;
     engineSettings.mediaArchive = &media_;
+    engineSettings.musicArchive = &music_;
   }
   void TearDown() override {
+    HALTMUSIC();
     for (SoundSlot& slot : slots_) slot.FreeSoundSlot();
     device_.CloseSoundDevice();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -458,10 +460,51 @@ class CapturedSoundTest : public HandheldTest {
     return samples;
   }
 
+  // The interleaved stereo samples the mixer wrote while the music file
+  // played, from its first sound on, once frames of them are there.
+  std::vector<int16_t> MusicHeard(const std::vector<uint8_t>& file, size_t frames) {
+    const std::string capture = Card("/capture.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    EXPECT_EQ(device_.OpenSoundDevice(), 0) << SDL_GetError();
+    WriteCardFile("/mnt/sd/game/music/tune.wav", Text(file));
+    PLAYMUSIC("music/tune.wav");
+    EXPECT_NE(CurrentMusic(), nullptr);
+    std::vector<int16_t> samples;
+    size_t first = 0;
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int i = 0; i < 20000 && CurrentMusic(); ++i, SDL_Delay(1)) {
+      const std::string bytes = ReadCardFile("/capture.raw");
+      samples.resize(bytes.size() / 2);
+      std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+      while (first < samples.size() && samples[first] == 0) ++first;
+      if (samples.size() >= first + 2 * frames) break;
+    }
+    HALTMUSIC();
+    device_.CloseSoundDevice();
+    if (samples.size() < first + 2 * frames) return {};
+    return std::vector<int16_t>(samples.begin() + first, samples.begin() + first + 2 * frames);
+  }
+
   SoundDevice device_;
   SoundSlotTable slots_;
   PaketteArchive media_;
+  PaketteArchive music_;
 };
+
+// A WAV whose header says 200 ms and which holds 100 ms repeats what it
+// holds without end, as on the desktop.
+TEST_F(CapturedSoundTest, ACutWaveRepeatsWhatItHoldsAsMusic) {
+  WaveShape shape;
+  shape.rate = 8000;
+  shape.claimedDataSize = 3200;
+  const std::vector<int16_t> heard =
+      MusicHeard(WaveBuilder::Build(shape, WaveBuilder::Constant16(800, 1, 8000)), 44100 / 2);
+  ASSERT_FALSE(heard.empty());
+  const auto loud = std::count_if(heard.begin(), heard.end(), [](int16_t s) { return s > 2000; });
+  EXPECT_GT(loud, static_cast<long>(heard.size() * 9 / 10));
+}
 
 using Frame = std::pair<int16_t, int16_t>;
 
