@@ -15,6 +15,9 @@ int32_t Between(int32_t from, int32_t to, uint32_t fraction) {
   return from + static_cast<int32_t>(scaled >> 32);
 }
 
+// One output frame a pass: its input frame found by the position's whole
+// part, each side one product; the frame after the last is there, so no
+// pass branches.
 template <uint32_t kChannels>
 void ResampleSamples(const int16_t* frames, uint64_t length, uint64_t step, int16_t* out) {
   uint64_t position = 0;

@@ -1,6 +1,7 @@
 #include "desktop/sound_files/sound_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -195,7 +196,11 @@ bool SoundDecoder::DecodeFrames(uint32_t first, uint32_t count, int16_t* out) {
     const uint32_t bytes = count * frameBytes;
     auto* raw = reinterpret_cast<uint8_t*>(out);
     if (ReadFromFile(file_, raw, bytes) != bytes) return false;
-    for (uint32_t i = 0; i < count * samplesPerFrame; ++i) out[i] = static_cast<int16_t>(LoadLe16(raw + 2 * i));
+    if constexpr (std::endian::native != std::endian::little) {
+      for (uint32_t i = 0; i < count * samplesPerFrame; ++i) {
+        out[i] = static_cast<int16_t>(LoadLe16(raw + 2 * i));
+      }
+    }
     return true;
   }
   if (!bytes_) bytes_.reset(new (std::nothrow) uint8_t[kStretchBytes]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "desktop/sound_files/aiff_file.h"
 #include "desktop/sound_files/pcm_frames.h"
@@ -243,6 +244,37 @@ TEST(SoundDecoder, AFileCutWhileItIsReadIsRefused) {
     EXPECT_FALSE(decoder.Decode(0, data.frameCount, out.data()));
     EXPECT_TRUE(decoder.Decode(0, 100, out.data()));
     CloseFile(file);
+  }
+}
+
+// The handheld's conversion of 16-bit frames gives what the desktop's
+// mixer hears, sample for sample, at every step.
+TEST(Resampling, DecodedFramesResampleAsTheMixerHearsThem) {
+  for (uint16_t channels : {1, 2}) {
+    for (uint32_t rate : {100u, 8000u, 11025u, 44100u, 48000u, 96000u, 200000u}) {
+      SCOPED_TRACE(std::to_string(channels) + " channels at " + std::to_string(rate));
+      const uint32_t count = 777;
+      std::vector<int16_t> frames;
+      for (uint32_t i = 0; i < count * channels; ++i) {
+        frames.push_back(static_cast<int16_t>((i * 7919u) % 65536u - 32768));
+      }
+      WaveFormat format;
+      format.formatTag = kWaveFormatPcm;
+      format.channels = channels;
+      format.samplesPerSecond = rate;
+      format.blockAlign = static_cast<uint16_t>(2 * channels);
+      format.bitsPerSample = 16;
+      const PcmFrames pcm{reinterpret_cast<const uint8_t*>(frames.data()), format, count};
+      const uint64_t length = ResampledLength(count, ResampleStep(rate, 44100));
+      std::vector<int16_t> heard(length * 2);
+      ResampleToStereo16(pcm, 44100, heard.data());
+      for (uint16_t c = 0; c < channels; ++c) frames.push_back(frames[(count - 1) * channels + c]);
+      std::vector<int16_t> converted(length * 2 + 2, 0x5555);
+      ResampleSamplesToStereo16(frames.data(), channels, count, rate, 44100, converted.data());
+      EXPECT_EQ(converted[length * 2], 0x5555);  // nothing past the end
+      converted.resize(length * 2);
+      EXPECT_EQ(converted, heard);
+    }
   }
 }
 
