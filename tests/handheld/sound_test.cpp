@@ -341,6 +341,23 @@ TEST_F(SoundTest, AnEffectIsHeldToTheCapAndToItsFile) {
   EXPECT_EQ(std::count(played, played + 882, 16384), 882);
 }
 
+// Music of every channel count the engine reads plays; more than eight is
+// refused before the mixer.
+TEST_F(SoundTest, MusicOfOneToEightChannelsPlays) {
+  for (uint16_t channels = 1; channels <= 9; ++channels) {
+    SCOPED_TRACE(channels);
+    WaveShape shape;
+    shape.channels = channels;
+    WriteCardFile("/mnt/sd/game/music/wide.wav",
+                  Text(WaveBuilder::Build(shape, WaveBuilder::Constant16(441, channels, 900))));
+    StartCapture();
+    PLAYMUSIC("music/wide.wav");
+    const std::string printed = EndCapture();
+    EXPECT_EQ(CurrentMusic() != nullptr, channels <= 8) << printed;
+    HALTMUSIC();
+  }
+}
+
 // A named pipe is no sound file: as an effect and as music it is refused at
 // once, with no wait for its other end, and the pipe stays.
 TEST_F(SoundTest, APipeIsRefusedAtOnceAsAnEffectAndAsMusic) {
