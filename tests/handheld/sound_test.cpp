@@ -494,7 +494,7 @@ class CapturedSoundTest : public HandheldTest {
     for (int i = 0; i < 20000 && CurrentMusic(); ++i, SDL_Delay(1)) {
       const std::string bytes = ReadCardFile("/capture.raw");
       samples.resize(bytes.size() / 2);
-      std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+      if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
       while (first < samples.size() && samples[first] == 0) ++first;
       if (samples.size() >= first + 2 * frames) break;
     }
