@@ -44,7 +44,11 @@ Mix_Music* LoadMusicFile(const char* name) {
   }
   if (kind == SoundFileKind::kWave || kind == SoundFileKind::kAiff) {
     SDL_RWops* stream = OpenPlainWaveRw(file, data);
-    return stream ? Mix_LoadMUSType_RW(stream, MUS_WAV, 1) : nullptr;
+    if (!stream) {
+      Mix_SetError("%s: too long to stream, or no memory", name);
+      return nullptr;
+    }
+    return Mix_LoadMUSType_RW(stream, MUS_WAV, 1);
   }
   CloseFile(file);
   // SDL opens the file itself: it gets the name on this machine.

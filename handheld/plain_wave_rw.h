@@ -3,9 +3,8 @@
 // for the mixer to read as a file: the mixer gets only samples the engine
 // decoded.
 
-#include <memory>
-
-#include "desktop/sound_files/plain_wave_stream.h"
+#include "core/system_files.h"
+#include "desktop/sound_files/sound_data.h"
 
 struct SDL_RWops;
 

@@ -8,6 +8,7 @@
 #include "desktop/sound_files/pcm_frames.h"
 #include "desktop/sound_files/plain_wave_stream.h"
 #include "desktop/sound_files/sound_decoder.h"
+#include "desktop/sound_files/stereo_fold.h"
 #include "desktop/sound_files/wave_file.h"
 #include "handheld/device/handheld_device.h"
 #include "handheld/mixer_file_check.h"
@@ -29,28 +30,6 @@ int MixerStereoRate() {
   int channels = 0;
   if (!Mix_QuerySpec(&rate, &format, &channels)) return 0;
   return format == AUDIO_S16SYS && channels == 2 && rate > 0 ? rate : 0;
-}
-
-// Frames of more than two channels folded to two in place, each side the
-// mean of its channels (the even ones left, the odd ones right); the
-// frame after the last made a copy of it. The channels kept.
-uint32_t FoldToStereo(int16_t* samples, uint32_t frames, uint32_t channels) {
-  const uint32_t kept = channels < 2 ? channels : 2;
-  if (channels > 2) {
-    for (uint32_t i = 0; i < frames; ++i) {
-      const int16_t* from = samples + size_t{i} * channels;
-      int32_t sides[2] = {};
-      for (uint32_t c = 0; c < channels; ++c) sides[c % 2] += from[c];
-      const int32_t leftCount = static_cast<int32_t>((channels + 1) / 2);
-      const int32_t rightCount = static_cast<int32_t>(channels / 2);
-      samples[2 * i] = static_cast<int16_t>(sides[0] / leftCount);
-      samples[2 * i + 1] = static_cast<int16_t>(sides[1] / rightCount);
-    }
-  }
-  for (uint32_t c = 0; c < kept; ++c) {
-    samples[size_t{frames} * kept + c] = samples[size_t{frames - 1} * kept + c];
-  }
-  return kept;
 }
 
 }  // namespace
@@ -108,7 +87,11 @@ Mix_Chunk* SoundSlot::ConvertSound(SystemFile* file, const SoundData& data) {
   std::unique_ptr<int16_t[]> decoded(new (std::nothrow) int16_t[decodedBytes / 2]);
   SoundDecoder decoder(file, data);
   if (!decoded || !decoder.Decode(0, data.frameCount, decoded.get())) return nullptr;
-  const uint32_t kept = FoldToStereo(decoded.get(), data.frameCount, channels);
+  const uint32_t kept = FoldToStereo(decoded.get(), data.frameCount, channels, data.channelMask);
+  // The frame after the last, a copy of it, so that every frame has a next.
+  for (uint32_t c = 0; c < kept; ++c) {
+    decoded[size_t{data.frameCount} * kept + c] = decoded[size_t{data.frameCount - 1} * kept + c];
+  }
   samples.reset(new (std::nothrow) int16_t[length * 2]);
   if (!samples) return nullptr;
   ResampleSamplesToStereo16(decoded.get(), kept, data.frameCount, data.rate, outputRate,

@@ -2,49 +2,27 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
-#include <new>
 
 #include "desktop/sound_files/plain_wave_stream.h"
 
 namespace {
 
-struct PlainWaveRw {
-  SystemFile* file = nullptr;
-  std::unique_ptr<PlainWaveStream> stream;
-  uint64_t at = 0;
+static_assert(RW_SEEK_SET == SEEK_SET && RW_SEEK_CUR == SEEK_CUR && RW_SEEK_END == SEEK_END);
 
-  ~PlainWaveRw() {
-    stream.reset();
-    CloseFile(file);
-  }
-};
-
-PlainWaveRw* Of(SDL_RWops* context) {
-  return static_cast<PlainWaveRw*>(context->hidden.unknown.data1);
+PlainWaveFile* Of(SDL_RWops* context) {
+  return static_cast<PlainWaveFile*>(context->hidden.unknown.data1);
 }
 
-Sint64 Size(SDL_RWops* context) { return static_cast<Sint64>(Of(context)->stream->Size()); }
+Sint64 Size(SDL_RWops* context) { return static_cast<Sint64>(Of(context)->Size()); }
 
 Sint64 Seek(SDL_RWops* context, Sint64 offset, int whence) {
-  PlainWaveRw* rw = Of(context);
-  Sint64 base = 0;
-  if (whence == RW_SEEK_CUR) base = static_cast<Sint64>(rw->at);
-  if (whence == RW_SEEK_END) base = static_cast<Sint64>(rw->stream->Size());
-  // Both within a WAV file's 4 GiB, so the sum does not overflow.
-  if (offset < -(Sint64{1} << 40) || offset > (Sint64{1} << 40)) return -1;
-  const Sint64 to = base + offset;
-  if (to < 0) return -1;
-  rw->at = static_cast<uint64_t>(to);
-  return to;
+  return Of(context)->Seek(offset, whence, INT64_MAX);
 }
 
 size_t Read(SDL_RWops* context, void* out, size_t size, size_t count) {
-  PlainWaveRw* rw = Of(context);
-  if (size == 0 || count == 0 || count > UINT32_MAX / size) return 0;
-  const uint32_t got = rw->stream->ReadAt(rw->at, out, static_cast<uint32_t>(size * count));
-  rw->at += got;
-  return got / size;
+  return Of(context)->Read(out, size, count);
 }
 
 size_t Write(SDL_RWops*, const void*, size_t, size_t) { return 0; }
@@ -58,23 +36,14 @@ int Close(SDL_RWops* context) {
 }  // namespace
 
 SDL_RWops* OpenPlainWaveRw(SystemFile* file, const SoundData& data) {
-  auto* rw = new (std::nothrow) PlainWaveRw;
-  if (!rw) {
-    CloseFile(file);
-    return nullptr;
-  }
-  rw->file = file;
-  rw->stream = PlainWaveStream::Open(file, data);
-  SDL_RWops* context = rw->stream ? SDL_AllocRW() : nullptr;
-  if (!context) {
-    delete rw;
-    return nullptr;
-  }
+  std::unique_ptr<PlainWaveFile> plain = PlainWaveFile::Open(file, data);
+  SDL_RWops* context = plain ? SDL_AllocRW() : nullptr;
+  if (!context) return nullptr;
   context->size = Size;
   context->seek = Seek;
   context->read = Read;
   context->write = Write;
   context->close = Close;
-  context->hidden.unknown.data1 = rw;
+  context->hidden.unknown.data1 = plain.release();
   return context;
 }

@@ -25,6 +25,7 @@ inline constexpr uint32_t kMostAdpcmPredictors = 32;
 struct SoundData {
   SampleCoding coding = SampleCoding::kSignedLe;
   uint16_t channels = 0;
+  uint32_t channelMask = 0;      // the extensible form's speakers; 0 for the usual
   uint32_t rate = 0;
   uint16_t bits = 0;             // as the file says (at most sampleBytes x 8)
   uint16_t sampleBytes = 0;      // one sample of one channel; 0 for ADPCM

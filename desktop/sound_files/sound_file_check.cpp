@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "desktop/sound_files/aiff_file.h"
+#include "desktop/sound_files/stereo_fold.h"
 #include "desktop/sound_files/wave_file.h"
 #include "desktop/sound_files/wave_format.h"
 
 const SoundLibraryLimits kDesktopMusicLimits{
-    kRateMin, kRateMax, 8,
+    kRateMin, kRateMax, kMostFoldedChannels,
     KindBit(SoundFileKind::kOgg) | KindBit(SoundFileKind::kFlac) | KindBit(SoundFileKind::kMidi) |
         KindBit(SoundFileKind::kMod) | KindBit(SoundFileKind::kMp3)};
 

@@ -52,11 +52,12 @@ bool ReadFormatChunk(SoundFileReader& reader, uint32_t size, SoundData* data,
   if (!reader.Read(fields, taken) || !reader.Skip(size - taken)) return false;
   WaveFormat format = FieldsOf(fields);
   const uint8_t* subformat = fields + 24;
-  if (format.formatTag == kWaveFormatExtensible && taken >= kExtensibleFormatChunk &&
-      std::memcmp(subformat + 2, kSubformatTail, sizeof kSubformatTail) == 0) {
+  const bool extensible = format.formatTag == kWaveFormatExtensible && taken >= kExtensibleFormatChunk;
+  if (extensible && std::memcmp(subformat + 2, kSubformatTail, sizeof kSubformatTail) == 0) {
     format.formatTag = LoadLe16(subformat);
   }
   *fault = DescribeWaveCoding(format, fields + kPlainFormatChunk, taken - kPlainFormatChunk, data);
+  data->channelMask = extensible ? LoadLe32(fields + 20) : 0;
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "desktop/sound_files/wave_file.h"
 #include "desktop/sound_files/plain_wave_stream.h"
 #include "desktop/sound_files/sound_decoder.h"
+#include "desktop/sound_files/stereo_fold.h"
 #include "tests/audio/coded_waves.h"
 #include "tests/audio/sound_fixture.h"
 
@@ -275,6 +276,77 @@ TEST(Resampling, DecodedFramesResampleAsTheMixerHearsThem) {
       converted.resize(length * 2);
       EXPECT_EQ(converted, heard);
     }
+  }
+}
+
+// Sounds of more than two channels are heard where their speakers stand:
+// left ones left, right ones right, centre ones half to each side, the
+// low-frequency one not at all; each side the weighted mean of its shares.
+TEST(StereoFold, EachChannelGoesWhereItsSpeakerStands) {
+  const struct {
+    const char* name;
+    uint32_t mask;
+    std::vector<int16_t> frame;
+    int16_t left;
+    int16_t right;
+  } cases[] = {
+      {"3: front pair and centre", 0, {600, 1200, 3000}, 1400, 1800},
+      {"4: front and back pairs", 0, {400, 800, 1200, 1600}, 800, 1200},
+      {"5: front pair, centre, back pair", 0, {100, 200, 300, 400, 500}, 260, 340},
+      {"6: 5.1, its low frequencies left out", 0, {300, 600, 900, 30000, 1500, 1800}, 900, 1140},
+      {"7: 6.1", 0, {100, 200, 300, 30000, 500, 600, 700}, 366, 433},
+      {"8: 7.1", 0, {100, 200, 300, 30000, 500, 600, 700, 800}, 414, 500},
+      {"4 by the mask: front pair, centre, back centre", 0x107, {400, 800, 1200, 1600}, 900, 1100},
+      {"3 by a mask of right speakers alone", 0x422, {300, 600, 900}, 600, 600},
+      {"3 by a mask of one speaker, the rest centre", 0x1, {300, 600, 900}, 525, 750},
+      {"the loudest does not clip", 0, {-32768, -32768, -32768, 0, -32768, -32768}, -32768,
+       -32768},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int16_t> samples = c.frame;
+    samples.insert(samples.end(), c.frame.begin(), c.frame.end());
+    const auto channels = static_cast<uint32_t>(c.frame.size());
+    ASSERT_EQ(FoldToStereo(samples.data(), 2, channels, c.mask), 2u);
+    EXPECT_EQ(std::vector<int16_t>(samples.begin(), samples.begin() + 4),
+              (std::vector<int16_t>{c.left, c.right, c.left, c.right}));
+  }
+  for (uint32_t channels : {1u, 2u}) {
+    std::vector<int16_t> samples = {100, 200, 300, 400};
+    EXPECT_EQ(FoldToStereo(samples.data(), 4 / channels, channels, 0), channels);
+    EXPECT_EQ(samples, (std::vector<int16_t>{100, 200, 300, 400}));
+  }
+}
+
+// Music of more than two channels reaches a library as two, folded by the
+// engine, the speakers of the extensible form's mask read from its file.
+TEST(PlainWaveStream, MoreThanTwoChannelsReachALibraryAsTwo) {
+  const struct {
+    const char* name;
+    int64_t mask;
+    std::vector<int16_t> frame;
+    std::vector<int16_t> heard;
+  } cases[] = {
+      {"5.1", -1, {300, 600, 900, 30000, 1500, 1800}, {900, 1140}},
+      {"front pair, centre, back centre", 0x107, {400, 800, 1200, 1600}, {900, 1100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaveShape shape;
+    shape.channels = static_cast<uint16_t>(c.frame.size());
+    shape.extensible = c.mask >= 0;
+    shape.channelMask = c.mask;
+    OpenedFile file(WaveBuilder::Build(shape, WaveBuilder::Repeated16(c.frame, 3000)));
+    SoundData data;
+    ASSERT_EQ(SoundFileFault(file.get(), SoundFileKindOf(file.get()), kDesktopMusicLimits, &data),
+              nullptr);
+    std::unique_ptr<PlainWaveStream> stream = PlainWaveStream::Open(file.get(), data);
+    ASSERT_NE(stream, nullptr);
+    std::vector<uint8_t> plain(stream->Size());
+    ASSERT_EQ(stream->ReadAt(0, plain.data(), static_cast<uint32_t>(plain.size())), plain.size());
+    WaveShape stereo;
+    stereo.channels = 2;
+    EXPECT_EQ(plain, WaveBuilder::Build(stereo, WaveBuilder::Repeated16(c.heard, 3000)));
   }
 }
 

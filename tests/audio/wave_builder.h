@@ -23,6 +23,7 @@ struct WaveShape {
   int64_t claimedDataSize = -1;  // -1: the real size
   int32_t listSize = -1;         // -1: no "LIST" chunk; else one of that size before "fmt "
   bool extensible = false;       // the 40-byte form, formatTag its subformat's
+  int64_t channelMask = -1;      // the extensible form's; -1: the front pair, or the centre
 };
 
 class WaveBuilder {
@@ -62,7 +63,8 @@ class WaveBuilder {
     if (shape.extensible) {
       Put16(out, 22);
       Put16(out, shape.bits);
-      Put32(out, shape.channels == 2 ? 3 : 4);
+      Put32(out, shape.channelMask >= 0 ? static_cast<uint32_t>(shape.channelMask)
+                                        : shape.channels == 2 ? 3 : 4);
       static const uint8_t kTail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
       Put16(out, shape.formatTag);
       out.insert(out.end(), kTail, kTail + 14);
@@ -80,6 +82,15 @@ class WaveBuilder {
     out.insert(out.end(), samples.begin(), samples.end());
     const uint32_t riffSize = static_cast<uint32_t>(out.size() - 8);
     for (int k = 0; k < 4; ++k) out[4 + k] = static_cast<uint8_t>(riffSize >> (8 * k));
+    return out;
+  }
+
+  // count frames, each the 16-bit samples of frame, one a channel.
+  static std::vector<uint8_t> Repeated16(const std::vector<int16_t>& frame, uint32_t count) {
+    std::vector<uint8_t> out;
+    for (uint32_t i = 0; i < count; ++i) {
+      for (int16_t sample : frame) Put16(out, static_cast<uint16_t>(sample));
+    }
     return out;
   }
 

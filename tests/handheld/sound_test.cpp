@@ -434,6 +434,36 @@ TEST_F(SoundTest, EffectsOfEveryCommonLayoutLoad) {
   }
 }
 
+// Sounds of more than two channels fold to two by where their speakers
+// stand (the usual layout of the count, or the extensible form's mask).
+TEST_F(SoundTest, EffectsOfMoreThanTwoChannelsAreHeardWhereTheirSpeakersStand) {
+  const struct {
+    const char* name;
+    int64_t mask;
+    std::vector<int16_t> frame;
+    std::pair<int16_t, int16_t> heard;
+  } cases[] = {
+      {"5.1", -1, {300, 600, 900, 30000, 1500, 1800}, {900, 1140}},
+      {"front pair, centre, back centre", 0x107, {400, 800, 1200, 1600}, {900, 1100}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WaveShape shape;
+    shape.channels = static_cast<uint16_t>(c.frame.size());
+    shape.extensible = c.mask >= 0;
+    shape.channelMask = c.mask;
+    WriteCardFile("/mnt/sd/game/sounds/wide.wav",
+                  Text(WaveBuilder::Build(shape, WaveBuilder::Repeated16(c.frame, 441))));
+    LOADEFFECT("sounds/wide.wav", 6, 1);
+    ASSERT_NE(slots_[6].chunk, nullptr);
+    ASSERT_EQ(slots_[6].chunk->alen, 441u * 4);
+    const auto* played = reinterpret_cast<const int16_t*>(slots_[6].chunk->abuf);
+    std::vector<std::pair<int16_t, int16_t>> frames;
+    for (size_t i = 0; i < 441; ++i) frames.emplace_back(played[2 * i], played[2 * i + 1]);
+    EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(441, c.heard)));
+  }
+}
+
 // The mixer's output captured by SDL's disk driver, which writes a buffer of
 // 256 frames every millisecond: faster than it would play, and each sample
 // as mixed.
@@ -521,6 +551,30 @@ TEST_F(CapturedSoundTest, ACutWaveRepeatsWhatItHoldsAsMusic) {
   ASSERT_FALSE(heard.empty());
   const auto loud = std::count_if(heard.begin(), heard.end(), [](int16_t s) { return s > 2000; });
   EXPECT_GT(loud, static_cast<long>(heard.size() * 9 / 10));
+}
+
+// Music of more than two channels reaches the mixer folded to two, as
+// effects are: SDL 1.2 played three channels as if they were two, each
+// frame spread over one and a half, and of six it kept the front pair.
+TEST_F(CapturedSoundTest, MusicOfMoreThanTwoChannelsIsHeardWhereItsSpeakersStand) {
+  const struct {
+    std::vector<int16_t> frame;
+    std::pair<int16_t, int16_t> heard;
+  } cases[] = {
+      {{600, 1200, 3000}, {1400, 1800}},
+      {{300, 600, 900, 30000, 1500, 1800}, {900, 1140}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame.size());
+    WaveShape shape;
+    shape.channels = static_cast<uint16_t>(c.frame.size());
+    const std::vector<int16_t> heard =
+        MusicHeard(WaveBuilder::Build(shape, WaveBuilder::Repeated16(c.frame, 30000)), 22050);
+    ASSERT_FALSE(heard.empty());
+    std::vector<std::pair<int16_t, int16_t>> frames;
+    for (size_t i = 0; i < heard.size(); i += 2) frames.emplace_back(heard[i], heard[i + 1]);
+    EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(22050, c.heard)));
+  }
 }
 
 using Frame = std::pair<int16_t, int16_t>;
