@@ -6,7 +6,6 @@
 #include <string>
 
 #include "desktop/sound_files/pcm_frames.h"
-#include "desktop/sound_files/plain_wave_stream.h"
 #include "desktop/sound_files/sound_decoder.h"
 #include "desktop/sound_files/stereo_fold.h"
 #include "desktop/sound_files/wave_file.h"
@@ -23,7 +22,7 @@ bool PlaysChunk(int32_t channel, const Mix_Chunk* chunk) {
 }
 
 // The mixer's rate when it mixes 16-bit stereo, the layout effects are
-// converted to; 0 otherwise (the mixer then converts them itself).
+// converted to (the device opens it so); 0 otherwise.
 int MixerStereoRate() {
   int rate = 0;
   Uint16 format = 0;
@@ -74,7 +73,7 @@ Mix_Chunk* SoundSlot::LoadChunk(const char* fileName) {
 
 Mix_Chunk* SoundSlot::ConvertSound(SystemFile* file, const SoundData& data) {
   const int rate = MixerStereoRate();
-  if (rate == 0) return LoadPlainWave(file, data);
+  if (rate == 0) return nullptr;
   // Refused as the desktop refuses it: more than the cap, decoded or
   // converted, is never asked for.
   const uint32_t channels = data.channels;
@@ -100,18 +99,6 @@ Mix_Chunk* SoundSlot::ConvertSound(SystemFile* file, const SoundData& data) {
                                       static_cast<Uint32>(length * kStereo16FrameBytes));
   if (!made) samples.reset();
   return made;
-}
-
-Mix_Chunk* SoundSlot::LoadPlainWave(SystemFile* file, const SoundData& data) {
-  // The mixer converts it: its limits hold.
-  const SoundLibraryLimits& limits = kHandheldMusicLimits;
-  if (data.rate < limits.lowestRate || data.rate > limits.highestRate) return nullptr;
-  std::unique_ptr<PlainWaveStream> stream = PlainWaveStream::Open(file, data);
-  if (!stream || stream->Size() > kWaveDataCap) return nullptr;
-  const auto size = static_cast<uint32_t>(stream->Size());
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size]);
-  if (!bytes || stream->ReadAt(0, bytes.get(), size) != size) return nullptr;
-  return Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.get(), static_cast<int>(size)), 1);
 }
 
 int32_t SoundSlot::PlaySoundSlot(int32_t, int32_t volume) {

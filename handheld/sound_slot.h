@@ -54,11 +54,9 @@ class SoundSlot {
 
  private:
   Mix_Chunk* LoadChunk(const char* fileName);
-  // The file's sound converted to the mixer's rate; null on failure.
+  // The file's sound converted to the mixer's rate; null on failure or
+  // for a mixer that does not mix 16-bit stereo.
   Mix_Chunk* ConvertSound(SystemFile* file, const SoundData& data);
-  // For a mixer that does not mix 16-bit stereo: the sound as the plain
-  // WAV the engine writes of it, converted by the mixer.
-  Mix_Chunk* LoadPlainWave(SystemFile* file, const SoundData& data);
 };
 
 using SoundSlotTable = SoundSlot[kSoundSlotCount];
