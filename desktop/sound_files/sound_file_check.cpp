@@ -58,6 +58,7 @@ SoundFileKind SoundFileKindOf(SystemFile* file) {
   const uint32_t read = ReadFromFile(file, head, sizeof head);
   SeekFile(file, 0, SeekFrom::kStart);
   if (read < 4) return SoundFileKind::kOther;
+  if (At(head, 0, "RIFF") && At(head, 8, "RMID")) return SoundFileKind::kRiffMidi;
   if (At(head, 0, "RIFF") || At(head, 0, "WAVE")) return SoundFileKind::kWave;
   // The libraries take every FORM file for AIFF.
   if (At(head, 0, "FORM")) return SoundFileKind::kAiff;
@@ -81,5 +82,6 @@ const char* SoundFileFault(SystemFile* file, SoundFileKind kind, const SoundLibr
   }
   if (limits.otherKinds & KindBit(kind)) return nullptr;
   if (kind == SoundFileKind::kFlac) return "FLAC does not play on this machine";
+  if (kind == SoundFileKind::kRiffMidi) return "RIFF MIDI does not play on this machine";
   return "no kind of sound this machine plays";
 }

@@ -13,13 +13,15 @@
 #include "core/system_files.h"
 #include "desktop/sound_files/sound_data.h"
 
-enum class SoundFileKind { kWave, kAiff, kOgg, kFlac, kMidi, kMod, kMp3, kVoc, kOther };
+// kRiffMidi: a MIDI file inside a RIFF ("RMID"), which neither program's
+// mixer plays (taken for MIDI by its name alone, it plays silence).
+enum class SoundFileKind { kWave, kAiff, kOgg, kFlac, kMidi, kMod, kMp3, kVoc, kRiffMidi, kOther };
 
 inline constexpr uint32_t KindBit(SoundFileKind kind) { return 1u << static_cast<uint32_t>(kind); }
 
 // The kind by the file's first bytes, as the libraries tell it ("RIFF" or
-// "WAVE" first for WAV, "FORM" for AIFF, the marks of the others at their
-// places); the file is left at its start.
+// "WAVE" first for WAV, but for "RIFF" + "RMID"; "FORM" for AIFF, the marks
+// of the others at their places); the file is left at its start.
 SoundFileKind SoundFileKindOf(SystemFile* file);
 
 // What a library is handed safely: the samples' layouts it converts, and

@@ -174,6 +174,7 @@ TEST(SoundFileFault, WavAndAiffAreTheEnginesOtherKindsGoByTheirFirstBytes) {
       {"MOD", mod, nullptr},
       {"MP3 frame", mp3, nullptr},
       {"VOC", {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e'}, "no kind of sound this machine plays"},
+      {"MIDI in a RIFF", RiffMidi(), "RIFF MIDI does not play on this machine"},
       {"three bytes", {'R', 'I', 'F'}, "no kind of sound this machine plays"},
       {"text", {'h', 'e', 'l', 'l', 'o'}, "no kind of sound this machine plays"},
   };

@@ -141,6 +141,20 @@ inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t
 
 // The start of a FLAC file: its marker and a stream-information block of
 // a 44,100 Hz mono stream, enough for a library to take it for FLAC.
+// A MIDI file of one empty track inside a RIFF, as "RMID".
+inline std::vector<uint8_t> RiffMidi() {
+  const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60,
+                                     'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  std::vector<uint8_t> out;
+  WaveBuilder::PutId(out, "RIFF");
+  WaveBuilder::Put32(out, static_cast<uint32_t>(12 + midi.size()));
+  WaveBuilder::PutId(out, "RMID");
+  WaveBuilder::PutId(out, "data");
+  WaveBuilder::Put32(out, static_cast<uint32_t>(midi.size()));
+  out.insert(out.end(), midi.begin(), midi.end());
+  return out;
+}
+
 inline std::vector<uint8_t> FlacHeader() {
   std::vector<uint8_t> out = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0, 0x10, 0, 0, 0, 0, 0, 0, 0};
   // 20 bits of rate, 3 of channels less one, 5 of bits less one, 36 of frames.

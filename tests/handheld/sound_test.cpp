@@ -199,8 +199,8 @@ struct RefusedFile {
 };
 
 // Files whose headers SDL_mixer 1.2 trusts and then crashes, overruns its
-// heap or hangs on, as an effect or as music; and FLAC, whose decoder it
-// cannot run safely.
+// heap or hangs on, as an effect or as music; FLAC, whose decoder it
+// cannot run safely; and a MIDI file in a RIFF, which it plays as silence.
 std::vector<RefusedFile> FilesTheMixerMayNotTake() {
   auto wave = [](void (*change)(WaveShape&)) {
     WaveShape shape;
@@ -218,6 +218,7 @@ std::vector<RefusedFile> FilesTheMixerMayNotTake() {
       {"text.wav", {'h', 'e', 'l', 'l', 'o'}, "no kind of sound this machine plays"},
       {"tune.flac", FlacHeader(), "FLAC does not play on this machine"},
       {"flac.ogg", FlacHeader(), "FLAC does not play on this machine"},
+      {"tune.mid", RiffMidi(), "RIFF MIDI does not play on this machine"},
   };
 }
 
