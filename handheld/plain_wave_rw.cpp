@@ -23,8 +23,8 @@ int Seek(SDL_RWops* context, int offset, int whence) {
 
 int Read(SDL_RWops* context, void* out, int size, int count) {
   if (size <= 0 || count <= 0) return 0;
-  const size_t items = Of(context)->Read(out, static_cast<size_t>(size), static_cast<size_t>(count));
-  return static_cast<int>(items);
+  return static_cast<int>(
+      Of(context)->Read(out, static_cast<size_t>(size), static_cast<size_t>(count)));
 }
 
 int Write(SDL_RWops*, const void*, int, int) { return 0; }

@@ -37,40 +37,6 @@ inline std::vector<uint8_t> CodedFile(uint16_t tag, uint16_t bits, uint16_t bloc
   return out;
 }
 
-// An AIFF (or AIFF-C of the given coding) of mono 16-bit frames at 44,100 Hz.
-inline std::vector<uint8_t> CodedAiff(const char* coding, const std::vector<uint8_t>& coded) {
-  auto put16 = [](std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-  };
-  auto put32 = [&](std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v >> 16);
-    put16(out, v & 0xFFFF);
-  };
-  std::vector<uint8_t> common;
-  put16(common, 1);
-  put32(common, static_cast<uint32_t>(coded.size() / 2));
-  put16(common, 16);
-  // 44,100 as an 80-bit extended number.
-  for (uint8_t b : {0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0}) common.push_back(b);
-  if (coding) {
-    common.insert(common.end(), coding, coding + 4);
-    common.insert(common.end(), {0, 0});  // an empty name, padded
-  }
-  std::vector<uint8_t> out;
-  WaveBuilder::PutId(out, "FORM");
-  put32(out, static_cast<uint32_t>(4 + 8 + common.size() + 16 + coded.size()));
-  WaveBuilder::PutId(out, coding ? "AIFC" : "AIFF");
-  WaveBuilder::PutId(out, "COMM");
-  put32(out, static_cast<uint32_t>(common.size()));
-  out.insert(out.end(), common.begin(), common.end());
-  WaveBuilder::PutId(out, "SSND");
-  put32(out, static_cast<uint32_t>(8 + coded.size()));
-  out.insert(out.end(), 8, 0);
-  out.insert(out.end(), coded.begin(), coded.end());
-  return out;
-}
-
 // The codings the desktop's effects read (its one layout) and both
 // programs' music and handheld effects read.
 inline std::vector<CodedWave> CodedWaves() {
@@ -99,8 +65,8 @@ inline std::vector<CodedWave> CodedWaves() {
 // The AIFF codings only music and the handheld's effects read.
 inline std::vector<CodedWave> CodedAiffs() {
   return {
-      {"AIFF", CodedAiff(nullptr, {0x12, 0x34, 0x80, 0x00}), {0x1234, -32768}},
-      {"AIFF-C of samples lowest byte first", CodedAiff("sowt", {0x34, 0x12, 0x00, 0x80}),
-       {0x1234, -32768}},
+      {"AIFF", BuildAiff(1, 44100, 16, 2, nullptr, {0x12, 0x34, 0x80, 0x00}), {0x1234, -32768}},
+      {"AIFF-C of samples lowest byte first",
+       BuildAiff(1, 44100, 16, 2, "sowt", {0x34, 0x12, 0x00, 0x80}), {0x1234, -32768}},
   };
 }

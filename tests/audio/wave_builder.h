@@ -102,9 +102,11 @@ class WaveBuilder {
   }
 };
 
-// An AIFF file of frames of silence: channels, rate and bits as given.
+// An AIFF file of frames: channels, rate and bits as given, the sound
+// bytes given or silence; an AIFF-C file of the coding named, if one is.
 inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t bits,
-                                      uint32_t frames) {
+                                      uint32_t frames, const char* coding = nullptr,
+                                      std::vector<uint8_t> sound = {}) {
   auto put16 = [](std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));
@@ -125,22 +127,25 @@ inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t
   const uint64_t mantissa = rate == 0 ? 0 : uint64_t{rate} << (63 - exponent);
   put32(common, static_cast<uint32_t>(mantissa >> 32));
   put32(common, static_cast<uint32_t>(mantissa));
-  const size_t soundBytes = size_t{frames} * (channels ? channels : 1) * ((bits + 7) / 8);
+  if (coding) {
+    common.insert(common.end(), coding, coding + 4);
+    common.insert(common.end(), {0, 0});  // an empty name, padded
+  }
+  if (sound.empty()) sound.resize(size_t{frames} * (channels ? channels : 1) * ((bits + 7) / 8));
   std::vector<uint8_t> out;
   WaveBuilder::PutId(out, "FORM");
-  put32(out, static_cast<uint32_t>(4 + 8 + common.size() + 8 + 8 + soundBytes));
-  WaveBuilder::PutId(out, "AIFF");
+  put32(out, static_cast<uint32_t>(4 + 8 + common.size() + 8 + 8 + sound.size()));
+  WaveBuilder::PutId(out, coding ? "AIFC" : "AIFF");
   WaveBuilder::PutId(out, "COMM");
   put32(out, static_cast<uint32_t>(common.size()));
   out.insert(out.end(), common.begin(), common.end());
   WaveBuilder::PutId(out, "SSND");
-  put32(out, static_cast<uint32_t>(8 + soundBytes));
-  out.insert(out.end(), 8 + soundBytes, 0);
+  put32(out, static_cast<uint32_t>(8 + sound.size()));
+  out.insert(out.end(), 8, 0);
+  out.insert(out.end(), sound.begin(), sound.end());
   return out;
 }
 
-// The start of a FLAC file: its marker and a stream-information block of
-// a 44,100 Hz mono stream, enough for a library to take it for FLAC.
 // A MIDI file of one empty track inside a RIFF, as "RMID".
 inline std::vector<uint8_t> RiffMidi() {
   const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60,
