@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
   return RunSeedWriter(argc, argv,
                        {{"wave", WaveSeeds},
                         {"music", MusicSeeds},
+                        {"handheld_sound", WaveSeeds},
                         {"ini", IniSeeds},
                         {"line", LineSeeds},
                         {"number", NumberSeeds},
