@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/audio/wave_builder.h"
@@ -68,5 +69,29 @@ inline std::vector<CodedWave> CodedAiffs() {
       {"AIFF", BuildAiff(1, 44100, 16, 2, nullptr, {0x12, 0x34, 0x80, 0x00}), {0x1234, -32768}},
       {"AIFF-C of samples lowest byte first",
        BuildAiff(1, 44100, 16, 2, "sowt", {0x34, 0x12, 0x00, 0x80}), {0x1234, -32768}},
+  };
+}
+
+// WAV files of more than two channels at 44,100 Hz, frames of them, each
+// channel a constant, and the stereo frame each is heard as.
+struct WideWave {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  std::pair<int16_t, int16_t> heard;
+};
+
+inline std::vector<WideWave> WideWaves(uint32_t frames) {
+  auto wave = [frames](const std::vector<int16_t>& frame, int64_t mask) {
+    WaveShape shape;
+    shape.channels = static_cast<uint16_t>(frame.size());
+    shape.extensible = mask >= 0;
+    shape.channelMask = mask;
+    return WaveBuilder::Build(shape, WaveBuilder::Repeated16(frame, frames));
+  };
+  return {
+      {"front pair and centre", wave({600, 1200, 3000}, -1), {1400, 1800}},
+      {"5.1", wave({300, 600, 900, 30000, 1500, 1800}, -1), {900, 1140}},
+      {"front pair, centre and back centre by the mask", wave({400, 800, 1200, 1600}, 0x107),
+       {900, 1100}},
   };
 }

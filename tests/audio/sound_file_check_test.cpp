@@ -187,6 +187,14 @@ TEST(SoundFileFault, WavAndAiffAreTheEnginesOtherKindsGoByTheirFirstBytes) {
   }
 }
 
+// The plain WAV stream of a file the desktop takes as music; null when it
+// does not.
+std::unique_ptr<PlainWaveStream> MusicStreamOf(SystemFile* file) {
+  SoundData data;
+  if (SoundFileFault(file, SoundFileKindOf(file), kDesktopMusicLimits, &data)) return nullptr;
+  return PlainWaveStream::Open(file, data);
+}
+
 // Music of each coding reaches a library as the plain WAV the engine
 // writes of its samples: one format chunk of 16-bit PCM, one data chunk,
 // each size what follows.
@@ -196,10 +204,7 @@ TEST(PlainWaveStream, EachCodingBecomesPlainSamples) {
   for (const CodedWave& coded : codings) {
     SCOPED_TRACE(coded.name);
     OpenedFile file(coded.bytes);
-    SoundData data;
-    ASSERT_EQ(SoundFileFault(file.get(), SoundFileKindOf(file.get()), kDesktopMusicLimits, &data),
-              nullptr);
-    std::unique_ptr<PlainWaveStream> stream = PlainWaveStream::Open(file.get(), data);
+    std::unique_ptr<PlainWaveStream> stream = MusicStreamOf(file.get());
     ASSERT_NE(stream, nullptr);
     const size_t frames = coded.heard.size();
     ASSERT_EQ(stream->Size(), 44 + 2 * frames);
@@ -322,32 +327,17 @@ TEST(StereoFold, EachChannelGoesWhereItsSpeakerStands) {
 // Music of more than two channels reaches a library as two, folded by the
 // engine, the speakers of the extensible form's mask read from its file.
 TEST(PlainWaveStream, MoreThanTwoChannelsReachALibraryAsTwo) {
-  const struct {
-    const char* name;
-    int64_t mask;
-    std::vector<int16_t> frame;
-    std::vector<int16_t> heard;
-  } cases[] = {
-      {"5.1", -1, {300, 600, 900, 30000, 1500, 1800}, {900, 1140}},
-      {"front pair, centre, back centre", 0x107, {400, 800, 1200, 1600}, {900, 1100}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WaveShape shape;
-    shape.channels = static_cast<uint16_t>(c.frame.size());
-    shape.extensible = c.mask >= 0;
-    shape.channelMask = c.mask;
-    OpenedFile file(WaveBuilder::Build(shape, WaveBuilder::Repeated16(c.frame, 3000)));
-    SoundData data;
-    ASSERT_EQ(SoundFileFault(file.get(), SoundFileKindOf(file.get()), kDesktopMusicLimits, &data),
-              nullptr);
-    std::unique_ptr<PlainWaveStream> stream = PlainWaveStream::Open(file.get(), data);
+  for (const WideWave& wide : WideWaves(3000)) {
+    SCOPED_TRACE(wide.name);
+    OpenedFile file(wide.bytes);
+    std::unique_ptr<PlainWaveStream> stream = MusicStreamOf(file.get());
     ASSERT_NE(stream, nullptr);
     std::vector<uint8_t> plain(stream->Size());
     ASSERT_EQ(stream->ReadAt(0, plain.data(), static_cast<uint32_t>(plain.size())), plain.size());
     WaveShape stereo;
     stereo.channels = 2;
-    EXPECT_EQ(plain, WaveBuilder::Build(stereo, WaveBuilder::Repeated16(c.heard, 3000)));
+    const std::vector<int16_t> heard = {wide.heard.first, wide.heard.second};
+    EXPECT_EQ(plain, WaveBuilder::Build(stereo, WaveBuilder::Repeated16(heard, 3000)));
   }
 }
 

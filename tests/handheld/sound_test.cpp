@@ -438,30 +438,16 @@ TEST_F(SoundTest, EffectsOfEveryCommonLayoutLoad) {
 // Sounds of more than two channels fold to two by where their speakers
 // stand (the usual layout of the count, or the extensible form's mask).
 TEST_F(SoundTest, EffectsOfMoreThanTwoChannelsAreHeardWhereTheirSpeakersStand) {
-  const struct {
-    const char* name;
-    int64_t mask;
-    std::vector<int16_t> frame;
-    std::pair<int16_t, int16_t> heard;
-  } cases[] = {
-      {"5.1", -1, {300, 600, 900, 30000, 1500, 1800}, {900, 1140}},
-      {"front pair, centre, back centre", 0x107, {400, 800, 1200, 1600}, {900, 1100}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WaveShape shape;
-    shape.channels = static_cast<uint16_t>(c.frame.size());
-    shape.extensible = c.mask >= 0;
-    shape.channelMask = c.mask;
-    WriteCardFile("/mnt/sd/game/sounds/wide.wav",
-                  Text(WaveBuilder::Build(shape, WaveBuilder::Repeated16(c.frame, 441))));
+  for (const WideWave& wide : WideWaves(441)) {
+    SCOPED_TRACE(wide.name);
+    WriteCardFile("/mnt/sd/game/sounds/wide.wav", Text(wide.bytes));
     LOADEFFECT("sounds/wide.wav", 6, 1);
     ASSERT_NE(slots_[6].chunk, nullptr);
     ASSERT_EQ(slots_[6].chunk->alen, 441u * 4);
     const auto* played = reinterpret_cast<const int16_t*>(slots_[6].chunk->abuf);
     std::vector<std::pair<int16_t, int16_t>> frames;
     for (size_t i = 0; i < 441; ++i) frames.emplace_back(played[2 * i], played[2 * i + 1]);
-    EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(441, c.heard)));
+    EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(441, wide.heard)));
   }
 }
 
@@ -485,14 +471,20 @@ class CapturedSoundTest : public HandheldTest {
     HandheldTest::TearDown();
   }
 
-  // The interleaved stereo samples the mixer wrote while the effect file
-  // played once, alone and at full volume.
-  std::vector<int16_t> PlayedAlone(const std::vector<uint8_t>& file) {
+  // The device on SDL's disk driver, which writes to the card's
+  // /capture.raw.
+  void OpenCapturedDevice() {
     const std::string capture = Card("/capture.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     EXPECT_EQ(device_.OpenSoundDevice(), 0) << SDL_GetError();
+  }
+
+  // The interleaved stereo samples the mixer wrote while the effect file
+  // played once, alone and at full volume.
+  std::vector<int16_t> PlayedAlone(const std::vector<uint8_t>& file) {
+    OpenCapturedDevice();
     WriteCardFile("/mnt/sd/game/sounds/effect.wav", Text(file));
     LOADEFFECT("sounds/effect.wav", 1, 1);
     const double handle = PLAYEFFECT(1, 0, 1);
@@ -511,11 +503,7 @@ class CapturedSoundTest : public HandheldTest {
   // The interleaved stereo samples the mixer wrote while the music file
   // played, from its first sound on, once frames of them are there.
   std::vector<int16_t> MusicHeard(const std::vector<uint8_t>& file, size_t frames) {
-    const std::string capture = Card("/capture.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
-    EXPECT_EQ(device_.OpenSoundDevice(), 0) << SDL_GetError();
+    OpenCapturedDevice();
     WriteCardFile("/mnt/sd/game/music/tune.wav", Text(file));
     PLAYMUSIC("music/tune.wav");
     EXPECT_NE(CurrentMusic(), nullptr);
@@ -558,23 +546,13 @@ TEST_F(CapturedSoundTest, ACutWaveRepeatsWhatItHoldsAsMusic) {
 // effects are: SDL 1.2 played three channels as if they were two, each
 // frame spread over one and a half, and of six it kept the front pair.
 TEST_F(CapturedSoundTest, MusicOfMoreThanTwoChannelsIsHeardWhereItsSpeakersStand) {
-  const struct {
-    std::vector<int16_t> frame;
-    std::pair<int16_t, int16_t> heard;
-  } cases[] = {
-      {{600, 1200, 3000}, {1400, 1800}},
-      {{300, 600, 900, 30000, 1500, 1800}, {900, 1140}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.frame.size());
-    WaveShape shape;
-    shape.channels = static_cast<uint16_t>(c.frame.size());
-    const std::vector<int16_t> heard =
-        MusicHeard(WaveBuilder::Build(shape, WaveBuilder::Repeated16(c.frame, 30000)), 22050);
+  for (const WideWave& wide : WideWaves(30000)) {
+    SCOPED_TRACE(wide.name);
+    const std::vector<int16_t> heard = MusicHeard(wide.bytes, 22050);
     ASSERT_FALSE(heard.empty());
     std::vector<std::pair<int16_t, int16_t>> frames;
     for (size_t i = 0; i < heard.size(); i += 2) frames.emplace_back(heard[i], heard[i + 1]);
-    EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(22050, c.heard)));
+    EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(22050, wide.heard)));
   }
 }
 
