@@ -4,7 +4,7 @@
 // own loader of the same files (which converts them as SDL 1.2 does, to a
 // length that is not the file's). Run under callgrind for instructions:
 //   valgrind --tool=callgrind --toggle-collect='*LoadEffects*'
-//     bin/handheld_effect_benchmark --benchmark_filter=Engine --benchmark_min_time=1x
+//     bin/handheld_effect_benchmark --benchmark_filter=Engine --benchmark_min_time=0.000001
 
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
