@@ -15,6 +15,7 @@
 #include "desktop/sound_files/plain_wave_stream.h"
 #include "desktop/sound_files/sound_decoder.h"
 #include "desktop/sound_files/sound_file_check.h"
+#include "desktop/sound_files/stereo_fold.h"
 #include "desktop/sound_files/wave_file.h"
 #include "desktop/sound_slot.h"
 #include "tests/fuzz/fuzz_folder.h"
@@ -26,14 +27,14 @@ PullAudioOutput* output = nullptr;
 SoundDevice* device = nullptr;
 
 // Any rate and up to eight channels, as the handheld's effects take them.
-constexpr SoundLibraryLimits kEffectLimits{kRateMin, kRateMax, 8, 0};
+constexpr SoundLibraryLimits kEffectLimits{kRateMin, kRateMax, kMostFoldedChannels, 0};
 
 // Any window will do for the device; it is only remembered.
 PlatformWindow* SomeWindow() { return reinterpret_cast<PlatformWindow*>(uintptr_t{0x1000}); }
 
 // A WAV or AIFF file the engine takes: its samples lie within the file and
 // decode whole, and the plain WAV written of them reads whole, as long as
-// its header says.
+// its header says, the samples folded to at most two channels.
 void ReadAsTheEngine(SystemFile* file, size_t size) {
   const SoundFileKind kind = SoundFileKindOf(file);
   SoundData data;
@@ -52,7 +53,12 @@ void ReadAsTheEngine(SystemFile* file, size_t size) {
   std::unique_ptr<uint8_t[]> plain(new uint8_t[stream->Size()]);
   const auto plainSize = static_cast<uint32_t>(stream->Size());
   if (stream->ReadAt(0, plain.get(), plainSize) != plainSize) std::abort();
-  if (std::memcmp(plain.get() + kPlainWaveHeaderBytes, decoded.get(), samples * 2) != 0) std::abort();
+  const uint32_t kept = FoldToStereo(decoded.get(), data.frameCount, data.channels, data.channelMask);
+  const size_t keptBytes = size_t{data.frameCount} * kept * 2;
+  if (plainSize != kPlainWaveHeaderBytes + keptBytes ||
+      std::memcmp(plain.get() + kPlainWaveHeaderBytes, decoded.get(), keptBytes) != 0) {
+    std::abort();
+  }
 }
 
 }  // namespace
