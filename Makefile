@@ -6,7 +6,8 @@
 #              ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default
 #              threads; then the handheld front end's triangle rate and the 3D engine's
 #              lit meshes and shadows against plain GL
-#              and the grid route benchmark, and the handheld's frame and blitter on the
+#              and the grid route benchmark, the handheld's effect conversion against
+#              SDL_mixer's loader, and the handheld's frame and blitter on the
 #              model of its machine, its BLITFRAME against SDL2's keyed blit and its
 #              fight frame's instructions under callgrind
 # make test-tsan - the network tests under ThreadSanitizer (not part of make test: about two
@@ -93,6 +94,7 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target path_benchmark
 	cd $(BUILD)/bin && ./path_benchmark --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 	cd $(BUILD)/bin && ./handheld_benchmark --benchmark_repetitions=5
+	cd $(BUILD)/bin && SDL_AUDIODRIVER=dummy ./handheld_effect_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	cmake --build $(BUILD) -j $(JOBS) --target sdl_blit_benchmark handheld_blitframe_benchmark handheld_fight_instructions
 	cd $(BUILD)/bin && ./sdl_blit_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	cd $(BUILD)/bin && ./handheld_blitframe_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -1,11 +1,15 @@
 #include "desktop/sound_slot.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "core/basic_number.h"
 #include "desktop/audio/audio_buffer.h"
 #include "desktop/audio/audio_device.h"
 #include "desktop/sound_device.h"
+#include "desktop/sound_files/sound_decoder.h"
 #include "desktop/sound_files/wave_file.h"
 
 namespace {
@@ -82,20 +86,69 @@ int32_t SoundSlot::LoadWaveFile() {
   WaveFileHeader header;
   int32_t result = 0;
   if (ReadWaveFileHeader(file, &header)) {
-    SoundBufferDescription description;
-    description.flags = kSoundBufferFlags;
-    description.bufferBytes = header.dataSize;
-    description.format = &header.format;
-    AudioDevice* audio = device->device;
-    if (audio->CreateSoundBuffer(description, &buffers[0]) != kAudioOk) {
-      description.flags = kSoundBufferFallbackFlags;
-      if (audio->CreateSoundBuffer(description, &buffers[0]) != kAudioOk) device = nullptr;
+    WaveFormat plain = header.format;
+    plain.formatTag = kWaveFormatPcm;
+    // PCM of 8 or 16 bits goes to the buffer as the file holds it; other
+    // codings the engine converts go as 16-bit samples.
+    SoundData data;
+    const bool asHeld = header.format.formatTag == kWaveFormatPcm && IsPlayableFormat(plain);
+    if (asHeld) {
+      result = CreateCopyZero(plain, header.dataSize) ? FillSoundBuffer(file, header.dataSize, -1) : 0;
+    } else if (DescribeConverted(file, header, &data, &plain)) {
+      result = CreateCopyZero(plain, data.frameCount * plain.blockAlign) ? FillDecoded(file, data) : 0;
     }
-    if (buffers[0]) result = FillSoundBuffer(file, header.dataSize, -1);
     if (!result) ReleaseCopies();
   }
   CloseFile(file);
   return result;
+}
+
+bool SoundSlot::DescribeConverted(SystemFile* file, const WaveFileHeader& header, SoundData* data,
+                                  WaveFormat* converted) {
+  // The fixed layout skips what a longer format chunk adds, so a coding's
+  // extra fields are its defaults.
+  if (DescribeWaveCoding(header.format, nullptr, 0, data)) return false;
+  data->offset = header.dataOffset;
+  if (!HoldSamples(FileLength(file), header.dataSize, data)) return false;
+  if (uint64_t{data->frameCount} * data->channels * 2 > kWaveDataCap) return false;
+  converted->channels = data->channels;
+  converted->bitsPerSample = 16;
+  converted->blockAlign = static_cast<uint16_t>(data->channels * 2);
+  converted->averageBytesPerSecond = converted->samplesPerSecond * converted->blockAlign;
+  return true;
+}
+
+bool SoundSlot::CreateCopyZero(const WaveFormat& format, uint32_t bytes) {
+  SoundBufferDescription description;
+  description.flags = kSoundBufferFlags;
+  description.bufferBytes = bytes;
+  description.format = &format;
+  AudioDevice* audio = device->device;
+  if (audio->CreateSoundBuffer(description, &buffers[0]) != kAudioOk) {
+    description.flags = kSoundBufferFallbackFlags;
+    if (audio->CreateSoundBuffer(description, &buffers[0]) != kAudioOk) device = nullptr;
+  }
+  return buffers[0] != nullptr;
+}
+
+int32_t SoundSlot::FillDecoded(SystemFile* file, const SoundData& data) {
+  const size_t samples = size_t{data.frameCount} * data.channels;
+  std::unique_ptr<int16_t[]> decoded(new (std::nothrow) int16_t[samples]);
+  SoundDecoder decoder(file, data);
+  if (!decoded || !decoder.Decode(0, data.frameCount, decoded.get())) return 0;
+  void* area[2] = {};
+  uint32_t size[2] = {};
+  const auto bytes = static_cast<uint32_t>(samples * 2);
+  if (buffers[0]->Lock(0, bytes, &area[0], &size[0], &area[1], &size[1], kLockFromWriteCursor) !=
+      kAudioOk) {
+    return 0;
+  }
+  const auto* from = reinterpret_cast<const uint8_t*>(decoded.get());
+  if (area[0]) std::memcpy(area[0], from, size[0]);
+  if (area[1]) std::memcpy(area[1], from + size[0], size[1]);
+  const bool whole = size[0] + size[1] == bytes;
+  const bool unlocked = buffers[0]->Unlock(area[0], size[0], area[1], size[1]) == kAudioOk;
+  return whole && unlocked ? 1 : 0;
 }
 
 int32_t SoundSlot::FillSoundBuffer(SystemFile* file, uint32_t byteCount, int64_t position) {

@@ -6,8 +6,11 @@
 #include <cstdint>
 
 class AudioBuffer;
+struct SoundData;
 struct SystemFile;
 class SoundDevice;
+struct WaveFileHeader;
+struct WaveFormat;
 
 inline constexpr int32_t kSoundSlotCount = 256;
 inline constexpr int32_t kMaxSoundCopies = 4;
@@ -33,7 +36,9 @@ class SoundSlot {
   // Replaces the slot's sound by the WAV file with copies (1 to 4) copies;
   // 1 on success, 0 on failure, which leaves the slot empty.
   int32_t LoadSoundSlot(SoundDevice* soundDevice, const char* name, int32_t copies);
-  // Reads the file named by fileName into a new copy 0; 1 on success.
+  // Reads the file named by fileName into a new copy 0; 1 on success. PCM
+  // of 8 or 16 bits is copied as it stands; the other codings the engine
+  // converts (sound_data.h) are decoded to 16 bits, any other refused.
   int32_t LoadWaveFile();
   // Copies byteCount bytes from file (from position, unless -1) into copy 0.
   int32_t FillSoundBuffer(SystemFile* file, uint32_t byteCount, int64_t position);
@@ -50,6 +55,14 @@ class SoundSlot {
 
  private:
   bool HasOpenDevice() const;
+  // The samples of a coding the engine converts, and the 16-bit layout
+  // they are converted to; false for any other or one past the cap.
+  static bool DescribeConverted(SystemFile* file, const WaveFileHeader& header, SoundData* data,
+                                WaveFormat* converted);
+  // A new copy 0 of bytes in format; on two failures the device is dropped.
+  bool CreateCopyZero(const WaveFormat& format, uint32_t bytes);
+  // Decodes the samples into copy 0; 1 on success.
+  int32_t FillDecoded(SystemFile* file, const SoundData& data);
   // Stops and rewinds the copies in order; false at the first failure.
   bool StopCopies();
   void ReleaseCopies();

@@ -14,7 +14,7 @@
 #include "desktop/music_commands.h"
 #include "handheld/device/handheld_device.h"
 #include "handheld/handheld_music.h"
-#include "handheld/mixer_file_check.h"
+#include "handheld/music_file_loader.h"
 #include "handheld/system/no_case_files.h"
 
 namespace {
@@ -37,13 +37,7 @@ void FreeCurrentMusic() {
 Mix_Music* LoadMusic(const char* resolved) {
   char found[kNoCaseResultSize];
   if (!GetNoCaseName4Input(resolved, found)) return nullptr;
-  // Said as the mixer's own refusals are.
-  if (const char* refusal = MusicRefusal(found)) {
-    Mix_SetError("%s: %s", found, refusal);
-    return nullptr;
-  }
-  // SDL opens the file itself: it gets the name on this machine.
-  return Mix_LoadMUS(ActiveDevice().HostPath(found).c_str());
+  return LoadMusicFile(found);
 }
 
 }  // namespace

@@ -1,20 +1,18 @@
 #pragma once
-// What the handheld's SDL_mixer 1.2 may be handed. Its FLAC decoder writes
+// What the handheld's SDL_mixer 1.2 may be handed. The engine reads WAV
+// and AIFF files itself and hands the mixer their samples; of the other
+// kinds the mixer gets only those it plays safely. Its FLAC decoder writes
 // past its buffer on a damaged frame and hangs on a low rate, so FLAC is
-// refused, effects and music alike. WAV and AIFF files it converts itself
-// are checked against what its converter can do.
+// refused, effects and music alike.
 
-#include "core/system_files.h"
 #include "desktop/sound_files/sound_file_check.h"
 
-// SDL 1.2 converts a sound in at most nine steps and writes any more past
-// them: below 4,000 Hz an 8-bit file headed for the mixer's rate needs more.
-extern const SoundLibraryLimits kHandheldMixerLimits;
+// Effects: WAV and AIFF converted by the engine at any rate a sound buffer
+// takes; OGG and VOC through the mixer's loader.
+extern const SoundLibraryLimits kHandheldEffectLimits;
 
-// Null when the mixer may load the file, as an effect or as music of its
-// kind; else why not.
-const char* MixerRefusal(SystemFile* file);
-
-// Null when the mixer may load the file of that name as music (it goes by
-// the name's ending first); else why not.
-const char* MusicRefusal(const char* name);
+// Music: WAV and AIFF as the engine's plain stream, converted by the mixer,
+// which does it in at most nine steps and writes any more past them: below
+// 4,000 Hz an 8-bit file headed for the mixer's rate needs more. OGG, MIDI,
+// the tracker formats and MP3 in their own bytes.
+extern const SoundLibraryLimits kHandheldMusicLimits;

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "desktop/sound_files/pcm_frames.h"
-#include "desktop/sound_files/sound_file_check.h"
+#include "desktop/sound_files/sound_decoder.h"
+#include "desktop/sound_files/stereo_fold.h"
 #include "desktop/sound_files/wave_file.h"
 #include "handheld/device/handheld_device.h"
 #include "handheld/mixer_file_check.h"
@@ -21,7 +22,7 @@ bool PlaysChunk(int32_t channel, const Mix_Chunk* chunk) {
 }
 
 // The mixer's rate when it mixes 16-bit stereo, the layout effects are
-// converted to; 0 otherwise (the mixer then converts them itself).
+// converted to (the device opens it so); 0 otherwise.
 int MixerStereoRate() {
   int rate = 0;
   Uint16 format = 0;
@@ -56,35 +57,44 @@ int32_t SoundSlot::LoadSoundSlot(SoundDevice*, const char* fileName, int32_t cou
 Mix_Chunk* SoundSlot::LoadChunk(const char* fileName) {
   SystemFile* file = OpenFileAsNamed(fileName);
   if (!file) return nullptr;
-  WaveChunks wave;
-  const int rate = MixerStereoRate();
-  if (rate > 0 && SoundFileKindOf(file) == SoundFileKind::kWave && ReadWaveChunks(file, &wave) &&
-      IsPlayableFormat(wave.format)) {
-    Mix_Chunk* converted = ConvertWave(file, wave, rate);
+  const SoundFileKind kind = SoundFileKindOf(file);
+  SoundData data;
+  const bool refused = SoundFileFault(file, kind, kHandheldEffectLimits, &data) != nullptr;
+  if (refused || kind == SoundFileKind::kWave || kind == SoundFileKind::kAiff) {
+    Mix_Chunk* made = refused ? nullptr : ConvertSound(file, data);
     CloseFile(file);
-    return converted;
+    return made;
   }
-  const bool refused = MixerRefusal(file) != nullptr;
   CloseFile(file);
-  if (refused) return nullptr;
   // SDL opens the file itself: it gets the name on this machine.
   const std::string path = ActiveDevice().HostPath(fileName);
   return Mix_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
 }
 
-Mix_Chunk* SoundSlot::ConvertWave(SystemFile* file, const WaveChunks& wave, int rate) {
-  // Refused as the desktop refuses it: more than the cap, or past the end.
-  if (wave.dataSize > kWaveDataCap) return nullptr;
-  std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[wave.dataSize]);
-  if (!bytes || ReadFromFile(file, bytes.get(), wave.dataSize) != wave.dataSize) return nullptr;
-  const PcmFrames frames{bytes.get(), wave.format, wave.dataSize / wave.format.blockAlign};
+Mix_Chunk* SoundSlot::ConvertSound(SystemFile* file, const SoundData& data) {
+  const int rate = MixerStereoRate();
+  if (rate == 0) return nullptr;
+  // Refused as the desktop refuses it: more than the cap, decoded or
+  // converted, is never asked for.
+  const uint32_t channels = data.channels;
+  const uint64_t decodedBytes = (uint64_t{data.frameCount} + 1) * channels * 2;
   const auto outputRate = static_cast<uint32_t>(rate);
-  const uint64_t length =
-      ResampledLength(frames.count, ResampleStep(frames.format.samplesPerSecond, outputRate));
-  if (length == 0 || length > kWaveDataCap / kStereo16FrameBytes) return nullptr;
+  const uint64_t length = ResampledLength(data.frameCount, ResampleStep(data.rate, outputRate));
+  if (decodedBytes > kWaveDataCap || length == 0 || length > kWaveDataCap / kStereo16FrameBytes) {
+    return nullptr;
+  }
+  std::unique_ptr<int16_t[]> decoded(new (std::nothrow) int16_t[decodedBytes / 2]);
+  SoundDecoder decoder(file, data);
+  if (!decoded || !decoder.Decode(0, data.frameCount, decoded.get())) return nullptr;
+  const uint32_t kept = FoldToStereo(decoded.get(), data.frameCount, channels, data.channelMask);
+  // The frame after the last, a copy of it, so that every frame has a next.
+  for (uint32_t c = 0; c < kept; ++c) {
+    decoded[size_t{data.frameCount} * kept + c] = decoded[size_t{data.frameCount - 1} * kept + c];
+  }
   samples.reset(new (std::nothrow) int16_t[length * 2]);
   if (!samples) return nullptr;
-  ResampleToStereo16(frames, outputRate, samples.get());
+  ResampleSamplesToStereo16(decoded.get(), kept, data.frameCount, data.rate, outputRate,
+                            samples.get());
   Mix_Chunk* made = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(samples.get()),
                                       static_cast<Uint32>(length * kStereo16FrameBytes));
   if (!made) samples.reset();

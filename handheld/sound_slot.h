@@ -5,17 +5,17 @@
 // while it plays (so a sound started every frame keeps one channel); with
 // more copies the next in turn is used, a playing one started over.
 //
-// A PCM WAV file of a layout the desktop plays is converted here to the
-// mixer's rate as the desktop's mixer hears it (SDL 1.2's own conversion
-// changes the length of most rates); other files are checked and left to
-// the mixer's loader (mixer_file_check.h).
+// A WAV or AIFF file is read and converted here to the mixer's rate as the
+// desktop's mixer hears it (SDL 1.2's own conversion changes the length of
+// most rates, and its loader trusts the file's header); of other files the
+// mixer's loader gets those it plays safely (mixer_file_check.h).
 
 #include <cstdint>
 #include <memory>
 
 struct Mix_Chunk;
 struct SystemFile;
-struct WaveChunks;
+struct SoundData;
 class SoundDevice;
 
 inline constexpr int32_t kSoundSlotCount = 256;
@@ -54,8 +54,9 @@ class SoundSlot {
 
  private:
   Mix_Chunk* LoadChunk(const char* fileName);
-  // The file's sound converted to the mixer's rate rate; null on failure.
-  Mix_Chunk* ConvertWave(SystemFile* file, const WaveChunks& wave, int rate);
+  // The file's sound converted to the mixer's rate; null on failure or
+  // for a mixer that does not mix 16-bit stereo.
+  Mix_Chunk* ConvertSound(SystemFile* file, const SoundData& data);
 };
 
 using SoundSlotTable = SoundSlot[kSoundSlotCount];

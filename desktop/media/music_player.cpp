@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "core/basic_number.h"
 #include "desktop/audio/sdl_audio_session.h"
+#include "desktop/media/plain_wave_rw.h"
 #include "desktop/sound_files/sound_file_check.h"
 
 namespace {
@@ -16,13 +18,50 @@ constexpr int32_t kFailed = 1;
 constexpr int32_t kPlayOnce = 1;
 constexpr int32_t kPlayWithoutEnd = -1;
 
+Mix_MusicType MixerTypeOf(SoundFileKind kind) {
+  switch (kind) {
+    case SoundFileKind::kOgg:
+      return MUS_OGG;
+    case SoundFileKind::kFlac:
+      return MUS_FLAC;
+    case SoundFileKind::kMidi:
+      return MUS_MID;
+    case SoundFileKind::kMod:
+      return MUS_MOD;
+    case SoundFileKind::kMp3:
+      return MUS_MP3;
+    default:
+      return MUS_WAV;
+  }
+}
+
+// The mixer's music of the file: a WAV or AIFF file as the plain stream of
+// the samples the engine decodes, another kind in its own bytes as the
+// kind its first bytes name, whatever the name says; null for a file the
+// mixer may not be handed. The audio session is open.
+Mix_Music* LoadMusicFile(const char* fileName) {
+  SystemFile* file = OpenFileForSharedReading(fileName);
+  if (!file) return nullptr;
+  const SoundFileKind kind = SoundFileKindOf(file);
+  SoundData data;
+  if (SoundFileFault(file, kind, kDesktopMusicLimits, &data)) {
+    CloseFile(file);
+    return nullptr;
+  }
+  if (kind == SoundFileKind::kWave || kind == SoundFileKind::kAiff) {
+    SDL_RWops* stream = OpenPlainWaveRw(file, data);
+    return stream ? Mix_LoadMUSType_RW(stream, MUS_WAV, 1) : nullptr;
+  }
+  CloseFile(file);
+  const std::string name = PlatformFileName(fileName);
+  return Mix_LoadMUSType_RW(SDL_RWFromFile(name.c_str(), "rb"), MixerTypeOf(kind), 1);
+}
+
 }  // namespace
 
 MusicPlayer* MusicPlayer::Open(const char* fileName) {
-  // The library trusts the headers it reads: they are checked first.
-  if (!fileName || SoundFileFaultOf(fileName, kDesktopMusicLimits)) return nullptr;
-  if (!OpenAudioSession(nullptr)) return nullptr;
-  Mix_Music* music = Mix_LoadMUS(fileName);
+  if (!fileName || !OpenAudioSession(nullptr)) return nullptr;
+  Mix_Music* music = LoadMusicFile(fileName);
   MusicPlayer* player = music ? new (std::nothrow) MusicPlayer(music) : nullptr;
   if (player) return player;
   if (music) Mix_FreeMusic(music);

@@ -15,6 +15,24 @@ int32_t Between(int32_t from, int32_t to, uint32_t fraction) {
   return from + static_cast<int32_t>(scaled >> 32);
 }
 
+// One output frame a pass: its input frame found by the position's whole
+// part, each side one product; the frame after the last is there, so no
+// pass branches.
+template <uint32_t kChannels>
+void ResampleSamples(const int16_t* frames, uint64_t length, uint64_t step, int16_t* out) {
+  uint64_t position = 0;
+  for (uint64_t j = 0; j < length; ++j, position += step, out += 2) {
+    const int16_t* at = frames + (position >> 32) * kChannels;
+    const auto fraction = static_cast<uint32_t>(position);
+    out[0] = static_cast<int16_t>(Between(at[0], at[kChannels], fraction));
+    if constexpr (kChannels == 2) {
+      out[1] = static_cast<int16_t>(Between(at[1], at[3], fraction));
+    } else {
+      out[1] = out[0];
+    }
+  }
+}
+
 }  // namespace
 
 StereoSample ReadPcmFrame(const PcmFrames& frames, uint32_t i) {
@@ -57,5 +75,16 @@ void ResampleToStereo16(const PcmFrames& frames, uint32_t outputRate, int16_t* o
     const StereoSample sample = InterpolatePcmFrame(frames, position, false);
     out[2 * j] = static_cast<int16_t>(sample.left);
     out[2 * j + 1] = static_cast<int16_t>(sample.right);
+  }
+}
+
+void ResampleSamplesToStereo16(const int16_t* frames, uint32_t channels, uint32_t count,
+                               uint32_t rate, uint32_t outputRate, int16_t* out) {
+  const uint64_t step = ResampleStep(rate, outputRate);
+  const uint64_t length = ResampledLength(count, step);
+  if (channels == 2) {
+    ResampleSamples<2>(frames, length, step, out);
+  } else {
+    ResampleSamples<1>(frames, length, step, out);
   }
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The header of a WAV file, read two ways: the desktop's sound slots read
-// one fixed layout; the handheld's effects, and the checks before an audio
-// library is handed a file, walk its chunks as those libraries do. The
-// files are untrusted input.
+// one fixed layout; everything else (the handheld's effects, music on both
+// programs) walks its chunks. The files are untrusted input.
 
 #include <cstdint>
 
 #include "core/system_files.h"
+#include "desktop/sound_files/sound_data.h"
 #include "desktop/sound_files/wave_format.h"
 
 // The most sample data one sound may hold (64 MiB, over six minutes of CD
@@ -17,8 +17,9 @@ inline constexpr uint32_t kWaveDataCap = 64u << 20;
 inline constexpr uint16_t kWaveFormatExtensible = 0xFFFE;
 
 struct WaveFileHeader {
-  WaveFormat format;  // always described as PCM, 1 or 2 channels
+  WaveFormat format;  // 1 or 2 channels, the coding's tag as the file says
   uint32_t dataSize = 0;
+  int64_t dataOffset = 0;
 };
 
 // Reads the header from the start of file, leaving file at the sample data.
@@ -26,16 +27,15 @@ struct WaveFileHeader {
 // or above kWaveDataCap.
 bool ReadWaveFileHeader(SystemFile* file, WaveFileHeader* header);
 
-// A RIFF WAVE file as a walk of its chunks finds it.
-struct WaveChunks {
-  // As the format chunk says; the extensible form's tag is its subformat's.
-  WaveFormat format;
-  uint32_t dataSize = 0;  // as the "data" chunk says, which may pass the end
-};
+// Walks every chunk of a RIFF WAVE file, in any order, for its one format
+// chunk and its one "data" chunk: sizes held to the file (a size past the
+// end, as a stream writes when it cannot know it, takes the samples to the
+// end), the pad byte after a chunk of odd size taken when it is there.
+// Null when it holds samples the engine converts; else why not:
+// kBadWaveChunks for no RIFF WAVE file, no format or no data chunk, a
+// second of either, or a format chunk shorter than 16 bytes or past the
+// end; the coding's fault (DescribeWaveCoding); kNoSamples for no whole
+// frame.
+const char* ReadWaveData(SystemFile* file, SoundData* data);
 
-// Walks file from its start to the "data" chunk, leaving file at the sample
-// data. Each chunk follows the last with no pad byte after an odd size (the
-// audio libraries read them so). False for no RIFF WAVE file, a chunk header
-// past the end, no "fmt " chunk before the data, or one that is shorter
-// than 16 bytes, passes the end or is not the only one.
-bool ReadWaveChunks(SystemFile* file, WaveChunks* chunks);
+inline constexpr const char* kBadWaveChunks = "bad WAV chunks";

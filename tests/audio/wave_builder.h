@@ -23,6 +23,7 @@ struct WaveShape {
   int64_t claimedDataSize = -1;  // -1: the real size
   int32_t listSize = -1;         // -1: no "LIST" chunk; else one of that size before "fmt "
   bool extensible = false;       // the 40-byte form, formatTag its subformat's
+  int64_t channelMask = -1;      // the extensible form's; -1: the front pair, or the centre
 };
 
 class WaveBuilder {
@@ -62,7 +63,8 @@ class WaveBuilder {
     if (shape.extensible) {
       Put16(out, 22);
       Put16(out, shape.bits);
-      Put32(out, shape.channels == 2 ? 3 : 4);
+      Put32(out, shape.channelMask >= 0 ? static_cast<uint32_t>(shape.channelMask)
+                                        : shape.channels == 2 ? 3 : 4);
       static const uint8_t kTail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
       Put16(out, shape.formatTag);
       out.insert(out.end(), kTail, kTail + 14);
@@ -83,6 +85,15 @@ class WaveBuilder {
     return out;
   }
 
+  // count frames, each the 16-bit samples of frame, one a channel.
+  static std::vector<uint8_t> Repeated16(const std::vector<int16_t>& frame, uint32_t count) {
+    std::vector<uint8_t> out;
+    for (uint32_t i = 0; i < count; ++i) {
+      for (int16_t sample : frame) Put16(out, static_cast<uint16_t>(sample));
+    }
+    return out;
+  }
+
   // frames of a constant 16-bit value on every channel.
   static std::vector<uint8_t> Constant16(uint32_t frames, uint16_t channels, int16_t value) {
     std::vector<uint8_t> out;
@@ -91,9 +102,11 @@ class WaveBuilder {
   }
 };
 
-// An AIFF file of frames of silence: channels, rate and bits as given.
+// An AIFF file of frames: channels, rate and bits as given, the sound
+// bytes given or silence; an AIFF-C file of the coding named, if one is.
 inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t bits,
-                                      uint32_t frames) {
+                                      uint32_t frames, const char* coding = nullptr,
+                                      std::vector<uint8_t> sound = {}) {
   auto put16 = [](std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));
@@ -114,22 +127,39 @@ inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t
   const uint64_t mantissa = rate == 0 ? 0 : uint64_t{rate} << (63 - exponent);
   put32(common, static_cast<uint32_t>(mantissa >> 32));
   put32(common, static_cast<uint32_t>(mantissa));
-  const size_t soundBytes = size_t{frames} * (channels ? channels : 1) * ((bits + 7) / 8);
+  if (coding) {
+    common.insert(common.end(), coding, coding + 4);
+    common.insert(common.end(), {0, 0});  // an empty name, padded
+  }
+  if (sound.empty()) sound.resize(size_t{frames} * (channels ? channels : 1) * ((bits + 7) / 8));
   std::vector<uint8_t> out;
   WaveBuilder::PutId(out, "FORM");
-  put32(out, static_cast<uint32_t>(4 + 8 + common.size() + 8 + 8 + soundBytes));
-  WaveBuilder::PutId(out, "AIFF");
+  put32(out, static_cast<uint32_t>(4 + 8 + common.size() + 8 + 8 + sound.size()));
+  WaveBuilder::PutId(out, coding ? "AIFC" : "AIFF");
   WaveBuilder::PutId(out, "COMM");
   put32(out, static_cast<uint32_t>(common.size()));
   out.insert(out.end(), common.begin(), common.end());
   WaveBuilder::PutId(out, "SSND");
-  put32(out, static_cast<uint32_t>(8 + soundBytes));
-  out.insert(out.end(), 8 + soundBytes, 0);
+  put32(out, static_cast<uint32_t>(8 + sound.size()));
+  out.insert(out.end(), 8, 0);
+  out.insert(out.end(), sound.begin(), sound.end());
   return out;
 }
 
-// The start of a FLAC file: its marker and a stream-information block of
-// a 44,100 Hz mono stream, enough for a library to take it for FLAC.
+// A MIDI file of one empty track inside a RIFF, as "RMID".
+inline std::vector<uint8_t> RiffMidi() {
+  const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60,
+                                     'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  std::vector<uint8_t> out;
+  WaveBuilder::PutId(out, "RIFF");
+  WaveBuilder::Put32(out, static_cast<uint32_t>(12 + midi.size()));
+  WaveBuilder::PutId(out, "RMID");
+  WaveBuilder::PutId(out, "data");
+  WaveBuilder::Put32(out, static_cast<uint32_t>(midi.size()));
+  out.insert(out.end(), midi.begin(), midi.end());
+  return out;
+}
+
 inline std::vector<uint8_t> FlacHeader() {
   std::vector<uint8_t> out = {'f', 'L', 'a', 'C', 0x80, 0, 0, 34, 0x10, 0, 0x10, 0, 0, 0, 0, 0, 0, 0};
   // 20 bits of rate, 3 of channels less one, 5 of bits less one, 36 of frames.
@@ -152,8 +182,10 @@ class TempFile {
   const std::string& Path() const { return path_; }
   const char* CPath() const { return path_.c_str(); }
 
-  void Write(const std::vector<uint8_t>& bytes) const {
-    std::FILE* f = std::fopen(path_.c_str(), "wb");
+  void Write(const std::vector<uint8_t>& bytes) const { WriteTo(path_, bytes); }
+
+  static void WriteTo(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
     std::fclose(f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/audio/audio_buffer.h"
+#include "tests/audio/coded_waves.h"
 #include "tests/audio/sound_fixture.h"
 
 namespace {
@@ -37,8 +38,9 @@ const WaveCase kCases[] = {
      false},
     {"data shorter than the file", With([](WaveShape& s) { s.claimedDataSize = 100; }), 400,
      true},
-    {"any format tag plays as PCM", With([](WaveShape& s) { s.formatTag = 85; }), 400, true},
-    {"24-bit samples", With([](WaveShape& s) { s.bits = 24; }), 402, false},
+    {"a coding the engine does not convert", With([](WaveShape& s) { s.formatTag = 0x55; }), 400,
+     false},
+    {"24-bit samples", With([](WaveShape& s) { s.bits = 24; }), 402, true},
     {"six channels", With([](WaveShape& s) { s.channels = 6; }), 1200, false},
     {"empty data", WaveShape{}, 0, false},
 };
@@ -56,7 +58,7 @@ TEST_P(WaveFileTest, LoadsOrFails) {
   EXPECT_EQ(slot.LoadSoundSlot(device_.get(), file.CPath(), 1), expectLoad ? 1 : 0);
   EXPECT_EQ(slot.bufferCount, expectLoad ? 1 : 0);
   EXPECT_EQ(slot.buffers[0] != nullptr, expectLoad);
-  if (!expectLoad) return;
+  if (!expectLoad || !slot.buffers[0]) return;
   WaveFormat format;
   ASSERT_EQ(slot.buffers[0]->GetFormat(&format), kAudioOk);
   EXPECT_EQ(format.formatTag, kWaveFormatPcm);
@@ -71,6 +73,24 @@ INSTANTIATE_TEST_SUITE_P(Table, WaveFileTest, ::testing::ValuesIn(kCases),
                            }
                            return name;
                          });
+
+// Each coding the engine converts is heard as its samples: before, the
+// buffer took any coding's bytes for PCM (A-law and mu-law as 8-bit noise).
+TEST_F(SoundFixture, EachCodingIsHeardAsItsSamples) {
+  for (const CodedWave& coded : CodedWaves()) {
+    SCOPED_TRACE(coded.name);
+    TempFile file("coded");
+    file.Write(coded.bytes);
+    ASSERT_EQ(slots_[0].LoadSoundSlot(device_.get(), file.CPath(), 1), 1);
+    ASSERT_EQ(slots_[0].PlaySoundSlot(0, 100, 0), 0);
+    const auto frames = static_cast<uint32_t>(coded.heard.size());
+    const std::vector<int16_t> out = output_.Pull(frames + 1);
+    std::vector<int16_t> left;
+    for (uint32_t i = 0; i < frames; ++i) left.push_back(out[2 * i]);
+    EXPECT_EQ(left, coded.heard);
+    EXPECT_EQ(out[2 * frames], 0);  // and nothing after
+  }
+}
 
 // Sounds open as every engine file does: the last name in any case, either
 // separator, and a file another open holds counts as absent.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/audio/coded_waves.h"
+#include "tests/audio/odd_wave_files.h"
 #include "tests/audio/wave_builder.h"
 #include "tests/fuzz/seed_writer.h"
 
@@ -44,6 +46,20 @@ void WaveSeeds(const std::filesystem::path& folder) {
   tools.rate = 48000;
   Write(folder, "list extensible", WaveBuilder::Build(tools, Ramp16(24)));
   Write(folder, "aiff", BuildAiff(2, 22050, 16, 12));
+  int n = 0;
+  for (const CodedWave& coded : CodedWaves()) Write(folder, "coded" + std::to_string(n++), coded.bytes);
+  for (const CodedWave& coded : CodedAiffs()) Write(folder, "coded" + std::to_string(n++), coded.bytes);
+  for (const OddWave& odd : OddWaves()) Write(folder, "odd" + std::to_string(n++), odd.bytes);
+}
+
+// The WAV seeds, and the first bytes of the other kinds a mixer is handed.
+void MusicSeeds(const std::filesystem::path& folder) {
+  WaveSeeds(folder);
+  Write(folder, "ogg", Of(std::string("OggS\0\2", 6) + std::string(40, '\0')));
+  Bytes mod(1084 + 64, 0);
+  std::memcpy(mod.data() + 1080, "M.K.", 4);
+  Write(folder, "mod", mod);
+  Write(folder, "midi", Of(std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26)));
 }
 
 void IniSeeds(const std::filesystem::path& folder) {
@@ -147,6 +163,8 @@ void NoCaseSeeds(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
   return RunSeedWriter(argc, argv,
                        {{"wave", WaveSeeds},
+                        {"music", MusicSeeds},
+                        {"handheld_sound", WaveSeeds},
                         {"ini", IniSeeds},
                         {"line", LineSeeds},
                         {"number", NumberSeeds},

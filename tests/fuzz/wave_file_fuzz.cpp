@@ -1,19 +1,21 @@
 // Feeds arbitrary bytes to a sound slot as a WAV file: the header reader,
-// the sample copy into the slot's buffer, and a few milliseconds of the
-// sound mixed at the output's rate. The same bytes go through the checks
-// both programs make before an audio library reads a file, and through the
-// chunk walk and conversion of the handheld's effects.
+// the sample copy or decoding into the slot's buffer, and a few
+// milliseconds of the sound mixed at the output's rate. The same bytes go
+// through the engine's reading of WAV and AIFF files for both programs:
+// the chunk walks, the decoder and the plain WAV written for a library.
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "desktop/audio/pull_audio_output.h"
 #include "desktop/sound_device.h"
-#include "desktop/sound_files/aiff_file.h"
-#include "desktop/sound_files/pcm_frames.h"
+#include "desktop/sound_files/plain_wave_stream.h"
+#include "desktop/sound_files/sound_decoder.h"
 #include "desktop/sound_files/sound_file_check.h"
+#include "desktop/sound_files/stereo_fold.h"
 #include "desktop/sound_files/wave_file.h"
 #include "desktop/sound_slot.h"
 #include "tests/fuzz/fuzz_folder.h"
@@ -24,51 +26,39 @@ std::string wavePath;
 PullAudioOutput* output = nullptr;
 SoundDevice* device = nullptr;
 
-// The handheld mixer's: what its converter holds.
-constexpr SoundLibraryLimits kMixerLimits{4000, kRateMax, 8};
+// Any rate and up to eight channels, as the handheld's effects take them.
+constexpr SoundLibraryLimits kEffectLimits{kRateMin, kRateMax, kMostFoldedChannels, 0};
 
 // Any window will do for the device; it is only remembered.
 PlatformWindow* SomeWindow() { return reinterpret_cast<PlatformWindow*>(uintptr_t{0x1000}); }
 
-bool Within(uint32_t channels, uint32_t rate, uint32_t bits, const SoundLibraryLimits& limits) {
-  return channels >= 1 && channels <= limits.mostChannels && rate >= limits.lowestRate &&
-         rate <= limits.highestRate && bits >= 1;
-}
-
-// A file the check lets through has the header the check was to ensure.
-void CheckLetThrough(SystemFile* file, const SoundLibraryLimits& limits) {
-  if (SoundFileFault(file, limits)) return;
+// A WAV or AIFF file the engine takes: its samples lie within the file and
+// decode whole, and the plain WAV written of them reads whole, as long as
+// its header says, the samples folded to at most two channels.
+void ReadAsTheEngine(SystemFile* file, size_t size) {
   const SoundFileKind kind = SoundFileKindOf(file);
-  if (kind == SoundFileKind::kWave) {
-    WaveChunks chunks;
-    const WaveFormat& f = chunks.format;
-    if (!ReadWaveChunks(file, &chunks) ||
-        !Within(f.channels, f.samplesPerSecond, f.bitsPerSample, limits)) {
-      std::abort();
-    }
-  } else if (kind == SoundFileKind::kAiff) {
-    AiffCommon common;
-    if (!ReadAiffCommon(file, &common) || !Within(common.channels, common.rate, common.bits, limits)) {
-      std::abort();
-    }
+  SoundData data;
+  if (SoundFileFault(file, kind, kEffectLimits, &data)) return;
+  if (kind != SoundFileKind::kWave && kind != SoundFileKind::kAiff) return;
+  if (data.frameCount == 0 || data.offset < 0 || uint64_t(data.offset) + data.byteCount > size) {
+    std::abort();
   }
-}
-
-// The handheld's way with an effect it plays itself: the data read whole,
-// converted to 44,100 Hz stereo within the cap.
-void ConvertAsTheHandheld(SystemFile* file, size_t size) {
-  WaveChunks chunks;
-  if (SoundFileKindOf(file) != SoundFileKind::kWave || !ReadWaveChunks(file, &chunks)) return;
-  if (!IsPlayableFormat(chunks.format) || chunks.dataSize > kWaveDataCap) return;
-  if (chunks.dataSize > size) return;  // a short read refuses it
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[chunks.dataSize]);
-  if (ReadFromFile(file, bytes.get(), chunks.dataSize) != chunks.dataSize) return;
-  const PcmFrames frames{bytes.get(), chunks.format, chunks.dataSize / chunks.format.blockAlign};
-  const uint64_t length =
-      ResampledLength(frames.count, ResampleStep(chunks.format.samplesPerSecond, 44100));
-  if (length == 0 || length > kWaveDataCap / 4) return;
-  std::unique_ptr<int16_t[]> converted(new int16_t[length * 2]);
-  ResampleToStereo16(frames, 44100, converted.get());
+  const size_t samples = size_t{data.frameCount} * data.channels;
+  if (samples > (size_t{1} << 22)) return;  // a few MB at most, as the handheld's cap does
+  std::unique_ptr<int16_t[]> decoded(new int16_t[samples]);
+  SoundDecoder decoder(file, data);
+  if (!decoder.Decode(0, data.frameCount, decoded.get())) std::abort();
+  std::unique_ptr<PlainWaveStream> stream = PlainWaveStream::Open(file, data);
+  if (!stream) return;
+  std::unique_ptr<uint8_t[]> plain(new uint8_t[stream->Size()]);
+  const auto plainSize = static_cast<uint32_t>(stream->Size());
+  if (stream->ReadAt(0, plain.get(), plainSize) != plainSize) std::abort();
+  const uint32_t kept = FoldToStereo(decoded.get(), data.frameCount, data.channels, data.channelMask);
+  const size_t keptBytes = size_t{data.frameCount} * kept * 2;
+  if (plainSize != kPlainWaveHeaderBytes + keptBytes ||
+      std::memcmp(plain.get() + kPlainWaveHeaderBytes, decoded.get(), keptBytes) != 0) {
+    std::abort();
+  }
 }
 
 }  // namespace
@@ -89,9 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool readable = file && ReadWaveFileHeader(file, &header);
   if (readable && (header.dataSize > kWaveDataCap || header.dataSize > size)) std::abort();
   if (file) {
-    CheckLetThrough(file, kDesktopMusicLimits);
-    CheckLetThrough(file, kMixerLimits);
-    ConvertAsTheHandheld(file, size);
+    ReadAsTheEngine(file, size);
   }
   CloseFile(file);
 

@@ -20,6 +20,8 @@
 #include "handheld/sound_device.h"
 #include "handheld/sound_slot.h"
 #include "handheld/system/handheld_files.h"
+#include "tests/audio/coded_waves.h"
+#include "tests/audio/odd_wave_files.h"
 #include "tests/audio/wave_builder.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/pipe_partner.h"
@@ -197,30 +199,26 @@ struct RefusedFile {
 };
 
 // Files whose headers SDL_mixer 1.2 trusts and then crashes, overruns its
-// heap or hangs on, as an effect or as music; and FLAC, whose decoder it
-// cannot run safely.
+// heap or hangs on, as an effect or as music; FLAC, whose decoder it
+// cannot run safely; and a MIDI file in a RIFF, which it plays as silence.
 std::vector<RefusedFile> FilesTheMixerMayNotTake() {
   auto wave = [](void (*change)(WaveShape&)) {
     WaveShape shape;
     change(shape);
     return WaveBuilder::Build(shape, WaveBuilder::Constant16(441, 2, 1000));
   };
-  // An odd LIST chunk with the pad byte after it, which the mixer's music
-  // walk does not expect: it reads on from the pad byte.
-  std::vector<uint8_t> padded = wave([](WaveShape& s) { s.listSize = 3; });
-  padded.insert(padded.begin() + 23, 0);
   return {
       {"none.wav", wave([](WaveShape& s) { s.channels = 0; }), "no channels"},
       {"rate0.wav", wave([](WaveShape& s) { s.rate = 0; }), "sample rate too low"},
       {"rate1.wav", wave([](WaveShape& s) { s.rate = 1; }), "sample rate too low"},
       {"huge.wav", wave([](WaveShape& s) { s.rate = 0x80000000; }), "sample rate too high"},
       {"wide.wav", wave([](WaveShape& s) { s.channels = 256; }), "too many channels"},
-      {"padded.wav", padded, "bad WAV chunks"},
       {"none.aiff", BuildAiff(0, 44100, 16, 441), "no channels"},
       {"wide.aiff", BuildAiff(256, 44100, 16, 441), "too many channels"},
-      {"low.aiff", BuildAiff(1, 100, 16, 50), "sample rate too low"},
+      {"text.wav", {'h', 'e', 'l', 'l', 'o'}, "no kind of sound this machine plays"},
       {"tune.flac", FlacHeader(), "FLAC does not play on this machine"},
       {"flac.ogg", FlacHeader(), "FLAC does not play on this machine"},
+      {"tune.mid", RiffMidi(), "RIFF MIDI does not play on this machine"},
   };
 }
 
@@ -244,6 +242,121 @@ TEST_F(SoundTest, FilesTheMixerMayNotTakeAreRefusedAndTheProgramGoesOn) {
   PLAYMUSIC("music/tune.wav");
   EXPECT_NE(CurrentMusic(), nullptr);
   EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+// WAVs whose headers the mixer reads otherwise than a walk of their chunks
+// (it crashed on some, freed memory twice or asked for gigabytes on
+// others): each plays what it holds, as an effect and as music, or is
+// refused as both.
+TEST_F(SoundTest, OddWavesPlayWhatTheyHoldOrAreRefused) {
+  for (const OddWave& odd : OddWaves()) {
+    SCOPED_TRACE(odd.name);
+    WriteCardFile("/mnt/sd/game/sounds/odd.wav", Text(odd.bytes));
+    WriteCardFile("/mnt/sd/game/music/odd.wav", Text(odd.bytes));
+    LOADEFFECT("sounds/odd.wav", 6, 1);
+    EXPECT_EQ(slots_[6].chunk != nullptr, odd.plays);
+    StartCapture();
+    PLAYMUSIC("music/odd.wav");
+    const std::string printed = EndCapture();
+    EXPECT_EQ(CurrentMusic() != nullptr, odd.plays) << printed;
+    if (odd.plays) {
+      EXPECT_EQ(Mix_PlayingMusic(), 1);
+    }
+    HALTMUSIC();
+  }
+}
+
+// The process's peak of address space, in bytes (VmPeak): an allocation
+// raises it even if never touched.
+int64_t AddressSpacePeak() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long long kilobytes = -1;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmPeak: %lld", &kilobytes) == 1) break;
+  }
+  std::fclose(status);
+  return kilobytes * 1024;
+}
+
+// Sizes a file claims far past its end reach no library: SDL asked for
+// 2.2 GB and 566 MB for these, which a 32-bit device cannot give.
+TEST_F(SoundTest, SizeClaimsPastTheFileAskForNoMemory) {
+  for (const std::vector<uint8_t>& bytes : {BadAlignClaimingMuch(), ImaAdpcmClaimingMuch()}) {
+    WriteCardFile("/mnt/sd/game/sounds/claim.wav", Text(bytes));
+    WriteCardFile("/mnt/sd/game/music/claim.wav", Text(bytes));
+    const int64_t before = AddressSpacePeak();
+    ASSERT_GT(before, 0);
+    LOADEFFECT("sounds/claim.wav", 6, 1);
+    StartCapture();
+    PLAYMUSIC("music/claim.wav");
+    EndCapture();
+    HALTMUSIC();
+    EXPECT_LT(AddressSpacePeak() - before, int64_t{64} << 20);
+  }
+}
+
+// Each coding the engine converts plays as its samples (at the mixer's own
+// rate, each as it is, on both sides): before, the mixer's loader refused
+// A-law, mu-law, floating point and 24 and 32-bit samples.
+TEST_F(SoundTest, EachCodingPlaysAsItsSamples) {
+  std::vector<CodedWave> codings = CodedWaves();
+  for (CodedWave& aiff : CodedAiffs()) codings.push_back(aiff);
+  for (const CodedWave& coded : codings) {
+    SCOPED_TRACE(coded.name);
+    WriteCardFile("/mnt/sd/game/sounds/coded.wav", Text(coded.bytes));
+    LOADEFFECT("sounds/coded.wav", 9, 1);
+    const Mix_Chunk* chunk = slots_[9].chunk;
+    ASSERT_NE(chunk, nullptr);
+    std::vector<int16_t> stereo;
+    for (int16_t sample : coded.heard) stereo.insert(stereo.end(), {sample, sample});
+    ASSERT_EQ(chunk->alen, stereo.size() * 2);
+    const auto* played = reinterpret_cast<const int16_t*>(chunk->abuf);
+    EXPECT_EQ(std::vector<int16_t>(played, played + stereo.size()), stereo);
+  }
+}
+
+// What an effect would take converted is held to 64 MiB before anything is
+// asked: 400 KB at 100 Hz, 4,000 s, would be 706 MB at the mixer's rate.
+// A data chunk claiming more than the file plays what the file holds.
+TEST_F(SoundTest, AnEffectIsHeldToTheCapAndToItsFile) {
+  WaveShape shape;
+  shape.rate = 100;
+  shape.bits = 8;
+  WriteCardFile("/mnt/sd/game/sounds/long.wav",
+                Text(WaveBuilder::Build(shape, std::vector<uint8_t>(400000, 0xC0))));
+  const int64_t before = AddressSpacePeak();
+  LOADEFFECT("sounds/long.wav", 6, 1);
+  EXPECT_EQ(slots_[6].chunk, nullptr);
+  EXPECT_LT(AddressSpacePeak() - before, int64_t{64} << 20);
+
+  shape.rate = 44100;
+  shape.claimedDataSize = 44100;
+  WriteCardFile("/mnt/sd/game/sounds/cut.wav",
+                Text(WaveBuilder::Build(shape, std::vector<uint8_t>(441, 0xC0))));
+  LOADEFFECT("sounds/cut.wav", 6, 1);
+  ASSERT_NE(slots_[6].chunk, nullptr);
+  ASSERT_EQ(slots_[6].chunk->alen, 441u * 4);
+  const auto* played = reinterpret_cast<const int16_t*>(slots_[6].chunk->abuf);
+  EXPECT_EQ(std::count(played, played + 882, 16384), 882);
+}
+
+// Music of every channel count the engine reads plays; more than eight is
+// refused before the mixer.
+TEST_F(SoundTest, MusicOfOneToEightChannelsPlays) {
+  for (uint16_t channels = 1; channels <= 9; ++channels) {
+    SCOPED_TRACE(channels);
+    WaveShape shape;
+    shape.channels = channels;
+    WriteCardFile("/mnt/sd/game/music/wide.wav",
+                  Text(WaveBuilder::Build(shape, WaveBuilder::Constant16(441, channels, 900))));
+    StartCapture();
+    PLAYMUSIC("music/wide.wav");
+    const std::string printed = EndCapture();
+    EXPECT_EQ(CurrentMusic() != nullptr, channels <= 8) << printed;
+    HALTMUSIC();
+  }
 }
 
 // A named pipe is no sound file: as an effect and as music it is refused at
@@ -271,28 +384,31 @@ TEST_F(SoundTest, APipeIsRefusedAtOnceAsAnEffectAndAsMusic) {
   }
 }
 
-// The engine converts a WAV effect itself, so a rate the mixer cannot
-// convert still plays as an effect; as music the mixer converts it.
+// The engine converts a WAV or AIFF effect itself, so a rate the mixer
+// cannot convert still plays as an effect; as music the mixer converts it.
 TEST_F(SoundTest, ALowRatePlaysAsAnEffectButIsRefusedAsMusic) {
   WaveShape shape;
   shape.rate = 100;
   shape.bits = 8;
   const std::string low = Text(WaveBuilder::Build(shape, std::vector<uint8_t>(50, 0xC0)));
-  WriteCardFile("/mnt/sd/game/sounds/low.wav", low);
-  WriteCardFile("/mnt/sd/game/music/low.wav", low);
-  LOADEFFECT("sounds/low.wav", 7, 1);
-  EXPECT_GE(PLAYEFFECT(7, 0, 1), 7 * 256);
-  StartCapture();
-  PLAYMUSIC("music/low.wav");
-  EXPECT_EQ(EndCapture(), "PLAYMUSIC:\nmusic/low.wav: sample rate too low\n");
+  for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"low.wav", low},
+                                    {"low.aiff", Text(BuildAiff(1, 100, 16, 50))}}) {
+    SCOPED_TRACE(name);
+    WriteCardFile("/mnt/sd/game/sounds/" + name, bytes);
+    WriteCardFile("/mnt/sd/game/music/" + name, bytes);
+    LOADEFFECT(("sounds/" + name).c_str(), 7, 1);
+    EXPECT_GE(PLAYEFFECT(7, 0, 1), 7 * 256);
+    StartCapture();
+    PLAYMUSIC(("music/" + name).c_str());
+    EXPECT_EQ(EndCapture(), "PLAYMUSIC:\nmusic/" + name + ": sample rate too low\n");
+  }
   // At the mixer's lowest safe rate it plays.
   WriteCardFile("/mnt/sd/game/music/low.wav", Text(Constant16Wave(4000, 1000, 100)));
   PLAYMUSIC("music/low.wav");
   EXPECT_NE(CurrentMusic(), nullptr);
 }
 
-// Layouts common tools write, read by the engine, and layouts it leaves to
-// the mixer's own loader as before.
+// Layouts common tools write, all read by the engine.
 TEST_F(SoundTest, EffectsOfEveryCommonLayoutLoad) {
   const std::vector<uint8_t> samples = WaveBuilder::Constant16(441, 1, 1000);
   struct Layout {
@@ -301,10 +417,10 @@ TEST_F(SoundTest, EffectsOfEveryCommonLayoutLoad) {
     std::vector<uint8_t> samples;
   } layouts[] = {
       {"a LIST chunk first", [](WaveShape& s) { s.listSize = 26; }, samples},
+      {"an odd LIST chunk", [](WaveShape& s) { s.listSize = 3; }, samples},
       {"an 18-byte format chunk", [](WaveShape& s) { s.formatChunkSize = 18; }, samples},
       {"the extensible form", [](WaveShape& s) { s.extensible = true; }, samples},
       {"stereo 8-bit", [](WaveShape& s) { s.channels = 2, s.bits = 8; }, samples},
-      // Left to the mixer: more channels than the engine converts.
       {"four channels", [](WaveShape& s) { s.channels = 4; }, std::vector<uint8_t>(3528, 0x10)},
   };
   for (const Layout& layout : layouts) {
@@ -319,6 +435,22 @@ TEST_F(SoundTest, EffectsOfEveryCommonLayoutLoad) {
   }
 }
 
+// Sounds of more than two channels fold to two by where their speakers
+// stand (the usual layout of the count, or the extensible form's mask).
+TEST_F(SoundTest, EffectsOfMoreThanTwoChannelsAreHeardWhereTheirSpeakersStand) {
+  for (const WideWave& wide : WideWaves(441)) {
+    SCOPED_TRACE(wide.name);
+    WriteCardFile("/mnt/sd/game/sounds/wide.wav", Text(wide.bytes));
+    LOADEFFECT("sounds/wide.wav", 6, 1);
+    ASSERT_NE(slots_[6].chunk, nullptr);
+    ASSERT_EQ(slots_[6].chunk->alen, 441u * 4);
+    const auto* played = reinterpret_cast<const int16_t*>(slots_[6].chunk->abuf);
+    std::vector<std::pair<int16_t, int16_t>> frames;
+    for (size_t i = 0; i < 441; ++i) frames.emplace_back(played[2 * i], played[2 * i + 1]);
+    EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(441, wide.heard)));
+  }
+}
+
 // The mixer's output captured by SDL's disk driver, which writes a buffer of
 // 256 frames every millisecond: faster than it would play, and each sample
 // as mixed.
@@ -329,22 +461,30 @@ class CapturedSoundTest : public HandheldTest {
     engineSettings.soundDevice = &device_;
     engineSettings.soundSlots = slots_;
     engineSettings.mediaArchive = &media_;
+    engineSettings.musicArchive = &music_;
   }
   void TearDown() override {
+    HALTMUSIC();
     for (SoundSlot& slot : slots_) slot.FreeSoundSlot();
     device_.CloseSoundDevice();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     HandheldTest::TearDown();
   }
 
-  // The interleaved stereo samples the mixer wrote while the effect file
-  // played once, alone and at full volume.
-  std::vector<int16_t> PlayedAlone(const std::vector<uint8_t>& file) {
+  // The device on SDL's disk driver, which writes to the card's
+  // /capture.raw.
+  void OpenCapturedDevice() {
     const std::string capture = Card("/capture.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "1", 1);
     EXPECT_EQ(device_.OpenSoundDevice(), 0) << SDL_GetError();
+  }
+
+  // The interleaved stereo samples the mixer wrote while the effect file
+  // played once, alone and at full volume.
+  std::vector<int16_t> PlayedAlone(const std::vector<uint8_t>& file) {
+    OpenCapturedDevice();
     WriteCardFile("/mnt/sd/game/sounds/effect.wav", Text(file));
     LOADEFFECT("sounds/effect.wav", 1, 1);
     const double handle = PLAYEFFECT(1, 0, 1);
@@ -360,10 +500,61 @@ class CapturedSoundTest : public HandheldTest {
     return samples;
   }
 
+  // The interleaved stereo samples the mixer wrote while the music file
+  // played, from its first sound on, once frames of them are there.
+  std::vector<int16_t> MusicHeard(const std::vector<uint8_t>& file, size_t frames) {
+    OpenCapturedDevice();
+    WriteCardFile("/mnt/sd/game/music/tune.wav", Text(file));
+    PLAYMUSIC("music/tune.wav");
+    EXPECT_NE(CurrentMusic(), nullptr);
+    std::vector<int16_t> samples;
+    size_t first = 0;
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int i = 0; i < 20000 && CurrentMusic(); ++i, SDL_Delay(1)) {
+      const std::string bytes = ReadCardFile("/capture.raw");
+      samples.resize(bytes.size() / 2);
+      if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+      while (first < samples.size() && samples[first] == 0) ++first;
+      if (samples.size() >= first + 2 * frames) break;
+    }
+    HALTMUSIC();
+    device_.CloseSoundDevice();
+    if (samples.size() < first + 2 * frames) return {};
+    return std::vector<int16_t>(samples.begin() + first, samples.begin() + first + 2 * frames);
+  }
+
   SoundDevice device_;
   SoundSlotTable slots_;
   PaketteArchive media_;
+  PaketteArchive music_;
 };
+
+// A WAV whose header says 200 ms and which holds 100 ms repeats what it
+// holds without end, as on the desktop.
+TEST_F(CapturedSoundTest, ACutWaveRepeatsWhatItHoldsAsMusic) {
+  WaveShape shape;
+  shape.rate = 8000;
+  shape.claimedDataSize = 3200;
+  const std::vector<int16_t> heard =
+      MusicHeard(WaveBuilder::Build(shape, WaveBuilder::Constant16(800, 1, 8000)), 44100 / 2);
+  ASSERT_FALSE(heard.empty());
+  const auto loud = std::count_if(heard.begin(), heard.end(), [](int16_t s) { return s > 2000; });
+  EXPECT_GT(loud, static_cast<long>(heard.size() * 9 / 10));
+}
+
+// Music of more than two channels reaches the mixer folded to two, as
+// effects are: SDL 1.2 played three channels as if they were two, each
+// frame spread over one and a half, and of six it kept the front pair.
+TEST_F(CapturedSoundTest, MusicOfMoreThanTwoChannelsIsHeardWhereItsSpeakersStand) {
+  for (const WideWave& wide : WideWaves(30000)) {
+    SCOPED_TRACE(wide.name);
+    const std::vector<int16_t> heard = MusicHeard(wide.bytes, 22050);
+    ASSERT_FALSE(heard.empty());
+    std::vector<std::pair<int16_t, int16_t>> frames;
+    for (size_t i = 0; i < heard.size(); i += 2) frames.emplace_back(heard[i], heard[i + 1]);
+    EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(22050, wide.heard)));
+  }
+}
 
 using Frame = std::pair<int16_t, int16_t>;
 
