@@ -5,9 +5,6 @@
 namespace {
 
 constexpr size_t kSizeBytes = 2;
-// Big enough that a chunk's unused tail (less than one packet) costs
-// little; an emptied buffer keeps one.
-constexpr size_t kChunkBytes = 32 * 1024;
 
 }  // namespace
 
