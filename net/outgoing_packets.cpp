@@ -2,12 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr size_t kSizeBytes = 2;
-
-}  // namespace
-
 bool OutgoingPackets::Append(const NetPacket& packet, size_t bound) {
   if (!HasRoomFor(packet, bound)) return false;
   uint8_t wire[kNetPacketSize];

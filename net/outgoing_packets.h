@@ -18,6 +18,8 @@ class OutgoingPackets {
   // Bytes of a chunk: big enough that its unused tail (less than one
   // packet) costs little; an emptied buffer keeps one.
   static constexpr size_t kChunkBytes = 32 * 1024;
+  // Bytes a packet takes in a chunk ahead of its wire bytes: their count.
+  static constexpr size_t kSizeBytes = 2;
 
   // Appends the packet unless its wire bytes would take the buffer past
   // bound bytes (then nothing is appended and the answer is false).
@@ -38,7 +40,7 @@ class OutgoingPackets {
   void Clear();
 
  private:
-  // Packets, each its wire size in two bytes and then its wire bytes,
+  // Packets, each its wire size in kSizeBytes and then its wire bytes,
   // whole within one chunk: the last ends at kChunkBytes at the most.
   struct Chunk {
     std::unique_ptr<uint8_t[]> bytes;

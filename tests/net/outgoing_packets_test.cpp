@@ -42,13 +42,18 @@ class OutgoingPacketsTest : public ::testing::Test {
   ScriptedNlBackEnd backEnd_;
 };
 
-// As many of the longest packets as a chunk holds whole, then one of each
-// length in turn: one of them ends exactly at the chunk's edge, and the
-// longer ones would run past it.
+// As many of the longest packets as a chunk holds whole, then one that
+// ends two bytes and one byte short of the chunk's edge, exactly at it,
+// or one or two bytes past it (then it starts a chunk of its own), then a
+// short one.
 TEST_F(OutgoingPacketsTest, EveryPacketComesOutWholeWhereverItEndsInAChunk) {
   backEnd_.TakeWrites(kSocket);
-  const int longest = static_cast<int>(OutgoingPackets::kChunkBytes / kNetPacketSize);
-  for (int32_t length = 0; length <= kNetPayloadSize; ++length) {
+  const size_t inChunk = OutgoingPackets::kSizeBytes + kNetPacketSize;
+  const int longest = static_cast<int>(OutgoingPackets::kChunkBytes / inChunk);
+  const size_t room = OutgoingPackets::kChunkBytes - static_cast<size_t>(longest) * inChunk;
+  for (int past = -2; past <= 2; ++past) {
+    const int32_t length =
+        static_cast<int32_t>(room - OutgoingPackets::kSizeBytes - kNetHeaderSize) + past;
     OutgoingPackets out;
     std::vector<std::string> expected;
     size_t bytes = 0;
@@ -58,12 +63,12 @@ TEST_F(OutgoingPacketsTest, EveryPacketComesOutWholeWhereverItEndsInAChunk) {
       expected.push_back(Wire(packet));
       bytes += expected.back().size();
     }
-    ASSERT_EQ(out.Bytes(), bytes) << "length " << length;
+    ASSERT_EQ(out.Bytes(), bytes) << past << " past the edge";
     const OutgoingPackets::Flushed flushed = out.Flush(kSocket);
     EXPECT_FALSE(flushed.broken);
     EXPECT_EQ(flushed.taken, longest + 2);
     EXPECT_TRUE(out.Empty());
-    ASSERT_EQ(backEnd_.TakenWrites(kSocket), expected) << "length " << length;
+    ASSERT_EQ(backEnd_.TakenWrites(kSocket), expected) << past << " past the edge";
   }
 }
 

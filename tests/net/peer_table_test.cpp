@@ -352,8 +352,9 @@ struct PeerRow {
 // refuses nothing it was offered before; and, when slowEvery is set, a
 // third of that at every slowEvery-th offer, as a machine that starves it
 // a pass now and then: it refuses at that offer and the next, then takes
-// what the offers before left again. The others: a player that sends the
-// watcher a message every two passes.
+// what the offers before left again (a quarter of the flood, 8,000
+// messages, holds it for three such offers). The others: a player that
+// sends the watcher a message every two passes.
 RowResult FloodedReader(RowRun& run, int senders, int takenAPass = 0, int slowEvery = 0) {
   Connection* reader = run.Join(1, "reader");
   if (!reader || !run.Others(1, 100, 2, false)) return {};
@@ -366,7 +367,7 @@ RowResult FloodedReader(RowRun& run, int senders, int takenAPass = 0, int slowEv
     }
     run.BackEnd().ScriptWrites(reader->side, answers);
   }
-  const int each = 32000 / senders;
+  const int each = (slowEvery > 0 ? 8000 : 32000) / senders;
   for (int s = 0; s < senders; ++s) {
     Connection* flooder = run.Join(1, "flooder", true);
     if (!flooder) return {};
