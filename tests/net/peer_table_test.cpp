@@ -517,8 +517,9 @@ RowResult StarvedReader(RowRun& run, int stoppedFirst = 0) {
     if (!senders.back()) return {};
   }
   run.Subject(*reader, true);
-  // Stopped peers' 1.5 MB past their own buffers each, 12 MB together,
-  // more than the shared room.
+  // Four broadcasts from each sender: 16 MB for the stopped peers, whose
+  // 1.5 MB each past their own buffers, 12 MB for eight, is more than the
+  // room they share.
   const int before = stoppedFirst > 0 ? 4 : 0;
   if (stoppedFirst > 0 && !StoppedPeersComeAndGo(run, senders, stoppedFirst, before)) return {};
   run.BackEnd().ScriptWrites(reader->side, std::vector<int32_t>(10, 0));
