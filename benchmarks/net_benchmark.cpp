@@ -7,7 +7,8 @@
 // burst to a player that reads; broadcasters beside a peer that reads
 // steadily but less than it is sent, and beside one that stops and joins
 // again; what the host holds for 90 peers that never read; bursts at a
-// reader.
+// reader; a reader flooded by many connections, reading as fast as bytes
+// come or at a pace.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -202,6 +203,7 @@ struct PeerRowBound {
   double heapMb = 0;     // 0: not this row's measure
   int letGo = -1;        // 1 let go, 0 kept, -1 either
   bool everyCopy = false;
+  double letGoWithinS = 0;  // 0: not this row's measure
 };
 struct PeerRowMeasure {
   double othersP99Ms = 0;
@@ -210,6 +212,7 @@ struct PeerRowMeasure {
   bool letGo = false;
   int64_t copiesSent = 0;
   int64_t copiesGot = 0;
+  double letGoS = -1;
 };
 
 void CheckRow(benchmark::State& state, const PeerRowBound& bound, const PeerRowMeasure& measure) {
@@ -218,6 +221,9 @@ void CheckRow(benchmark::State& state, const PeerRowBound& bound, const PeerRowM
   if (measure.pauses > bound.pauses) broken += " " + std::to_string(measure.pauses) + " pauses;";
   if (bound.heapMb > 0 && measure.heapMb > bound.heapMb) broken += " heap " + std::to_string(measure.heapMb) + " MB;";
   if (bound.letGo >= 0 && measure.letGo != (bound.letGo == 1)) broken += measure.letGo ? " let go;" : " kept;";
+  if (bound.letGoWithinS > 0 && measure.letGo && measure.letGoS > bound.letGoWithinS) {
+    broken += " let go after " + std::to_string(measure.letGoS) + " s;";
+  }
   if (bound.everyCopy && measure.copiesGot != measure.copiesSent) {
     broken += " " + std::to_string(measure.copiesGot) + " of " + std::to_string(measure.copiesSent) + " copies;";
   }
@@ -1291,14 +1297,23 @@ void BurstAtAProgram(benchmark::State& state) {
 }
 BENCHMARK(BurstAtAProgram)->Iterations(1)->Unit(benchmark::kSecond);
 
-// A plain descriptor's reader: reads with 1 MB recv calls and counts the
-// whole messages of a type that came; it stops reading for stopMs every
-// everyMs when asked (0: never), as a machine that starves it now and
-// then, and notes the end of its connection.
+// How a plain descriptor's reader reads: with 1 MB recv calls as fast as
+// bytes come, stopping for stopMs every everyMs when asked (0: never), as
+// a machine that starves it now and then; or, with a pace, at most
+// paceBytes every paceMs.
+struct ReadPace {
+  int everyMs = 0;
+  int stopMs = 0;
+  size_t paceBytes = 0;  // 0: no pace
+  int paceMs = 10;
+};
+
+// A plain descriptor's reader: counts the whole messages of a type that
+// came, read as its pace says, and notes the end of its connection.
 class RawReader {
  public:
-  RawReader(int fd, uint8_t type, int everyMs = 0, int stopMs = 0)
-      : fd_(fd), type_(type), everyMs_(everyMs), stopMs_(stopMs), thread_([this] { Read(); }) {}
+  RawReader(int fd, uint8_t type, ReadPace pace = {})
+      : fd_(fd), type_(type), pace_(pace), thread_([this] { Read(); }) {}
   ~RawReader() { Stop(); }
   void Stop() {
     running_ = false;
@@ -1321,20 +1336,32 @@ class RawReader {
   void Read() {
     std::vector<char> buffer(1 << 20);
     std::string bytes;
-    auto nextStop = Clock::now() + std::chrono::milliseconds(everyMs_);
+    auto nextStop = Clock::now() + std::chrono::milliseconds(pace_.everyMs);
+    auto nextPace = Clock::now();
+    size_t paceLeft = 0;
     while (running_) {
-      if (everyMs_ > 0 && Clock::now() >= nextStop) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(stopMs_));
-        nextStop = Clock::now() + std::chrono::milliseconds(everyMs_);
+      if (pace_.everyMs > 0 && Clock::now() >= nextStop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pace_.stopMs));
+        nextStop = Clock::now() + std::chrono::milliseconds(pace_.everyMs);
+      }
+      size_t want = buffer.size();
+      if (pace_.paceBytes > 0) {
+        if (paceLeft == 0) {
+          std::this_thread::sleep_until(nextPace);
+          nextPace += std::chrono::milliseconds(pace_.paceMs);
+          paceLeft = pace_.paceBytes;
+        }
+        want = std::min(want, paceLeft);
       }
       pollfd entry{fd_, POLLIN, 0};
       if (poll(&entry, 1, 5) <= 0) continue;
-      const ssize_t n = recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      const ssize_t n = recv(fd_, buffer.data(), want, MSG_DONTWAIT);
       if (n == 0) {
         ended_ = true;
         return;
       }
       if (n < 0) continue;
+      if (pace_.paceBytes > 0) paceLeft -= static_cast<size_t>(n);
       bytes.append(buffer.data(), static_cast<size_t>(n));
       size_t at = 0;
       while (bytes.size() - at >= 4) {
@@ -1348,7 +1375,7 @@ class RawReader {
   }
   int fd_;
   uint8_t type_;
-  int everyMs_, stopMs_;
+  ReadPace pace_;
   std::atomic<bool> running_{true};
   std::atomic<int64_t> count_{0};
   std::atomic<bool> ended_{false};
@@ -1380,18 +1407,30 @@ class HeapWatch {
   std::thread thread_;
 };
 
-// One player reading with 1 MB recv calls while argument connections send
-// it 1 KB messages as fast as the host takes them for 5 seconds, beside a
-// game's stream of 16 players broadcasting 60 x 64 B a second each: a
-// reader whose socket takes everything it is offered stays and gets every
-// message, the flooders are held, the stream keeps its pace.
+// One player reading while the first argument's connections send it 1 KB
+// messages as fast as the host takes them for 5 seconds, beside a game's
+// stream of 16 players broadcasting 60 x 64 B a second each. It reads with
+// 1 MB recv calls, or (second argument) at most that many KB every 10 ms;
+// the third argument, when not 0, is the KB of its receive buffer and of
+// the host's sockets' send buffers, so that what the system holds between
+// the host and it fills at once. A reader whose socket takes everything
+// it is offered stays and gets every message, the flooders are held, the
+// stream keeps its pace. One that reads 2 or 3 MB a second holds its
+// senders, the stream's players among them, half a second once its
+// socket refuses, then goes; with the system's own buffers, which take
+// their fill first, it goes that much later.
 void FloodedReader(benchmark::State& state) {
   const int flooderCount = static_cast<int>(state.range(0));
+  const size_t paceBytes = static_cast<size_t>(state.range(1)) * 1024;
+  const int systemBuffer = static_cast<int>(state.range(2)) * 1024;
   SetUpLayer();
+  NlLayerSettings settings = GetNlLayerSettings();
+  settings.sendBufferBytes = systemBuffer;
+  SetNlLayerSettings(settings);
   for (auto _ : state) {
     Host host(10);
     TimedBroadcasts stream;
-    const int fd = RawConnect(host.port, 0);
+    const int fd = RawConnect(host.port, systemBuffer);
     RawJoin(fd, "reader");
     std::vector<Player> flooders(static_cast<size_t>(flooderCount));
     bool ready = host.hosted && stream.Join(host.port, 16) && WaitForPlayers(*host.session, 17);
@@ -1401,7 +1440,7 @@ void FloodedReader(benchmark::State& state) {
       state.SkipWithError("could not set the session up");
       return;
     }
-    RawReader reader(fd, MsgData);
+    RawReader reader(fd, MsgData, {.paceBytes = paceBytes});
     HeapWatch heap;
     std::atomic<bool> flooding{true};
     std::atomic<int64_t> sent{0};
@@ -1435,14 +1474,35 @@ void FloodedReader(benchmark::State& state) {
     state.counters["sent"] = static_cast<double>(row.copiesSent);
     state.counters["got"] = static_cast<double>(row.copiesGot);
     state.counters["peak_heap_mb"] = row.heapMb;
-    // The flooders pay; the stream keeps its pace, at what a machine
-    // copying the flood's 50 to 80 MB a second has left.
-    CheckRow(state, {.othersP99Ms = flooderCount > 16 ? 500.0 : 250.0, .letGo = 0, .everyCopy = true}, row);
+    row.letGoS = gone;
+    if (paceBytes == 0) {
+      // The flooders pay; the stream keeps its pace, at what a machine
+      // copying the flood's 50 to 80 MB a second has left.
+      CheckRow(state, {.othersP99Ms = flooderCount > 16 ? 500.0 : 250.0, .letGo = 0, .everyCopy = true}, row);
+    } else if (paceBytes >= 256 * 1024) {
+      // About what a pass hands over: the edge of keeping up, where a run
+      // of refusals may last the stall limit.
+      CheckRow(state, {.othersP99Ms = 750, .pauses = 1}, row);
+    } else {
+      // The stream is held with the flooders until it goes: one pause at
+      // the most.
+      CheckRow(state, {.othersP99Ms = 750, .pauses = 1, .letGo = 1, .letGoWithinS = systemBuffer > 0 ? 1.0 : 0},
+               row);
+    }
     close(fd);
     for (Player& f : flooders) nlClose(f.socket);
   }
 }
-BENCHMARK(FloodedReader)->Arg(16)->Arg(64)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(FloodedReader)
+    ->Args({16, 0, 0})
+    ->Args({64, 0, 0})
+    ->Args({16, 20, 64})
+    ->Args({16, 30, 64})
+    ->Args({16, 20, 0})
+    ->Args({16, 30, 0})
+    ->Args({16, 256, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Four players broadcast 60 x 1 KB a second each for 10 seconds beside a
 // connection of 16 players (64 KB receive buffer) that reads everything
@@ -1459,7 +1519,7 @@ void StarvedReader(benchmark::State& state) {
       state.SkipWithError("could not set the session up");
       return;
     }
-    RawReader reader(fd, MsgData, 1000, 100);
+    RawReader reader(fd, MsgData, {.everyMs = 1000, .stopMs = 100});
     const int64_t startNs = NowNs();
     double gone = -1;
     {

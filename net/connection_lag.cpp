@@ -13,7 +13,7 @@ void ConnectionLag::Offered(WaitingSince now, int32_t taken, size_t bytesLeft) {
   if (bytesLeft == 0) {
     left_.clear();
     fresh_ = 0;
-    refusingSince_.reset();
+    refusing_.reset();
     return;
   }
   // The socket takes the oldest first.
@@ -30,12 +30,22 @@ void ConnectionLag::Offered(WaitingSince now, int32_t taken, size_t bytesLeft) {
   // It refuses when it leaves again what an earlier offer left; copies
   // that came since are the host's to hand over.
   if (left_.empty()) {
-    refusingSince_.reset();
-  } else if (!refusingSince_) {
-    refusingSince_ = now;
+    KeptUp();
+  } else {
+    Refused(now);
   }
   if (fresh_ > 0) left_.push_back({now, fresh_});
   fresh_ = 0;
+}
+
+void ConnectionLag::Refused(WaitingSince now) {
+  if (!refusing_) refusing_ = Refusals{now};
+  ++refusing_->refused;
+  refusing_->keptUp = 0;
+}
+
+void ConnectionLag::KeptUp() {
+  if (refusing_ && ++refusing_->keptUp >= kStallOffers) refusing_.reset();
 }
 
 void ConnectionLag::HeldSender(WaitingSince now) {
@@ -45,8 +55,8 @@ void ConnectionLag::HeldSender(WaitingSince now) {
 bool ConnectionLag::Behind(WaitingSince now, std::chrono::milliseconds limit) const {
   std::optional<WaitingSince> since;
   if (!left_.empty()) since = left_.front().since;
-  if (holdingSince_ && refusingSince_) {
-    const WaitingSince& both = Later(*holdingSince_, *refusingSince_);
+  if (holdingSince_ && refusing_ && refusing_->refused >= kStallOffers) {
+    const WaitingSince& both = Later(*holdingSince_, refusing_->since);
     if (!since || both.pass < since->pass) since = both;
   }
   return since && now.at - since->at >= limit && now.pass - since->pass + 1 >= kStallOffers;
@@ -55,7 +65,7 @@ bool ConnectionLag::Behind(WaitingSince now, std::chrono::milliseconds limit) co
 void ConnectionLag::Clear() {
   left_.clear();
   fresh_ = 0;
-  refusingSince_.reset();
+  refusing_.reset();
   holdingSince_.reset();
   offersTakingNothing_ = 0;
 }

@@ -3,14 +3,17 @@
 // sends it, judged by its own socket alone, on the worker's pass clock.
 // Its socket refuses when an offer of the buffer leaves there again what
 // an earlier offer left. A copy counts as waiting from the first offer
-// that left it; while the connection holds senders back, the offers in a
-// row since it began to that refused count too, the held copies waiting
-// with them. Copies that wait because a pass could not hand more over, or
-// because the buffer filled again between offers its socket took whole,
-// are the host's limit, not the reader's, and never count; held senders
-// alone never start the clock. A connection is let go once it is behind by
-// the stall limit, its socket offered three passes at the least, so one
-// long pass of a busy machine lets nobody go.
+// that left it; while the connection holds senders back, the run of
+// refusals since it began to counts too, the held copies waiting with
+// them. A run ends when the socket takes all it is offered, or takes what
+// earlier offers left at three offers in a row: one offer that takes it
+// all after a long pass (a busy machine's, in which a slow reader drains
+// more) does not end it. Copies that wait because a pass could not hand
+// more over, or because the buffer filled again between offers its socket
+// took whole, are the host's limit, not the reader's, and never count;
+// held senders alone never start the clock. A connection is let go once it
+// is behind by the stall limit, its socket refusing at three offers at the
+// least, so one long pass of a busy machine lets nobody go.
 
 #include <chrono>
 #include <cstddef>
@@ -48,7 +51,8 @@ class ConnectionLag {
 
   // Behind by the stall limit: the oldest copy in its buffer has waited
   // that long since an offer first left it there; or, while it holds
-  // senders back, every offer since it began to hold them refused.
+  // senders back, a run of refusals has lasted that long since it began to
+  // hold them.
   bool Behind(WaitingSince now, std::chrono::milliseconds limit) const;
   // Its socket took nothing at its last offers, count of them.
   bool TookNothingAtLast(int32_t offers) const { return offersTakingNothing_ >= offers; }
@@ -62,9 +66,20 @@ class ConnectionLag {
     WaitingSince since;
     int64_t copies;
   };
+  // A run of refusals: its first refusing offer, the offers that refused
+  // in it, and the offers in a row since the last of them that took what
+  // earlier offers left.
+  struct Refusals {
+    WaitingSince since;
+    int32_t refused = 0;
+    int32_t keptUp = 0;
+  };
+  void Refused(WaitingSince now);
+  void KeptUp();
+
   std::deque<Left> left_;
   int64_t fresh_ = 0;  // copies appended since the last offer
-  std::optional<WaitingSince> refusingSince_;  // the first of the offers in a row that refused
-  std::optional<WaitingSince> holdingSince_;   // since it holds senders back
+  std::optional<Refusals> refusing_;
+  std::optional<WaitingSince> holdingSince_;  // since it holds senders back
   int32_t offersTakingNothing_ = 0;
 };

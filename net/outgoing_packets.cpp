@@ -2,15 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr size_t kSizeBytes = 2;
-// Big enough that a chunk's unused tail (less than one packet) costs
-// little; an emptied buffer keeps one.
-constexpr size_t kChunkBytes = 32 * 1024;
-
-}  // namespace
-
 bool OutgoingPackets::Append(const NetPacket& packet, size_t bound) {
   if (!HasRoomFor(packet, bound)) return false;
   uint8_t wire[kNetPacketSize];

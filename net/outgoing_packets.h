@@ -15,6 +15,12 @@
 
 class OutgoingPackets {
  public:
+  // Bytes of a chunk: big enough that its unused tail (less than one
+  // packet) costs little; an emptied buffer keeps one.
+  static constexpr size_t kChunkBytes = 32 * 1024;
+  // Bytes a packet takes in a chunk ahead of its wire bytes: their count.
+  static constexpr size_t kSizeBytes = 2;
+
   // Appends the packet unless its wire bytes would take the buffer past
   // bound bytes (then nothing is appended and the answer is false).
   bool Append(const NetPacket& packet, size_t bound);
@@ -34,8 +40,8 @@ class OutgoingPackets {
   void Clear();
 
  private:
-  // Packets, each its wire size in two bytes and then its wire bytes,
-  // whole within one chunk.
+  // Packets, each its wire size in kSizeBytes and then its wire bytes,
+  // whole within one chunk: the last ends at kChunkBytes at the most.
   struct Chunk {
     std::unique_ptr<uint8_t[]> bytes;
     size_t end = 0;

@@ -349,20 +349,25 @@ struct PeerRow {
 // reader's buffer holds, so some senders are held at the end of every
 // pass. Or one whose socket takes part of each offer (takenAPass copies,
 // as a small system buffer would), more than the offer before left: it
-// refuses nothing it was offered before. The others: a player that sends
-// the watcher a message every two passes.
-RowResult FloodedReader(RowRun& run, int senders, int takenAPass = 0) {
+// refuses nothing it was offered before; and, when slowEvery is set, a
+// third of that at every slowEvery-th offer, as a machine that starves it
+// a pass now and then: it refuses at that offer and the next, then takes
+// what the offers before left again (a quarter of the flood, 8,000
+// messages, holds it for three such offers). The others: a player that
+// sends the watcher a message every two passes.
+RowResult FloodedReader(RowRun& run, int senders, int takenAPass = 0, int slowEvery = 0) {
   Connection* reader = run.Join(1, "reader");
   if (!reader || !run.Others(1, 100, 2, false)) return {};
   if (takenAPass > 0) {
     std::vector<int32_t> answers;
-    for (int pass = 0; pass < 200; ++pass) {
-      answers.insert(answers.end(), static_cast<size_t>(takenAPass), ScriptedNlBackEnd::kWholeWrite);
+    for (int pass = 1; pass <= 200; ++pass) {
+      const int taken = slowEvery > 0 && pass % slowEvery == 0 ? takenAPass / 3 : takenAPass;
+      answers.insert(answers.end(), static_cast<size_t>(taken), ScriptedNlBackEnd::kWholeWrite);
       answers.push_back(0);
     }
     run.BackEnd().ScriptWrites(reader->side, answers);
   }
-  const int each = 32000 / senders;
+  const int each = (slowEvery > 0 ? 8000 : 32000) / senders;
   for (int s = 0; s < senders; ++s) {
     Connection* flooder = run.Join(1, "flooder", true);
     if (!flooder) return {};
@@ -476,13 +481,34 @@ RowResult NinetyDeafPeers(RowRun& run) {
   return run.ToTheEnd();
 }
 
+// Before the reader's first starvation, stoppedFirst connections of 64
+// players that take nothing are filled by eight senders' broadcasts, the
+// reader taking its copies, until all of them are let go.
+bool StoppedPeersComeAndGo(RowRun& run, const std::vector<Connection*>& senders, int stoppedFirst, int broadcasts) {
+  std::vector<Connection*> stopped;
+  for (int i = 0; i < stoppedFirst; ++i) {
+    stopped.push_back(run.Join(64, "stopped"));
+    if (!stopped.back()) return false;
+    run.BackEnd().ScriptWrites(stopped.back()->side, std::vector<int32_t>(100000, 0));
+  }
+  for (Connection* sender : senders) {
+    run.Script(*sender, ReadsByPasses(Broadcasts(sender->ids[0], broadcasts, kLongText), 1, broadcasts));
+  }
+  run.Start();
+  return run.Until([&] {
+    return std::all_of(stopped.begin(), stopped.end(),
+                       [&](Connection* c) { return HostSideOf(*run.Host(), c->ids[0]) == kNlInvalid; });
+  });
+}
+
 // A reader of 16 players whose socket the machine starves now and then:
 // once for ten passes while four of its senders' 1 MB comes in one pass
 // (it is given room and holds nobody), later for two passes while eight
 // senders fill that room and are held. A reader that keeps up otherwise
 // is let go for neither: not for three passes that took nothing long
-// before, nor for two in a row.
-RowResult StarvedReader(RowRun& run) {
+// before, nor for two in a row. With stoppedFirst, peers that take nothing
+// held the room the host shares before, and went: it is there again.
+RowResult StarvedReader(RowRun& run, int stoppedFirst = 0) {
   Connection* reader = run.Join(16, "reader");
   if (!reader) return {};
   std::vector<Connection*> senders;
@@ -491,19 +517,26 @@ RowResult StarvedReader(RowRun& run) {
     if (!senders.back()) return {};
   }
   run.Subject(*reader, true);
+  // Four broadcasts from each sender: 16 MB for the stopped peers, whose
+  // 1.5 MB each past their own buffers, 12 MB for eight, is more than the
+  // room they share.
+  const int before = stoppedFirst > 0 ? 4 : 0;
+  if (stoppedFirst > 0 && !StoppedPeersComeAndGo(run, senders, stoppedFirst, before)) return {};
   run.BackEnd().ScriptWrites(reader->side, std::vector<int32_t>(10, 0));
   constexpr int kFirst = 16;  // four senders' 256 copies each, in one pass
   for (size_t s = 0; s < 4; ++s) {
-    run.Script(*senders[s], ReadsByPasses(Broadcasts(senders[s]->ids[0], kFirst, kLongText), 1, kFirst));
+    run.Script(*senders[s],
+               ReadsByPasses(BroadcastsFrom(senders[s]->ids[0], before, kFirst, kLongText), 1, kFirst));
   }
   run.Start();
-  int64_t expected = 16LL * 4 * kFirst;
+  int64_t expected = 16LL * 8 * before + 16LL * 4 * kFirst;
   if (!run.Until([&] { return run.AllGone() || run.CopiesTaken() >= expected; })) return {};
   // The senders went on while it took nothing: the watcher got every
   // broadcast within a few passes.
   uint64_t first = UINT64_MAX, last = 0;
   for (size_t s = 0; s < 4; ++s) {
-    const std::vector<Arrival> from = run.ArrivalsFrom(senders[s]->ids[0]);
+    std::vector<Arrival> from = run.ArrivalsFrom(senders[s]->ids[0]);
+    std::erase_if(from, [&](const Arrival& arrival) { return arrival.number < before; });
     EXPECT_EQ(from.size(), static_cast<size_t>(kFirst));
     for (const Arrival& arrival : from) {
       first = std::min(first, arrival.pass);
@@ -517,8 +550,8 @@ RowResult StarvedReader(RowRun& run) {
   for (size_t s = 0; s < senders.size(); ++s) {
     const int32_t id = senders[s]->ids[0];
     run.Measure(id, 0, 1);
-    run.Script(*senders[s], ReadsByPasses(BroadcastsFrom(id, s < 4 ? kFirst : 0, kMaxReadsPerPass, kLongText), 1,
-                                          kMaxReadsPerPass));
+    run.Script(*senders[s], ReadsByPasses(BroadcastsFrom(id, before + (s < 4 ? kFirst : 0), kMaxReadsPerPass, kLongText),
+                                          1, kMaxReadsPerPass));
   }
   run.BackEnd().ScriptWrites(reader->side, {0, 0});
   run.Start();
@@ -579,6 +612,8 @@ const PeerRow kRows[] = {
      Kept(4, 4, 16 * kMegabyte)},
     {"AFloodedReaderWhoseSocketTakesMoreThanEachOfferLeaves", kOffersOnly,
      [](RowRun& r) { return FloodedReader(r, 16, 300); }, Kept(4, 4, 16 * kMegabyte)},
+    {"TheSameTakingLessAPassNowAndThen", kOffersOnly, [](RowRun& r) { return FloodedReader(r, 16, 300, 8); },
+     Kept(4, 4, 16 * kMegabyte)},
     {"BurstsOf60BroadcastsFrom32SendersAtOnce", kOffersOnly, [](RowRun& r) { return BurstsAtAReader(r, 32); },
      Kept(4, 4, 16 * kMegabyte)},
     {"BurstsOf60BroadcastsFrom64SendersAtOnce", kOffersOnly, [](RowRun& r) { return BurstsAtAReader(r, 64); },
@@ -588,7 +623,10 @@ const PeerRow kRows[] = {
     {"APeerThatStopsAndJoinsAgain", 2000, StopsAndJoinsAgain, LetGo(8, 8, 16 * kMegabyte)},
     {"ADeafPeer", kHangGuardMs, DeafPeer, LetGo(4, 4, 16 * kMegabyte)},
     {"NinetyDeafPeers", kHangGuardMs, NinetyDeafPeers, LetGo(8, 8, 64 * kMegabyte)},
-    {"AReaderStarvedAFewPassesNowAndThen", kHangGuardMs, StarvedReader, Kept(4, 8, 16 * kMegabyte)},
+    {"AReaderStarvedAFewPassesNowAndThen", kHangGuardMs, [](RowRun& r) { return StarvedReader(r); },
+     Kept(4, 8, 16 * kMegabyte)},
+    {"TheSameOnceStoppedPeersHeldTheSharedRoomAndWent", kHangGuardMs, [](RowRun& r) { return StarvedReader(r, 8); },
+     Kept(4, 8, 32 * kMegabyte)},
     {"OneBroadcasterAmong16Players", kOffersOnly, [](RowRun& r) { return OneBroadcaster(r, 16); },
      Kept(4, 4, 16 * kMegabyte)},
     {"OneBroadcasterAmong256Players", kOffersOnly, [](RowRun& r) { return OneBroadcaster(r, 256); },

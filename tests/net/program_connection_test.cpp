@@ -118,6 +118,9 @@ TEST_F(ProgramConnection, AProgramItsHostLetGoKnowsAtOnce) {
   backEnd.ScriptWrites(connection, std::vector<int32_t>(2000000, 0));
   ASSERT_TRUE(sender.Send(MakePacket(MsgData, player, from, "unread")));
   ASSERT_TRUE(WaitUntil([&] { return host.RemoteCount() == 1; }, 30000));
+  // Its players leave before the host closes the connection, at the end
+  // of that pass; the program meets the close at its next passes.
+  ASSERT_TRUE(host.WaitPasses(1));
   const uint64_t passes = client->passes.load();
   ASSERT_TRUE(WaitUntil([&] { return client->passes.load() >= passes + 3; }));
   ExpectAnswersAtOnce(*client, player);

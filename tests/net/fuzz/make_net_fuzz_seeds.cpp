@@ -241,15 +241,16 @@ void HttpSeeds(const std::filesystem::path& folder) {
         Download(0, 3, "HTTP/1.0 200 OK\r\nContent-Length: 5x\r\n\r\nhello"));
 }
 
-// session_host_fuzz: a header (peers, their players, the stall limit), then
-// passes of a clock step and four bytes a peer: how many messages, who to
-// whom, how long, what its socket does.
+// session_host_fuzz: a header (peers, their players, the stall limit and
+// the crowd), then passes of a clock step and four bytes a peer: a count,
+// who to whom, what (long, and its kind), what its socket does.
 struct HostPass {
-  uint8_t count, who, size, socket;
+  uint8_t count, who, what, socket;
 };
 constexpr HostPass kQuiet{0, 0, 0, 0};
-constexpr uint8_t kTakesOne = 160, kRefuses = 210, kFails = 244, kEnds = 250;
-constexpr uint8_t kLong = 0x80;
+constexpr uint8_t kTakesOne = 160, kRefuses = 210, kFailsOnce = 238, kFails = 244, kCloses = 248, kResets = 250;
+constexpr uint8_t kLong = 0x80, kJoins = 4, kLeave = 5, kRequests = 6, kHostile = 7;
+constexpr uint8_t kCrowd = 0x80;
 
 Bytes HostHeader(const std::vector<uint8_t>& players, uint8_t stallSteps) {
   Bytes header(1, static_cast<char>(players.size() - 2));
@@ -264,7 +265,7 @@ Bytes HostPasses(int passes, uint8_t clockSteps, const std::vector<HostPass>& ea
     for (const HostPass& peer : each) {
       bytes += static_cast<char>(peer.count);
       bytes += static_cast<char>(peer.who);
-      bytes += static_cast<char>(peer.size);
+      bytes += static_cast<char>(peer.what);
       bytes += static_cast<char>(peer.socket);
     }
   }
@@ -290,13 +291,45 @@ void HostSeeds(const std::filesystem::path& folder) {
     starved += HostPasses(3, 1, {kQuiet, kQuiet, kQuiet, kQuiet});
   }
   Write(folder, "starved reader", starved);
-  // Messages to one player and to all; a socket that fails, a read that
-  // ends.
+  // Messages to one player and to all; a write that fails once, one that
+  // fails for good, a read that ends.
   Bytes ends = HostHeader({2, 2, 1}, 1) + HostPasses(3, 10, {{4, 0x12, 0, 0}, {4, 0x01, 0, 0}, {2, 0x00, 0, 0}});
-  ends += HostPasses(1, 10, {{4, 0x13, 0, 0}, {4, 0x00, 0, kFails}, {2, 0x00, 0, 0}});
-  ends += HostPasses(1, 10, {{4, 0x00, 0, 0}, kQuiet, {2, 0x01, 0, kEnds}});
+  ends += HostPasses(1, 10, {{4, 0x13, 0, kFailsOnce}, {4, 0x00, 0, kFails}, {2, 0x00, 0, 0}});
+  ends += HostPasses(1, 10, {{4, 0x00, 0, 0}, kQuiet, {2, 0x01, 0, kCloses}});
   ends += HostPasses(3, 10, {{4, 0x11, kLong, 0}, kQuiet, kQuiet});
   Write(folder, "ends", ends);
+  // Two flood a reader that takes one a pass until both are held; the
+  // first's connection is reset while it is held, the second's socket
+  // fails for good while a third sends to it.
+  const HostPass toReader{64, 0x01, kLong, 0};
+  const HostPass toSecond{4, 0x03, 0, 0};
+  Bytes held = HostHeader({1, 1, 1, 1}, 7) + HostPasses(5, 1, {{0, 0, 0, kTakesOne}, toReader, toReader, kQuiet});
+  held += HostPasses(1, 1, {{0, 0, 0, kTakesOne}, {0, 0, 0, kResets}, kQuiet, toSecond});
+  held += HostPasses(2, 1, {{0, 0, 0, kTakesOne}, kQuiet, kQuiet, toSecond});
+  held += HostPasses(1, 1, {{0, 0, 0, kTakesOne}, kQuiet, {0, 0, 0, kFails}, toSecond});
+  held += HostPasses(4, 1, {{0, 0, 0, kTakesOne}, kQuiet, kQuiet, kQuiet});
+  Write(folder, "held senders go", held);
+  // Players join, ask, leave and join again after the start; packets in
+  // other players' names, replies, short joins and bytes of no packet.
+  Bytes players = HostHeader({2, 1, 1}, 2) + HostPasses(2, 5, {{2, 0x10, 0, 0}, {1, 0x00, kJoins, 0}, {3, 0x02, 0, 0}});
+  players += HostPasses(1, 5, {{3, 0x13, kRequests, 0}, {4, 0x04, 0, 0}, {2, 0x21, kRequests, 0}});
+  players += HostPasses(1, 5, {{6, 0x00, kJoins, kTakesOne}, {3, 0x00, kHostile, 0}, {3, 0x04, kHostile, 0}});
+  players += HostPasses(2, 5, {{5, 0x30, 0, 0}, {5, 0x13, 0, 0}, {5, 0x05, kLong, 0}});
+  players += HostPasses(1, 5, {{0, 0x10, kLeave, 0}, {3, 0x1f, kHostile, kRefuses}, {1, 0x33, kRequests, 0}});
+  players += HostPasses(2, 5, {{4, 0x00, 0, 0}, {4, 0x02, 0, 0}, {3, 0x0b, kHostile, 0}});
+  Write(folder, "players come and go", players);
+  // Passes longer than the stall limit: a reader that refuses at two
+  // offers in a row and then takes all stays; one that takes 16 copies of
+  // the 24 it is sent a pass goes.
+  Bytes longPasses = HostHeader({1, 1, 1}, 1);
+  for (int round = 0; round < 4; ++round) {
+    longPasses += HostPasses(2, 60, {{4, 0x02, 0, 0}, {0, 0, 0, kRefuses}, {0, 0x02, 0, kTakesOne}});
+    longPasses += HostPasses(1, 60, {{4, 0x02, 0, 0}, kQuiet, {0, 0x02, 0, kTakesOne}});
+  }
+  longPasses += HostPasses(6, 60, {{24, 0x03, 0, 0}, kQuiet, {0, 0x02, 0, kTakesOne}});
+  Write(folder, "long passes", longPasses);
+  // One more connection than the host serves, beside two that talk.
+  Write(folder, "crowd", HostHeader({2, 1}, kCrowd | 3) + HostPasses(4, 5, {{4, 0x00, 0, 0}, {4, 0x01, kLong, 0}}));
 }
 
 }  // namespace

@@ -1,23 +1,37 @@
 // The hosting side of the session worker, a pass at a time on a clock of
 // the input's: peers on loopback connections whose host sides read, on the
 // scripted back end, what the input says each pass (messages to a player
-// or to everybody, short or long, up to the most a pass reads, or the end
-// of the connection), and whose sockets take what it says (everything, a
-// few packets and then nothing, nothing, or fail). Checked after every
-// pass: every player gets each sender's messages in the order sent, none
-// missing before the last it got; the host's buffers hold no more than a
-// connection's buffer for each connection and the room shared by those
-// that take nothing; and a connection is let go only when it ended (its
-// read ended or a write failed) or its socket refused at each of its last
-// three offers, so one whose socket took all it was offered stays.
+// or to everybody, joins, leaves, requests, forged senders and other
+// hostile packets, or the end of the connection), and whose sockets take
+// what it says (everything, a few packets and then nothing, nothing, a
+// write that fails once or for good). An input may first fill the host
+// with idle connections past the 100 it serves.
+//
+// Checked after every pass: every player gets each sender's messages in
+// the order sent, none missing between two it got, only those meant for
+// it; a forged packet changes nothing; the host's buffers hold no more
+// than a connection's buffer for each connection and the room shared by
+// those that take nothing; a connection is let go only when its read
+// ended, a write failed for good, or its socket refused at three offers at
+// least since it last took all it was offered, and it is let go in the
+// very pass its read ends or a write fails for good. At the end every
+// socket takes all it is offered until nothing is left to send: every
+// player still there has got every message meant for it from every sender
+// still there, every join was answered and every request that is always
+// answered was.
 //
 // Input: a header, then passes.
 //   header: the peer count (2 to 6), each peer's player count (1 to 3),
-//           the stall limit (100 ms steps, 0 to 700 ms)
-//   a pass: the clock's step (4 ms steps), then four bytes a peer: how
-//           many messages it sends (0 to 64); who sends them (high half)
-//           and to whom (low half: 0 everybody, else a player); short or
-//           1,000 bytes (top bit); what its socket does (below)
+//           a byte: the stall limit (low three bits, 100 ms steps), and in
+//           its top bit a crowd of idle connections, one more than the
+//           host has room for
+//   a pass: the clock's step (4 ms steps), then four bytes a peer: a
+//           count; who (high half: which of its players; low half: to whom,
+//           0 everybody, or which hostile packet); what (top bit: messages
+//           of 1,000 bytes; low three bits: 0 to 3 messages, 4 joins, 5 a
+//           leave of one of its players, 6 requests, 7 hostile packets);
+//           what its socket does (below; one that takes some takes 1, 4,
+//           16 or 64 packets, as the low bits of who say)
 
 #include <algorithm>
 #include <chrono>
@@ -26,11 +40,13 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "net/connection_lag.h"
 #include "net/net_session.h"
 #include "net/nl/nl_back_end.h"
 #include "net/nl/nl_layer_settings.h"
@@ -63,88 +79,155 @@ std::string Wire(const NetPacket& packet) {
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
 }
 
+NetPacket Packet(uint8_t type, int32_t to, int32_t from) {
+  NetPacket packet;
+  packet.type = type;
+  packet.recipient = to;
+  packet.sender = from;
+  return packet;
+}
+
+// A message numbered number: its text starts with the number.
 NetPacket Message(int32_t to, int32_t from, int number, size_t size) {
   std::string text = std::to_string(number) + ":";
   text.resize(std::max(size, text.size()), 'm');
-  NetPacket packet;
-  packet.type = MsgData;
-  packet.recipient = to;
-  packet.sender = from;
+  NetPacket packet = Packet(MsgData, to, from);
   SetPacketText(packet, text.c_str());
   return packet;
 }
 
+NetPacket Join(const std::string& name, bool hidden) {
+  PlayerRecord record;
+  record.hidden = hidden ? 1 : 0;
+  CopyPlayerName(record.name, name.c_str());
+  NetPacket join = Packet(MsgJoin, kServerId, 0);
+  join.length = kPlayerRecordSize;
+  EncodePlayerRecord(record, join.payload);
+  return join;
+}
+
 // What a peer's socket does in a pass.
-enum class Socket { kTakesAll, kTakesSome, kRefuses, kFails, kEnds };
+enum class Socket { kTakesAll, kTakesSome, kRefuses, kFailsOnce, kFails, kCloses, kResets };
 
 Socket SocketFrom(uint8_t byte) {
   if (byte < 160 || byte >= 252) return Socket::kTakesAll;
   if (byte < 200) return Socket::kTakesSome;
-  if (byte < 240) return Socket::kRefuses;
-  return byte < 248 ? Socket::kFails : Socket::kEnds;
+  if (byte < 236) return Socket::kRefuses;
+  if (byte < 242) return Socket::kFailsOnce;
+  if (byte < 248) return Socket::kFails;
+  return byte < 250 ? Socket::kCloses : Socket::kResets;
 }
 
 struct Peer {
   NlSocket own = kNlInvalid;   // the peer's end, real
   NlSocket side = kNlInvalid;  // the host's end, scripted
+  // Its players that joined and did not leave, the first of them for
+  // good (so that whether the connection is served shows).
   std::vector<int32_t> ids;
   Socket socket = Socket::kTakesAll;  // in this pass
   bool gone = false;
   bool endScripted = false;
-  bool ended = false;   // its read ended, or a write failed
-  int refusedRun = 0;   // passes in a row, to the last, in which its socket refused
+  int refusals = 0;  // passes that refused since it last took all it was offered
+  int joins = 0;     // joins sent
+  int joinReplies = 0;
+  std::map<uint8_t, int> requests;  // by type, from its own players
+  std::map<uint8_t, int> answers;   // by type
 };
 
-// Every message sent, and how far each player got in each sender's.
+// A message sent: to whom, and whether the server takes it (its sender is
+// a player of the connection it came on).
+struct Sent {
+  int32_t to;
+  bool taken;
+};
+
+// How far a player got in one sender's messages: the place after the last
+// it got; before it got any, the first place it cannot miss.
+struct Progress {
+  size_t next = 0;
+  bool got = false;
+};
+
 struct Model {
-  std::vector<int32_t> players;
-  // By sender: the recipients of its messages (kEveryPlayer for all), in
-  // the order sent; a message's number is its place here.
-  std::map<int32_t, std::vector<int32_t>> sent;
-  // By recipient and sender: the place after the last message it got.
-  std::map<std::pair<int32_t, int32_t>, size_t> next;
+  std::vector<Peer> peers;
+  std::map<int32_t, size_t> peerOf;  // every player that ever joined
+  std::set<int32_t> hidden;
+  std::set<int32_t> left;  // whose leave was sent
+  std::vector<int32_t> everyone;
+  std::map<int32_t, std::vector<Sent>> sent;  // by sender
+  std::map<std::pair<int32_t, int32_t>, Progress> progress;  // by recipient and sender
+  int64_t writes = 0;
 };
 
-bool MeantFor(int32_t to, int32_t recipient, int32_t sender) {
-  return to == recipient || (to == kEveryPlayer && recipient != sender);
+bool MeantFor(const Model& model, const Sent& sent, int32_t recipient, int32_t sender) {
+  if (!sent.taken) return false;
+  return sent.to == recipient || (sent.to == kEveryPlayer && recipient != sender && !model.hidden.count(recipient));
 }
 
-// A copy a socket took: the next of its sender's messages meant for its
-// recipient, none skipped.
-void Took(Model& model, const std::string& write) {
+// A player the model learns of: it cannot miss what is sent from now on.
+void Learn(Model& model, size_t peer, int32_t id, bool hidden) {
+  if (model.peerOf.count(id)) return;
+  model.peerOf[id] = peer;
+  model.everyone.push_back(id);
+  if (hidden) model.hidden.insert(id);
+  model.peers[peer].ids.push_back(id);
+  for (const auto& [sender, messages] : model.sent) {
+    model.progress.try_emplace({id, sender}, Progress{messages.size(), false});
+  }
+}
+
+// A write the host's side of a peer's connection took.
+void Took(Model& model, size_t peer, const std::string& write) {
+  ++model.writes;
   NetPacket packet;
-  if (!DecodeNetPacket(reinterpret_cast<const uint8_t*>(write.data()), static_cast<int32_t>(write.size()), &packet) ||
-      packet.type != MsgData) {
+  if (!DecodeNetPacket(reinterpret_cast<const uint8_t*>(write.data()), static_cast<int32_t>(write.size()), &packet)) {
+    std::abort();  // the host sends packets only
+  }
+  Peer& to = model.peers[peer];
+  if (packet.type == MsgJoinReply) {
+    ++to.joinReplies;
     return;
   }
-  const std::vector<int32_t>& sent = model.sent[packet.sender];
-  size_t& next = model.next[{packet.recipient, packet.sender}];
-  while (next < sent.size() && !MeantFor(sent[next], packet.recipient, packet.sender)) ++next;
-  if (next >= sent.size() || std::atoi(reinterpret_cast<const char*>(packet.payload)) != static_cast<int>(next)) {
+  if (packet.type >= MsgCountPlayers && packet.type <= MsgHello) {
+    ++to.answers[packet.type];
+    return;
+  }
+  if (packet.type != MsgData) std::abort();
+  const auto owner = model.peerOf.find(packet.recipient);
+  if (owner != model.peerOf.end() && owner->second != peer) std::abort();  // another connection's player
+  // One that joined in this very pass is learned now.
+  if (owner == model.peerOf.end()) Learn(model, peer, packet.recipient, false);
+  const std::vector<Sent>& sent = model.sent[packet.sender];
+  const long number = std::strtol(reinterpret_cast<const char*>(packet.payload), nullptr, 10);
+  if (number < 0 || static_cast<size_t>(number) >= sent.size() ||
+      !MeantFor(model, sent[static_cast<size_t>(number)], packet.recipient, packet.sender)) {
     std::abort();
   }
-  ++next;
+  const size_t at = static_cast<size_t>(number);
+  Progress& progress = model.progress[{packet.recipient, packet.sender}];
+  if (progress.got || at >= progress.next) {
+    if (at < progress.next) std::abort();  // twice, or out of order
+    for (size_t m = progress.next; m < at; ++m) {
+      if (MeantFor(model, sent[m], packet.recipient, packet.sender)) std::abort();  // one missing
+    }
+  }
+  progress.next = at + 1;
+  progress.got = true;
 }
 
 // The peers connect and join their players over the real connections; the
 // host's ends are found by the players' names. False when the machine
 // would not let them (nothing checked then).
-bool JoinPeers(NetSession& session, SessionHost& host, std::vector<Peer>& peers, uint64_t& pass) {
+bool JoinPeers(NetSession& session, SessionHost& host, Model& model, uint64_t& pass, const std::vector<int>& players) {
   int32_t total = 0;
-  for (size_t p = 0; p < peers.size(); ++p) {
-    Peer& peer = peers[p];
+  for (size_t p = 0; p < model.peers.size(); ++p) {
+    Peer& peer = model.peers[p];
     peer.own = nlOpen(0, NL_RELIABLE_PACKETS);
     if (peer.own == kNlInvalid || !nlConnect(peer.own, &listenerAddress)) return false;
-    for (size_t i = 0; i < peer.ids.size(); ++i) {
-      PlayerRecord record;
-      CopyPlayerName(record.name, ("p" + std::to_string(p)).c_str());
-      NetPacket join;
-      join.type = MsgJoin;
-      join.length = kPlayerRecordSize;
-      EncodePlayerRecord(record, join.payload);
-      if (WritePacket(peer.own, join) != PacketWrite::kTaken) return false;
+    for (int i = 0; i < players[p]; ++i) {
+      if (WritePacket(peer.own, Join("p" + std::to_string(p), false)) != PacketWrite::kTaken) return false;
     }
-    total += static_cast<int32_t>(peer.ids.size());
+    total += players[p];
   }
   for (int tries = 0; tries < 2000; ++tries) {
     {
@@ -157,15 +240,43 @@ bool JoinPeers(NetSession& session, SessionHost& host, std::vector<Peer>& peers,
   }
   SessionLock hold(session);
   if (session.remotePlayers.Count() != total) return false;
-  for (size_t p = 0; p < peers.size(); ++p) {
+  for (size_t p = 0; p < model.peers.size(); ++p) {
     const std::string name = "p" + std::to_string(p);
-    size_t i = 0;
     for (const NetPlayer* player = session.remotePlayers.List().first; player; player = player->next) {
       if (name != player->name) continue;
-      peers[p].ids[i++] = player->id;
-      peers[p].side = player->socket;
+      Learn(model, p, player->id, false);
+      model.peers[p].side = player->socket;
     }
   }
+  return true;
+}
+
+// Idle connections, one more than the host has room for beside the peers:
+// it accepts one a pass, and closes the one past its room at once. True
+// when exactly one of them met its end; false when the machine would not
+// let them open (nothing checked then).
+bool Crowd(NetSession& session, SessionHost& host, Model& model, uint64_t& pass, std::vector<NlSocket>& crowd) {
+  const size_t count = static_cast<size_t>(kMaxConnections) - model.peers.size() + 1;
+  for (size_t i = 0; i < count; ++i) {
+    crowd.push_back(nlOpen(0, NL_RELIABLE_PACKETS));
+    if (crowd.back() == kNlInvalid || !nlConnect(crowd.back(), &listenerAddress)) return false;
+  }
+  for (size_t i = 0; i < count + 2; ++i) {
+    if (!host.Pass({PassClock::time_point{}, pass})) std::abort();
+    session.passes = ++pass;
+  }
+  const NlGroup group = nlGroupCreate();
+  for (NlSocket socket : crowd) nlGroupAddSocket(group, socket);
+  std::vector<NlSocket> ready(crowd.size());
+  int32_t ended = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (ended == 0 && std::chrono::steady_clock::now() < giveUp) {
+    ended = nlPollGroup(group, kNlReadStatus, ready.data(), static_cast<int32_t>(ready.size()), 10);
+  }
+  nlGroupDestroy(group);
+  if (ended != 1) std::abort();
+  uint8_t byte;
+  if (nlRead(ready[0], &byte, 1) != -1) std::abort();
   return true;
 }
 
@@ -174,11 +285,7 @@ bool JoinPeers(NetSession& session, SessionHost& host, std::vector<Peer>& peers,
 bool KeepReadable(std::vector<Peer>& peers) {
   const NlGroup group = nlGroupCreate();
   for (Peer& peer : peers) {
-    NetPacket ready;
-    ready.type = MsgData;
-    ready.recipient = 1 << 30;
-    ready.sender = peer.ids[0];
-    if (WritePacket(peer.own, ready) != PacketWrite::kTaken) return false;
+    if (WritePacket(peer.own, Packet(MsgData, 1 << 30, peer.ids[0])) != PacketWrite::kTaken) return false;
     nlGroupAddSocket(group, peer.side);
   }
   NlSocket sockets[8];
@@ -191,32 +298,104 @@ bool KeepReadable(std::vector<Peer>& peers) {
   return all;
 }
 
+// Packets no server takes: a message or a leave or a request in another
+// player's name, a reply, a join to a player or one too short, a type of
+// no message, bytes of no packet, a read that fails without an end.
+void Hostile(Model& model, const Peer& peer, uint8_t which, std::vector<ScriptedNlBackEnd::Read>& reads) {
+  int32_t other = 1 << 20;  // nobody
+  for (int32_t id : model.everyone) {
+    if (std::find(peer.ids.begin(), peer.ids.end(), id) == peer.ids.end()) other = id;
+  }
+  NetPacket packet;
+  switch (which % 8) {
+    case 0:
+      packet = Message(kEveryPlayer, other, -1, 8);
+      break;
+    case 1:
+      packet = Message(peer.ids[0], 1 << 20, -1, 8);
+      break;
+    case 2:
+      packet = Packet(MsgLeave, kServerId, other);
+      break;
+    case 3:
+      packet = Packet(MsgCountPlayers, kServerId, other);
+      break;
+    case 4:
+      packet = Join("p", false);
+      packet.recipient = peer.ids[0];
+      break;
+    case 5:
+      packet = Join("p", false);
+      packet.length = kPlayerRecordSize - 1;
+      break;
+    case 6:
+      packet = Packet(which & 8 ? 77 : MsgJoinReply, kServerId, peer.ids[0]);
+      break;
+    default:
+      reads.push_back(which & 8 ? ScriptedNlBackEnd::Read{"KLVX\x03", 0} : ScriptedNlBackEnd::Read{"", kNlTimedOut});
+      return;
+  }
+  reads.push_back({Wire(packet)});
+}
+
 // This pass's reads and write answers of a peer.
-void ScriptPass(Model& model, Peer& peer, Input& in) {
-  const uint8_t count = in.Byte() % 65;
+void ScriptPass(Model& model, size_t p, Input& in) {
+  Peer& peer = model.peers[p];
+  const uint8_t count = in.Byte();
   const uint8_t who = in.Byte();
-  const bool longOnes = (in.Byte() & 0x80) != 0;
+  const uint8_t what = in.Byte();
   const Socket socket = SocketFrom(in.Byte());
   peer.socket = Socket::kTakesAll;
   if (peer.gone || peer.endScripted) return;
   peer.socket = socket;
   const int32_t from = peer.ids[(who >> 4) % peer.ids.size()];
-  const int32_t to = (who & 15) == 0 ? kEveryPlayer : model.players[((who & 15) - 1) % model.players.size()];
+  const int packets = 1 + count % 4;
   std::vector<ScriptedNlBackEnd::Read> reads;
-  for (uint8_t i = 0; i < count; ++i) {
-    std::vector<int32_t>& sent = model.sent[from];
-    reads.push_back({Wire(Message(to, from, static_cast<int>(sent.size()), longOnes ? 1000 : 8))});
-    sent.push_back(to);
+  switch (what & 7) {
+    case 4:
+      for (int i = 0; i < packets; ++i) reads.push_back({Wire(Join("p" + std::to_string(p), (count & 4) != 0))});
+      peer.joins += packets;
+      break;
+    case 5:
+      if (peer.ids.size() > 1) {
+        const size_t leaving = 1 + (who >> 4) % (peer.ids.size() - 1);
+        reads.push_back({Wire(Packet(MsgLeave, kServerId, peer.ids[leaving]))});
+        model.left.insert(peer.ids[leaving]);
+        peer.ids.erase(peer.ids.begin() + static_cast<std::ptrdiff_t>(leaving));
+      }
+      break;
+    case 6:
+      for (int i = 0; i < packets; ++i) {
+        const uint8_t type = static_cast<uint8_t>(MsgCountPlayers + (count + i) % 4);
+        NetPacket request = Packet(type, kServerId, from);
+        if (type == MsgPlayerIdAt) SetPacketInteger(request, (who & 15) - 2);
+        if (type == MsgPlayerName) SetPacketInteger(request, model.everyone[(who & 15) % model.everyone.size()]);
+        reads.push_back({Wire(request)});
+        ++peer.requests[type];
+      }
+      break;
+    case 7:
+      for (int i = 0; i < packets; ++i) Hostile(model, peer, static_cast<uint8_t>(who + i), reads);
+      break;
+    default: {
+      const int32_t to = (who & 15) == 0 ? kEveryPlayer : model.everyone[((who & 15) - 1) % model.everyone.size()];
+      std::vector<Sent>& sent = model.sent[from];
+      for (uint8_t i = 0; i < count % 65; ++i) {
+        reads.push_back({Wire(Message(to, from, static_cast<int>(sent.size()), (what & 0x80) ? 1000 : 8))});
+        sent.push_back({to, true});
+      }
+      break;
+    }
   }
-  if (socket == Socket::kEnds) {
-    reads.push_back({"", kNlConnectionClosed});
+  if (socket == Socket::kCloses || socket == Socket::kResets) {
+    reads.push_back({"", socket == Socket::kCloses ? kNlConnectionClosed : kNlConnectionBroken});
     peer.endScripted = true;
   } else {
     reads.push_back({});  // nothing more this pass
   }
   backEnd->ScriptReads(peer.side, reads);
   backEnd->ForgetWrites(peer.side);
-  const int taking = 1 + (who & 3);
+  const int taking = 1 << 2 * (who & 3);  // 1, 4, 16 or 64 packets
   switch (socket) {
     case Socket::kTakesSome: {
       std::vector<int32_t> answers(static_cast<size_t>(taking), ScriptedNlBackEnd::kWholeWrite);
@@ -227,33 +406,120 @@ void ScriptPass(Model& model, Peer& peer, Input& in) {
     case Socket::kRefuses:
       backEnd->ScriptWrites(peer.side, {0});
       break;
+    case Socket::kFailsOnce:
+      backEnd->ScriptWrites(peer.side, {-1});  // the write tried again is taken
+      break;
     case Socket::kFails:
-      backEnd->ScriptWrites(peer.side, {-1});
+      backEnd->ScriptWrites(peer.side, {-1, -1});
       break;
     default:
       break;
   }
 }
 
-// After the pass: whether each peer's socket refused (the script's last
-// answer, a refusal, was used) or failed; which peers went, and whether
-// they could.
-void CheckPass(NetSession& session, std::vector<Peer>& peers) {
-  for (Peer& peer : peers) {
+// After the pass: the players the host took in, and whether each peer's
+// socket refused (the script's last answer, a refusal, was used) or failed
+// for good, or its read ended; which peers went, and whether they could;
+// which had to.
+void CheckPass(NetSession& session, Model& model) {
+  SessionLock hold(session);
+  for (const NetPlayer* player = session.remotePlayers.List().first; player; player = player->next) {
+    for (size_t p = 0; p < model.peers.size(); ++p) {
+      if (model.peers[p].side == player->socket) Learn(model, p, player->id, player->hidden != 0);
+    }
+  }
+  for (Peer& peer : model.peers) {
     if (peer.gone) continue;
     const bool used = backEnd->ScriptedWritesLeft(peer.side) == 0;
     const bool refused = used && (peer.socket == Socket::kTakesSome || peer.socket == Socket::kRefuses);
-    peer.refusedRun = refused ? peer.refusedRun + 1 : 0;
-    if (used && peer.socket == Socket::kFails) peer.ended = true;
-    if (peer.endScripted && backEnd->ScriptedReadsLeft(peer.side) == 0) peer.ended = true;
-    bool here = false;
-    {
-      SessionLock hold(session);
-      here = session.remotePlayers.Find(peer.ids[0]) != nullptr;
+    // A pass that did not refuse took all it was offered, or was offered
+    // nothing as its buffer was empty.
+    peer.refusals = refused ? peer.refusals + 1 : 0;
+    const bool failed = used && peer.socket == Socket::kFails;
+    const bool ended = peer.endScripted && backEnd->ScriptedReadsLeft(peer.side) == 0;
+    if (session.remotePlayers.Find(peer.ids[0])) {
+      if (failed || ended) std::abort();  // not let go
+      for (int32_t id : peer.ids) {
+        if (!session.remotePlayers.Find(id)) std::abort();  // gone without its leave
+      }
+      continue;
     }
-    if (here) continue;
     peer.gone = true;
-    if (!peer.ended && peer.refusedRun < ConnectionLag::kStallOffers) std::abort();
+    if (!failed && !ended && peer.refusals < ConnectionLag::kStallOffers) std::abort();
+  }
+}
+
+// Whether a pass wrote anything; false when the pass ended the session.
+bool PassAndCheck(NetSession& session, SessionHost& host, Model& model, PassClock::time_point now, uint64_t& pass) {
+  if (!host.Pass({now, pass})) std::abort();
+  session.passes = ++pass;
+  CheckPass(session, model);
+  const size_t buffers = model.peers.size() * kConnectionBufferBytes + kIdleRoomBytes;
+  if (host.BytesWaiting() > buffers) std::abort();
+  return true;
+}
+
+// Every socket takes all it is offered, nothing more is sent, until two
+// passes in a row write nothing; then what each player still there got.
+void ToTheEnd(NetSession& session, SessionHost& host, Model& model, PassClock::time_point now, uint64_t& pass) {
+  for (Peer& peer : model.peers) {
+    peer.socket = Socket::kTakesAll;
+    if (!peer.gone) backEnd->ForgetWrites(peer.side);
+  }
+  int quiet = 0;
+  for (int passes = 0; quiet < 2; ++passes) {
+    if (passes > 20000) std::abort();  // something waits for good
+    const int64_t before = model.writes;
+    size_t reads = 0;
+    for (const Peer& peer : model.peers) reads += peer.gone ? 0 : backEnd->ScriptedReadsLeft(peer.side);
+    PassAndCheck(session, host, model, now, pass);
+    quiet = model.writes == before && reads == 0 ? quiet + 1 : 0;
+  }
+  for (const Peer& peer : model.peers) {
+    if (peer.gone) continue;
+    if (peer.joinReplies != peer.joins) std::abort();
+    for (uint8_t type : {MsgCountPlayers, MsgPlayerIdAt, MsgHello}) {
+      if (peer.answers.count(type) != peer.requests.count(type) ||
+          (peer.answers.count(type) && peer.answers.at(type) != peer.requests.at(type))) {
+        std::abort();
+      }
+    }
+    if (peer.answers.count(MsgPlayerName) && peer.answers.at(MsgPlayerName) > peer.requests.at(MsgPlayerName)) {
+      std::abort();
+    }
+  }
+  for (const auto& [recipient, to] : model.peerOf) {
+    if (model.peers[to].gone || model.left.count(recipient)) continue;
+    for (const auto& [sender, messages] : model.sent) {
+      if (model.peers[model.peerOf.at(sender)].gone) continue;
+      const auto found = model.progress.find({recipient, sender});
+      const size_t next = found == model.progress.end() ? 0 : found->second.next;
+      for (size_t m = next; m < messages.size(); ++m) {
+        if (MeantFor(model, messages[m], recipient, sender)) std::abort();  // never got it
+      }
+    }
+  }
+}
+
+void Run(NetSession& session, Input& in, Model& model, const std::vector<int>& players, bool crowded,
+         std::vector<NlSocket>& crowd) {
+  SessionHost host(session);
+  uint64_t pass = 0;
+  if (JoinPeers(session, host, model, pass, players) && (!crowded || Crowd(session, host, model, pass, crowd)) &&
+      KeepReadable(model.peers)) {
+    for (size_t p = 0; p < model.peers.size(); ++p) {
+      backEnd->TakeWritesInto(model.peers[p].side, [&model, p](const std::string& write) { Took(model, p, write); });
+    }
+    PassClock::time_point now{};
+    while (in.More()) {
+      now += std::chrono::milliseconds(in.Byte() * 4);
+      for (size_t p = 0; p < model.peers.size(); ++p) ScriptPass(model, p, in);
+      PassAndCheck(session, host, model, now, pass);
+    }
+    ToTheEnd(session, host, model, now, pass);
+  }
+  for (const Peer& peer : model.peers) {
+    if (peer.side != kNlInvalid) backEnd->Forget(peer.side);
   }
 }
 
@@ -279,36 +545,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
-  std::vector<Peer> peers(2 + in.Byte() % 5);
-  for (Peer& peer : peers) peer.ids.resize(1 + in.Byte() % 3);
+  Model model;
+  model.peers.resize(2 + in.Byte() % 5);
+  std::vector<int> players;
+  for (size_t p = 0; p < model.peers.size(); ++p) players.push_back(1 + in.Byte() % 3);
+  const uint8_t limits = in.Byte();
   NetSession* session = CreateNetSession();
   ResetSession(*session);
   session->listenSocket = listener;
-  session->timings.stallLimitMs = in.Byte() % 8 * 100;
-  {
-    SessionHost host(*session);
-    uint64_t pass = 0;
-    if (JoinPeers(*session, host, peers, pass) && KeepReadable(peers)) {
-      Model model;
-      for (const Peer& peer : peers) model.players.insert(model.players.end(), peer.ids.begin(), peer.ids.end());
-      for (Peer& peer : peers) {
-        backEnd->TakeWritesInto(peer.side, [&model](const std::string& write) { Took(model, write); });
-      }
-      PassClock::time_point now{};
-      while (in.More()) {
-        now += std::chrono::milliseconds(in.Byte() * 4);
-        for (Peer& peer : peers) ScriptPass(model, peer, in);
-        if (!host.Pass({now, pass})) std::abort();
-        session->passes = ++pass;
-        CheckPass(*session, peers);
-        if (host.BytesWaiting() > peers.size() * kConnectionBufferBytes + kIdleRoomBytes) std::abort();
-      }
-    }
-    for (Peer& peer : peers) {
-      if (peer.side != kNlInvalid) backEnd->Forget(peer.side);
-    }
+  session->timings.stallLimitMs = (limits & 7) * 100;
+  std::vector<NlSocket> crowd;
+  Run(*session, in, model, players, (limits & 0x80) != 0, crowd);
+  for (NlSocket socket : crowd) {
+    if (socket != kNlInvalid) nlClose(socket);
   }
-  for (Peer& peer : peers) {
+  for (const Peer& peer : model.peers) {
     if (peer.own != kNlInvalid) nlClose(peer.own);
   }
   session->listenSocket = kNlInvalid;  // the listener serves the next input
