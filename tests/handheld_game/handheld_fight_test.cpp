@@ -3,7 +3,6 @@
 // buttons: every frame judged as on the desktop, and each fight the
 // desktop's, digest for digest.
 
-#include "core/isaac_random.h"
 #include "game/game_main.h"
 #include "game/game_variables.h"
 #include "tests/game/fight_watch/fight_cases.h"
@@ -27,8 +26,6 @@ TEST_F(HandheldFightTest, TheDesktopsFightsFrameByFrame) {
     if (!c.onHandheld) continue;
     series.Start(&c);
     Model().SetButtons(0);
-    IsaacReset();
-    IsaacSeed(c.seed);
     GameMain();
     EXPECT_EQ(series.Report(), "") << c.name;
   }
