@@ -2,7 +2,6 @@
 // for what a player sees (tests/game/fight_watch); the handheld's tests play
 // those its pad can and must give the same digests.
 
-#include "core/isaac_random.h"
 #include "game/game_variables.h"
 #include "tests/game/fight_watch/fight_cases.h"
 #include "tests/game/game_fixture.h"
@@ -26,8 +25,6 @@ TEST_F(FightTest, EachActionsOwnPosesWithinTheStageAndOnTheFloor) {
   for (const FightCase& c : FightCases()) {
     series.Start(&c);
     game->platform.ReleaseAllKeys();
-    IsaacReset();
-    IsaacSeed(c.seed);
     game->RunGame(present);
     EXPECT_EQ(series.Report(), "") << c.name;
   }

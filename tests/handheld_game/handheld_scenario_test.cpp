@@ -19,14 +19,7 @@
 
 namespace {
 
-// The desktop's keys and the button bits the handheld reads as them.
-enum Key { kTab, kEnter, kA, kD, kS, kLeftControl, kW, kLeftShift, kRightShift, kPageUp,
-           kPageDown, kUp, kLeft, kDown, kRight };
-const std::map<Key, uint32_t> kButtonBit = {
-    {kTab, 9},        {kEnter, 8},       {kA, 12},         {kD, 13},    {kS, 14},
-    {kLeftControl, 14}, {kW, 15},        {kLeftShift, 10}, {kRightShift, 11},
-    {kPageUp, 16},    {kPageDown, 17},   {kUp, 0},         {kLeft, 2},  {kDown, 4},
-    {kRight, 6}};
+using namespace keys;
 
 constexpr int32_t kFirstSelectionFrame = 2;
 constexpr int32_t kFrameLimit = 3000;
@@ -125,7 +118,7 @@ struct Frame {
   int32_t number;
   const Shot& shot;
   HandheldScenarioTest& test;
-  void Hold(std::initializer_list<Key> keys) const;
+  void Hold(std::initializer_list<int32_t> keys) const;
   void EndGame() const { gameVariables.quit = 1; }
 };
 
@@ -148,11 +141,7 @@ class HandheldScenarioTest : public HandheldGameTest {
   }
 
  public:
-  void Hold(std::initializer_list<Key> keys) {
-    uint32_t word = 0;
-    for (Key k : keys) word |= 1u << kButtonBit.at(k);
-    Model().SetButtons(word);
-  }
+  void Hold(std::initializer_list<int32_t> keys) { HoldKeys(keys); }
 
  protected:
   int32_t FramesShown() const { return shown_; }
@@ -165,7 +154,7 @@ class HandheldScenarioTest : public HandheldGameTest {
   int32_t shown_ = 0;
 };
 
-void Frame::Hold(std::initializer_list<Key> keys) const { test.Hold(keys); }
+void Frame::Hold(std::initializer_list<int32_t> keys) const { test.Hold(keys); }
 
 // Starts a fight with D, which the fight's first pass sees as a block.
 void StartFight(const Frame& frame) {

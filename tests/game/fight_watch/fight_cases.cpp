@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/isaac_random.h"
 #include "tests/game/test_keys.h"
 
 namespace {
@@ -289,6 +290,8 @@ void FightSeries::Start(const FightCase* c) {
   game_ = loaded_;
   // The main routine sets the volume last before its loop.
   game_.volume = 0;
+  IsaacReset();
+  IsaacSeed(c->seed);
   run_.emplace(*c);
   frame_ = kFirstSelectionFrame - 1;
 }

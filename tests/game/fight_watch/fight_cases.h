@@ -61,9 +61,9 @@ class FightSeries {
   explicit FightSeries(GameVariables& game) : game_(game) {}
 
   // Before a run: the loading run (no case), or case c's from the kept
-  // state. The caller then seeds the engine's random numbers with the
-  // case's seed, from the generator's state at program load, and releases
-  // every key.
+  // state, the engine's random numbers seeded with the case's seed from
+  // the generator's state at program load. The caller then releases every
+  // key.
   void Start(const FightCase* c);
   // At each frame the main routine presents: the keys held from then on,
   // or nothing to keep those held. Ends the loop after the last frame.
