@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/ascii_case.h"
+
 namespace {
 
 constexpr char kLengthName[] = "content-length";
@@ -19,8 +21,6 @@ const char* SkipDigits(const char* p, const char* end) {
   while (p < end && IsDigit(*p)) ++p;
   return p;
 }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // "HTTP/" digits "." digits, blanks, a code of three digits, then a blank
 // or the line's end; the code's first digit 2.
@@ -41,9 +41,8 @@ bool IsSuccessStatus(const char* p, const char* end) {
 // colon), or null for any other line.
 const char* LengthValue(const char* p, const char* end) {
   const size_t nameSize = sizeof kLengthName - 1;
-  if (static_cast<size_t>(end - p) < nameSize) return nullptr;
-  for (size_t i = 0; i < nameSize; ++i) {
-    if (Lower(p[i]) != kLengthName[i]) return nullptr;
+  if (static_cast<size_t>(end - p) < nameSize || !EqualIgnoringAsciiCase(p, kLengthName, nameSize)) {
+    return nullptr;
   }
   const char* colon = SkipBlanks(p + nameSize, end);
   return colon < end && *colon == ':' ? colon + 1 : nullptr;

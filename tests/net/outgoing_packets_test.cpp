@@ -13,8 +13,11 @@
 
 #include "net/nl/nl_back_end.h"
 #include "net/nl/testing/scripted_nl_back_end.h"
+#include "tests/net/net_test_support.h"
 
 namespace {
+
+using net_test::WireBytes;
 
 constexpr NlSocket kSocket = 7;  // no real socket: the back end answers every write
 constexpr size_t kNoBound = std::numeric_limits<size_t>::max();
@@ -27,12 +30,6 @@ NetPacket Numbered(int number, int32_t length) {
   packet.length = length;
   for (int32_t i = 0; i < length; ++i) packet.payload[i] = static_cast<uint8_t>(number + i);
   return packet;
-}
-
-std::string Wire(const NetPacket& packet) {
-  uint8_t bytes[kNetPacketSize];
-  const int32_t size = EncodeNetPacket(packet, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
 }
 
 class OutgoingPacketsTest : public ::testing::Test {
@@ -60,7 +57,7 @@ TEST_F(OutgoingPacketsTest, EveryPacketComesOutWholeWhereverItEndsInAChunk) {
     for (int i = 0; i <= longest + 1; ++i) {
       const NetPacket packet = Numbered(i, i < longest ? kNetPayloadSize : i == longest ? length : 5);
       ASSERT_TRUE(out.Append(packet, kNoBound));
-      expected.push_back(Wire(packet));
+      expected.push_back(WireBytes(packet));
       bytes += expected.back().size();
     }
     ASSERT_EQ(out.Bytes(), bytes) << past << " past the edge";
@@ -75,7 +72,7 @@ TEST_F(OutgoingPacketsTest, EveryPacketComesOutWholeWhereverItEndsInAChunk) {
 TEST_F(OutgoingPacketsTest, AFlushStopsAtABusySocketAndEndsAtOneThatFailsTwice) {
   OutgoingPackets out;
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(out.Append(Numbered(i, 100), kNoBound));
-  const size_t each = Wire(Numbered(0, 100)).size();
+  const size_t each = WireBytes(Numbered(0, 100)).size();
 
   // Busy after one: the rest wait, nothing broken.
   backEnd_.ScriptWrites(kSocket, {ScriptedNlBackEnd::kWholeWrite, 0});

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pipe_partner.h"
+
 struct SpecialEntry {
   const char* what;
   bool (*make)(const std::string& path);  // false when it cannot be made here
@@ -35,8 +37,7 @@ inline bool MakeSocketEntry(const std::string& path) {
 
 inline std::vector<SpecialEntry> SpecialEntries() {
   return {
-      {"named pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
-       S_IFIFO},
+      {"named pipe", MakePipe, S_IFIFO},
       {"socket", MakeSocketEntry, S_IFSOCK},
       {"device node",
        [](const std::string& path) {

@@ -449,14 +449,13 @@ void CheckPass(NetSession& session, Model& model) {
   }
 }
 
-// Whether a pass wrote anything; false when the pass ended the session.
-bool PassAndCheck(NetSession& session, SessionHost& host, Model& model, PassClock::time_point now, uint64_t& pass) {
+// One pass of the host, checked as it ends.
+void PassAndCheck(NetSession& session, SessionHost& host, Model& model, PassClock::time_point now, uint64_t& pass) {
   if (!host.Pass({now, pass})) std::abort();
   session.passes = ++pass;
   CheckPass(session, model);
   const size_t buffers = model.peers.size() * kConnectionBufferBytes + kIdleRoomBytes;
   if (host.BytesWaiting() > buffers) std::abort();
-  return true;
 }
 
 // Every socket takes all it is offered, nothing more is sent, until two
