@@ -61,15 +61,6 @@ bool ReadFormatChunk(SoundFileReader& reader, uint32_t size, SoundData* data,
   return true;
 }
 
-// After a chunk of odd size, the pad byte RIFF asks for, when it is there:
-// a chunk's name never begins with a 0 byte.
-bool SkipPadByte(SoundFileReader& reader, uint32_t size) {
-  if (size % 2 == 0 || reader.Remaining() < 1) return true;
-  uint8_t pad = 1;
-  if (!reader.Read(&pad, 1)) return false;
-  return pad == 0 || reader.MoveTo(reader.at - 1);
-}
-
 }  // namespace
 
 bool ReadWaveFileHeader(SystemFile* file, WaveFileHeader* header) {
@@ -131,7 +122,7 @@ const char* ReadWaveData(SystemFile* file, SoundData* data) {
     } else if (!reader.Skip(size)) {
       return kBadWaveChunks;
     }
-    if (!SkipPadByte(reader, size)) return kBadWaveChunks;
+    if (!reader.SkipPadByte(size)) return kBadWaveChunks;
   }
   if (!formatFound || !dataFound) return kBadWaveChunks;
   if (codingFault) return codingFault;
