@@ -20,17 +20,6 @@ constexpr uint32_t kMostFormatBytes = kPlainFormatChunk + 6 + 4 * kMostAdpcmPred
 constexpr uint8_t kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-WaveFormat FormatOf(const uint8_t* header) {
-  WaveFormat format;
-  format.formatTag = LoadLe16(header + 20);
-  format.channels = LoadLe16(header + 22) > 1 ? 2 : 1;
-  format.samplesPerSecond = LoadLe32(header + 24);
-  format.blockAlign = LoadLe16(header + 32);
-  format.bitsPerSample = LoadLe16(header + 34);
-  format.averageBytesPerSecond = format.samplesPerSecond * format.blockAlign;
-  return format;
-}
-
 WaveFormat FieldsOf(const uint8_t* fields) {
   WaveFormat format;
   format.formatTag = LoadLe16(fields);
@@ -39,6 +28,15 @@ WaveFormat FieldsOf(const uint8_t* fields) {
   format.averageBytesPerSecond = LoadLe32(fields + 8);
   format.blockAlign = LoadLe16(fields + 12);
   format.bitsPerSample = LoadLe16(fields + 14);
+  return format;
+}
+
+// The fixed layout's format fields, 20 bytes in: more than one channel is
+// two, the bytes a second as the rate and block align make them.
+WaveFormat FormatOf(const uint8_t* header) {
+  WaveFormat format = FieldsOf(header + 20);
+  format.channels = format.channels > 1 ? 2 : 1;
+  format.averageBytesPerSecond = format.samplesPerSecond * format.blockAlign;
   return format;
 }
 
