@@ -122,13 +122,7 @@ const char* ReadAiffData(SystemFile* file, SoundData* data) {
     } else if (!reader.Skip(size)) {
       return kBadAiffChunks;
     }
-    // The pad byte IFF asks for after an odd size, when it is there.
-    if (size % 2 == 1 && reader.Remaining() >= 1) {
-      uint8_t pad = 1;
-      if (!reader.Read(&pad, 1) || (pad != 0 && !reader.MoveTo(reader.at - 1))) {
-        return kBadAiffChunks;
-      }
-    }
+    if (!reader.SkipPadByte(size)) return kBadAiffChunks;
   }
   if (!commonFound || !soundFound) return kBadAiffChunks;
   if (codingFault) return codingFault;

@@ -66,18 +66,6 @@ uint64_t ResampledLength(uint32_t count, uint64_t step) {
   return end / step + (end % step != 0 ? 1 : 0);
 }
 
-void ResampleToStereo16(const PcmFrames& frames, uint32_t outputRate, int16_t* out) {
-  const uint64_t step = ResampleStep(frames.format.samplesPerSecond, outputRate);
-  const uint64_t length = ResampledLength(frames.count, step);
-  uint64_t position = 0;
-  for (uint64_t j = 0; j < length; ++j, position += step) {
-    // Between two samples of the scale, so within it.
-    const StereoSample sample = InterpolatePcmFrame(frames, position, false);
-    out[2 * j] = static_cast<int16_t>(sample.left);
-    out[2 * j + 1] = static_cast<int16_t>(sample.right);
-  }
-}
-
 void ResampleSamplesToStereo16(const int16_t* frames, uint32_t channels, uint32_t count,
                                uint32_t rate, uint32_t outputRate, int16_t* out) {
   const uint64_t step = ResampleStep(rate, outputRate);

@@ -36,12 +36,10 @@ uint64_t ResampleStep(uint32_t rate, uint32_t outputRate);
 uint64_t ResampledLength(uint32_t count, uint64_t step);
 
 // The sound played once at outputRate, alone and at full volume, as
-// interleaved 16-bit stereo: ResampledLength frames into out.
-void ResampleToStereo16(const PcmFrames& frames, uint32_t outputRate, int16_t* out);
-
-// The same for frames already on the 16-bit scale, 1 or 2 channels
-// interleaved: count frames and one more after them, a copy of the last
-// (so that every frame has a next); the same samples out, in a loop with no
-// branch per frame (the handheld converts every effect so).
+// interleaved 16-bit stereo: ResampledLength frames into out, the samples
+// InterpolatePcmFrame gives. From frames already on the 16-bit scale, 1 or
+// 2 channels interleaved: count frames and one more after them, a copy of
+// the last (so that every frame has a next), in a loop with no branch per
+// frame (the handheld converts every effect so).
 void ResampleSamplesToStereo16(const int16_t* frames, uint32_t channels, uint32_t count,
                                uint32_t rate, uint32_t outputRate, int16_t* out);

@@ -23,6 +23,14 @@ struct SoundFileReader {
   }
   // Moves on count bytes, which the file holds.
   bool Skip(uint32_t count) { return MoveTo(at + count); }
+  // After a chunk of size bytes, the pad byte RIFF and IFF ask for after an
+  // odd size, when it is there: a chunk's name never begins with a 0 byte.
+  bool SkipPadByte(uint32_t size) {
+    if (size % 2 == 0 || Remaining() < 1) return true;
+    uint8_t pad = 1;
+    if (!Read(&pad, 1)) return false;
+    return pad == 0 || MoveTo(at - 1);
+  }
   // Bytes between the position and the end; -1 when the length is unknown.
   int64_t Remaining() const { return length < 0 ? -1 : length - at; }
 

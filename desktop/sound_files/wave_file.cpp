@@ -20,17 +20,6 @@ constexpr uint32_t kMostFormatBytes = kPlainFormatChunk + 6 + 4 * kMostAdpcmPred
 constexpr uint8_t kSubformatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-WaveFormat FormatOf(const uint8_t* header) {
-  WaveFormat format;
-  format.formatTag = LoadLe16(header + 20);
-  format.channels = LoadLe16(header + 22) > 1 ? 2 : 1;
-  format.samplesPerSecond = LoadLe32(header + 24);
-  format.blockAlign = LoadLe16(header + 32);
-  format.bitsPerSample = LoadLe16(header + 34);
-  format.averageBytesPerSecond = format.samplesPerSecond * format.blockAlign;
-  return format;
-}
-
 WaveFormat FieldsOf(const uint8_t* fields) {
   WaveFormat format;
   format.formatTag = LoadLe16(fields);
@@ -39,6 +28,15 @@ WaveFormat FieldsOf(const uint8_t* fields) {
   format.averageBytesPerSecond = LoadLe32(fields + 8);
   format.blockAlign = LoadLe16(fields + 12);
   format.bitsPerSample = LoadLe16(fields + 14);
+  return format;
+}
+
+// The fixed layout's format fields, 20 bytes in: more than one channel is
+// two, the bytes a second as the rate and block align make them.
+WaveFormat FormatOf(const uint8_t* header) {
+  WaveFormat format = FieldsOf(header + 20);
+  format.channels = format.channels > 1 ? 2 : 1;
+  format.averageBytesPerSecond = format.samplesPerSecond * format.blockAlign;
   return format;
 }
 
@@ -59,15 +57,6 @@ bool ReadFormatChunk(SoundFileReader& reader, uint32_t size, SoundData* data,
   *fault = DescribeWaveCoding(format, fields + kPlainFormatChunk, taken - kPlainFormatChunk, data);
   data->channelMask = extensible ? LoadLe32(fields + 20) : 0;
   return true;
-}
-
-// After a chunk of odd size, the pad byte RIFF asks for, when it is there:
-// a chunk's name never begins with a 0 byte.
-bool SkipPadByte(SoundFileReader& reader, uint32_t size) {
-  if (size % 2 == 0 || reader.Remaining() < 1) return true;
-  uint8_t pad = 1;
-  if (!reader.Read(&pad, 1)) return false;
-  return pad == 0 || reader.MoveTo(reader.at - 1);
 }
 
 }  // namespace
@@ -131,7 +120,7 @@ const char* ReadWaveData(SystemFile* file, SoundData* data) {
     } else if (!reader.Skip(size)) {
       return kBadWaveChunks;
     }
-    if (!SkipPadByte(reader, size)) return kBadWaveChunks;
+    if (!reader.SkipPadByte(size)) return kBadWaveChunks;
   }
   if (!formatFound || !dataFound) return kBadWaveChunks;
   if (codingFault) return codingFault;

@@ -43,6 +43,21 @@ std::vector<uint8_t> Wave(void (*change)(WaveShape&), size_t sampleBytes = 400) 
 
 void Keep(WaveShape&) {}
 
+// The sound played once at outputRate as the desktop's mixer hears it,
+// alone and at full volume, as interleaved 16-bit stereo: ResampledLength
+// frames into out.
+void ResampleToStereo16(const PcmFrames& frames, uint32_t outputRate, int16_t* out) {
+  const uint64_t step = ResampleStep(frames.format.samplesPerSecond, outputRate);
+  const uint64_t length = ResampledLength(frames.count, step);
+  uint64_t position = 0;
+  for (uint64_t j = 0; j < length; ++j, position += step) {
+    // Between two samples of the scale, so within it.
+    const StereoSample sample = InterpolatePcmFrame(frames, position, false);
+    out[2 * j] = static_cast<int16_t>(sample.left);
+    out[2 * j + 1] = static_cast<int16_t>(sample.right);
+  }
+}
+
 // The file with the size field of its format chunk changed.
 std::vector<uint8_t> WithFormatSize(uint32_t size) {
   std::vector<uint8_t> bytes = Wave(Keep);

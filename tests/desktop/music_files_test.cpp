@@ -6,14 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "desktop/media/music_player.h"
 #include "tests/audio/odd_wave_files.h"
+#include "tests/audio/support/captured_samples.h"
 #include "tests/support/test_folder.h"
 
 namespace {
@@ -63,14 +61,6 @@ class CapturedMusicTest : public MusicFilesTest {
     MusicFilesTest::TearDown();
   }
 
-  std::vector<int16_t> Captured() const {
-    std::ifstream in(output_, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<int16_t> samples(bytes.size() / 2);
-    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-  }
-
   std::string output_;
 };
 
@@ -89,7 +79,7 @@ TEST_F(CapturedMusicTest, ACutWaveRepeatsWhatItHolds) {
   std::vector<int16_t> samples;
   size_t first = 0;
   for (int waited = 0; waited < 20000; waited += 5) {
-    samples = Captured();
+    samples = ReadCapturedSamples(output_);
     while (first < samples.size() && samples[first] == 0) ++first;
     if (samples.size() >= first + 2 * kFrames) break;
     SDL_Delay(5);

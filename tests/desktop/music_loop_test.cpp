@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "desktop/frame_commands.h"
 #include "desktop/media/media_window.h"
 #include "desktop/music_commands.h"
+#include "tests/audio/support/captured_samples.h"
 #include "tests/audio/support/heard_notes.h"
 #include "tests/audio/support/tune_builder.h"
 #include "tests/desktop/engine_fixture.h"
@@ -125,12 +124,7 @@ class MusicLoopTest : public EngineFixture, public ::testing::WithParamInterface
   }
 
   std::vector<int16_t> OutputFrom(uint64_t frame) const {
-    std::ifstream in(output_, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    const size_t first = std::min<size_t>(frame * 2, samples.size());
-    return std::vector<int16_t>(samples.begin() + first, samples.end());
+    return ReadCapturedSamples(output_, frame * 2);
   }
 
   std::string output_;

@@ -9,10 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +19,7 @@
 #include "desktop/music_commands.h"
 #include "handheld/handheld_music.h"
 #include "handheld/sound_device.h"
+#include "tests/audio/support/captured_samples.h"
 #include "tests/audio/support/heard_notes.h"
 #include "tests/audio/support/tune_builder.h"
 #include "tests/handheld/handheld_fixture.h"
@@ -87,16 +85,6 @@ class MusicRepeatTest : public HandheldTest {
     return error ? 0 : static_cast<size_t>(bytes / 2);
   }
 
-  // The output's samples from the sample `from` on.
-  std::vector<int16_t> CapturedFrom(size_t from) const {
-    std::ifstream in(capture_, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(from * 2));
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-  }
-
   // Waits until the mixer has written ms of output after its first audible
   // sample; answers the output from that sample's frame on.
   std::vector<int16_t> HeardFor(double ms) {
@@ -106,7 +94,7 @@ class MusicRepeatTest : public HandheldTest {
     // The mixer's thread runs on; a guard against a hang only.
     for (int i = 0; i < 120000; ++i) {
       if (!first) {
-        const std::vector<int16_t> more = CapturedFrom(looked);
+        const std::vector<int16_t> more = ReadCapturedSamples(capture_, looked);
         const auto audible = std::find_if(more.begin(), more.end(),
                                           [](int16_t sample) { return std::abs(sample) >= kAudible; });
         if (audible != more.end()) {
@@ -114,7 +102,7 @@ class MusicRepeatTest : public HandheldTest {
         }
         looked += more.size();
       }
-      if (first && CapturedSamples() >= *first + wanted) return CapturedFrom(*first);
+      if (first && CapturedSamples() >= *first + wanted) return ReadCapturedSamples(capture_, *first);
       SDL_Delay(1);
     }
     ADD_FAILURE() << "the mixer's output stopped";

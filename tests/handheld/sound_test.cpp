@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -22,6 +21,7 @@
 #include "handheld/system/handheld_files.h"
 #include "tests/audio/coded_waves.h"
 #include "tests/audio/odd_wave_files.h"
+#include "tests/audio/support/captured_samples.h"
 #include "tests/audio/wave_builder.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/pipe_partner.h"
@@ -494,10 +494,7 @@ class CapturedSoundTest : public HandheldTest {
     EXPECT_EQ(EFFECTPLAYING(handle), 0);
     slots_[1].FreeSoundSlot();
     device_.CloseSoundDevice();  // the last buffer mixed is written by now
-    const std::string bytes = ReadCardFile("/capture.raw");
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
+    return ReadCapturedSamples(Card("/capture.raw"));
   }
 
   // The interleaved stereo samples the mixer wrote while the music file
@@ -511,9 +508,7 @@ class CapturedSoundTest : public HandheldTest {
     size_t first = 0;
     // The mixer's thread runs on; a guard against a hang only.
     for (int i = 0; i < 20000 && CurrentMusic(); ++i, SDL_Delay(1)) {
-      const std::string bytes = ReadCardFile("/capture.raw");
-      samples.resize(bytes.size() / 2);
-      if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+      samples = ReadCapturedSamples(Card("/capture.raw"));
       while (first < samples.size() && samples[first] == 0) ++first;
       if (samples.size() >= first + 2 * frames) break;
     }
