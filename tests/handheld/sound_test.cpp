@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -269,6 +270,10 @@ TEST_F(SoundTest, OddWavesPlayWhatTheyHoldOrAreRefused) {
 // The process's peak of address space, in bytes (VmPeak): an allocation
 // raises it even if never touched.
 int64_t AddressSpacePeak() {
+  // Every thread on the one arena: the mixer's thread taking its first bytes
+  // in a measured stretch would have glibc reserve 128 MB of address space
+  // for a new arena, which no load asked for.
+  mallopt(M_ARENA_MAX, 1);
   std::FILE* status = std::fopen("/proc/self/status", "r");
   if (!status) return -1;
   char line[256];
