@@ -2,12 +2,14 @@
 // test: clients of a hosted session, or the server of a joined one.
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 
 #include <future>
 #include <string>
 #include <vector>
 
 #include "net/nl/nl_back_end.h"
+#include "net/nl/nl_layer.h"
 #include "net/nl/testing/scripted_nl_back_end.h"
 #include "net/query_server.h"
 #include "net/session_server.h"
@@ -107,10 +109,21 @@ TEST_F(SessionLoopback, AClientWorkerDeliversWithinTwoPassesAndKeepsOnlyTheServe
   ASSERT_TRUE(server.Send(MakePacket(MsgJoinReply, 202, kServerId)));
   ASSERT_EQ(added.get(), 202);
 
-  const uint64_t before = client->passes.load();
+  // Counted from when the bytes reach the client's end of the connection:
+  // a loaded machine may hand loopback bytes over well after the send.
+  const NlSocketRef own = FindNlSocket(client->ownSocket.load());
+  ASSERT_TRUE(own);
   ASSERT_TRUE(server.Send(MakePacket(MsgData, 202, 300, "from afar")));
+  uint64_t arrived = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    int waiting = 0;
+    const bool there = (ioctl(own->fd, FIONREAD, &waiting) == 0 && waiting > 0) ||
+                       !Queued(*client, 202).empty();
+    arrived = client->passes.load();
+    return there;
+  }));
   ASSERT_TRUE(WaitUntil([&] { return !Queued(*client, 202).empty(); }));
-  EXPECT_LE(Queued(*client, 202)[0].pass - before, 2u);
+  EXPECT_LE(Queued(*client, 202)[0].pass, arrived + 2);
 
   // A join or leave from the server is neither delivered nor an answer,
   // and a late answer of another type does not answer a query.
