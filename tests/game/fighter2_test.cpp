@@ -213,7 +213,8 @@ TEST_F(Fighter2Test, AKnockOnABlockingFighter2RunsItsCourse) {
     while ((two.knockedBack == 1 || two.knockedDown == 1) && passes < 400) {
       UpdateFighter2();
       ++passes;
-      if (two.knockedBack == 1 || two.knockedDown == 1) frames.insert(two.baseFrame + two.frameOffset);
+      const bool knocked = two.knockedBack == 1 || two.knockedDown == 1;
+      if (knocked) frames.insert(two.baseFrame + two.frameOffset);
     }
     EXPECT_EQ(passes, c.passes) << c.name;
     EXPECT_EQ(two.x, x + c.moved) << c.name;
