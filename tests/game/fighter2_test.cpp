@@ -179,25 +179,49 @@ TEST_F(Fighter2Test, TurningOnTheSpotShowsTheNewFacing) {
   EXPECT_EQ(two.baseFrame + two.frameOffset, 43);
 }
 
-// Keypad 7, then 9 on a blocking fighter 2: the knock-back runs its 37
-// passes facing left and the knock-down ends with it.
-TEST_F(Fighter2Test, AKnockBackWhileBlockingRunsItsCourse) {
-  Fighter1Away();
-  two.facing = -1;
-  two.blocking = 1;
-  two.ready = 0;
-  two.knockedDown = 1;
-  two.knockedBack = 1;
-  const double x = two.x;
-  int passes = 0;
-  while (two.knockedBack == 1 && passes < 100) {
-    UpdateFighter2();
-    ++passes;
+// A blocking fighter 2 knocked back (keypad 9), down (keypad 7) or both,
+// facing left: the knock runs its course, its frames in turn, and the
+// block goes on after it. Were the block's step to run meanwhile, it would
+// put the frame back to the block's every pass: a knock-back would never
+// end, a knock-down would lie on its first frame.
+TEST_F(Fighter2Test, AKnockOnABlockingFighter2RunsItsCourse) {
+  struct Case {
+    const char* name;
+    double knockedBack, knockedDown;
+    int passes;               // until neither is set
+    double moved;             // along x
+    std::set<double> frames;  // shown while it lasts
+    double standsOn;
+  };
+  const Case cases[] = {
+      {"knocked back", 1, 0, 37, 3, {12, 13, 14, 15, 16, 17}, 17},
+      {"knocked down", 0, 1, 201, 0, {24, 25, 26}, 38},
+      // The knock-down ends with the knock-back.
+      {"knocked down, then back", 1, 1, 37, 3, {12, 13, 14, 15, 16, 17}, 38},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Fighter1Away();
+    two.facing = -1;
+    two.blocking = 1;
+    two.ready = 0;
+    two.knockedBack = c.knockedBack;
+    two.knockedDown = c.knockedDown;
+    const double x = two.x;
+    std::set<double> frames;
+    int passes = 0;
+    while ((two.knockedBack == 1 || two.knockedDown == 1) && passes < 400) {
+      UpdateFighter2();
+      ++passes;
+      const bool knocked = two.knockedBack == 1 || two.knockedDown == 1;
+      if (knocked) frames.insert(two.baseFrame + two.frameOffset);
+    }
+    EXPECT_EQ(passes, c.passes) << c.name;
+    EXPECT_EQ(two.x, x + c.moved) << c.name;
+    EXPECT_EQ(frames, c.frames) << c.name;
+    EXPECT_EQ(two.baseFrame + two.frameOffset, c.standsOn) << c.name;
+    EXPECT_EQ(two.blocking, 1) << c.name;  // kept: the block goes on
   }
-  EXPECT_EQ(passes, 37);
-  EXPECT_EQ(two.x, x + 3);
-  EXPECT_EQ(two.knockedDown, 0);
-  EXPECT_EQ(two.blocking, 1);  // kept: the block goes on
 }
 
 TEST_F(Fighter2Test, NoDecisionWithoutOverlappingShadows) {

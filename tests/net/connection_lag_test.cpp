@@ -78,6 +78,12 @@ const ReaderRow kRows[] = {
     // while it refuses again at the next; behind half a second after its
     // first refusal.
     {"TakesAllEarlierOffersLeftEveryThirdLongPass", {50, 50, 450}, 0, 0, 100, 500, 7},
+    // Takes a tenth of two offers, then more than the offer before left at
+    // the next two, and then a tenth again, which takes the rest: three
+    // offers in a row take what earlier offers left, and end the run of
+    // refusals that the second began. It keeps up, and stays.
+    {"TakesATenthOfTwoOffersThenAllEarlierOffersLeftAtThree", {50, 50, 450, 450}, 0, 0, 10, 500,
+     std::nullopt},
     // A fast reader held for a second that then refuses four offers in a
     // row: its run of refusals is timed from its first, not from the hold.
     {"HeldForASecondThenRefusesFourOffers", {0}, 100, 4, 10, 500, std::nullopt},

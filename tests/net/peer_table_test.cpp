@@ -343,31 +343,29 @@ struct PeerRow {
   RowCost bound;  // pause, lag and heap at most; let go as said; every copy when set
 };
 
-// A reader whose socket takes everything it is offered, sent 32,000
-// messages of 1 KB by senders that each send 64 a pass, the most the host
-// reads of a connection in one: a megabyte a pass and more, twice what the
-// reader's buffer holds, so some senders are held at the end of every
-// pass. Or one whose socket takes part of each offer (takenAPass copies,
-// as a small system buffer would), more than the offer before left: it
-// refuses nothing it was offered before; and, when slowEvery is set, a
-// third of that at every slowEvery-th offer, as a machine that starves it
-// a pass now and then: it refuses at that offer and the next, then takes
-// what the offers before left again (a quarter of the flood, 8,000
-// messages, holds it for three such offers). The others: a player that
-// sends the watcher a message every two passes.
-RowResult FloodedReader(RowRun& run, int senders, int takenAPass = 0, int slowEvery = 0) {
+// A reader sent messages of 1 KB (32,000 unless said) by senders that each
+// send 64 a pass, the most the host reads of a connection in one: a
+// megabyte a pass and more, twice what the reader's buffer holds (515 such
+// copies), so some senders are held at the end of every pass and each
+// offer finds the buffer full. Its socket takes everything it is offered;
+// or, offer after offer, the copies takes says, over and over, as a small
+// system buffer would, or a machine that starves the reader a pass now and
+// then. The others: a player that sends the watcher a message every two
+// passes.
+RowResult FloodedReader(RowRun& run, int senders, const std::vector<int>& takes = {},
+                        int messages = 32000) {
   Connection* reader = run.Join(1, "reader");
   if (!reader || !run.Others(1, 100, 2, false)) return {};
-  if (takenAPass > 0) {
+  if (!takes.empty()) {
     std::vector<int32_t> answers;
-    for (int pass = 1; pass <= 200; ++pass) {
-      const int taken = slowEvery > 0 && pass % slowEvery == 0 ? takenAPass / 3 : takenAPass;
-      answers.insert(answers.end(), static_cast<size_t>(taken), ScriptedNlBackEnd::kWholeWrite);
+    for (size_t pass = 0; pass < 200; ++pass) {
+      answers.insert(answers.end(), static_cast<size_t>(takes[pass % takes.size()]),
+                     ScriptedNlBackEnd::kWholeWrite);
       answers.push_back(0);
     }
     run.BackEnd().ScriptWrites(reader->side, answers);
   }
-  const int each = (slowEvery > 0 ? 8000 : 32000) / senders;
+  const int each = messages / senders;
   for (int s = 0; s < senders; ++s) {
     Connection* flooder = run.Join(1, "flooder", true);
     if (!flooder) return {};
@@ -379,6 +377,22 @@ RowResult FloodedReader(RowRun& run, int senders, int takenAPass = 0, int slowEv
   run.Until([&] { return run.AllGone() || (run.CopiesTaken() >= expected && run.Fed()); });
   return run.Cost(expected);
 }
+
+// A socket that takes part of each offer, more than the offer before left:
+// it refuses nothing it was offered before.
+const std::vector<int> kMoreThanEachOfferLeaves = {300};
+// The same, taking a third of that at every eighth offer: it refuses at
+// that offer and the next, then takes what the offers before left again. A
+// quarter of the flood, 8,000 messages, holds it for three such offers.
+const std::vector<int> kLessAtEveryEighthOffer = {300, 300, 300, 300, 300, 300, 300, 100};
+// A tenth of the buffer at two offers, the second refusing what the first
+// left; then at three in a row what the offers before left (two that take
+// most of the buffer, and a tenth that takes the rest): a reader that keeps
+// up, each run of refusals ended by three such offers.
+const std::vector<int> kATenthTwiceThenAllLeftAtThree = {50, 50, 480, 480};
+// A tenth at two offers, then most of the buffer: it takes what earlier
+// offers left at two offers in a row, then refuses again, and is behind.
+const std::vector<int> kATenthTwiceThenAllLeftAtTwo = {50, 50, 480};
 
 // Senders that each broadcast 60 messages of 1 KB in one pass at a reader
 // of 16 players whose socket takes everything.
@@ -611,9 +625,15 @@ const PeerRow kRows[] = {
     {"AFastReaderFloodedBy64Senders", kOffersOnly, [](RowRun& r) { return FloodedReader(r, 64); },
      Kept(4, 4, 16 * kMegabyte)},
     {"AFloodedReaderWhoseSocketTakesMoreThanEachOfferLeaves", kOffersOnly,
-     [](RowRun& r) { return FloodedReader(r, 16, 300); }, Kept(4, 4, 16 * kMegabyte)},
-    {"TheSameTakingLessAPassNowAndThen", kOffersOnly, [](RowRun& r) { return FloodedReader(r, 16, 300, 8); },
+     [](RowRun& r) { return FloodedReader(r, 16, kMoreThanEachOfferLeaves); }, Kept(4, 4, 16 * kMegabyte)},
+    {"TheSameTakingLessAPassNowAndThen", kOffersOnly,
+     [](RowRun& r) { return FloodedReader(r, 16, kLessAtEveryEighthOffer, 8000); }, Kept(4, 4, 16 * kMegabyte)},
+    {"AFloodedReaderWhoseSocketTakesAllEarlierOffersLeftAtThreeOffersInARow", kOffersOnly,
+     [](RowRun& r) { return FloodedReader(r, 16, kATenthTwiceThenAllLeftAtThree, 8000); },
      Kept(4, 4, 16 * kMegabyte)},
+    {"AFloodedReaderWhoseSocketTakesAllEarlierOffersLeftAtTwoOffersInARow", kOffersOnly,
+     [](RowRun& r) { return FloodedReader(r, 16, kATenthTwiceThenAllLeftAtTwo, 8000); },
+     LetGo(4, 4, 16 * kMegabyte)},
     {"BurstsOf60BroadcastsFrom32SendersAtOnce", kOffersOnly, [](RowRun& r) { return BurstsAtAReader(r, 32); },
      Kept(4, 4, 16 * kMegabyte)},
     {"BurstsOf60BroadcastsFrom64SendersAtOnce", kOffersOnly, [](RowRun& r) { return BurstsAtAReader(r, 64); },

@@ -45,19 +45,26 @@ std::optional<KeySet> StartWithD(int32_t frame) {
   return std::nullopt;
 }
 
-// Fighter 2 blocks fighter 1's punches, then keypad 7 knocks it down and,
-// 36 passes later, keypad 9 knocks it back.
-FightPlayer KnockedWhileBlocking() {
-  int32_t knocked = 0;
+// A keypad key held for one pass, so many passes after the first in which
+// fighter 2 blocks.
+struct PadPress {
+  int32_t after;
+  int32_t key;
+};
+
+// Fighter 2 blocks fighter 1's punches, then the keypad knocks it.
+FightPlayer KnockedWhileBlocking(std::vector<PadPress> presses) {
+  int32_t blocked = 0;
   return [=](int32_t n, const GameVariables& g) mutable -> std::optional<KeySet> {
     if (n <= kFirstSelectionFrame) return StartWithD(n);
-    if (knocked == 0 && g.fighter2.blocking != 1) {
+    if (blocked == 0 && g.fighter2.blocking != 1) {
       if (!NextToFighter2(g)) return Approach(g);
       return n % 2 == 0 ? KeySet{kA} : KeySet{};
     }
-    if (knocked == 0) knocked = n;
-    if (n == knocked) return KeySet{kPad7};
-    if (n == knocked + 36) return KeySet{kPad9};
+    if (blocked == 0) blocked = n;
+    for (const PadPress& press : presses) {
+      if (n == blocked + press.after) return KeySet{press.key};
+    }
     return KeySet{};
   };
 }
@@ -249,7 +256,10 @@ FightCase Random(uint32_t seed, bool keypad, uint64_t digest) {
 
 const std::vector<FightCase>& FightCases() {
   static const std::vector<FightCase> cases = {
-      {"fighter 2 knocked down and back while it blocks", 99, 220, false, KnockedWhileBlocking, 0},
+      {"fighter 2 knocked down and back while it blocks", 99, 220, false,
+       [] { return KnockedWhileBlocking({{0, kPad7}, {36, kPad9}}); }, 0},
+      {"fighter 2 knocked back while it blocks", 99, 200, false,
+       [] { return KnockedWhileBlocking({{0, kPad9}}); }, 0},
       {"a jump paused and carried into a fight on another stage", 5, 130, true,
        JumpIntoTheNextFight, 0x15f321591ed6422d},
       {"fighter 2's attacks meet fighter 1 mid-walk", 3, 150, true, WalkingBesideFighter2,

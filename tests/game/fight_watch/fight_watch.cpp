@@ -17,8 +17,10 @@ constexpr double kKnockBackMargin = 3;
 // How far a fighter's own step can take it past the floor after the pass's
 // clamp: fighter 1 walks 0.5 down, fighter 2 0.3.
 constexpr double kFloorStep[2] = {0.5, 0.3};
-// Passes each pose of a knock-back shows, and of a knock-down in all.
+// Passes each pose of a knock-back shows, each of a knock-down, and a
+// knock-down in all.
 constexpr int32_t kPassesPerPose = 6;
+constexpr int32_t kPassesPerDownPose = 11;
 constexpr int32_t kKnockDownPasses = 200;
 
 // The poses of one action: its first frame and the offsets it adds to it.
@@ -141,12 +143,19 @@ void FightWatch::JudgePose(int32_t frame, int32_t number, const FighterRecord& f
   }
 }
 
-// Each pose of a knock-back shows 6 passes, a knock-down 200 in all.
+// Each pose of a knock-back shows 6 passes, of a knock-down 11, and a
+// knock-down lasts 200 in all: a knock that holds one pose, as when another
+// action's step puts its frame back every pass, is seen at once.
 void FightWatch::JudgeKnocks(int32_t frame, int32_t number, const FighterRecord& f) {
   Track& track = tracks_[number - 1];
   const bool right = f.facing == 1;
-  track.knockBackPasses = f.baseFrame == (right ? 65 : 12) ? track.knockBackPasses + 1 : 0;
-  track.knockDownPasses = f.baseFrame == (right ? 77 : 24) ? track.knockDownPasses + 1 : 0;
+  const bool back = f.baseFrame == (right ? 65 : 12);
+  const bool down = f.baseFrame == (right ? 77 : 24);
+  track.knockBackPasses = back ? track.knockBackPasses + 1 : 0;
+  track.knockDownPasses = down ? track.knockDownPasses + 1 : 0;
+  const double pose = back || down ? f.baseFrame + f.frameOffset : -1;
+  track.knockPosePasses = pose == track.knockPose ? track.knockPosePasses + 1 : 1;
+  track.knockPose = pose;
   const int32_t knockBackLimit = kPassesPerPose * (right ? 5 : 6);
   if (track.knockBackPasses > knockBackLimit) {
     Fault(frame, number, "knock-back",
@@ -155,6 +164,13 @@ void FightWatch::JudgeKnocks(int32_t frame, int32_t number, const FighterRecord&
   if (track.knockDownPasses > kKnockDownPasses) {
     Fault(frame, number, "knock-down",
           "knocked down for more than " + std::to_string(kKnockDownPasses) + " passes");
+  }
+  const int32_t poseLimit = back ? kPassesPerPose : kPassesPerDownPose;
+  if (pose != -1 && track.knockPosePasses > poseLimit) {
+    std::ostringstream text;
+    text << "knocked " << (back ? "back" : "down") << " on frame " << pose << " for more than "
+         << poseLimit << " passes";
+    Fault(frame, number, back ? "knock-back pose" : "knock-down pose", text.str());
   }
 }
 

@@ -2,10 +2,11 @@
 // What a player sees of a fight, judged frame by frame from the game's
 // state as each frame is presented: every fighter draws only the poses of
 // the action it is in, for the way it faces, each action from its first
-// pose; no knock-back or knock-down lasts longer than its poses allow; both
-// fighters stay within 3 pixels of the field across and on the stage's
-// floor outside a jump; a fight starts with both on their floor. The same
-// watch, fed the same frames, gives the same digest on either program.
+// pose; no knock-back or knock-down holds one of its poses, or lasts in
+// all, longer than its animation allows; both fighters stay within 3
+// pixels of the field across and on the stage's floor outside a jump; a
+// fight starts with both on their floor. The same watch, fed the same
+// frames, gives the same digest on either program.
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,8 @@ class FightWatch {
     double kicking = 0;
     int32_t knockBackPasses = 0;
     int32_t knockDownPasses = 0;
+    double knockPose = -1;  // the frame a knock shows, -1 outside one
+    int32_t knockPosePasses = 0;
   };
 
   void JudgeFightStart(int32_t frame, const GameVariables& game);
