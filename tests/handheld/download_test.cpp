@@ -90,8 +90,8 @@ TEST_F(DownloadTest, OnlyAWholeAnswerReplacesThePage) {
       {"another coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n\x1f\x8b\x08",
        OneResponseServer::kClose, nullptr},
       {"a header that goes on, then a page",
-       "HTTP/1.0 200 OK\r\n" + http_test::FillerLines(4 << 20) + "\r\n<p>new</p>", OneResponseServer::kClose,
-       nullptr},
+       "HTTP/1.0 200 OK\r\n" + http_test::FillerLines(4 << 20) + "\r\n<p>new</p>",
+       OneResponseServer::kClose, nullptr},
   };
   for (const auto& c : cases) {
     for (const bool oldPage : {true, false}) {

@@ -53,8 +53,8 @@ TEST(HttpChunkedBody, TakesTheChunksDataInReadsOfAnySize) {
   } cases[] = {
       {"5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", "hello world", End::kWhole},
       {"5\nhello\n0\n\n", "hello", End::kWhole},
-      {"A;name=\"v\";x\r\n0123456789\r\n0;last\r\nExpires: never\r\n\r\nafter the end", "0123456789",
-       End::kWhole},
+      {"A;name=\"v\";x\r\n0123456789\r\n0;last\r\nExpires: never\r\n\r\nafter the end",
+       "0123456789", End::kWhole},
       {"00000000000000000000005\r\nhello\r\n0\r\n\r\n", "hello", End::kWhole},
       {"5 \t;e\r\nhello\r\n0 \r\n\r\n", "hello", End::kWhole},
       {"0\r\n\r\n", "", End::kWhole},

@@ -572,6 +572,15 @@ TEST(HttpHeaderScanner, FindsTheSameBodyWhereverTheReadsSplit) {
   }
 }
 
+// The scanner after the header's lines, their end and a body.
+HttpHeaderScanner ScanHeader(const std::string& header) {
+  const std::string response = header + "\r\n\r\nbody";
+  HttpHeaderScanner scanner;
+  scanner.Scan(reinterpret_cast<const uint8_t*>(response.data()),
+               static_cast<uint32_t>(response.size()));
+  return scanner;
+}
+
 // What a header says of its answer: a 2xx status line, and the body's
 // length where a length line gives one that reads whole.
 TEST(HttpHeaderScanner, ReadsTheStatusAndTheLength) {
@@ -604,8 +613,10 @@ TEST(HttpHeaderScanner, ReadsTheStatusAndTheLength) {
       // cut: no length is read of what is kept.
       {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(236, ' ') + "12345", true, true, 12345,
        false},
-      {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(237, ' ') + "12345", true, false, 0, true},
-      {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(239, ' ') + "12345", true, false, 0, true},
+      {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(237, ' ') + "12345", true, false, 0,
+       true},
+      {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(239, ' ') + "12345", true, false, 0,
+       true},
       {"HTTP/1.0 200 OK\r\nContent-Length: 12345" + std::string(300, ' '), true, false, 0, true},
       {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(236, ' ') + "12345" +
            std::string(30, '\r'),
@@ -617,10 +628,7 @@ TEST(HttpHeaderScanner, ReadsTheStatusAndTheLength) {
       {"Content-Length: 5\r\nContent-Length: 6", false, true, 6, false},
   };
   for (const auto& c : cases) {
-    const std::string response = c.header + "\r\n\r\nbody";
-    HttpHeaderScanner scanner;
-    scanner.Scan(reinterpret_cast<const uint8_t*>(response.data()),
-                 static_cast<uint32_t>(response.size()));
+    const HttpHeaderScanner scanner = ScanHeader(c.header);
     EXPECT_TRUE(scanner.Ended()) << c.header;
     EXPECT_EQ(scanner.Succeeded(), c.succeeded) << c.header;
     EXPECT_EQ(scanner.HasLength(), c.hasLength) << c.header;
@@ -668,10 +676,7 @@ TEST(HttpHeaderScanner, ReadsTheTransferCoding) {
        HttpBodyEnd::kClose},
   };
   for (const auto& c : cases) {
-    const std::string response = c.header + "\r\n\r\n";
-    HttpHeaderScanner scanner;
-    scanner.Scan(reinterpret_cast<const uint8_t*>(response.data()),
-                 static_cast<uint32_t>(response.size()));
+    const HttpHeaderScanner scanner = ScanHeader(c.header);
     EXPECT_TRUE(scanner.Ended()) << c.header;
     EXPECT_EQ(scanner.Coding(), c.coding) << c.header;
     EXPECT_EQ(scanner.BodyEnd(), c.end) << c.header;
