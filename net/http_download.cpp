@@ -1,10 +1,12 @@
 #include "net/http_download.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "core/basic_number.h"
 #include "net/download_files.h"
+#include "net/http_chunked_body.h"
 #include "net/http_header_scanner.h"
 #include "net/nl/nl.h"
 
@@ -27,9 +29,11 @@ class HttpTransfer {
   bool Connect(const char* serverName, uint16_t port);
   // Reads the response; true when it came whole: see HTTPGETFILE.
   bool ReceiveAnswer();
-  // Takes body bytes, no more than the header's length; false when the
-  // file could not take them.
-  bool TakeBody(const HttpHeaderScanner& header, const uint8_t* bytes, uint32_t count);
+  enum class Progress { kMore, kWhole, kNotWhole };
+  // Takes one read of the response (its body's data moved to the front).
+  Progress TakeRead(uint8_t* bytes, uint32_t count);
+  // Takes body bytes; false when the file could not take them.
+  bool TakeBody(const uint8_t* bytes, uint32_t count);
   // Closes the file, keeping what came; false when it could not all be kept.
   bool KeepFile();
   // Closes the file, leaving the old one as it was.
@@ -38,6 +42,8 @@ class HttpTransfer {
   DownloadFiles& files_;
   NlSocket socket_ = kNlInvalid;
   DownloadFile* file_ = nullptr;
+  HttpHeaderScanner header_;
+  HttpChunkedBody chunks_;
   bool written_ = true;  // every write of the body taken
   uint64_t bodySize_ = 0;  // body bytes taken
 };
@@ -86,30 +92,50 @@ bool HttpTransfer::Connect(const char* serverName, uint16_t port) {
 }
 
 bool HttpTransfer::ReceiveAnswer() {
-  HttpHeaderScanner header;
   uint8_t buffer[kReadSize];
   for (;;) {
     const int32_t got = nlRead(socket_, buffer, kReadSize);
-    // A close ends a whole body only where the header gave no length.
+    // A close ends a whole body only where nothing else ends it.
     if (got < 0) {
-      return nlGetError() == kNlConnectionClosed && header.Ended() && !header.HasLength();
+      return nlGetError() == kNlConnectionClosed && header_.Ended() &&
+             header_.BodyEnd() == HttpBodyEnd::kClose;
     }
-    const uint32_t count = static_cast<uint32_t>(got);
-    const uint32_t skipped = header.Scan(buffer, count);
-    if (!header.Ended()) continue;
-    // Not a success, or no body it can frame: nothing more is read.
-    if (!header.Succeeded() || header.LengthUnreadable()) return false;
-    if (!TakeBody(header, buffer + skipped, count - skipped)) return false;
-    // The body's length came: whole, whatever follows.
-    if (header.HasLength() && bodySize_ == header.Length()) return true;
+    const Progress progress = TakeRead(buffer, static_cast<uint32_t>(got));
+    if (progress != Progress::kMore) return progress == Progress::kWhole;
   }
 }
 
-bool HttpTransfer::TakeBody(const HttpHeaderScanner& header, const uint8_t* bytes,
-                            uint32_t count) {
-  if (header.HasLength() && count > header.Length() - bodySize_) {
-    count = static_cast<uint32_t>(header.Length() - bodySize_);
+HttpTransfer::Progress HttpTransfer::TakeRead(uint8_t* bytes, uint32_t count) {
+  const uint32_t skipped = header_.Scan(bytes, count);
+  // A header past its bound is no answer: nothing more is read of it.
+  if (header_.TooLong()) return Progress::kNotWhole;
+  if (!header_.Ended()) return Progress::kMore;
+  uint8_t* body = bytes + skipped;
+  uint32_t size = count - skipped;
+  const HttpBodyEnd end = header_.BodyEnd();
+  switch (end) {
+    case HttpBodyEnd::kNothing:
+      // Not a success, or no body it can frame: nothing more is read.
+      return Progress::kNotWhole;
+    case HttpBodyEnd::kLastChunk:
+      size = chunks_.Decode(body, size);
+      if (chunks_.Broken()) return Progress::kNotWhole;
+      break;
+    case HttpBodyEnd::kLength:
+      size = static_cast<uint32_t>(std::min<uint64_t>(size, header_.Length() - bodySize_));
+      break;
+    case HttpBodyEnd::kClose:
+      break;
   }
+  if (!TakeBody(body, size)) return Progress::kNotWhole;
+  // The last chunk or the body's length came: whole, whatever follows.
+  const bool whole = end == HttpBodyEnd::kLastChunk ? chunks_.Whole()
+                                                    : end == HttpBodyEnd::kLength &&
+                                                          bodySize_ == header_.Length();
+  return whole ? Progress::kWhole : Progress::kMore;
+}
+
+bool HttpTransfer::TakeBody(const uint8_t* bytes, uint32_t count) {
   bodySize_ += count;
   if (count == 0 || !file_ || files_.Write(file_, bytes, count)) return true;
   written_ = false;

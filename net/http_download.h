@@ -1,8 +1,9 @@
 #pragma once
 // HTTPGETFILE: an HTTP/1.0 GET of a path from a server into a file, on the
 // calling thread. Only a whole answer is kept: a 2xx status line, the
-// header's end, and the body's length where the header gives one. No
-// redirect is followed and no transfer coding is undone.
+// header's end within its bound, and the body's end: the last chunk of a
+// chunked body, its length where the header gives one, else the close. The
+// chunked coding is undone, no other; no redirect is followed.
 
 #include <cstdint>
 
@@ -13,12 +14,15 @@
 inline constexpr int32_t kHttpRequestSize = 4096;
 inline constexpr int32_t kHttpNamesLimit = 4032;
 
-// 1 for a whole answer: a status line of a 2xx code, the header's end,
-// then the body: as many bytes as its Content-Length says (the transfer
-// ends there, whatever follows), or without one every byte up to the
-// server's close. 0 when the names are too long or hold a line break, the
-// server cannot be reached, or the answer is not whole (another status, a
-// header or body cut short by a close, a break or silence, a length that
+// 1 for a whole answer: a status line of a 2xx code, the header's end
+// within kHttpHeaderLimit bytes, then the body: in the chunked coding the
+// data of its chunks up to the last chunk and its trailer's end, else as
+// many bytes as its Content-Length says (the transfer ends at either,
+// whatever follows), or without both every byte up to the server's close.
+// 0 when the names are too long or hold a line break, the server cannot be
+// reached, or the answer is not whole (another status, a header past its
+// bound, another transfer coding, a chunk out of shape, a header or body
+// cut short by a close, a break or silence, a length that
 // cannot be read); the old file then stays as it was, and where there was
 // none, none is left. 0 too when the body could not all be stored (the old
 // file stays; the program says so as for a write that cannot open). The

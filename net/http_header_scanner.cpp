@@ -7,6 +7,8 @@
 namespace {
 
 constexpr char kLengthName[] = "content-length";
+constexpr char kCodingName[] = "transfer-encoding";
+constexpr char kChunked[] = "chunked";
 constexpr uint64_t kLengthLimit = UINT64_C(1) << 53;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -14,6 +16,11 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 const char* SkipBlanks(const char* p, const char* end) {
   while (p < end && IsBlank(*p)) ++p;
+  return p;
+}
+
+const char* SkipBlanksBack(const char* begin, const char* p) {
+  while (p > begin && IsBlank(p[-1])) --p;
   return p;
 }
 
@@ -37,11 +44,12 @@ bool IsSuccessStatus(const char* p, const char* end) {
   return afterCode - code == 3 && *code == '2' && (afterCode == end || IsBlank(*afterCode));
 }
 
-// The value after "Content-Length" and its colon (blanks allowed before the
-// colon), or null for any other line.
-const char* LengthValue(const char* p, const char* end) {
-  const size_t nameSize = sizeof kLengthName - 1;
-  if (static_cast<size_t>(end - p) < nameSize || !EqualIgnoringAsciiCase(p, kLengthName, nameSize)) {
+// The value after the field's name and its colon (blanks allowed before
+// the colon), or null for a line of another field.
+template <size_t kNameSize>
+const char* FieldValue(const char* p, const char* end, const char (&name)[kNameSize]) {
+  const size_t nameSize = kNameSize - 1;
+  if (static_cast<size_t>(end - p) < nameSize || !EqualIgnoringAsciiCase(p, name, nameSize)) {
     return nullptr;
   }
   const char* colon = SkipBlanks(p + nameSize, end);
@@ -51,37 +59,70 @@ const char* LengthValue(const char* p, const char* end) {
 }  // namespace
 
 uint32_t HttpHeaderScanner::Scan(const uint8_t* bytes, uint32_t count) {
-  if (ended_) return 0;
+  if (ended_ || tooLong_) return 0;
   for (uint32_t i = 0; i < count; ++i) {
     const char c = static_cast<char>(bytes[i]);
     if (c != '\n') {
       if (c != '\r') lineEnds_ = 0;
       if (lineSize_ < kLineKept) {
         line_[lineSize_++] = c;
-      } else {
+      } else if (c != '\r') {
+        // A carriage return past the kept bytes reads as a blank: it cuts
+        // nothing.
         lineCut_ = true;
       }
-      continue;
-    }
-    if (++lineEnds_ == 2) {
+    } else if (++lineEnds_ == 2) {
       ended_ = true;
       return i + 1;
+    } else {
+      TakeLine();
     }
-    TakeLine();
+    // The bound's last byte did not end the header.
+    if (++size_ == kHttpHeaderLimit) {
+      tooLong_ = true;
+      return count;
+    }
   }
   return count;
+}
+
+HttpCoding HttpHeaderScanner::Coding() const {
+  if (!hasCoding_) return HttpCoding::kNone;
+  return codings_ == 1 && !otherCoding_ ? HttpCoding::kChunked : HttpCoding::kOther;
+}
+
+HttpBodyEnd HttpHeaderScanner::BodyEnd() const {
+  if (!succeeded_) return HttpBodyEnd::kNothing;
+  switch (Coding()) {
+    case HttpCoding::kChunked:
+      return HttpBodyEnd::kLastChunk;
+    case HttpCoding::kOther:
+      return HttpBodyEnd::kNothing;
+    case HttpCoding::kNone:
+      break;
+  }
+  if (lengthUnreadable_) return HttpBodyEnd::kNothing;
+  return hasLength_ ? HttpBodyEnd::kLength : HttpBodyEnd::kClose;
 }
 
 void HttpHeaderScanner::TakeLine() {
   const char* end = line_ + lineSize_;
   if (linesTaken_++ == 0) {
     succeeded_ = IsSuccessStatus(line_, end);
-  } else if (const char* value = LengthValue(line_, end)) {
+  } else if (const char* value = FieldValue(line_, end, kLengthName)) {
     // A length whose line was cut is not known whole.
     if (lineCut_) {
       lengthUnreadable_ = true;
     } else {
       TakeLength(value, end);
+    }
+  } else if (const char* codings = FieldValue(line_, end, kCodingName)) {
+    hasCoding_ = true;
+    // Nor is a list of codings.
+    if (lineCut_) {
+      otherCoding_ = true;
+    } else {
+      TakeCodings(codings, end);
     }
   }
   lineSize_ = 0;
@@ -103,4 +144,23 @@ void HttpHeaderScanner::TakeLength(const char* value, const char* end) {
   }
   hasLength_ = true;
   length_ = length;
+}
+
+// A list of codings split by commas, blanks around each; empty items are
+// no coding.
+void HttpHeaderScanner::TakeCodings(const char* value, const char* end) {
+  const size_t chunkedSize = sizeof kChunked - 1;
+  for (const char* item = value; item < end;) {
+    const char* comma = static_cast<const char*>(std::memchr(item, ',', end - item));
+    const char* itemEnd = comma ? comma : end;
+    const char* first = SkipBlanks(item, itemEnd);
+    const char* last = SkipBlanksBack(first, itemEnd);
+    if (first < last) {
+      ++codings_;
+      const bool chunked = static_cast<size_t>(last - first) == chunkedSize &&
+                           EqualIgnoringAsciiCase(first, kChunked, chunkedSize);
+      if (!chunked) otherCoding_ = true;
+    }
+    item = comma ? comma + 1 : end;
+  }
 }

@@ -11,6 +11,7 @@
 #include "net/http_download.h"
 #include "tests/handheld/card_with_room.h"
 #include "tests/handheld/one_response_server.h"
+#include "tests/support/http_responses.h"
 
 namespace {
 
@@ -50,11 +51,15 @@ TEST_F(DownloadTest, AServerOutOfReachLeavesTheFileAlone) {
 }
 
 // Only a whole answer replaces the file on the card: a 2xx status line,
-// the header's end and the body's length where the header gives one. Any
-// other end answers 0 and leaves the old page as it was, or no file where
+// the header's end within its bound and the body's end: its length where
+// the header gives one, the last chunk of a chunked body, else the close.
+// Any other end answers 0 and leaves the old page as it was, or no file where
 // there was none.
 TEST_F(DownloadTest, OnlyAWholeAnswerReplacesThePage) {
   const std::string header100 = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string page = http_test::PageOfLines(880);
+  const std::string coded = http_test::Chunked(page, 1000);
   const struct {
     const char* name;
     std::string response;
@@ -76,6 +81,17 @@ TEST_F(DownloadTest, OnlyAWholeAnswerReplacesThePage) {
        OneResponseServer::kReset, "hello"},
       {"no length, up to the close", "HTTP/1.0 200 OK\r\n\r\n<p>new</p>",
        OneResponseServer::kClose, "<p>new</p>"},
+      {"a page in chunks", chunked + coded, OneResponseServer::kClose, page.c_str()},
+      {"a page in chunks and its length",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 8800\r\n\r\n" + coded,
+       OneResponseServer::kClose, page.c_str()},
+      {"chunks closed before the last", chunked + coded.substr(0, 3000),
+       OneResponseServer::kClose, nullptr},
+      {"another coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n\x1f\x8b\x08",
+       OneResponseServer::kClose, nullptr},
+      {"a header that goes on, then a page",
+       "HTTP/1.0 200 OK\r\n" + http_test::FillerLines(4 << 20) + "\r\n<p>new</p>",
+       OneResponseServer::kClose, nullptr},
   };
   for (const auto& c : cases) {
     for (const bool oldPage : {true, false}) {
@@ -87,7 +103,8 @@ TEST_F(DownloadTest, OnlyAWholeAnswerReplacesThePage) {
       EndCapture();
       EXPECT_EQ(answer, c.page ? 1.0 : 0.0) << c.name;
       if (c.page || oldPage) {
-        EXPECT_EQ(ReadCardFile("/mnt/sd/game/page.html"), c.page ? c.page : "old page") << c.name;
+        EXPECT_TRUE(ReadCardFile("/mnt/sd/game/page.html") == (c.page ? c.page : "old page"))
+            << c.name;
       } else {
         EXPECT_FALSE(CardHas("/mnt/sd/game/page.html")) << c.name;
       }

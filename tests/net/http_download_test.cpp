@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,12 +22,14 @@
 #include "net/nl/nl_layer_settings.h"
 #include "net/nl/testing/scripted_nl_back_end.h"
 #include "tests/net/net_test_support.h"
+#include "tests/support/http_responses.h"
 #include "tests/support/pipe_partner.h"
 #include "tests/support/test_folder.h"
 
 namespace {
 
 using namespace net_test;
+using namespace http_test;
 
 enum class Ending { kClose, kReset, kSilent };
 
@@ -191,6 +194,39 @@ class HttpDownload : public LoopbackLayer {
     return HTTPGETFILE(server.c_str(), path.c_str(), port, file_.c_str());
   }
 
+  // One answer of a server and what the download makes of it.
+  struct AnswerCase {
+    std::string name;
+    std::vector<std::string> pieces;
+    Ending ending;
+    std::string body;  // the file after an answer of 1
+    bool whole;
+  };
+  // Each case over an old file and over none: a whole answer answers 1 and
+  // leaves its body in the file; any other answers 0 and leaves the old file
+  // as it was, or no file where there was none.
+  void ExpectAnswers(const std::vector<AnswerCase>& cases) {
+    for (const auto& c : cases) {
+      for (const bool oldFile : {true, false}) {
+        std::filesystem::remove(file_);
+        if (oldFile) Write(file_, "old contents");
+        TinyHttpServer server(c.pieces, c.ending);
+        EXPECT_EQ(Get(server.Port()), c.whole ? 1 : 0) << c.name;
+        if (c.whole) {
+          const std::string kept = Read(file_);
+          EXPECT_TRUE(kept == c.body) << c.name << ": " << kept.size() << " bytes kept";
+        } else if (oldFile) {
+          EXPECT_TRUE(Read(file_) == "old contents") << c.name;
+        } else {
+          EXPECT_FALSE(std::filesystem::exists(file_)) << c.name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/" +
+                                             ReplacingFile::SiblingName("page.html")))
+            << c.name;
+      }
+    }
+  }
+
   TestFolder folder_;
   std::string file_;
 };
@@ -233,13 +269,12 @@ TEST_F(HttpDownload, SavesTheBodyAfterTheFirstEmptyLine) {
 TEST_F(HttpDownload, OnlyAWholeAnswerAnswersOneAndReplacesTheFile) {
   const std::string header100 = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n";
   const std::string length5 = "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n";
-  const struct {
-    const char* name;
-    std::vector<std::string> pieces;
-    Ending ending;
-    std::string body;  // the file after an answer of 1
-    bool whole;
-  } cases[] = {
+  // A length line of the size the scanner keeps of a line, and one whose
+  // number that size cuts: "Content-Length:", blanks, "12345".
+  const std::string page12345(12345, 'p');
+  const std::string keptLength = "Content-Length:" + std::string(236, ' ') + "12345";
+  const std::string cutLength = "Content-Length:" + std::string(239, ' ') + "12345";
+  ExpectAnswers({
       {"closed without a byte", {}, Ending::kClose, "", false},
       {"a header of 100 bytes and none of them", {header100}, Ending::kClose, "", false},
       {"5 bytes of 100", {header100, "12345"}, Ending::kClose, "", false},
@@ -280,25 +315,92 @@ TEST_F(HttpDownload, OnlyAWholeAnswerAnswersOneAndReplacesTheFile) {
        Ending::kClose, "hello", true},
       {"no length, up to the close", {"HTTP/1.0 200 OK\r\n\r\nto the end"}, Ending::kClose,
        "to the end", true},
-  };
-  for (const auto& c : cases) {
-    for (const bool oldFile : {true, false}) {
-      std::filesystem::remove(file_);
-      if (oldFile) Write(file_, "old contents");
-      TinyHttpServer server(c.pieces, c.ending);
-      EXPECT_EQ(Get(server.Port()), c.whole ? 1 : 0) << c.name;
-      if (c.whole) {
-        EXPECT_TRUE(Read(file_) == c.body) << c.name;
-      } else if (oldFile) {
-        EXPECT_TRUE(Read(file_) == "old contents") << c.name;
-      } else {
-        EXPECT_FALSE(std::filesystem::exists(file_)) << c.name;
-      }
-      EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/" +
-                                           ReplacingFile::SiblingName("page.html")))
-          << c.name;
-    }
-  }
+      {"a length line of the size kept of a line",
+       {"HTTP/1.0 200 OK\r\n" + keptLength + "\r\n\r\n" + page12345}, Ending::kClose,
+       page12345, true},
+      {"a length line whose number that size cuts",
+       {"HTTP/1.0 200 OK\r\n" + cutLength + "\r\n\r\n" + page12345}, Ending::kClose, "",
+       false},
+  });
+}
+
+// A server may answer the HTTP/1.0 request in the chunked coding: the page
+// is kept without its framing, whole only at the last chunk and the end of
+// its trailer, whatever follows; the coding rules over a length. A close or
+// a frame out of shape anywhere else, and a coding that is not undone,
+// answer 0.
+TEST_F(HttpDownload, AChunkedAnswerKeepsThePageWithoutItsFraming) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string page = PageOfLines(880);  // 8,800 bytes, in 9 chunks of 1,000
+  const std::string coded = Chunked(page, 1000);
+  ExpectAnswers({
+      {"a page of 8,800 bytes in chunks", {chunked + coded}, Ending::kClose, page, true},
+      {"the page's length too",
+       {"HTTP/1.1 200 OK\r\nContent-Length: 8800\r\nTransfer-Encoding: chunked\r\n\r\n" +
+        coded},
+       Ending::kClose, page, true},
+      {"the connection left open after the last chunk", {chunked + coded}, Ending::kSilent, page,
+       true},
+      {"every line split between reads",
+       {chunked + "5", "\r", "\nhel", "lo\r", "\n0", "\r", "\n", "\r", "\n"}, Ending::kSilent,
+       "hello", true},
+      {"extensions, capitals, zeros, a trailer and bytes after it",
+       {"HTTP/1.1 200 OK\r\ntransfer-encoding :  Chunked \r\n\r\n00A;name=\"v\"\r\n0123456789"
+        "\r\n1 ; x\r\n!\r\n0;last\r\nExpires: never\r\nX: y\r\n\r\nHTTP/1.1 200 OK"},
+       Ending::kClose, "0123456789!", true},
+      {"lines that end in a line feed alone", {chunked + "5\nhello\n0\n\n"}, Ending::kClose,
+       "hello", true},
+      {"no chunk before the last", {chunked + "0\r\n\r\n"}, Ending::kClose, "", true},
+      {"closed after a whole chunk", {chunked + "5\r\nhello\r\n"}, Ending::kClose, "", false},
+      {"closed in a chunk", {chunked + "a\r\nhello"}, Ending::kClose, "", false},
+      {"closed in the trailer", {chunked + "0\r\nExpires: never\r\n"}, Ending::kClose, "",
+       false},
+      {"broken before the last chunk", {chunked + coded.substr(0, 5000)}, Ending::kReset, "",
+       false},
+      {"silent before the last chunk", {chunked + coded.substr(0, 5000)}, Ending::kSilent, "",
+       false},
+      {"a chunk longer than its size", {chunked + "3\r\nhello\r\n0\r\n\r\n"}, Ending::kClose,
+       "", false},
+      {"a size that is no number", {chunked + "x\r\nhello\r\n0\r\n\r\n"}, Ending::kClose, "",
+       false},
+      {"a size of 2^64 and 5", {chunked + "10000000000000005\r\nhello\r\n0\r\n\r\n"},
+       Ending::kClose, "", false},
+      {"a size line that does not end",
+       {chunked + "5;" + std::string(8000, 'x') + "\r\nhello\r\n0\r\n\r\n"}, Ending::kClose,
+       "", false},
+      {"a trailer that does not end",
+       {chunked + "5\r\nhello\r\n0\r\n" + FillerLines(2 * kHttpHeaderLimit) + "\r\n"},
+       Ending::kClose, "", false},
+      {"another coding", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n\x1f\x8b\x08"},
+       Ending::kClose, "", false},
+      {"another coding under the chunks",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + coded}, Ending::kClose,
+       "", false},
+      {"the chunks twice",
+       {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
+        coded},
+       Ending::kClose, "", false},
+  });
+}
+
+// The header has a bound: one that runs past it is no answer, and nothing
+// more is read of it, however long the server goes on.
+TEST_F(HttpDownload, AHeaderPastItsBoundEndsTheDownload) {
+  const std::string page = PageOfLines(100);
+  ExpectAnswers({
+      {"a header of the bound", {HeaderOfSize(kHttpHeaderLimit) + page}, Ending::kClose, page,
+       true},
+      {"a byte more", {HeaderOfSize(kHttpHeaderLimit + 1) + page}, Ending::kClose, "", false},
+      // 4 MB of header lines in reads of their own, then a page: stopped
+      // at the bound, long before the page.
+      {"a header that goes on", [&] {
+         std::vector<std::string> pieces(1024, FillerLines(4096));
+         pieces.front() = "HTTP/1.0 200 OK\r\n";
+         pieces.push_back("\r\n" + page);
+         return pieces;
+       }(),
+       Ending::kClose, "", false},
+  });
 }
 
 // A named pipe of the file's name is no file: the body is read and
@@ -445,7 +547,9 @@ TEST(HttpHeaderScanner, FindsTheSameBodyWhereverTheReadsSplit) {
                                    "no end\r\n\r",
                                    "\r\n\n",
                                    "HTTP/1.1 204 None\r\nContent-Length: 12\r\n\r\nx",
-                                   "HTTP/1.0 200 OK\nContent-Length: 1\nContent-Length: 2\n\n"};
+                                   "HTTP/1.0 200 OK\nContent-Length: 1\nContent-Length: 2\n\n",
+                                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n",
+                                   "HTTP/1.1 200 OK\nTransfer-Encoding: gzip,\n chunked\n\n"};
   for (const std::string& response : responses) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(response.data());
     const uint32_t size = static_cast<uint32_t>(response.size());
@@ -462,8 +566,19 @@ TEST(HttpHeaderScanner, FindsTheSameBodyWhereverTheReadsSplit) {
       EXPECT_EQ(parts.HasLength(), whole.HasLength()) << response << " split " << split;
       EXPECT_EQ(parts.Length(), whole.Length()) << response << " split " << split;
       EXPECT_EQ(parts.LengthUnreadable(), whole.LengthUnreadable()) << response << " split " << split;
+      EXPECT_EQ(parts.Coding(), whole.Coding()) << response << " split " << split;
+      EXPECT_EQ(parts.BodyEnd(), whole.BodyEnd()) << response << " split " << split;
     }
   }
+}
+
+// The scanner after the header's lines, their end and a body.
+HttpHeaderScanner ScanHeader(const std::string& header) {
+  const std::string response = header + "\r\n\r\nbody";
+  HttpHeaderScanner scanner;
+  scanner.Scan(reinterpret_cast<const uint8_t*>(response.data()),
+               static_cast<uint32_t>(response.size()));
+  return scanner;
 }
 
 // What a header says of its answer: a 2xx status line, and the body's
@@ -494,6 +609,18 @@ TEST(HttpHeaderScanner, ReadsTheStatusAndTheLength) {
       {"HTTP/1.0 200 OK\r\nContent-Length:", true, false, 0, true},
       {"HTTP/1.0 200 OK\r\nContent-Length: 1 2", true, false, 0, true},
       {"HTTP/1.0 200 OK\r\nContent-Length: " + std::string(300, ' ') + "5", true, false, 0, true},
+      // A line of the size kept of a line, then a byte more, the number
+      // cut: no length is read of what is kept.
+      {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(236, ' ') + "12345", true, true, 12345,
+       false},
+      {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(237, ' ') + "12345", true, false, 0,
+       true},
+      {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(239, ' ') + "12345", true, false, 0,
+       true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 12345" + std::string(300, ' '), true, false, 0, true},
+      {"HTTP/1.0 200 OK\r\nContent-Length:" + std::string(236, ' ') + "12345" +
+           std::string(30, '\r'),
+       true, true, 12345, false},
       {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\ncontent-length: 5", true, true, 5, false},
       {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 6", true, true, 5, true},
       {"HTTP/1.0 200 OK\r\nContent-Lengths: 5\r\nX-Content-Length: 6", true, false, 0, false},
@@ -501,15 +628,86 @@ TEST(HttpHeaderScanner, ReadsTheStatusAndTheLength) {
       {"Content-Length: 5\r\nContent-Length: 6", false, true, 6, false},
   };
   for (const auto& c : cases) {
-    const std::string response = c.header + "\r\n\r\nbody";
-    HttpHeaderScanner scanner;
-    scanner.Scan(reinterpret_cast<const uint8_t*>(response.data()),
-                 static_cast<uint32_t>(response.size()));
+    const HttpHeaderScanner scanner = ScanHeader(c.header);
     EXPECT_TRUE(scanner.Ended()) << c.header;
     EXPECT_EQ(scanner.Succeeded(), c.succeeded) << c.header;
     EXPECT_EQ(scanner.HasLength(), c.hasLength) << c.header;
     EXPECT_EQ(scanner.Length(), c.length) << c.header;
     EXPECT_EQ(scanner.LengthUnreadable(), c.unreadable) << c.header;
+  }
+}
+
+// The transfer coding a header names, and what then ends its body: the
+// chunked coding alone is undone, and rules over a length.
+TEST(HttpHeaderScanner, ReadsTheTransferCoding) {
+  const std::string ok = "HTTP/1.1 200 OK\r\n";
+  const struct {
+    std::string header;
+    HttpCoding coding;
+    HttpBodyEnd end;
+  } cases[] = {
+      {ok + "X: y", HttpCoding::kNone, HttpBodyEnd::kClose},
+      {ok + "Content-Length: 5", HttpCoding::kNone, HttpBodyEnd::kLength},
+      {ok + "Content-Length: x", HttpCoding::kNone, HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: chunked", HttpCoding::kChunked, HttpBodyEnd::kLastChunk},
+      {ok + "transfer-encoding \t:\tCHUNKED \r", HttpCoding::kChunked, HttpBodyEnd::kLastChunk},
+      {ok + "Transfer-Encoding: , chunked ,", HttpCoding::kChunked, HttpBodyEnd::kLastChunk},
+      {ok + "Content-Length: 5\r\nTransfer-Encoding: chunked", HttpCoding::kChunked,
+       HttpBodyEnd::kLastChunk},
+      {ok + "Transfer-Encoding: chunked\r\nContent-Length: x", HttpCoding::kChunked,
+       HttpBodyEnd::kLastChunk},
+      {"HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked", HttpCoding::kChunked,
+       HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: gzip", HttpCoding::kOther, HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: identity\r\nContent-Length: 5", HttpCoding::kOther,
+       HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: gzip, chunked", HttpCoding::kOther, HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: chunked, chunked", HttpCoding::kOther, HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked", HttpCoding::kOther,
+       HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: gzip\r\nTransfer-Encoding: chunked", HttpCoding::kOther,
+       HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: chunked;q=1", HttpCoding::kOther, HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: chunk", HttpCoding::kOther, HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding:", HttpCoding::kOther, HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encoding: " + std::string(300, ' ') + "chunked", HttpCoding::kOther,
+       HttpBodyEnd::kNothing},
+      {ok + "Transfer-Encodings: gzip\r\nX-Transfer-Encoding: gzip", HttpCoding::kNone,
+       HttpBodyEnd::kClose},
+  };
+  for (const auto& c : cases) {
+    const HttpHeaderScanner scanner = ScanHeader(c.header);
+    EXPECT_TRUE(scanner.Ended()) << c.header;
+    EXPECT_EQ(scanner.Coding(), c.coding) << c.header;
+    EXPECT_EQ(scanner.BodyEnd(), c.end) << c.header;
+  }
+}
+
+// A header ends within its bound or is too long at the bound's last byte,
+// however the reads split it; nothing after that is scanned.
+TEST(HttpHeaderScanner, StopsAtTheHeadersBound) {
+  for (const uint32_t size : {kHttpHeaderLimit, kHttpHeaderLimit + 1}) {
+    const std::string response = http_test::HeaderOfSize(size) + "body";
+    const auto* bytes = reinterpret_cast<const uint8_t*>(response.data());
+    for (const uint32_t step : {1u, 4095u, static_cast<uint32_t>(response.size())}) {
+      HttpHeaderScanner scanner;
+      uint32_t at = 0;
+      uint32_t header = 0;
+      uint32_t take = 0;
+      while (at < response.size() && !scanner.Ended() && !scanner.TooLong()) {
+        take = std::min<uint32_t>(step, static_cast<uint32_t>(response.size()) - at);
+        header += scanner.Scan(bytes + at, take);
+        at += take;
+      }
+      const bool fits = size == kHttpHeaderLimit;
+      EXPECT_EQ(scanner.Ended(), fits) << size << " in reads of " << step;
+      EXPECT_EQ(scanner.TooLong(), !fits) << size << " in reads of " << step;
+      // The read that brought the bound's last byte ended the header or
+      // was all header.
+      EXPECT_TRUE(at - take < kHttpHeaderLimit && at >= kHttpHeaderLimit) << size << " " << step;
+      EXPECT_EQ(header, fits ? kHttpHeaderLimit : at) << size << " in reads of " << step;
+      EXPECT_EQ(scanner.Scan(bytes, 1), 0u);
+    }
   }
 }
 

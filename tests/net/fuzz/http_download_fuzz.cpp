@@ -7,9 +7,11 @@
 // drawn from the input and ends as the input says. Whatever the choice, the
 // request is sent once and exactly when the builder accepts the names, an
 // old file is left alone until the connection is made, and the answer is 1
-// only for a whole answer (a 2xx status line, the header's end, and the
-// body's length where the header gives one readably, else a close), whose
-// body the file then holds exactly (no more than its length); any other
+// only for a whole answer (a 2xx status line, the header's end within its
+// bound, and the body's end: the last chunk and its trailer's end where
+// the header names the chunked coding alone, its length where the header
+// gives one readably, else a close), whose body the file then holds
+// exactly (the chunks' data, no more than its length); any other
 // end, a body the file cannot take whole, a close refused and a file that
 // cannot be had leave the old file as it was, and all but the last answer 0.
 //
@@ -41,6 +43,7 @@
 #include "net/nl/nl_back_end.h"
 #include "net/nl/testing/scripted_nl_back_end.h"
 #include "tests/fuzz/fuzz_folder.h"
+#include "tests/net/fuzz/http_answer_reference.h"
 
 namespace {
 
@@ -108,95 +111,6 @@ class ChosenBackEnd : public ScriptedNlBackEnd {
 
 ChosenFailures* files = nullptr;
 std::string filePath;
-
-// The answer as one pass over the whole response reads it, line by line:
-// a status line and each length line are judged by their first 256 bytes
-// (what the scanner keeps of a line); a length line longer than that is
-// not read whole.
-struct Answer {
-  bool ended = false;
-  bool succeeded = false;
-  bool hasLength = false;
-  bool unreadable = false;
-  uint64_t length = 0;
-  std::string body;
-};
-
-constexpr size_t kKept = 256;
-
-bool AllOf(const std::string& text, const char* set) {
-  return text.find_first_not_of(set) == std::string::npos;
-}
-
-bool SuccessLine(const std::string& line) {
-  const std::string kept = line.substr(0, kKept);
-  if (kept.compare(0, 5, "HTTP/") != 0) return false;
-  const size_t dot = kept.find('.', 5);
-  const size_t space = kept.find(' ', 5);
-  if (dot == std::string::npos || space == std::string::npos || dot == 5 || space <= dot + 1 ||
-      !AllOf(kept.substr(5, dot - 5), "0123456789") ||
-      !AllOf(kept.substr(dot + 1, space - dot - 1), "0123456789")) {
-    return false;
-  }
-  const size_t code = kept.find_first_not_of(" \t\r", space);
-  if (code == std::string::npos || kept.size() < code + 3) return false;
-  const std::string digits = kept.substr(code, 3);
-  const bool endsThere = kept.size() == code + 3 || std::string(" \t\r").find(kept[code + 3]) != std::string::npos;
-  return AllOf(digits, "0123456789") && digits[0] == '2' && endsThere;
-}
-
-void LengthLine(const std::string& line, Answer& a) {
-  const std::string kept = line.substr(0, kKept);
-  std::string name = kept.substr(0, 14);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  if (name != "content-length") return;
-  const size_t colon = kept.find_first_not_of(" \t\r", 14);
-  if (colon == std::string::npos || kept[colon] != ':') return;
-  std::string value = kept.substr(colon + 1);
-  const size_t first = value.find_first_not_of(" \t\r");
-  const size_t last = value.find_last_not_of(" \t\r");
-  value = first == std::string::npos ? "" : value.substr(first, last - first + 1);
-  // Below 2^53, leading zeros aside.
-  const size_t significant = std::min(value.find_first_not_of('0'), value.size());
-  const std::string digits = value.substr(significant);
-  const bool readable = line.size() <= kKept && !value.empty() && AllOf(value, "0123456789") &&
-                        (digits.size() < 16 || (digits.size() == 16 && digits <= "9007199254740991"));
-  const uint64_t length = readable && !digits.empty() ? std::stoull(digits) : 0;
-  if (!readable || (a.hasLength && length != a.length)) {
-    a.unreadable = true;
-    return;
-  }
-  a.hasLength = true;
-  a.length = length;
-}
-
-Answer ReadAnswer(const std::string& response) {
-  Answer a;
-  int lineEnds = 0;
-  size_t lineStart = 0;
-  bool first = true;
-  for (size_t i = 0; i < response.size(); ++i) {
-    if (response[i] != '\n') {
-      if (response[i] != '\r') lineEnds = 0;
-      continue;
-    }
-    if (++lineEnds == 2) {
-      a.ended = true;
-      a.body = response.substr(i + 1);
-      return a;
-    }
-    const std::string line = response.substr(lineStart, i - lineStart);
-    if (first) {
-      a.succeeded = SuccessLine(line);
-    } else {
-      LengthLine(line, a);
-    }
-    first = false;
-    lineStart = i + 1;
-  }
-  return a;
-}
 
 bool FileExists() { return std::filesystem::exists(filePath); }
 
@@ -314,16 +228,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string request = "GET " + path + " HTTP/1.0\r\nHost:" + server +
                               "\r\nAccept: */*\r\nUser-Agent: Kelvane game\r\n\r\n";
   Check(writes.size() == 1 && writes[0] == request);
-  const Answer a = ReadAnswer(response);
-  const bool framed = a.ended && a.succeeded && !a.unreadable;
-  const bool whole = framed && (a.hasLength ? a.body.size() >= a.length : c.ending == kNlConnectionClosed);
-  const std::string body = a.hasLength && a.body.size() > a.length ? a.body.substr(0, a.length) : a.body;
-  // What reached the file: nothing of an answer it could not frame.
-  const size_t stored = framed ? body.size() : 0;
-  const bool bodyKept = c.noFile || ((!c.fileFills || stored <= c.fileRoom) && !c.closeRefused);
+  const http_reference::Answer a = http_reference::ReadAnswer(response);
+  // The coding rules over a length: the chunked one alone is undone.
+  const bool chunked = http_reference::Chunked(a);
+  const bool framed = a.ended && a.succeeded && (chunked || (!a.hasCoding && !a.unreadable));
+  const http_reference::Chunks chunks =
+      chunked ? http_reference::Dechunk(a.body) : http_reference::Chunks{};
+  const bool byLength = !chunked && a.hasLength;
+  const bool byClose = !chunked && !a.hasLength;
+  const bool whole = framed && (chunked    ? chunks.whole
+                                : byLength ? a.body.size() >= a.length
+                                           : c.ending == kNlConnectionClosed);
+  const std::string body = chunked ? chunks.data
+                           : byLength && a.body.size() > a.length ? a.body.substr(0, a.length)
+                                                                  : a.body;
+  const bool bodyKept = c.noFile || ((!c.fileFills || body.size() <= c.fileRoom) && !c.closeRefused);
   Check(answer == (whole && bodyKept));
   Check(FileText() == (answer && !c.noFile ? body : "old"));
-  // A body without a length is read up to the close: every read was taken.
-  Check(!answer || a.hasLength || backEnd.ScriptedReadsLeft(kNlInvalid) == 0);
+  // A body ended by nothing else is read up to the close: every read was taken.
+  Check(!answer || !byClose || backEnd.ScriptedReadsLeft(kNlInvalid) == 0);
   return 0;
 }

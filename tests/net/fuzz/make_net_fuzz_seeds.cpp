@@ -83,6 +83,20 @@ void ScannerSeeds(const std::filesystem::path& folder) {
   Write(folder, "lf", "\x11HTTP/1.0 404 Not Found\nServer: x\n\n<html>gone</html>");
   Write(folder, "cr between", "\x02HTTP/1.0 200 OK\r\n\r\r\nbody");
   Write(folder, "no end", "\x07HTTP/1.0 200 OK\r\nX: y\r\n");
+  Write(folder, "chunked",
+        "\x03HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;x=y\r\nhello\r\n"
+        "A\r\n0123456789\r\n0\r\nExpires: never\r\n\r\nafter");
+  Write(folder, "codings", "\x0bHTTP/1.1 200 OK\ntransfer-encoding: gzip , chunked\n"
+                           "Content-Length: 12\n\n5\nhello\n0\n\n");
+  // Sizes at the bound of what a size may be, and length lines at and past
+  // what a line keeps.
+  const Bytes chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  Write(folder, "largest chunk size", "\x13" + chunked + "0FFFFFFFFFFFFFFF\r\nhello");
+  Write(folder, "chunk size too large", "\x13" + chunked + "10000000000000005\r\nhello\r\n0\r\n\r\n");
+  for (const size_t blanks : {236, 237, 239}) {
+    Write(folder, "length line " + std::to_string(blanks),
+          "\x29HTTP/1.0 200 OK\r\nContent-Length:" + Bytes(blanks, ' ') + "12345\r\r\n\r\nbody");
+  }
 }
 
 // session_client_fuzz moves.
@@ -239,6 +253,25 @@ void HttpSeeds(const std::filesystem::path& folder) {
         Download(0, 7, "HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 05\r\n\r\nhello"));
   Write(folder, "length unreadable",
         Download(0, 3, "HTTP/1.0 200 OK\r\nContent-Length: 5x\r\n\r\nhello"));
+  // Chunked bodies, whole and not, and codings that are not undone.
+  const Bytes chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  Write(folder, "chunked", Download(0, 2, chunked + "5\r\nhello\r\n6;x\r\n world\r\n0\r\n\r\n"));
+  Write(folder, "chunked then silence",
+        Download(timeout, 5, chunked + "00a\nhello, all\n0\nExpires: never\n\nmore"));
+  Write(folder, "chunked and a length",
+        Download(reset, 3, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nTransfer-encoding: Chunked\r\n"
+                           "\r\n5\r\nhello\r\n0\r\n\r\n"));
+  Write(folder, "chunked cut", Download(0, 4, chunked + "5\r\nhello\r\n"));
+  Write(folder, "chunk too long", Download(0, 4, chunked + "3\r\nhello\r\n0\r\n\r\n"));
+  Write(folder, "chunk size line at its bound",
+        Download(0, 9, chunked + "5;" + Bytes(4090, 'x') + "\r\nhello\r\n0\r\n\r\n"));
+  Write(folder, "another coding",
+        Download(0, 3, "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n"));
+  Write(folder, "chunk size past its bound",
+        Download(0, 3, chunked + "10000000000000005\r\nhello\r\n0\r\n\r\n"));
+  Write(folder, "length line cut",
+        Download(0, 3, "HTTP/1.0 200 OK\r\nContent-Length:" + Bytes(239, ' ') + "12345\r\n\r\n" +
+                           Bytes(1000, 'b')));
 }
 
 // session_host_fuzz: a header (peers, their players, the stall limit and
