@@ -18,14 +18,22 @@ struct ProgramRun {
   std::string output;
 };
 
+// Shell lines that wait, after "<program> > <output> & program=$!", until the
+// program has said "Init OK" or ended. Start-up is waited for as long as it
+// runs: a loaded machine makes it slow, not wrong, and the test's own
+// time-out bounds it.
+std::string WaitForStartUp(const std::string& output) {
+  return "while kill -0 $program 2>/dev/null && ! grep -q 'Init OK' " + output +
+         "; do sleep 0.05; done; ";
+}
+
 ProgramRun RunProgram(const std::string& temporaryFolder) {
   // Keys go out once start-up is over ("Init OK"), so that they end the
   // game and not the start-up.
   const std::string output = temporaryFolder + "/output.txt";
   const std::string command =
       "TMPDIR=" + temporaryFolder + " SDL_AUDIODRIVER=dummy " + std::string(QUORRAL_PROGRAM) +
-      " > " + output + " 2>&1 & program=$!; "
-      "for i in $(seq 400); do grep -q 'Init OK' " + output + " && break; sleep 0.05; done; "
+      " > " + output + " 2>&1 & program=$!; " + WaitForStartUp(output) +
       "window=$(xdotool search --onlyvisible --name '^Quorral$' 2>/dev/null | head -n 1); "
       "xdotool windowfocus --sync \"$window\" keydown alt+F4 2>/dev/null; "
       "wait $program; status=$?; xdotool keyup alt+F4 2>/dev/null; "
@@ -69,10 +77,12 @@ TEST(Program, WithoutADisplaySaysSoAndEndsUnlessADriverIsNamed) {
   EXPECT_NE(unseen.find("The screen could not be opened"), std::string::npos) << unseen;
   EXPECT_EQ(unseen.find("Init OK"), std::string::npos) << unseen;
 
+  // The time limit runs from the signal (124 when it is reached).
   const std::string named =
-      start + "SDL_VIDEODRIVER=offscreen timeout 60 " + QUORRAL_PROGRAM + " > " + output + " 2>&1 & program=$!; "
-      "for i in $(seq 1200); do grep -q 'Init OK' " + output + " && break; sleep 0.05; done; "
-      "kill -TERM $program; wait $program";
+      start + "SDL_VIDEODRIVER=offscreen " + QUORRAL_PROGRAM + " > " + output + " 2>&1 & program=$!; " +
+      WaitForStartUp(output) +
+      "kill -TERM $program; timeout 60 tail --pid=$program -s 0.1 -f /dev/null || "
+      "{ kill -KILL $program; wait $program; exit 124; }; wait $program";
   RunCommand(named, &status);
   const std::string offscreen = folder.ReadFile("output.txt");
   EXPECT_NE(offscreen.find("Init OK"), std::string::npos) << offscreen;

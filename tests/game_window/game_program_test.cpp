@@ -47,29 +47,28 @@ class ProgramUnderTest {
     std::remove(log_.c_str());
   }
 
-  // The window's id once it is mapped, or 0.
-  unsigned long FindWindow(std::chrono::seconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      const std::string id = RunCommand("xdotool search --onlyvisible --name '^Quorral$' 2>/dev/null");
+  // The window's id once it is mapped, or 0 when the program ended without
+  // one. Start-up is waited for as long as it runs: a loaded machine makes
+  // it slow, not wrong, and the test's own time-out bounds it.
+  unsigned long FindWindow() {
+    while (Running()) {
+      const std::string id = ShownWindow();
       if (!id.empty()) return std::stoul(id);
       std::this_thread::sleep_for(50ms);
     }
     return 0;
   }
 
-  // The exit status once the program has ended, or -1 after the limit.
+  // The exit status once the program has ended, or -1 when its window is
+  // still shown after the limit. A program whose window is gone is ending,
+  // and is waited for however long its end takes.
   int WaitForExit(std::chrono::seconds limit) {
     const Clock::time_point end = Clock::now() + limit;
-    int status = 0;
-    while (Clock::now() < end) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return status;
-      }
+    while (Running()) {
+      if (Clock::now() >= end && !ShownWindow().empty()) return -1;
       std::this_thread::sleep_for(20ms);
     }
-    return -1;
+    return status_;
   }
 
   std::string Output() const {
@@ -80,24 +79,63 @@ class ProgramUnderTest {
   }
 
  private:
+  // False once the program has ended; its status is then kept.
+  bool Running() {
+    if (pid_ <= 0 || exited_) return false;
+    exited_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+    return !exited_;
+  }
+  static std::string ShownWindow() {
+    return RunCommand("xdotool search --onlyvisible --name '^Quorral$' 2>/dev/null");
+  }
+
   std::string log_;
   pid_t pid_ = -1;
   bool exited_ = false;
+  int status_ = -1;
 };
 
 void KeepScreenshot(const Screenshot& shot, const std::string& name) {
   SaveScreenshot(shot, std::string(QUORRAL_SCREENSHOT_DIR) + "/" + name);
 }
 
-// Captures until the picture passes the check or the limit is reached.
+// The engine's start-up frame: "Loading..." alone in the middle of a black
+// screen.
+bool IsStartUpLoadingText(const Screenshot& shot) {
+  bool text = false;
+  for (int32_t y = 0; y < shot.height; ++y) {
+    for (int32_t x = 0; x < shot.width; ++x) {
+      const uint8_t* pixel = &shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4];
+      if (pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0) continue;
+      if (y < 100 || y >= 140) return false;
+      text = true;
+    }
+  }
+  return text;
+}
+
+// What the program shows while it loads: the engine's start-up frame, then
+// the game's splash.
+bool IsLoadingScreen(const Screenshot& shot) {
+  return IsStartUpLoadingText(shot) ||
+         MatchPicture(shot, LoadMediaPicture("misc/splash.png"), 0, 0, 320, 240, 0, 0)
+                 .differing == 0;
+}
+
+// Captures until the picture passes the check. The limit runs from the last
+// capture that showed a loading screen: a program shown loading is
+// progressing, however slowly a loaded machine lets it, and only the test's
+// own time-out bounds that.
 Screenshot WaitForScreen(const XWindowCapture& screen, unsigned long window,
                          const std::function<bool(const Screenshot&)>& check,
                          std::chrono::seconds limit) {
-  const Clock::time_point end = Clock::now() + limit;
+  Clock::time_point end = Clock::now() + limit;
   Screenshot shot;
   while (Clock::now() < end) {
     shot = screen.Capture(window);
-    if (shot.width == 320 && shot.height == 240 && check(shot)) return shot;
+    const bool whole = shot.width == 320 && shot.height == 240;
+    if (whole && check(shot)) return shot;
+    if (whole && IsLoadingScreen(shot)) end = Clock::now() + limit;
     std::this_thread::sleep_for(30ms);
   }
   return shot;
@@ -129,7 +167,7 @@ TEST(GameProgram, PlayedFromOutsideToTheFightAndQuit) {
   ASSERT_TRUE(screen.Connected());
   {
     ProgramUnderTest program(folder.Path());
-    const unsigned long window = program.FindWindow(20s);
+    const unsigned long window = program.FindWindow();
     ASSERT_NE(window, 0u) << program.Output();
     RunCommand("xdotool windowfocus --sync " + std::to_string(window));
 

@@ -23,18 +23,7 @@
 #include "tests/audio/support/heard_notes.h"
 #include "tests/audio/support/tune_builder.h"
 #include "tests/handheld/handheld_fixture.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORRAL_LEAK_CHECKER 1
-#endif
-#endif
-#if !defined(QUORRAL_LEAK_CHECKER) && defined(__SANITIZE_ADDRESS__)
-#define QUORRAL_LEAK_CHECKER 1
-#endif
-#ifdef QUORRAL_LEAK_CHECKER
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "tests/support/leak_checker.h"
 
 namespace {
 
