@@ -7,6 +7,7 @@
 // codings' own end points and middles.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,11 +31,12 @@ struct CodedWave {
   size_t Frames() const { return heard.size() / channels; }
 };
 
-// Where samples first differ from those wanted, said in a line; empty when
-// they do not.
-inline std::string FirstDifference(const std::vector<int16_t>& got, const std::vector<int16_t>& wanted) {
+// Where samples first differ from those wanted by more than tolerance,
+// said in a line; empty when they do not.
+inline std::string FirstDifference(const std::vector<int16_t>& got, const std::vector<int16_t>& wanted,
+                                   int32_t tolerance = 0) {
   for (size_t i = 0; i < got.size() && i < wanted.size(); ++i) {
-    if (got[i] != wanted[i]) {
+    if (std::abs(got[i] - wanted[i]) > tolerance) {
       return "sample " + std::to_string(i) + " is " + std::to_string(got[i]) + ", not " +
              std::to_string(wanted[i]);
     }
