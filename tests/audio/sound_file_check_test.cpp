@@ -14,6 +14,7 @@
 #include "desktop/sound_files/sound_decoder.h"
 #include "desktop/sound_files/stereo_fold.h"
 #include "tests/audio/coded_waves.h"
+#include "tests/audio/midi_files.h"
 #include "tests/audio/sound_fixture.h"
 
 namespace {
@@ -210,6 +211,24 @@ TEST(SoundFileFault, WavAndAiffAreTheEnginesOtherKindsGoByTheirFirstBytes) {
     OpenedFile file(c.bytes);
     SoundData data;
     const char* fault = SoundFileFault(file.get(), SoundFileKindOf(file.get()), kDesktopMusicLimits, &data);
+    EXPECT_STREQ(fault ? fault : "none", c.fault ? c.fault : "none");
+  }
+}
+
+// A MIDI file is handed on only when its synthesizer reads it whole and
+// its tracks hold time: one it could not read, or one that ended where it
+// started, it started again at once without end (SDL2_mixer's thread held
+// the audio lock for good).
+TEST(SoundFileFault, MidiIsHandedOnOnlyWhenItsTracksReadWholeAndHoldTime) {
+  std::vector<MidiCase> cases = MidiFilesOfNoTime();
+  for (MidiCase& bad : MidiFilesTheSynthesizerCannotRead()) cases.push_back(bad);
+  for (MidiCase& plays : MidiFilesThatPlay()) cases.push_back(plays);
+  for (const MidiCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedFile file(c.bytes);
+    ASSERT_EQ(SoundFileKindOf(file.get()), SoundFileKind::kMidi);
+    SoundData data;
+    const char* fault = SoundFileFault(file.get(), SoundFileKind::kMidi, kDesktopMusicLimits, &data);
     EXPECT_STREQ(fault ? fault : "none", c.fault ? c.fault : "none");
   }
 }

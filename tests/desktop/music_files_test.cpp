@@ -2,15 +2,19 @@
 // it reads otherwise than a walk of their chunks open as what they hold or
 // not at all.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "desktop/media/music_player.h"
 #include "tests/audio/coded_waves.h"
+#include "tests/audio/midi_files.h"
 #include "tests/audio/odd_wave_files.h"
 #include "tests/audio/support/captured_samples.h"
 #include "tests/support/test_folder.h"
@@ -19,7 +23,8 @@ namespace {
 
 class MusicFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.Make("quorral-music-files")); }
+  // A death test's child, run from the start, shares its parent's folder.
+  void SetUp() override { ASSERT_TRUE(folder_.Make("quorral-music-files", "QUORRAL_MUSIC_FILES")); }
   void TearDown() override { folder_.Remove(); }
 
   std::string Write(const std::vector<uint8_t>& bytes, const char* name = "odd.wav") {
@@ -114,6 +119,61 @@ TEST_F(CapturedMusicTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
     // SDL2 spreads a mono sample to two in floating point: a step off at most.
     EXPECT_EQ(FirstDifference(HeardRepeating(music, coded.Frames()), coded.HeardInStereo(), 1), "");
   }
+}
+
+// The bytes the disk driver has written: it writes each buffer the mixer
+// mixes, so they grow as long as the mixer's thread comes back from it.
+uint64_t CapturedBytes(const std::string& output) {
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(output, error);
+  return error ? 0 : bytes;
+}
+
+// Opens each piece and, when it opens, plays it repeating until the mixer
+// has mixed 10 buffers more, then closes it. Ends the process: with 0, or
+// with 1 once the mixer stops mixing, its thread caught in a piece.
+[[noreturn]] void PlayEachAMomentThenClose(const std::vector<std::string>& paths,
+                                           const std::string& output) {
+  // The synthesizer's warnings, millions a second in such a loop, go nowhere.
+  const int nowhere = open("/dev/null", O_WRONLY);
+  if (nowhere >= 0) dup2(nowhere, 2);
+  constexpr uint64_t kMomentBytes = 10 * 1024 * 4;
+  for (const std::string& path : paths) {
+    MediaWindow* music = MusicPlayer::Open(path.c_str());
+    if (!music) continue;
+    const uint64_t from = CapturedBytes(output);
+    music->PlayRepeating();
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int i = 0; i < 3000 && CapturedBytes(output) < from + kMomentBytes; ++i) SDL_Delay(1);
+    if (CapturedBytes(output) < from + kMomentBytes) {
+      std::printf("%s: the mixer stopped mixing\n", path.c_str());
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
+    CloseMediaWindow(music);
+  }
+  std::_Exit(0);
+}
+
+// Music that ends where it starts, and MIDI its synthesizer cannot read:
+// SDL2_mixer's thread started such a piece again at once, without end,
+// holding the audio lock (a core at 100 %, four million warnings a second,
+// every later music command waiting for good). Each is refused, or plays
+// as silence that ends: the mixer mixes on and the music closes. In a
+// process of its own, as a mixer caught so can be neither stopped nor
+// closed.
+TEST_F(CapturedMusicTest, MusicThatEndsAtOnceIsNeverStartedAgainInALoop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Those of no time, and a few the synthesizer cannot read (the rest the
+  // same check refuses: sound_file_check_test.cpp).
+  std::vector<MidiCase> pieces = MidiFilesOfNoTime();
+  const std::vector<MidiCase> bad = MidiFilesTheSynthesizerCannotRead();
+  pieces.insert(pieces.end(), bad.begin(), bad.begin() + 3);
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    paths.push_back(Write(pieces[i].bytes, ("piece" + std::to_string(i) + ".mid").c_str()));
+  }
+  EXPECT_EXIT(PlayEachAMomentThenClose(paths, output_), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "handheld/sound_slot.h"
 #include "handheld/system/handheld_files.h"
 #include "tests/audio/coded_waves.h"
+#include "tests/audio/midi_files.h"
 #include "tests/audio/odd_wave_files.h"
 #include "tests/audio/support/captured_samples.h"
 #include "tests/audio/wave_builder.h"
@@ -225,6 +226,10 @@ std::vector<RefusedFile> FilesTheMixerMayNotTake() {
        "a coding the engine does not convert"},
       {"ms3.wav", CodedFile(2, 4, 30, std::vector<uint8_t>(60, 0x17), 3),
        "a coding the engine does not convert"},
+      // The synthesizer starts such a piece again at once, without end:
+      // the handheld's mixer once a buffer, the desktop's for good.
+      {"empty.mid", MidiFile({kEndOfTrack}), "no samples"},
+      {"bad.mid", MidiFilesTheSynthesizerCannotRead().front().bytes, "bad MIDI file"},
   };
 }
 
