@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "desktop/media/music_player.h"
 #include "tests/audio/coded_waves.h"
 #include "tests/audio/midi_files.h"
+#include "tests/desktop/movie_builder.h"
 #include "tests/audio/odd_wave_files.h"
 #include "tests/audio/support/captured_samples.h"
 #include "tests/support/test_folder.h"
@@ -156,12 +158,12 @@ uint64_t CapturedBytes(const std::string& output) {
 }
 
 // Music that ends where it starts, and MIDI its synthesizer cannot read:
-// SDL2_mixer's thread started such a piece again at once, without end,
-// holding the audio lock (a core at 100 %, four million warnings a second,
-// every later music command waiting for good). Each is refused, or plays
-// as silence that ends: the mixer mixes on and the music closes. In a
-// process of its own, as a mixer caught so can be neither stopped nor
-// closed.
+// SDL2_mixer's thread started such a MIDI piece again at once, without
+// end, holding the audio lock (a core at 100 %, four million warnings a
+// second, every later music command waiting for good). Each is refused
+// (MIDI), or plays as silence that ends (the mixer's own kinds of no
+// length): the mixer mixes on and the music closes. In a process of its
+// own, as a mixer caught so can be neither stopped nor closed.
 TEST_F(CapturedMusicTest, MusicThatEndsAtOnceIsNeverStartedAgainInALoop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // Those of no time, and a few the synthesizer cannot read (the rest the
@@ -172,6 +174,14 @@ TEST_F(CapturedMusicTest, MusicThatEndsAtOnceIsNeverStartedAgainInALoop) {
   std::vector<std::string> paths;
   for (size_t i = 0; i < pieces.size(); ++i) {
     paths.push_back(Write(pieces[i].bytes, ("piece" + std::to_string(i) + ".mid").c_str()));
+  }
+  // Pieces the mixer itself tells as of no length, which it ends itself.
+  for (const auto& [container, encoder] : {std::pair<const char*, const char*>{"ogg", "libvorbis"},
+                                           {"flac", "flac"}}) {
+    EncodedMedia none{container, "", encoder};
+    none.milliseconds = 0;
+    const std::string path = folder_.Path() + "/none." + container;
+    if (MissingEncoder(none).empty() && WriteEncodedMedia(path, none)) paths.push_back(path);
   }
   EXPECT_EXIT(PlayEachAMomentThenClose(paths, output_), ::testing::ExitedWithCode(0), "");
 }
