@@ -12,10 +12,6 @@ constexpr uint32_t kCompressedCommonBytes = 22;  // AIFF-C: the coding's name af
 constexpr uint32_t kSoundHeaderBytes = 8;        // offset and block size
 constexpr int32_t kExponentBias = 16383;
 
-uint32_t LoadBe16(const uint8_t* bytes) { return uint32_t{bytes[0]} << 8 | bytes[1]; }
-
-uint32_t LoadBe32(const uint8_t* bytes) { return LoadBe16(bytes) << 16 | LoadBe16(bytes + 2); }
-
 // The whole part of an 80-bit extended number, in integers alone: sign and
 // 15-bit exponent, then a 64-bit mantissa whose top bit stands for 1.
 uint32_t WholeRate(const uint8_t* extended) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "desktop/sound_files/aiff_file.h"
+#include "desktop/sound_files/midi_file.h"
 #include "desktop/sound_files/stereo_fold.h"
 #include "desktop/sound_files/wave_file.h"
 #include "desktop/sound_files/wave_format.h"
@@ -80,7 +81,9 @@ const char* SoundFileFault(SystemFile* file, SoundFileKind kind, const SoundLibr
     const char* fault = kind == SoundFileKind::kWave ? ReadWaveData(file, data) : ReadAiffData(file, data);
     return fault ? fault : LayoutFault(*data, limits);
   }
-  if (limits.otherKinds & KindBit(kind)) return nullptr;
+  if (limits.otherKinds & KindBit(kind)) {
+    return kind == SoundFileKind::kMidi ? ReadMidiFile(file) : nullptr;
+  }
   if (kind == SoundFileKind::kFlac) return "FLAC does not play on this machine";
   if (kind == SoundFileKind::kRiffMidi) return "RIFF MIDI does not play on this machine";
   return "no kind of sound this machine plays";

@@ -39,6 +39,7 @@ extern const SoundLibraryLimits kDesktopMusicLimits;
 
 // Null when a library within limits may be handed the file of that kind:
 // a WAV or AIFF file as the samples the engine reads of it (described in
-// *data), another kind in its own bytes. Else why not, in a line.
+// *data), another kind in its own bytes (a MIDI file once the engine has
+// walked it: midi_file.h). Else why not, in a line.
 const char* SoundFileFault(SystemFile* file, SoundFileKind kind, const SoundLibraryLimits& limits,
                            SoundData* data);

@@ -8,6 +8,10 @@
 
 #include "core/system_files.h"
 
+// The integers of AIFF and MIDI files, highest byte first.
+inline uint32_t LoadBe16(const uint8_t* bytes) { return uint32_t{bytes[0]} << 8 | bytes[1]; }
+inline uint32_t LoadBe32(const uint8_t* bytes) { return LoadBe16(bytes) << 16 | LoadBe16(bytes + 2); }
+
 struct SoundFileReader {
   explicit SoundFileReader(SystemFile* opened) : file(opened), length(FileLength(opened)) {}
 

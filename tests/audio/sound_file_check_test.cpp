@@ -14,6 +14,7 @@
 #include "desktop/sound_files/sound_decoder.h"
 #include "desktop/sound_files/stereo_fold.h"
 #include "tests/audio/coded_waves.h"
+#include "tests/audio/midi_files.h"
 #include "tests/audio/sound_fixture.h"
 
 namespace {
@@ -106,6 +107,11 @@ TEST(WaveData, TheWalkFindsTheFormatAndTheSamplesWhereverTheyStand) {
       {"no bits", Wave([](WaveShape& s) { s.bits = 0; }), kNoBits, 0},
       {"an MP3 coding", Wave([](WaveShape& s) { s.formatTag = 0x55; }), kUnknownCoding, 0},
       {"16-bit floating point", Wave([](WaveShape& s) { s.formatTag = 3; }), kUnknownCoding, 0},
+      // The decoders keep two channels' state.
+      {"IMA ADPCM of 3 channels", CodedFile(0x11, 4, 36, std::vector<uint8_t>(72, 0x17), 3),
+       kUnknownCoding, 0},
+      {"MS ADPCM of 3 channels", CodedFile(2, 4, 30, std::vector<uint8_t>(60, 0x17), 3),
+       kUnknownCoding, 0},
       {"empty data", Wave(Keep, 0), kNoSamples, 0},
   };
   for (const auto& c : cases) {
@@ -166,6 +172,10 @@ TEST(SoundFileFault, WavAndAiffAreTheEnginesOtherKindsGoByTheirFirstBytes) {
   std::vector<uint8_t> mod(1084, 0);
   std::copy_n("M.K.", 4, mod.begin() + 1080);
   const std::vector<uint8_t> mp3 = {0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0};
+  std::vector<uint8_t> s3m(96, 0);
+  std::copy_n("SCRM", 4, s3m.begin() + 44);
+  const std::string xmMark = "Extended Module: tune";
+  const std::vector<uint8_t> xm(xmMark.begin(), xmMark.end());
   const struct {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -187,6 +197,9 @@ TEST(SoundFileFault, WavAndAiffAreTheEnginesOtherKindsGoByTheirFirstBytes) {
       {"FLAC", FlacHeader(), nullptr},
       {"OGG", ogg, nullptr},
       {"MOD", mod, nullptr},
+      {"S3M, its mark at byte 44", s3m, nullptr},
+      {"XM", xm, nullptr},
+      {"IT", {'I', 'M', 'P', 'M', 0, 0, 0, 0}, nullptr},
       {"MP3 frame", mp3, nullptr},
       {"VOC", {'C', 'r', 'e', 'a', 't', 'i', 'v', 'e'}, "no kind of sound this machine plays"},
       {"MIDI in a RIFF", RiffMidi(), "RIFF MIDI does not play on this machine"},
@@ -198,6 +211,24 @@ TEST(SoundFileFault, WavAndAiffAreTheEnginesOtherKindsGoByTheirFirstBytes) {
     OpenedFile file(c.bytes);
     SoundData data;
     const char* fault = SoundFileFault(file.get(), SoundFileKindOf(file.get()), kDesktopMusicLimits, &data);
+    EXPECT_STREQ(fault ? fault : "none", c.fault ? c.fault : "none");
+  }
+}
+
+// A MIDI file is handed on only when its synthesizer reads it whole and
+// its tracks hold time: one it could not read, or one that ended where it
+// started, it started again at once without end (SDL2_mixer's thread held
+// the audio lock for good).
+TEST(SoundFileFault, MidiIsHandedOnOnlyWhenItsTracksReadWholeAndHoldTime) {
+  std::vector<MidiCase> cases = MidiFilesOfNoTime();
+  for (MidiCase& bad : MidiFilesTheSynthesizerCannotRead()) cases.push_back(bad);
+  for (MidiCase& plays : MidiFilesThatPlay()) cases.push_back(plays);
+  for (const MidiCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedFile file(c.bytes);
+    ASSERT_EQ(SoundFileKindOf(file.get()), SoundFileKind::kMidi);
+    SoundData data;
+    const char* fault = SoundFileFault(file.get(), SoundFileKind::kMidi, kDesktopMusicLimits, &data);
     EXPECT_STREQ(fault ? fault : "none", c.fault ? c.fault : "none");
   }
 }
@@ -215,16 +246,17 @@ std::unique_ptr<PlainWaveStream> MusicStreamOf(SystemFile* file) {
 // each size what follows.
 TEST(PlainWaveStream, EachCodingBecomesPlainSamples) {
   std::vector<CodedWave> codings = CodedWaves();
-  for (CodedWave& aiff : CodedAiffs()) codings.push_back(aiff);
+  for (CodedWave& aiff : CodedWalkedFiles()) codings.push_back(aiff);
   for (const CodedWave& coded : codings) {
     SCOPED_TRACE(coded.name);
     OpenedFile file(coded.bytes);
     std::unique_ptr<PlainWaveStream> stream = MusicStreamOf(file.get());
     ASSERT_NE(stream, nullptr);
-    const size_t frames = coded.heard.size();
-    ASSERT_EQ(stream->Size(), 44 + 2 * frames);
+    const size_t samples = coded.heard.size();
+    ASSERT_EQ(stream->Size(), 44 + 2 * samples);
     std::vector<uint8_t> plain(stream->Size() + 10, 0xEE);
-    // Read in odd pieces, as a library may.
+    // Read in odd pieces, as a library may; a long file's over several of
+    // the stream's own reads.
     uint32_t at = 0;
     for (uint32_t piece = 7; at < stream->Size(); piece += 6) {
       const uint32_t got = stream->ReadAt(at, plain.data() + at, piece);
@@ -232,16 +264,18 @@ TEST(PlainWaveStream, EachCodingBecomesPlainSamples) {
       at += got;
     }
     EXPECT_EQ(stream->ReadAt(at, plain.data() + at, 10), 0u);
-    std::vector<int16_t> samples;
-    for (size_t i = 0; i < frames; ++i) {
-      samples.push_back(static_cast<int16_t>(plain[44 + 2 * i] | plain[45 + 2 * i] << 8));
+    std::vector<int16_t> read;
+    for (size_t i = 0; i < samples; ++i) {
+      read.push_back(static_cast<int16_t>(plain[44 + 2 * i] | plain[45 + 2 * i] << 8));
     }
-    EXPECT_EQ(samples, coded.heard);
+    EXPECT_EQ(FirstDifference(read, coded.heard), "");
     const std::vector<uint8_t> header(plain.begin(), plain.begin() + 44);
-    std::vector<uint8_t> expected = WaveBuilder::Build(WaveShape{}, {});
+    WaveShape shape;
+    shape.channels = coded.channels;
+    std::vector<uint8_t> expected = WaveBuilder::Build(shape, {});
     for (int k = 0; k < 4; ++k) {
-      expected[4 + k] = static_cast<uint8_t>((36 + 2 * frames) >> (8 * k));
-      expected[40 + k] = static_cast<uint8_t>((2 * frames) >> (8 * k));
+      expected[4 + k] = static_cast<uint8_t>((36 + 2 * samples) >> (8 * k));
+      expected[40 + k] = static_cast<uint8_t>((2 * samples) >> (8 * k));
     }
     EXPECT_EQ(header, expected);
   }
@@ -320,6 +354,9 @@ TEST(StereoFold, EachChannelGoesWhereItsSpeakerStands) {
       {"4 by the mask: front pair, centre, back centre", 0x107, {400, 800, 1200, 1600}, 900, 1100},
       {"3 by a mask of right speakers alone", 0x422, {300, 600, 900}, 600, 600},
       {"3 by a mask of one speaker, the rest centre", 0x1, {300, 600, 900}, 525, 750},
+      {"3 by a mask of left speakers alone: front, back, front of centre", 0x51, {300, 600, 900},
+       600, 600},
+      {"3 by a mask of left speakers alone: front, back, side", 0x211, {400, 1000, 1600}, 1000, 1000},
       {"the loudest does not clip", 0, {-32768, -32768, -32768, 0, -32768, -32768}, -32768,
        -32768},
   };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,11 +103,19 @@ class WaveBuilder {
   }
 };
 
-// An AIFF file of frames: channels, rate and bits as given, the sound
-// bytes given or silence; an AIFF-C file of the coding named, if one is.
-inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t bits,
-                                      uint32_t frames, const char* coding = nullptr,
-                                      std::vector<uint8_t> sound = {}) {
+struct AiffShape {
+  uint16_t channels = 1;
+  uint32_t rate = 44100;
+  uint16_t bits = 16;
+  uint32_t frames = 0;            // the common chunk's count
+  const char* coding = nullptr;   // AIFF-C of this coding when given
+  uint32_t soundOffset = 0;       // bytes between the sound chunk's header and its samples
+  std::vector<uint8_t> chunkFirst;  // a whole chunk (name, size, bytes) before the common one
+};
+
+// An AIFF file of the shape around its sound bytes (silence of its frames
+// when none are given).
+inline std::vector<uint8_t> BuildAiff(const AiffShape& shape, std::vector<uint8_t> sound = {}) {
   auto put16 = [](std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));
@@ -116,40 +125,77 @@ inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t
     put16(out, v & 0xFFFF);
   };
   std::vector<uint8_t> common;
-  put16(common, channels);
-  put32(common, frames);
-  put16(common, bits);
+  put16(common, shape.channels);
+  put32(common, shape.frames);
+  put16(common, shape.bits);
   // The rate as an 80-bit extended number: exponent, then the mantissa with
   // its top bit set.
+  const uint32_t rate = shape.rate;
   int exponent = 31;
   while (exponent > 0 && !(rate >> exponent)) --exponent;
   put16(common, rate == 0 ? 0 : 16383 + exponent);
   const uint64_t mantissa = rate == 0 ? 0 : uint64_t{rate} << (63 - exponent);
   put32(common, static_cast<uint32_t>(mantissa >> 32));
   put32(common, static_cast<uint32_t>(mantissa));
-  if (coding) {
-    common.insert(common.end(), coding, coding + 4);
+  if (shape.coding) {
+    common.insert(common.end(), shape.coding, shape.coding + 4);
     common.insert(common.end(), {0, 0});  // an empty name, padded
   }
-  if (sound.empty()) sound.resize(size_t{frames} * (channels ? channels : 1) * ((bits + 7) / 8));
+  if (sound.empty()) {
+    sound.resize(size_t{shape.frames} * (shape.channels ? shape.channels : 1) * ((shape.bits + 7) / 8));
+  }
+  const uint32_t soundBytes = 8 + shape.soundOffset + static_cast<uint32_t>(sound.size());
   std::vector<uint8_t> out;
   WaveBuilder::PutId(out, "FORM");
-  put32(out, static_cast<uint32_t>(4 + 8 + common.size() + 8 + 8 + sound.size()));
-  WaveBuilder::PutId(out, coding ? "AIFC" : "AIFF");
+  put32(out, static_cast<uint32_t>(4 + shape.chunkFirst.size() + 8 + common.size() + 8 + soundBytes));
+  WaveBuilder::PutId(out, shape.coding ? "AIFC" : "AIFF");
+  out.insert(out.end(), shape.chunkFirst.begin(), shape.chunkFirst.end());
   WaveBuilder::PutId(out, "COMM");
   put32(out, static_cast<uint32_t>(common.size()));
   out.insert(out.end(), common.begin(), common.end());
   WaveBuilder::PutId(out, "SSND");
-  put32(out, static_cast<uint32_t>(8 + sound.size()));
-  out.insert(out.end(), 8, 0);
+  put32(out, soundBytes);
+  put32(out, shape.soundOffset);
+  put32(out, 0);  // block size
+  out.insert(out.end(), shape.soundOffset, 0x5A);
   out.insert(out.end(), sound.begin(), sound.end());
   return out;
 }
 
+// An AIFF file of frames: channels, rate and bits as given, the sound
+// bytes given or silence; an AIFF-C file of the coding named, if one is.
+inline std::vector<uint8_t> BuildAiff(uint16_t channels, uint32_t rate, uint16_t bits,
+                                      uint32_t frames, const char* coding = nullptr,
+                                      std::vector<uint8_t> sound = {}) {
+  AiffShape shape;
+  shape.channels = channels;
+  shape.rate = rate;
+  shape.bits = bits;
+  shape.frames = frames;
+  shape.coding = coding;
+  return BuildAiff(shape, std::move(sound));
+}
+
+// A MIDI file of the tracks given, each its events in a chunk of its own
+// (format 0 for one, else 1; 96 ticks a quarter note).
+inline std::vector<uint8_t> MidiFile(const std::vector<std::vector<uint8_t>>& tracks) {
+  const auto count = static_cast<uint8_t>(tracks.size());
+  std::vector<uint8_t> out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, uint8_t(count > 1), 0, count, 0, 96};
+  for (const std::vector<uint8_t>& events : tracks) {
+    const auto size = static_cast<uint32_t>(events.size());
+    out.insert(out.end(), {'M', 'T', 'r', 'k'});
+    for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(size >> (8 * k)));
+    out.insert(out.end(), events.begin(), events.end());
+  }
+  return out;
+}
+
+// A track's last event: the end of the track, at once.
+inline const std::vector<uint8_t> kEndOfTrack = {0, 0xFF, 0x2F, 0};
+
 // A MIDI file of one empty track inside a RIFF, as "RMID".
 inline std::vector<uint8_t> RiffMidi() {
-  const std::vector<uint8_t> midi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60,
-                                     'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  const std::vector<uint8_t> midi = MidiFile({kEndOfTrack});
   std::vector<uint8_t> out;
   WaveBuilder::PutId(out, "RIFF");
   WaveBuilder::Put32(out, static_cast<uint32_t>(12 + midi.size()));

@@ -83,12 +83,11 @@ TEST_F(SoundFixture, EachCodingIsHeardAsItsSamples) {
     file.Write(coded.bytes);
     ASSERT_EQ(slots_[0].LoadSoundSlot(device_.get(), file.CPath(), 1), 1);
     ASSERT_EQ(slots_[0].PlaySoundSlot(0, 100, 0), 0);
-    const auto frames = static_cast<uint32_t>(coded.heard.size());
-    const std::vector<int16_t> out = output_.Pull(frames + 1);
-    std::vector<int16_t> left;
-    for (uint32_t i = 0; i < frames; ++i) left.push_back(out[2 * i]);
-    EXPECT_EQ(left, coded.heard);
+    const auto frames = static_cast<uint32_t>(coded.Frames());
+    std::vector<int16_t> out = output_.Pull(frames + 1);
     EXPECT_EQ(out[2 * frames], 0);  // and nothing after
+    out.resize(2 * frames);
+    EXPECT_EQ(FirstDifference(out, coded.HeardInStereo()), "");
   }
 }
 

@@ -2,14 +2,21 @@
 // it reads otherwise than a walk of their chunks open as what they hold or
 // not at all.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "desktop/media/music_player.h"
+#include "tests/audio/coded_waves.h"
+#include "tests/audio/midi_files.h"
+#include "tests/desktop/movie_builder.h"
 #include "tests/audio/odd_wave_files.h"
 #include "tests/audio/support/captured_samples.h"
 #include "tests/support/test_folder.h"
@@ -18,7 +25,8 @@ namespace {
 
 class MusicFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.Make("quorral-music-files")); }
+  // A death test's child, run from the start, shares its parent's folder.
+  void SetUp() override { ASSERT_TRUE(folder_.Make("quorral-music-files", "QUORRAL_MUSIC_FILES")); }
   void TearDown() override { folder_.Remove(); }
 
   std::string Write(const std::vector<uint8_t>& bytes, const char* name = "odd.wav") {
@@ -61,6 +69,26 @@ class CapturedMusicTest : public MusicFilesTest {
     MusicFilesTest::TearDown();
   }
 
+  // Plays the music repeating and closes it once the output holds frames
+  // after its first sound: the interleaved stereo samples of those, or
+  // fewer when the output stopped.
+  std::vector<int16_t> HeardRepeating(MusicPlayer* music, size_t frames) {
+    const size_t from = ReadCapturedSamples(output_).size();
+    EXPECT_EQ(music->PlayRepeating(), 0);
+    std::vector<int16_t> samples;
+    size_t first = from;
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int waited = 0; waited < 20000; waited += 5) {
+      samples = ReadCapturedSamples(output_);
+      while (first < samples.size() && samples[first] == 0) ++first;
+      if (samples.size() >= first + 2 * frames) break;
+      SDL_Delay(5);
+    }
+    CloseMediaWindow(music);
+    const size_t end = std::min(samples.size(), first + 2 * frames);
+    return std::vector<int16_t>(samples.begin() + std::min(first, end), samples.begin() + end);
+  }
+
   std::string output_;
 };
 
@@ -74,21 +102,88 @@ TEST_F(CapturedMusicTest, ACutWaveRepeatsWhatItHolds) {
       MusicPlayer::Open(Write(WaveBuilder::Build(shape, WaveBuilder::Constant16(800, 1, 8000))).c_str());
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(music->GetLength(), 100);
-  ASSERT_EQ(music->PlayRepeating(), 0);
   constexpr size_t kFrames = 44100 / 2;  // half a second after the first sound
-  std::vector<int16_t> samples;
-  size_t first = 0;
-  for (int waited = 0; waited < 20000; waited += 5) {
-    samples = ReadCapturedSamples(output_);
-    while (first < samples.size() && samples[first] == 0) ++first;
-    if (samples.size() >= first + 2 * kFrames) break;
-    SDL_Delay(5);
-  }
-  CloseMediaWindow(music);
-  ASSERT_GE(samples.size(), first + 2 * kFrames);
-  const auto heard = std::count_if(samples.begin() + first, samples.begin() + first + 2 * kFrames,
-                                   [](int16_t s) { return s > 4000; });
+  const std::vector<int16_t> samples = HeardRepeating(music, kFrames);
+  ASSERT_EQ(samples.size(), 2 * kFrames);
+  const auto heard = std::count_if(samples.begin(), samples.end(), [](int16_t s) { return s > 4000; });
   EXPECT_GT(heard, static_cast<long>(2 * kFrames * 9 / 10));
+}
+
+// Coded music longer than one of the engine's reads (2,048 frames), in
+// blocks that do not divide it, is heard as its samples through the
+// mixer's own reads of the stream.
+TEST_F(CapturedMusicTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
+  for (const CodedWave& coded : CodedWaves()) {
+    if (coded.Frames() <= 2048) continue;
+    SCOPED_TRACE(coded.name);
+    MusicPlayer* music = MusicPlayer::Open(Write(coded.bytes).c_str());
+    ASSERT_NE(music, nullptr);
+    // SDL2 spreads a mono sample to two in floating point: a step off at most.
+    EXPECT_EQ(FirstDifference(HeardRepeating(music, coded.Frames()), coded.HeardInStereo(), 1), "");
+  }
+}
+
+// The bytes the disk driver has written: it writes each buffer the mixer
+// mixes, so they grow as long as the mixer's thread comes back from it.
+uint64_t CapturedBytes(const std::string& output) {
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(output, error);
+  return error ? 0 : bytes;
+}
+
+// Opens each piece and, when it opens, plays it repeating until the mixer
+// has mixed 10 buffers more, then closes it. Ends the process: with 0, or
+// with 1 once the mixer stops mixing, its thread caught in a piece.
+[[noreturn]] void PlayEachAMomentThenClose(const std::vector<std::string>& paths,
+                                           const std::string& output) {
+  // The synthesizer's warnings, millions a second in such a loop, go nowhere.
+  const int nowhere = open("/dev/null", O_WRONLY);
+  if (nowhere >= 0) dup2(nowhere, 2);
+  constexpr uint64_t kMomentBytes = 10 * 1024 * 4;
+  for (const std::string& path : paths) {
+    MediaWindow* music = MusicPlayer::Open(path.c_str());
+    if (!music) continue;
+    const uint64_t from = CapturedBytes(output);
+    music->PlayRepeating();
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int i = 0; i < 3000 && CapturedBytes(output) < from + kMomentBytes; ++i) SDL_Delay(1);
+    if (CapturedBytes(output) < from + kMomentBytes) {
+      std::printf("%s: the mixer stopped mixing\n", path.c_str());
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
+    CloseMediaWindow(music);
+  }
+  std::_Exit(0);
+}
+
+// Music that ends where it starts, and MIDI its synthesizer cannot read:
+// SDL2_mixer's thread started such a MIDI piece again at once, without
+// end, holding the audio lock (a core at 100 %, four million warnings a
+// second, every later music command waiting for good). Each is refused
+// (MIDI), or plays as silence that ends (the mixer's own kinds of no
+// length): the mixer mixes on and the music closes. In a process of its
+// own, as a mixer caught so can be neither stopped nor closed.
+TEST_F(CapturedMusicTest, MusicThatEndsAtOnceIsNeverStartedAgainInALoop) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Those of no time, and a few the synthesizer cannot read (the rest the
+  // same check refuses: sound_file_check_test.cpp).
+  std::vector<MidiCase> pieces = MidiFilesOfNoTime();
+  const std::vector<MidiCase> bad = MidiFilesTheSynthesizerCannotRead();
+  pieces.insert(pieces.end(), bad.begin(), bad.begin() + 3);
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    paths.push_back(Write(pieces[i].bytes, ("piece" + std::to_string(i) + ".mid").c_str()));
+  }
+  // Pieces the mixer itself tells as of no length, which it ends itself.
+  for (const auto& [container, encoder] : {std::pair<const char*, const char*>{"ogg", "libvorbis"},
+                                           {"flac", "flac"}}) {
+    EncodedMedia none{container, "", encoder};
+    none.milliseconds = 0;
+    const std::string path = folder_.Path() + "/none." + container;
+    if (MissingEncoder(none).empty() && WriteEncodedMedia(path, none)) paths.push_back(path);
+  }
+  EXPECT_EXIT(PlayEachAMomentThenClose(paths, output_), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/audio/coded_waves.h"
+#include "tests/audio/midi_files.h"
 #include "tests/audio/odd_wave_files.h"
 #include "tests/audio/wave_builder.h"
 #include "tests/fuzz/seed_writer.h"
@@ -48,7 +49,7 @@ void WaveSeeds(const std::filesystem::path& folder) {
   Write(folder, "aiff", BuildAiff(2, 22050, 16, 12));
   int n = 0;
   for (const CodedWave& coded : CodedWaves()) Write(folder, "coded" + std::to_string(n++), coded.bytes);
-  for (const CodedWave& coded : CodedAiffs()) Write(folder, "coded" + std::to_string(n++), coded.bytes);
+  for (const CodedWave& coded : CodedWalkedFiles()) Write(folder, "coded" + std::to_string(n++), coded.bytes);
   for (const OddWave& odd : OddWaves()) Write(folder, "odd" + std::to_string(n++), odd.bytes);
 }
 
@@ -60,6 +61,7 @@ void MusicSeeds(const std::filesystem::path& folder) {
   std::memcpy(mod.data() + 1080, "M.K.", 4);
   Write(folder, "mod", mod);
   Write(folder, "midi", Of(std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xFF\x2F\0", 26)));
+  Write(folder, "midi tune", MidiFile({kTuneTrack}));
 }
 
 void IniSeeds(const std::filesystem::path& folder) {

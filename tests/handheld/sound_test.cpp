@@ -21,6 +21,7 @@
 #include "handheld/sound_slot.h"
 #include "handheld/system/handheld_files.h"
 #include "tests/audio/coded_waves.h"
+#include "tests/audio/midi_files.h"
 #include "tests/audio/odd_wave_files.h"
 #include "tests/audio/support/captured_samples.h"
 #include "tests/audio/wave_builder.h"
@@ -220,6 +221,15 @@ std::vector<RefusedFile> FilesTheMixerMayNotTake() {
       {"tune.flac", FlacHeader(), "FLAC does not play on this machine"},
       {"flac.ogg", FlacHeader(), "FLAC does not play on this machine"},
       {"tune.mid", RiffMidi(), "RIFF MIDI does not play on this machine"},
+      // The decoders keep two channels' state.
+      {"ima3.wav", CodedFile(0x11, 4, 36, std::vector<uint8_t>(72, 0x17), 3),
+       "a coding the engine does not convert"},
+      {"ms3.wav", CodedFile(2, 4, 30, std::vector<uint8_t>(60, 0x17), 3),
+       "a coding the engine does not convert"},
+      // The synthesizer starts such a piece again at once, without end:
+      // the handheld's mixer once a buffer, the desktop's for good.
+      {"empty.mid", MidiFile({kEndOfTrack}), "no samples"},
+      {"bad.mid", MidiFilesTheSynthesizerCannotRead().front().bytes, "bad MIDI file"},
   };
 }
 
@@ -307,18 +317,17 @@ TEST_F(SoundTest, SizeClaimsPastTheFileAskForNoMemory) {
 // A-law, mu-law, floating point and 24 and 32-bit samples.
 TEST_F(SoundTest, EachCodingPlaysAsItsSamples) {
   std::vector<CodedWave> codings = CodedWaves();
-  for (CodedWave& aiff : CodedAiffs()) codings.push_back(aiff);
+  for (CodedWave& aiff : CodedWalkedFiles()) codings.push_back(aiff);
   for (const CodedWave& coded : codings) {
     SCOPED_TRACE(coded.name);
     WriteCardFile("/mnt/sd/game/sounds/coded.wav", Text(coded.bytes));
     LOADEFFECT("sounds/coded.wav", 9, 1);
     const Mix_Chunk* chunk = slots_[9].chunk;
     ASSERT_NE(chunk, nullptr);
-    std::vector<int16_t> stereo;
-    for (int16_t sample : coded.heard) stereo.insert(stereo.end(), {sample, sample});
+    const std::vector<int16_t> stereo = coded.HeardInStereo();
     ASSERT_EQ(chunk->alen, stereo.size() * 2);
     const auto* played = reinterpret_cast<const int16_t*>(chunk->abuf);
-    EXPECT_EQ(std::vector<int16_t>(played, played + stereo.size()), stereo);
+    EXPECT_EQ(FirstDifference(std::vector<int16_t>(played, played + stereo.size()), stereo), "");
   }
 }
 
@@ -553,6 +562,18 @@ TEST_F(CapturedSoundTest, MusicOfMoreThanTwoChannelsIsHeardWhereItsSpeakersStand
     std::vector<std::pair<int16_t, int16_t>> frames;
     for (size_t i = 0; i < heard.size(); i += 2) frames.emplace_back(heard[i], heard[i + 1]);
     EXPECT_EQ(frames, (std::vector<std::pair<int16_t, int16_t>>(22050, wide.heard)));
+  }
+}
+
+// Coded music longer than one of the engine's reads (2,048 frames), in
+// blocks that do not divide it, is heard as its samples through the
+// mixer's own reads of the stream.
+TEST_F(CapturedSoundTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
+  for (const CodedWave& coded : CodedWaves()) {
+    if (coded.Frames() <= 2048) continue;
+    SCOPED_TRACE(coded.name);
+    const std::vector<int16_t> heard = MusicHeard(coded.bytes, coded.Frames());
+    EXPECT_EQ(FirstDifference(heard, coded.HeardInStereo()), "");
   }
 }
 
