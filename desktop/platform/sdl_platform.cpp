@@ -12,6 +12,7 @@
 #include "desktop/platform/sdl_joystick.h"
 #include "desktop/platform/sdl_mouse.h"
 #include "desktop/platform/sdl_scan_codes.h"
+#include "desktop/platform/sdl_x11.h"
 
 class SdlPlatform::Window : public PlatformWindow {
  public:
@@ -333,13 +334,29 @@ MouseDevice* SdlPlatform::CreateMouseDevice() {
   return videoReady_ ? new (std::nothrow) SdlMouse : nullptr;
 }
 
+SDL_Window* SdlPlatform::AnyHandle() const {
+  for (Window* w : windows_) {
+    if (w) return w->Handle();
+  }
+  return nullptr;
+}
+
+// Asked of the X server, the pointer is where it is however it was moved;
+// elsewhere SDL's record of it.
 void SdlPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
+  SDL_Window* handle = HandleOf(window);
+  X11Pointer pointer;
+  if (videoReady_ && QueryX11Pointer(handle ? handle : AnyHandle(), &pointer)) {
+    *x = handle ? pointer.windowX : pointer.screenX;
+    *y = handle ? pointer.windowY : pointer.screenY;
+    return;
+  }
   int gx = 0;
   int gy = 0;
   if (videoReady_) SDL_GetGlobalMouseState(&gx, &gy);
   int left = 0;
   int top = 0;
-  if (SDL_Window* handle = HandleOf(window)) SDL_GetWindowPosition(handle, &left, &top);
+  if (handle) SDL_GetWindowPosition(handle, &left, &top);
   *x = gx - left;
   *y = gy - top;
 }
@@ -355,6 +372,8 @@ void SdlPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t 
 
 uint32_t SdlPlatform::PointerButtons() {
   if (!videoReady_) return 0;
+  X11Pointer pointer;
+  if (QueryX11Pointer(AnyHandle(), &pointer)) return pointer.buttons;
   // The buttons as the events over our windows tell them, and as the
   // system tells them for the whole screen (where the events may not come).
   SDL_PumpEvents();

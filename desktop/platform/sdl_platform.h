@@ -50,6 +50,9 @@ class SdlPlatform : public DesktopPlatform {
   void Dispatch(const SDL_Event& event);
   // The SDL window of one of our windows; null for any other pointer.
   SDL_Window* HandleOf(PlatformWindow* window) const;
+  // One of our SDL windows, the way to the screen they are on; null when
+  // there is none.
+  SDL_Window* AnyHandle() const;
   bool JoysticksReady();
   // SDL_PumpEvents, unless the queue was read less than a millisecond ago.
   void PumpUnlessFresh();

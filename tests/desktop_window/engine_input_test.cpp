@@ -1,0 +1,193 @@
+// The engine's input commands and waits on the SDL platform under the
+// test's X server, the input given from outside as a user gives it: the
+// pointer and its buttons through XTest (xdotool), joysticks as SDL's
+// virtual sticks. What a hand does between two reads of a wait it does in
+// the engine's sleep between two passes, so it falls there every time.
+
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/engine_clock.h"
+#include "core/engine_lifetime.h"
+#include "core/engine_settings.h"
+#include "core/file_channel.h"
+#include "desktop/engine_startup.h"
+#include "desktop/frame_commands.h"
+#include "desktop/input_commands.h"
+#include "desktop/platform/sdl_platform.h"
+#include "desktop/renderer/zeza_ro_zaderozi.h"
+#include "desktop/wait_commands.h"
+#include "scene3d/zuvazede3z.h"
+#include "tests/desktop_window/program_run.h"
+#include "tests/desktop_window/xdo_tool.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+// The platform's clock, with a hand that acts each time the engine sleeps.
+class ClockWithHand : public EngineClock {
+ public:
+  explicit ClockWithHand(EngineClock& clock) : clock_(clock) {}
+
+  uint64_t CounterFrequency() override { return clock_.CounterFrequency(); }
+  uint64_t ReadCounter() override { return clock_.ReadCounter(); }
+  uint32_t ReadMilliseconds() override { return clock_.ReadMilliseconds(); }
+  void Spin(double remainingMs) override { clock_.Spin(remainingMs); }
+  void Sleep(uint32_t milliseconds) override {
+    ++sleeps;
+    if (hand) hand(sleeps);
+    clock_.Sleep(milliseconds);
+  }
+
+  // Counts from 1 at the first sleep after it was set.
+  std::function<void(int sleep)> hand;
+  int sleeps = 0;
+
+ private:
+  EngineClock& clock_;
+};
+
+class SdlPlatformWithHand : public SdlPlatform {
+ public:
+  EngineClock& Clock() override { return clock; }
+  ClockWithHand clock{SdlPlatform::Clock()};
+};
+
+struct MouseQuery {
+  double x = 0;
+  double y = 0;
+  double left = 0;
+  double right = 0;
+};
+
+MouseQuery QueryMouse() {
+  MouseQuery q;
+  QUERYMOUSE(&q.x, &q.y, &q.left, &q.right);
+  return q;
+}
+
+class EngineInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!XdoTool("version")) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(folder.Make("quorral-input", "QUORRAL_INPUT_FOLDER"));
+    folder.UseAsTemporaryFolder();
+    // One platform for the whole process, as in the program.
+    static SdlPlatformWithHand* shared = new SdlPlatformWithHand;
+    platform = shared;
+  }
+  void TearDown() override {
+    Stop();
+    if (platform) platform->clock.hand = nullptr;
+    XdoTool("mouseup 1");
+    folder.Remove();
+  }
+
+  // The engine up, its window focused.
+  void Start() {
+    engineSettings = EngineSettings{};
+    engineSettings.screenWidth = 320;
+    engineSettings.screenHeight = 240;
+    engineSettings.framesPerSecond = 60;
+    testing::internal::CaptureStdout();
+    StartEngine(platform, nullptr, "", 1, "Quorral");
+    testing::internal::GetCapturedStdout();
+    started = true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    window = std::to_string(info.info.x11.window);
+    originX = originY = -1;
+    ASSERT_TRUE(XdoTool("windowfocus --sync " + window));
+    SHOWFRAME();
+  }
+  void Stop() {
+    if (!started) return;
+    started = false;
+    ShutdownEngine();
+    delete engineSettings.scene3d;  // the program itself never frees it
+    engineSettings = EngineSettings{};
+  }
+
+  // Puts the pointer at (x, y) of the window's client area, which may lie
+  // outside it.
+  void MovePointer(int32_t x, int32_t y) {
+    if (originX < 0) {
+      const std::string geometry = RunCommand("xdotool getwindowgeometry --shell " + window);
+      originX = ShellValue(geometry, "X");
+      originY = ShellValue(geometry, "Y");
+    }
+    // A move that moves nothing would keep --sync waiting for the move.
+    const std::string at = RunCommand("xdotool getmouselocation --shell");
+    if (ShellValue(at, "X") == originX + x && ShellValue(at, "Y") == originY + y) return;
+    ASSERT_TRUE(XdoTool("mousemove --sync " + ScreenPoint(x, y)));
+  }
+  // "x y" on the screen of (x, y) in the window, once the pointer was moved.
+  std::string ScreenPoint(int32_t x, int32_t y) const {
+    return std::to_string(originX + x) + " " + std::to_string(originY + y);
+  }
+  // The number after "name=" in what xdotool writes with --shell.
+  static int32_t ShellValue(const std::string& shell, const std::string& name) {
+    const size_t at = shell.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+  }
+  // How many sleeps the engine took in wait() until it returned, with the
+  // hand acting at each of them.
+  int SleepsUntilReturn(const std::function<void(int)>& hand, const std::function<void()>& wait) {
+    platform->clock.sleeps = 0;
+    platform->clock.hand = hand;
+    wait();
+    platform->clock.hand = nullptr;
+    return platform->clock.sleeps;
+  }
+
+  TestFolder folder;
+  SdlPlatformWithHand* platform = nullptr;
+  bool started = false;
+  std::string window;  // the engine window's X id
+  int32_t originX = -1;
+  int32_t originY = -1;
+};
+
+TEST_F(EngineInputTest, ThePointerMovedFromOutsideIsReadWhereItIs) {
+  Start();
+  MovePointer(10, 10);
+  SHOWFRAME();
+  MouseQuery q = QueryMouse();
+  EXPECT_EQ(q.x, 10);
+  EXPECT_EQ(q.y, 10);
+  // Where the pointer is put in the window, and where QUERYMOUSE reads it:
+  // kept on the screen. The movement is from the last kept position.
+  const struct {
+    int32_t x, y, readX, readY;
+  } points[] = {{48, 36, 48, 36},    {200, 150, 200, 150}, {319, 239, 319, 239}, {0, 0, 0, 0},
+                {-30, 100, 0, 100},  {400, 20, 319, 20},   {160, 120, 160, 120}};
+  int32_t keptX = 10;
+  int32_t keptY = 10;
+  for (const auto& p : points) {
+    SCOPED_TRACE(testing::Message() << "pointer at " << p.x << "," << p.y);
+    MovePointer(p.x, p.y);
+    SHOWFRAME();
+    EXPECT_EQ(GETMOUSEVALUE(0), p.x - keptX);
+    EXPECT_EQ(GETMOUSEVALUE(1), p.y - keptY);
+    q = QueryMouse();
+    EXPECT_EQ(q.x, p.readX);
+    EXPECT_EQ(q.y, p.readY);
+    keptX = p.readX;
+    keptY = p.readY;
+  }
+}
+
+}  // namespace
