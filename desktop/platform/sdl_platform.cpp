@@ -107,6 +107,7 @@ SdlPlatform::SdlPlatform() {
     SDL_SetError("no window system, and SDL_VIDEODRIVER names no driver");
   }
   if (!videoReady_) std::fprintf(stderr, "No display (%s)\n", SDL_GetError());
+  if (videoReady_) SDL_AddEventWatch(NotePress, this);
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -117,7 +118,10 @@ SdlPlatform::~SdlPlatform() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (hapticReady_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
   if (joystickState_ == 1) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (videoReady_) {
+    SDL_DelEventWatch(NotePress, this);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
 }
 
 SDL_Window* SdlPlatform::CreateWithContext(const ScreenWindowRequest& request, int32_t samples) {
@@ -382,6 +386,25 @@ uint32_t SdlPlatform::PointerButtons() {
   return ((held & SDL_BUTTON_LMASK) ? kPointerLeft : 0) |
          ((held & SDL_BUTTON_RMASK) ? kPointerRight : 0) |
          ((held & SDL_BUTTON_MMASK) ? kPointerMiddle : 0);
+}
+
+uint32_t SdlPlatform::PointerPresses(uint32_t take) {
+  if (!videoReady_) return 0;
+  PumpUnlessFresh();
+  return presses_.fetch_and(~take);
+}
+
+int SdlPlatform::NotePress(void* self, SDL_Event* event) {
+  if (event->type != SDL_MOUSEBUTTONDOWN) return 1;
+  uint32_t button = 0;
+  switch (event->button.button) {
+    case SDL_BUTTON_LEFT: button = kPointerLeft; break;
+    case SDL_BUTTON_RIGHT: button = kPointerRight; break;
+    case SDL_BUTTON_MIDDLE: button = kPointerMiddle; break;
+    default: break;
+  }
+  static_cast<SdlPlatform*>(self)->presses_ |= button;
+  return 1;
 }
 
 bool SdlPlatform::JoysticksReady() {

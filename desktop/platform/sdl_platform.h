@@ -2,6 +2,8 @@
 // SdlPlatform: the desktop platform on SDL2 with an OpenGL compatibility
 // context (depth 24, stencil 8, swap interval 0: the engine paces frames).
 
+#include <atomic>
+
 #include "desktop/platform/desktop_platform.h"
 #include "desktop/platform/steady_clock.h"
 
@@ -32,6 +34,7 @@ class SdlPlatform : public DesktopPlatform {
   void GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) override;
   void SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) override;
   uint32_t PointerButtons() override;
+  uint32_t PointerPresses(uint32_t take) override;
   void ShowPointer(bool shown) override;
   int32_t CountJoysticks() override;
   JoystickDevice* CreateJoystickDevice(int32_t index) override;
@@ -53,6 +56,8 @@ class SdlPlatform : public DesktopPlatform {
   // One of our SDL windows, the way to the screen they are on; null when
   // there is none.
   SDL_Window* AnyHandle() const;
+  // Gathers the presses of the pointer's buttons as SDL takes events in.
+  static int NotePress(void* self, SDL_Event* event);
   bool JoysticksReady();
   // SDL_PumpEvents, unless the queue was read less than a millisecond ago.
   void PumpUnlessFresh();
@@ -66,4 +71,5 @@ class SdlPlatform : public DesktopPlatform {
   WindowProcedure procedure_ = nullptr;
   SteadyClock clock_;
   uint64_t lastPump_ = 0;  // clock counter of the last pump; 0 = never
+  std::atomic<uint32_t> presses_{0};  // kPointerLeft... pressed, not yet taken
 };

@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
-#include "desktop/platform/desktop_platform.h"
+#include "desktop/platform/mouse_device.h"
 
 namespace {
 

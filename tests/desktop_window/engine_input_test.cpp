@@ -190,4 +190,83 @@ TEST_F(EngineInputTest, ThePointerMovedFromOutsideIsReadWhereItIs) {
   }
 }
 
+TEST_F(EngineInputTest, AClickBetweenTwoReadsIsSeenOnceByTheReadOfItsButton) {
+  Start();
+  MovePointer(100, 100);
+  SHOWFRAME();
+  EXPECT_EQ(GETMOUSEVALUE(0), 100 - 160);  // from where start-up put it
+  // The X button, and the GETMOUSEVALUE that reads it.
+  const struct {
+    int button;
+    int value;
+  } clicks[] = {{1, 3}, {3, 4}, {2, 5}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button);
+    SHOWFRAME();
+    const std::string b = std::to_string(c.button);
+    ASSERT_TRUE(XdoTool("mousedown " + b + " mouseup " + b));
+    // Reads of the other values neither see it nor take it.
+    for (int k = 0; k < 6; ++k) {
+      if (k != c.value) {
+        EXPECT_EQ(GETMOUSEVALUE(k), 0) << k;
+      }
+    }
+    EXPECT_EQ(GETMOUSEVALUE(c.value), 1);
+    EXPECT_EQ(GETMOUSEVALUE(c.value), 0);
+  }
+  SHOWFRAME();
+  ASSERT_TRUE(XdoTool("mousedown 1 mouseup 1 mousedown 3 mouseup 3"));
+  MouseQuery q = QueryMouse();
+  EXPECT_EQ(q.left, 1);
+  EXPECT_EQ(q.right, 1);
+  q = QueryMouse();
+  EXPECT_EQ(q.left, 0);
+  EXPECT_EQ(q.right, 0);
+}
+
+TEST_F(EngineInputTest, InputBetweenTwoPassesEndsTheIdleWaitAtTheNext) {
+  Start();
+  MovePointer(100, 100);
+  // What the hand does at the first sleep; a wait without input takes 15.
+  const struct {
+    const char* what;
+    std::string xdo;
+    int value;  // the GETMOUSEVALUE that still finds the click afterwards
+    int sleeps;
+  } hands[] = {{"nothing", "", -1, 15},
+               {"a move", "mousemove --sync " + ScreenPoint(150, 110), -1, 1},
+               {"a click", "mousedown 1 mouseup 1", 3, 1},
+               {"a right click", "mousedown 3 mouseup 3", 4, 1}};
+  for (const auto& h : hands) {
+    SCOPED_TRACE(h.what);
+    SHOWFRAME();
+    QueryMouse();  // the kept position is where the pointer is
+    const int sleeps = SleepsUntilReturn(
+        [&](int sleep) {
+          if (sleep == 1 && !h.xdo.empty()) XdoTool(h.xdo);
+        },
+        WaitAnyInput);
+    EXPECT_EQ(sleeps, h.sleeps);
+    // Ending the wait did not take the click from the program's read.
+    if (h.value >= 0) {
+      EXPECT_EQ(GETMOUSEVALUE(h.value), 1);
+    }
+  }
+}
+
+TEST_F(EngineInputTest, AQuickClickEndsTheWaitForTheMouse) {
+  Start();
+  MovePointer(100, 100);
+  SHOWFRAME();
+  // Quick clicks at the first three sleeps; from the fourth the button is
+  // held, which ends the wait whether the clicks were seen or not.
+  const int sleeps = SleepsUntilReturn(
+      [](int sleep) {
+        if (sleep <= 3) XdoTool("mousedown 1 mouseup 1");
+        if (sleep == 4) XdoTool("mousedown 1");
+      },
+      WAITFORMOUSE);
+  EXPECT_EQ(sleeps, 1);
+}
+
 }  // namespace
