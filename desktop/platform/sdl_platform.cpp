@@ -423,7 +423,7 @@ int32_t SdlPlatform::CountJoysticks() {
 }
 
 JoystickDevice* SdlPlatform::CreateJoystickDevice(int32_t index) {
-  return JoysticksReady() ? SdlJoystick::Open(index) : nullptr;
+  return JoysticksReady() ? SdlJoystick::Open(index, &joysticks_) : nullptr;
 }
 
 void SdlPlatform::HoldOffScreenSaver(bool on) {

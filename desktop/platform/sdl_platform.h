@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "desktop/platform/desktop_platform.h"
+#include "desktop/platform/sdl_joystick.h"
 #include "desktop/platform/steady_clock.h"
 
 struct SDL_Window;
@@ -66,6 +67,7 @@ class SdlPlatform : public DesktopPlatform {
   bool videoReady_ = false;
   int32_t joystickState_ = 0;  // 0 not tried, 1 ready, -1 unavailable
   bool hapticReady_ = false;
+  SdlJoystickSet joysticks_;  // the sticks open now
   void* context_ = nullptr;  // SDL_GLContext, shared by every window
   Window* windows_[4] = {};
   WindowProcedure procedure_ = nullptr;

@@ -63,6 +63,45 @@ class SdlPlatformWithHand : public SdlPlatform {
   ClockWithHand clock{SdlPlatform::Clock()};
 };
 
+// SDL's virtual sticks, all of one kind (so of one GUID), as a test holds
+// them: stick k is the k-th attached, whatever SDL's device index is now.
+class VirtualSticks {
+ public:
+  ~VirtualSticks() {
+    for (SDL_Joystick*& stick : sticks_) Detach(stick);
+  }
+
+  void Attach(int count) {
+    for (int i = 0; i < count; ++i) sticks_.push_back(AttachOne());
+  }
+  // The stick pulled out (a pad gone to sleep), then put back in (woken).
+  void Detach(int k) { Detach(sticks_[static_cast<size_t>(k)]); }
+  void AttachAgain(int k) { sticks_[static_cast<size_t>(k)] = AttachOne(); }
+  void SetAxis(int k, int axis, int16_t value) {
+    SDL_JoystickSetVirtualAxis(sticks_[static_cast<size_t>(k)], axis, value);
+  }
+  void SetButton(int k, int button, bool down) {
+    SDL_JoystickSetVirtualButton(sticks_[static_cast<size_t>(k)], button, down ? 1 : 0);
+  }
+
+ private:
+  static SDL_Joystick* AttachOne() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 32, 1);
+    return index < 0 ? nullptr : SDL_JoystickOpen(index);
+  }
+  static void Detach(SDL_Joystick*& stick) {
+    if (!stick) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(stick);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    SDL_JoystickClose(stick);
+    stick = nullptr;
+  }
+
+  std::vector<SDL_Joystick*> sticks_;
+};
+
 struct MouseQuery {
   double x = 0;
   double y = 0;
@@ -86,15 +125,20 @@ class EngineInputTest : public ::testing::Test {
     // One platform for the whole process, as in the program.
     static SdlPlatformWithHand* shared = new SdlPlatformWithHand;
     platform = shared;
+    // The sticks a test attaches are there before the engine looks for them.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
   }
   void TearDown() override {
     Stop();
-    if (platform) platform->clock.hand = nullptr;
+    if (platform) {
+      platform->clock.hand = nullptr;
+      SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
     XdoTool("mouseup 1");
     folder.Remove();
   }
 
-  // The engine up, its window focused.
+  // The engine up, its window focused (joysticks read only then).
   void Start() {
     engineSettings = EngineSettings{};
     engineSettings.screenWidth = 320;
@@ -267,6 +311,47 @@ TEST_F(EngineInputTest, AQuickClickEndsTheWaitForTheMouse) {
       },
       WAITFORMOUSE);
   EXPECT_EQ(sleeps, 1);
+}
+
+TEST_F(EngineInputTest, AJoystickDetachedAndAttachedAgainIsReadAgain) {
+  // Sticks attached, and those that go to sleep and wake again; the engine
+  // takes the first ten. Woken, the first lost is held right, the second
+  // left, each with button 0 down. Sticks of one kind cannot be told apart:
+  // two woken together may come back as each other, but never as one.
+  const struct {
+    int attached;
+    std::vector<int> lost;
+  } cases[] = {{1, {0}}, {10, {4}}, {11, {9}}, {10, {2, 7}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.attached << " sticks, stick " << c.lost[0] << " lost");
+    VirtualSticks sticks;
+    sticks.Attach(c.attached);
+    Start();
+    const int count = std::min(c.attached, 10);
+    EXPECT_EQ(COUNTJOYSTICKS(), count);
+    sticks.SetAxis(c.lost[0], 0, 32767);
+    EXPECT_EQ(JOYAXISX(c.lost[0]), 1);
+
+    for (int k : c.lost) sticks.Detach(k);
+    EXPECT_EQ(JOYAXISX(c.lost[0]), 0);
+    for (size_t i = 0; i < c.lost.size(); ++i) {
+      sticks.AttachAgain(c.lost[i]);
+      sticks.SetAxis(c.lost[i], 0, i == 0 ? 32767 : -32768);
+      sticks.SetButton(c.lost[i], 0, true);
+    }
+    EXPECT_EQ(COUNTJOYSTICKS(), count);
+    double sum = 0;
+    for (int j = 0; j < count; ++j) {
+      const bool lost = std::find(c.lost.begin(), c.lost.end(), j) != c.lost.end();
+      EXPECT_EQ(std::abs(JOYAXISX(j)), lost ? 1 : 0) << j;
+      EXPECT_EQ(JOYBUTTON(j, 0), lost ? 128 : 0) << j;
+      sum += JOYAXISX(j);
+    }
+    EXPECT_EQ(sum, c.lost.size() == 1 ? 1 : 0);
+    // A held button ends the idle wait in its first pass.
+    EXPECT_EQ(SleepsUntilReturn(nullptr, WaitAnyInput), 0);
+    Stop();
+  }
 }
 
 }  // namespace
