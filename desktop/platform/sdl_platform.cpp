@@ -65,6 +65,9 @@ class SdlPlatform::Window : public PlatformWindow {
   uint32_t Id() const { return SDL_GetWindowID(window_); }
   SDL_Window* Handle() const { return window_; }
 
+  // Destroyed by another client, and said so.
+  bool gone = false;
+
  private:
   struct Extent {
     int w, h;
@@ -158,6 +161,7 @@ PlatformWindow* SdlPlatform::CreateScreenWindow(const ScreenWindowRequest& reque
   if (!window) window = CreateWithContext(request, 0);
   if (!window) return nullptr;
   SDL_GL_SetSwapInterval(0);
+  WatchX11Window(window);
   windows_[slot] = new Window(window, context_, samples);
   return windows_[slot];
 }
@@ -197,7 +201,7 @@ bool SdlPlatform::DispatchNextMessage() {
   if (!videoReady_) return false;
   SDL_Event event;
   NotePumped();
-  if (!SDL_PollEvent(&event)) return false;
+  if (!SDL_PollEvent(&event)) return DispatchWindowGone();
   Dispatch(event);
   return true;
 }
@@ -210,12 +214,29 @@ bool SdlPlatform::WaitForMessage(int32_t timeoutMs) {
     clock_.Sleep(static_cast<uint32_t>(timeoutMs));
     return false;
   }
+  if (DispatchWindowGone()) return true;
   SDL_Event event;
   const bool came = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
   NotePumped();
-  if (!came) return false;
+  if (!came) return DispatchWindowGone();
   Dispatch(event);
   return true;
+}
+
+// Another client may destroy a window outright, which SDL does not report;
+// its requests about the window fail then (SDL's own, on hearing the
+// window was unmapped, among them). After a failed request the window is
+// asked after, and a window that is gone is closed as a window manager
+// closes it.
+bool SdlPlatform::DispatchWindowGone() {
+  for (Window* w : windows_) {
+    if (!w || w->gone || !TakeX11WindowError(w->Handle())) continue;
+    if (!X11WindowIsGone(w->Handle())) continue;
+    w->gone = true;
+    if (procedure_) procedure_(w, WindowMessage::kClose, 0);
+    return true;
+  }
+  return false;
 }
 
 void SdlPlatform::Dispatch(const SDL_Event& event) {

@@ -59,6 +59,9 @@ class SdlPlatform : public DesktopPlatform {
   SDL_Window* AnyHandle() const;
   // Gathers the presses of the pointer's buttons as SDL takes events in.
   static int NotePress(void* self, SDL_Event* event);
+  // Hands the close message for a window another client destroyed (once
+  // each); false when there was none.
+  bool DispatchWindowGone();
   bool JoysticksReady();
   // SDL_PumpEvents, unless the queue was read less than a millisecond ago.
   void PumpUnlessFresh();

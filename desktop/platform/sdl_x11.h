@@ -5,6 +5,10 @@
 //   raw events and the position over a window from that window's events;
 //   motion sent through XTest (remote desktops, VNC servers, automation)
 //   brings no raw events, and outside the window no events either.
+// - Windows another client destroyed. The first request on such a window
+//   fails with BadWindow or BadDrawable, and Xlib's default handler of
+//   errors ends the process there. The errors on the program's own windows
+//   are taken here instead, and the window can then be asked after.
 // Off X11 every call answers false.
 
 #include <cstdint>
@@ -23,3 +27,12 @@ struct X11Pointer {
 // window is not an X11 window or is gone, or the pointer is on another
 // screen.
 bool QueryX11Pointer(SDL_Window* window, X11Pointer* pointer);
+
+// From now on the errors about window's X window are taken (see above),
+// also after the program destroyed it: requests still on their way may
+// fail yet. The first call puts the handler of errors in place.
+void WatchX11Window(SDL_Window* window);
+// Whether an error about window was taken since the last call.
+bool TakeX11WindowError(SDL_Window* window);
+// Asks the server whether window's X window still exists.
+bool X11WindowIsGone(SDL_Window* window);

@@ -354,4 +354,64 @@ TEST_F(EngineInputTest, AJoystickDetachedAndAttachedAgainIsReadAgain) {
   }
 }
 
+// A window of another client, to take the focus from the engine's.
+class OtherClientsWindow {
+ public:
+  OtherClientsWindow() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 40, 40, 0, 0, 0);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~OtherClientsWindow() {
+    if (display_) XCloseDisplay(display_);
+  }
+  std::string Id() const { return std::to_string(window_); }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+// Another client destroying the window (not asking it to close, as a window
+// manager does) ends the program as closing it does: through the end
+// sequence, with exit code 0 and the channels' files written; in a wait, or
+// paused in the background, where it draws nothing.
+TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramInOrder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* what;
+    void (*before)();
+    void (*wait)();
+  } waits[] = {{"TEXTINPUT", [] {},
+                [] {
+                  BasicString text;
+                  TEXTINPUT(text, 10, 10);
+                }},
+               {"WAITFORKEY", [] {}, [] { WAITFORKEY(); }},
+               {"paused",
+                [] {
+                  static OtherClientsWindow other;
+                  XdoTool("windowfocus --sync " + other.Id());
+                  while (engineSettings.paused == 0) engineSettings.renderer->PumpMessages();
+                },
+                [] { SHOWFRAME(); }}};
+  const std::string kept = folder.Path() + "/kept.txt";
+  for (const auto& w : waits) {
+    SCOPED_TRACE(w.what);
+    EXPECT_EXIT(
+        {
+          alarm(60);  // a program that runs on without its window fails, not hangs
+          Start();
+          FILEOPEN(0, BasicString(kept.c_str()), 0);
+          FILEWRITELINE(0, BasicString(w.what));
+          w.before();
+          XdoTool("windowclose " + window);
+          w.wait();
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(folder.ReadFile("kept.txt"), std::string(w.what) + "\r\n");
+  }
+}
+
 }  // namespace
