@@ -18,6 +18,16 @@ int32_t KeyCode(double k) {
   return word & 0xFF;
 }
 
+// The button a GETMOUSEVALUE code reports, whose presses its read takes.
+uint32_t ButtonOfValue(int32_t k) {
+  switch (k) {
+    case 3: return kPointerLeft;
+    case 4: return kPointerRight;
+    case 5: return kPointerMiddle;
+    default: return 0;
+  }
+}
+
 int32_t JoystickNumber(double n) { return static_cast<int8_t>(ToInt32(n) & 0xFF); }
 
 // The sample of joystick n; all zero when there is no input object.
@@ -84,7 +94,7 @@ void QUERYMOUSE(double* x, double* y, double* left, double* right) {
   InputDevices* input = engineSettings.inputDevices;
   MouseState state{};
   if (input) {
-    input->ReadMouse(&state);
+    input->ReadMouse(&state, kPointerLeft | kPointerRight);
     const ZezaROZaderozi* renderer = engineSettings.renderer;
     input->ClampMouseToScreen(renderer ? renderer->width : 0, renderer ? renderer->height : 0);
   }
@@ -97,8 +107,9 @@ void QUERYMOUSE(double* x, double* y, double* left, double* right) {
 double GETMOUSEVALUE(double k) {
   InputDevices* input = engineSettings.inputDevices;
   MouseState state{};
-  if (!input || !input->ReadMouse(&state)) return 0.0;
-  switch (ToInt32(k)) {
+  const int32_t value = ToInt32(k);
+  if (!input || !input->ReadMouse(&state, ButtonOfValue(value))) return 0.0;
+  switch (value) {
     case 0: return state.dx;
     case 1: return state.dy;
     case 2: return state.wheel;

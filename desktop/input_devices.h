@@ -8,14 +8,16 @@
 #include <cstdint>
 
 #include "desktop/joystick_state.h"
+#include "desktop/platform/mouse_device.h"
 
 class DesktopPlatform;
 class JoystickDevice;
-class MouseDevice;
 class PlatformWindow;
 
 struct MouseState {
-  int16_t left, right, middle;  // 1 while held
+  // 1 while held; read as the pointer, also when pressed since a read took
+  // the button's presses.
+  int16_t left, right, middle;
   int16_t dx, dy;               // movement in the current frame
   int16_t wheel;                // wheel direction in the current frame: -1, 0 or 1
 };
@@ -71,7 +73,11 @@ class InputDevices {
 
   // --- Mouse and pointer ---
   // False only when the mouse device failed and had to be set up again.
-  bool ReadMouse(MouseState* state);
+  // Read as the pointer, a button pressed since its presses were taken
+  // counts as held; the read takes those of the buttons in takePresses
+  // (kPointerLeft...): a read that reports a button takes its presses, a
+  // wait that only looks for a change takes none.
+  bool ReadMouse(MouseState* state, uint32_t takePresses = kPointerButtons);
   // Takes a new sample; whether any button is held.
   bool AnyMouseButton();
   // Re-takes the mouse device at a cooperative level (kMouseExclusive or
@@ -118,7 +124,7 @@ class InputDevices {
   uint8_t ScanTypedChar();
   void EnumerateJoysticks();
   bool ReadMouseDevice(MouseState* state);
-  void ReadPointer(MouseState* state);
+  void ReadPointer(MouseState* state, uint32_t takePresses);
   // The frame's movement from the pointer's position in the window.
   void SampleAbsolute(int16_t* dx, int16_t* dy);
   void KeepSample(MouseState* state);

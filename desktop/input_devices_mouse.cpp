@@ -25,7 +25,7 @@ void MoveKept(int32_t* position, int16_t d) {
 
 }  // namespace
 
-bool InputDevices::ReadMouse(MouseState* state) {
+bool InputDevices::ReadMouse(MouseState* state, uint32_t takePresses) {
   std::memset(state, 0, sizeof *state);
   if (!mouseFresh) {
     state->dx = lastDx;
@@ -33,7 +33,7 @@ bool InputDevices::ReadMouse(MouseState* state) {
     state->wheel = lastWheel;
   }
   if (mouse) return ReadMouseDevice(state);
-  ReadPointer(state);
+  ReadPointer(state, takePresses);
   return true;
 }
 
@@ -69,7 +69,7 @@ bool InputDevices::ReadMouseDevice(MouseState* state) {
   return true;
 }
 
-void InputDevices::ReadPointer(MouseState* state) {
+void InputDevices::ReadPointer(MouseState* state, uint32_t takePresses) {
   if (!instance) return;
   if (mouseFresh) {
     mouseFresh = 0;
@@ -88,7 +88,7 @@ void InputDevices::ReadPointer(MouseState* state) {
     state->wheel = 0;
     KeepSample(state);
   }
-  const uint32_t held = instance->PointerButtons();
+  const uint32_t held = instance->PointerButtons() | instance->PointerPresses(takePresses);
   state->left = (held & kPointerLeft) != 0;
   state->right = (held & kPointerRight) != 0;
   state->middle = (held & kPointerMiddle) != 0;

@@ -23,10 +23,11 @@ struct MouseReference {
   bool left, right;
 };
 
-// Reads the mouse and keeps the position on the screen.
+// Reads the mouse and keeps the position on the screen. A click the wait
+// ends on stays for the read after it (WAITFORMOUSE's, the program's).
 MouseReference ReadClampedMouse(InputDevices& input) {
   MouseState state{};
-  input.ReadMouse(&state);
+  input.ReadMouse(&state, 0);
   const ZezaROZaderozi* renderer = engineSettings.renderer;
   input.ClampMouseToScreen(renderer ? renderer->width : 0, renderer ? renderer->height : 0);
   return {input.mouseX, input.mouseY, state.left != 0, state.right != 0};

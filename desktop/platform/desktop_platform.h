@@ -13,10 +13,6 @@
 #include "desktop/platform/platform_window.h"
 #include "desktop/platform/window_message.h"
 
-inline constexpr uint32_t kPointerLeft = 1;
-inline constexpr uint32_t kPointerRight = 2;
-inline constexpr uint32_t kPointerMiddle = 4;
-
 class DesktopPlatform {
  public:
   virtual ~DesktopPlatform() = default;
@@ -67,6 +63,10 @@ class DesktopPlatform {
   virtual void SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) = 0;
   // The buttons held now: kPointerLeft, kPointerRight, kPointerMiddle.
   virtual uint32_t PointerButtons() = 0;
+  // The buttons pressed over the program's windows since a call took them,
+  // however short the press: a click between two reads is still seen. The
+  // call takes the presses of the buttons in `take`; the others stay.
+  virtual uint32_t PointerPresses(uint32_t take) = 0;
   // The system pointer over the window: the arrow, or none.
   virtual void ShowPointer(bool shown) = 0;
 

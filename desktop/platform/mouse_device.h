@@ -8,6 +8,12 @@
 
 class PlatformWindow;
 
+// The pointer's buttons as bits.
+inline constexpr uint32_t kPointerLeft = 1;
+inline constexpr uint32_t kPointerRight = 2;
+inline constexpr uint32_t kPointerMiddle = 4;
+inline constexpr uint32_t kPointerButtons = kPointerLeft | kPointerRight | kPointerMiddle;
+
 inline constexpr int32_t kMouseExclusive = 5;
 inline constexpr int32_t kMouseShared = 6;
 

@@ -94,6 +94,8 @@ class OffscreenPlatform : public DesktopPlatform {
   void GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) override;
   void SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) override;
   uint32_t PointerButtons() override { return pointerButtons; }
+  // The scripted buttons are held or not; no press falls between reads.
+  uint32_t PointerPresses(uint32_t) override { return 0; }
   void ShowPointer(bool shown) override { pointerVisible = shown; }
   int32_t CountJoysticks() override { return static_cast<int32_t>(joysticks.size()); }
   JoystickDevice* CreateJoystickDevice(int32_t index) override;

@@ -12,7 +12,34 @@ constexpr size_t kHats = 4;
 constexpr size_t kButtons = 32;
 constexpr int32_t kFullForce = 10000;
 
+// The newest device SDL has: device instances are numbered as they come.
+SDL_JoystickID NewestDevice() {
+  SDL_JoystickID newest = -1;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    newest = std::max(newest, SDL_JoystickGetDeviceInstanceID(i));
+  }
+  return newest;
+}
+
+bool SameGuid(const SDL_JoystickGUID& a, const SDL_JoystickGUID& b) {
+  return std::memcmp(a.data, b.data, sizeof a.data) == 0;
+}
+
+// A stick without force feedback simply has no haptic device.
+SDL_Haptic* OpenHaptic(SDL_Joystick* joystick) {
+  return SDL_JoystickIsHaptic(joystick) == SDL_TRUE ? SDL_HapticOpenFromJoystick(joystick) : nullptr;
+}
+
 }  // namespace
+
+void SdlJoystickSet::Remove(const SdlJoystick* stick) {
+  sticks_.erase(std::remove(sticks_.begin(), sticks_.end(), stick), sticks_.end());
+}
+
+bool SdlJoystickSet::Reads(SDL_JoystickID device) const {
+  return std::any_of(sticks_.begin(), sticks_.end(),
+                     [device](const SdlJoystick* stick) { return stick->Device() == device; });
+}
 
 int32_t JoystickAxisOfSdl(int16_t value) {
   // Stretches the positive half so that a stick fully right reads 32768.
@@ -64,33 +91,78 @@ SDL_HapticEffect SdlConstantForceEffect(const ConstantForce& force) {
   return effect;
 }
 
-SdlJoystick* SdlJoystick::Open(int32_t index) {
+SdlJoystick* SdlJoystick::Open(int32_t index, SdlJoystickSet* set) {
   SDL_Joystick* joystick = SDL_JoystickOpen(index);
   if (!joystick) return nullptr;
-  // A stick without force feedback simply has no haptic device.
-  SDL_Haptic* haptic = SDL_JoystickIsHaptic(joystick) == SDL_TRUE
-                           ? SDL_HapticOpenFromJoystick(joystick)
-                           : nullptr;
-  SdlJoystick* device = new (std::nothrow) SdlJoystick(joystick, haptic);
-  if (device) return device;
-  if (haptic) SDL_HapticClose(haptic);
-  SDL_JoystickClose(joystick);
-  return nullptr;
+  SdlJoystick* device = new (std::nothrow) SdlJoystick(joystick, index, set);
+  if (!device) SDL_JoystickClose(joystick);
+  return device;
 }
 
-SdlJoystick::SdlJoystick(SDL_Joystick* joystick, SDL_Haptic* haptic)
-    : joystick_(joystick), haptic_(haptic) {
+SdlJoystick::SdlJoystick(SDL_Joystick* joystick, int32_t index, SdlJoystickSet* set)
+    : joystick_(joystick),
+      haptic_(OpenHaptic(joystick)),
+      guid_(SDL_JoystickGetGUID(joystick)),
+      place_(index),
+      newestAtOpen_(NewestDevice()),
+      set_(set) {
   const char* name = SDL_JoystickName(joystick);
   name_ = name ? name : "";
+  if (set_) set_->Add(this);
 }
 
 SdlJoystick::~SdlJoystick() {
+  if (set_) set_->Remove(this);
+  Close();
+}
+
+void SdlJoystick::Close() {
   // Closing the haptic device destroys its effects.
   if (haptic_) SDL_HapticClose(haptic_);
+  haptic_ = nullptr;
+  effects_.clear();
   SDL_JoystickClose(joystick_);
 }
 
-bool SdlJoystick::Acquire() { return SDL_JoystickGetAttached(joystick_) == SDL_TRUE; }
+bool SdlJoystick::Acquire() {
+  if (SDL_JoystickGetAttached(joystick_) == SDL_TRUE) return true;
+  SDL_JoystickUpdate();  // takes in the devices that came and went
+  const int32_t index = Returned();
+  return index >= 0 && Take(index);
+}
+
+// Devices that were there when this stick was opened are other sticks, not
+// this one back. Of the newer ones, the newest of this stick's GUID: the one
+// that just came back, where several sticks of one kind are about.
+int32_t SdlJoystick::Returned() const {
+  int32_t same = -1;
+  SDL_JoystickID sameDevice = -1;
+  int32_t atPlace = -1;
+  for (int32_t i = 0; i < SDL_NumJoysticks(); ++i) {
+    const SDL_JoystickID device = SDL_JoystickGetDeviceInstanceID(i);
+    if (device <= newestAtOpen_ || (set_ && set_->Reads(device))) continue;
+    if (SameGuid(SDL_JoystickGetDeviceGUID(i), guid_)) {
+      if (device > sameDevice) {
+        same = i;
+        sameDevice = device;
+      }
+    } else if (i == place_) {
+      atPlace = i;
+    }
+  }
+  return same >= 0 ? same : atPlace;
+}
+
+bool SdlJoystick::Take(int32_t index) {
+  SDL_Joystick* joystick = SDL_JoystickOpen(index);
+  if (!joystick) return false;
+  Close();
+  joystick_ = joystick;
+  haptic_ = OpenHaptic(joystick);
+  guid_ = SDL_JoystickGetGUID(joystick);
+  newestAtOpen_ = NewestDevice();
+  return true;
+}
 
 bool SdlJoystick::Poll() {
   if (SDL_JoystickGetAttached(joystick_) != SDL_TRUE) return false;

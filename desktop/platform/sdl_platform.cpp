@@ -12,6 +12,7 @@
 #include "desktop/platform/sdl_joystick.h"
 #include "desktop/platform/sdl_mouse.h"
 #include "desktop/platform/sdl_scan_codes.h"
+#include "desktop/platform/sdl_x11.h"
 
 class SdlPlatform::Window : public PlatformWindow {
  public:
@@ -64,6 +65,9 @@ class SdlPlatform::Window : public PlatformWindow {
   uint32_t Id() const { return SDL_GetWindowID(window_); }
   SDL_Window* Handle() const { return window_; }
 
+  // Destroyed by another client, and said so.
+  bool gone = false;
+
  private:
   struct Extent {
     int w, h;
@@ -106,6 +110,7 @@ SdlPlatform::SdlPlatform() {
     SDL_SetError("no window system, and SDL_VIDEODRIVER names no driver");
   }
   if (!videoReady_) std::fprintf(stderr, "No display (%s)\n", SDL_GetError());
+  if (videoReady_) SDL_AddEventWatch(NotePress, this);
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -116,7 +121,10 @@ SdlPlatform::~SdlPlatform() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (hapticReady_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
   if (joystickState_ == 1) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (videoReady_) {
+    SDL_DelEventWatch(NotePress, this);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
 }
 
 SDL_Window* SdlPlatform::CreateWithContext(const ScreenWindowRequest& request, int32_t samples) {
@@ -153,6 +161,7 @@ PlatformWindow* SdlPlatform::CreateScreenWindow(const ScreenWindowRequest& reque
   if (!window) window = CreateWithContext(request, 0);
   if (!window) return nullptr;
   SDL_GL_SetSwapInterval(0);
+  WatchX11Window(window);
   windows_[slot] = new Window(window, context_, samples);
   return windows_[slot];
 }
@@ -192,7 +201,7 @@ bool SdlPlatform::DispatchNextMessage() {
   if (!videoReady_) return false;
   SDL_Event event;
   NotePumped();
-  if (!SDL_PollEvent(&event)) return false;
+  if (!SDL_PollEvent(&event)) return DispatchWindowGone();
   Dispatch(event);
   return true;
 }
@@ -205,12 +214,29 @@ bool SdlPlatform::WaitForMessage(int32_t timeoutMs) {
     clock_.Sleep(static_cast<uint32_t>(timeoutMs));
     return false;
   }
+  if (DispatchWindowGone()) return true;
   SDL_Event event;
   const bool came = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
   NotePumped();
-  if (!came) return false;
+  if (!came) return DispatchWindowGone();
   Dispatch(event);
   return true;
+}
+
+// Another client may destroy a window outright, which SDL does not report;
+// its requests about the window fail then (SDL's own, on hearing the
+// window was unmapped, among them). After a failed request the window is
+// asked after, and a window that is gone is closed as a window manager
+// closes it.
+bool SdlPlatform::DispatchWindowGone() {
+  for (Window* w : windows_) {
+    if (!w || w->gone || !TakeX11WindowError(w->Handle())) continue;
+    if (!X11WindowIsGone(w->Handle())) continue;
+    w->gone = true;
+    if (procedure_) procedure_(w, WindowMessage::kClose, 0);
+    return true;
+  }
+  return false;
 }
 
 void SdlPlatform::Dispatch(const SDL_Event& event) {
@@ -333,13 +359,29 @@ MouseDevice* SdlPlatform::CreateMouseDevice() {
   return videoReady_ ? new (std::nothrow) SdlMouse : nullptr;
 }
 
+SDL_Window* SdlPlatform::AnyHandle() const {
+  for (Window* w : windows_) {
+    if (w) return w->Handle();
+  }
+  return nullptr;
+}
+
+// Asked of the X server, the pointer is where it is however it was moved;
+// elsewhere SDL's record of it.
 void SdlPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
+  SDL_Window* handle = HandleOf(window);
+  X11Pointer pointer;
+  if (videoReady_ && QueryX11Pointer(handle ? handle : AnyHandle(), &pointer)) {
+    *x = handle ? pointer.windowX : pointer.screenX;
+    *y = handle ? pointer.windowY : pointer.screenY;
+    return;
+  }
   int gx = 0;
   int gy = 0;
   if (videoReady_) SDL_GetGlobalMouseState(&gx, &gy);
   int left = 0;
   int top = 0;
-  if (SDL_Window* handle = HandleOf(window)) SDL_GetWindowPosition(handle, &left, &top);
+  if (handle) SDL_GetWindowPosition(handle, &left, &top);
   *x = gx - left;
   *y = gy - top;
 }
@@ -355,6 +397,8 @@ void SdlPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t 
 
 uint32_t SdlPlatform::PointerButtons() {
   if (!videoReady_) return 0;
+  X11Pointer pointer;
+  if (QueryX11Pointer(AnyHandle(), &pointer)) return pointer.buttons;
   // The buttons as the events over our windows tell them, and as the
   // system tells them for the whole screen (where the events may not come).
   SDL_PumpEvents();
@@ -363,6 +407,25 @@ uint32_t SdlPlatform::PointerButtons() {
   return ((held & SDL_BUTTON_LMASK) ? kPointerLeft : 0) |
          ((held & SDL_BUTTON_RMASK) ? kPointerRight : 0) |
          ((held & SDL_BUTTON_MMASK) ? kPointerMiddle : 0);
+}
+
+uint32_t SdlPlatform::PointerPresses(uint32_t take) {
+  if (!videoReady_) return 0;
+  PumpUnlessFresh();
+  return presses_.fetch_and(~take);
+}
+
+int SdlPlatform::NotePress(void* self, SDL_Event* event) {
+  if (event->type != SDL_MOUSEBUTTONDOWN) return 1;
+  uint32_t button = 0;
+  switch (event->button.button) {
+    case SDL_BUTTON_LEFT: button = kPointerLeft; break;
+    case SDL_BUTTON_RIGHT: button = kPointerRight; break;
+    case SDL_BUTTON_MIDDLE: button = kPointerMiddle; break;
+    default: break;
+  }
+  static_cast<SdlPlatform*>(self)->presses_ |= button;
+  return 1;
 }
 
 bool SdlPlatform::JoysticksReady() {
@@ -381,7 +444,7 @@ int32_t SdlPlatform::CountJoysticks() {
 }
 
 JoystickDevice* SdlPlatform::CreateJoystickDevice(int32_t index) {
-  return JoysticksReady() ? SdlJoystick::Open(index) : nullptr;
+  return JoysticksReady() ? SdlJoystick::Open(index, &joysticks_) : nullptr;
 }
 
 void SdlPlatform::HoldOffScreenSaver(bool on) {

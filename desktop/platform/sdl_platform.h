@@ -2,7 +2,10 @@
 // SdlPlatform: the desktop platform on SDL2 with an OpenGL compatibility
 // context (depth 24, stencil 8, swap interval 0: the engine paces frames).
 
+#include <atomic>
+
 #include "desktop/platform/desktop_platform.h"
+#include "desktop/platform/sdl_joystick.h"
 #include "desktop/platform/steady_clock.h"
 
 struct SDL_Window;
@@ -32,6 +35,7 @@ class SdlPlatform : public DesktopPlatform {
   void GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) override;
   void SetPointerPosition(PlatformWindow* window, int32_t x, int32_t y) override;
   uint32_t PointerButtons() override;
+  uint32_t PointerPresses(uint32_t take) override;
   void ShowPointer(bool shown) override;
   int32_t CountJoysticks() override;
   JoystickDevice* CreateJoystickDevice(int32_t index) override;
@@ -50,6 +54,14 @@ class SdlPlatform : public DesktopPlatform {
   void Dispatch(const SDL_Event& event);
   // The SDL window of one of our windows; null for any other pointer.
   SDL_Window* HandleOf(PlatformWindow* window) const;
+  // One of our SDL windows, the way to the screen they are on; null when
+  // there is none.
+  SDL_Window* AnyHandle() const;
+  // Gathers the presses of the pointer's buttons as SDL takes events in.
+  static int NotePress(void* self, SDL_Event* event);
+  // Hands the close message for a window another client destroyed (once
+  // each); false when there was none.
+  bool DispatchWindowGone();
   bool JoysticksReady();
   // SDL_PumpEvents, unless the queue was read less than a millisecond ago.
   void PumpUnlessFresh();
@@ -58,9 +70,11 @@ class SdlPlatform : public DesktopPlatform {
   bool videoReady_ = false;
   int32_t joystickState_ = 0;  // 0 not tried, 1 ready, -1 unavailable
   bool hapticReady_ = false;
+  SdlJoystickSet joysticks_;  // the sticks open now
   void* context_ = nullptr;  // SDL_GLContext, shared by every window
   Window* windows_[4] = {};
   WindowProcedure procedure_ = nullptr;
   SteadyClock clock_;
   uint64_t lastPump_ = 0;  // clock counter of the last pump; 0 = never
+  std::atomic<uint32_t> presses_{0};  // kPointerLeft... pressed, not yet taken
 };

@@ -1,0 +1,110 @@
+#include "desktop/platform/sdl_x11.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include <atomic>
+
+#include "desktop/platform/mouse_device.h"
+
+namespace {
+
+bool X11Handles(SDL_Window* window, Display** display, Window* xwindow) {
+  if (!window) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return false;
+  }
+  *display = info.info.x11.display;
+  *xwindow = info.info.x11.window;
+  return *display != nullptr && *xwindow != 0;
+}
+
+// Xlib calls its handler of errors with nothing of ours, so what the
+// handler needs lives here: the X windows watched, the last kWatched of
+// them, and whether an error about each was taken.
+constexpr int kWatched = 16;
+std::atomic<XID> watchedWindows[kWatched];
+std::atomic<bool> windowErred[kWatched];
+std::atomic<int> watchedCount{0};
+XErrorHandler nextHandler = nullptr;
+
+int WatchedSlot(XID xwindow) {
+  const int count = watchedCount.load() < kWatched ? watchedCount.load() : kWatched;
+  for (int i = 0; i < count; ++i) {
+    if (watchedWindows[i].load() == xwindow) return i;
+  }
+  return -1;
+}
+
+// The errors a request on a window that no longer exists gives: about the
+// window or drawable, or from an extension drawing into it (GLX, Present).
+bool AboutAMissingWindow(int code) {
+  return code == BadWindow || code == BadDrawable || code >= FirstExtensionError;
+}
+
+int TakeWindowErrors(Display* display, XErrorEvent* error) {
+  if (AboutAMissingWindow(error->error_code)) {
+    const int slot = WatchedSlot(error->resourceid);
+    if (slot >= 0) {
+      windowErred[slot] = true;
+      return 0;
+    }
+  }
+  // Any other error ends the process as it did before.
+  return nextHandler ? nextHandler(display, error) : 0;
+}
+
+}  // namespace
+
+bool QueryX11Pointer(SDL_Window* window, X11Pointer* pointer) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Handles(window, &display, &xwindow)) return false;
+  Window root = 0;
+  Window child = 0;
+  int rootX = 0;
+  int rootY = 0;
+  int windowX = 0;
+  int windowY = 0;
+  unsigned int mask = 0;
+  if (!XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask)) {
+    return false;
+  }
+  pointer->windowX = windowX;
+  pointer->windowY = windowY;
+  pointer->screenX = rootX;
+  pointer->screenY = rootY;
+  pointer->buttons = ((mask & Button1Mask) ? kPointerLeft : 0) |
+                     ((mask & Button3Mask) ? kPointerRight : 0) |
+                     ((mask & Button2Mask) ? kPointerMiddle : 0);
+  return true;
+}
+
+void WatchX11Window(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Handles(window, &display, &xwindow) || WatchedSlot(xwindow) >= 0) return;
+  if (watchedCount.load() == 0) nextHandler = XSetErrorHandler(TakeWindowErrors);
+  const int slot = watchedCount.fetch_add(1) % kWatched;
+  windowErred[slot] = false;
+  watchedWindows[slot] = xwindow;
+}
+
+bool TakeX11WindowError(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Handles(window, &display, &xwindow)) return false;
+  const int slot = WatchedSlot(xwindow);
+  return slot >= 0 && windowErred[slot].exchange(false);
+}
+
+bool X11WindowIsGone(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if (!X11Handles(window, &display, &xwindow)) return false;
+  XWindowAttributes attributes;
+  // A window that is gone answers BadWindow, which the handler takes.
+  return XGetWindowAttributes(display, xwindow, &attributes) == 0;
+}

@@ -1,0 +1,417 @@
+// The engine's input commands and waits on the SDL platform under the
+// test's X server, the input given from outside as a user gives it: the
+// pointer and its buttons through XTest (xdotool), joysticks as SDL's
+// virtual sticks. What a hand does between two reads of a wait it does in
+// the engine's sleep between two passes, so it falls there every time.
+
+#include <gtest/gtest.h>
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/engine_clock.h"
+#include "core/engine_lifetime.h"
+#include "core/engine_settings.h"
+#include "core/file_channel.h"
+#include "desktop/engine_startup.h"
+#include "desktop/frame_commands.h"
+#include "desktop/input_commands.h"
+#include "desktop/platform/sdl_platform.h"
+#include "desktop/renderer/zeza_ro_zaderozi.h"
+#include "desktop/wait_commands.h"
+#include "scene3d/zuvazede3z.h"
+#include "tests/desktop_window/program_run.h"
+#include "tests/desktop_window/xdo_tool.h"
+#include "tests/support/test_folder.h"
+
+namespace {
+
+// The platform's clock, with a hand that acts each time the engine sleeps.
+class ClockWithHand : public EngineClock {
+ public:
+  explicit ClockWithHand(EngineClock& clock) : clock_(clock) {}
+
+  uint64_t CounterFrequency() override { return clock_.CounterFrequency(); }
+  uint64_t ReadCounter() override { return clock_.ReadCounter(); }
+  uint32_t ReadMilliseconds() override { return clock_.ReadMilliseconds(); }
+  void Spin(double remainingMs) override { clock_.Spin(remainingMs); }
+  void Sleep(uint32_t milliseconds) override {
+    ++sleeps;
+    if (hand) hand(sleeps);
+    clock_.Sleep(milliseconds);
+  }
+
+  // Counts from 1 at the first sleep after it was set.
+  std::function<void(int sleep)> hand;
+  int sleeps = 0;
+
+ private:
+  EngineClock& clock_;
+};
+
+class SdlPlatformWithHand : public SdlPlatform {
+ public:
+  EngineClock& Clock() override { return clock; }
+  ClockWithHand clock{SdlPlatform::Clock()};
+};
+
+// SDL's virtual sticks, all of one kind (so of one GUID), as a test holds
+// them: stick k is the k-th attached, whatever SDL's device index is now.
+class VirtualSticks {
+ public:
+  ~VirtualSticks() {
+    for (SDL_Joystick*& stick : sticks_) Detach(stick);
+  }
+
+  void Attach(int count) {
+    for (int i = 0; i < count; ++i) sticks_.push_back(AttachOne());
+  }
+  // The stick pulled out (a pad gone to sleep), then put back in (woken).
+  void Detach(int k) { Detach(sticks_[static_cast<size_t>(k)]); }
+  void AttachAgain(int k) { sticks_[static_cast<size_t>(k)] = AttachOne(); }
+  void SetAxis(int k, int axis, int16_t value) {
+    SDL_JoystickSetVirtualAxis(sticks_[static_cast<size_t>(k)], axis, value);
+  }
+  void SetButton(int k, int button, bool down) {
+    SDL_JoystickSetVirtualButton(sticks_[static_cast<size_t>(k)], button, down ? 1 : 0);
+  }
+
+ private:
+  static SDL_Joystick* AttachOne() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 32, 1);
+    return index < 0 ? nullptr : SDL_JoystickOpen(index);
+  }
+  static void Detach(SDL_Joystick*& stick) {
+    if (!stick) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(stick);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    SDL_JoystickClose(stick);
+    stick = nullptr;
+  }
+
+  std::vector<SDL_Joystick*> sticks_;
+};
+
+struct MouseQuery {
+  double x = 0;
+  double y = 0;
+  double left = 0;
+  double right = 0;
+};
+
+MouseQuery QueryMouse() {
+  MouseQuery q;
+  QUERYMOUSE(&q.x, &q.y, &q.left, &q.right);
+  return q;
+}
+
+class EngineInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (!XdoTool("version")) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(folder.Make("quorral-input", "QUORRAL_INPUT_FOLDER"));
+    folder.UseAsTemporaryFolder();
+    // One platform for the whole process, as in the program.
+    static SdlPlatformWithHand* shared = new SdlPlatformWithHand;
+    platform = shared;
+    // The sticks a test attaches are there before the engine looks for them.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+  }
+  void TearDown() override {
+    Stop();
+    if (platform) {
+      platform->clock.hand = nullptr;
+      SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    XdoTool("mouseup 1");
+    folder.Remove();
+  }
+
+  // The engine up, its window focused (joysticks read only then).
+  void Start() {
+    engineSettings = EngineSettings{};
+    engineSettings.screenWidth = 320;
+    engineSettings.screenHeight = 240;
+    engineSettings.framesPerSecond = 60;
+    testing::internal::CaptureStdout();
+    StartEngine(platform, nullptr, "", 1, "Quorral");
+    testing::internal::GetCapturedStdout();
+    started = true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
+    ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
+    window = std::to_string(info.info.x11.window);
+    originX = originY = -1;
+    ASSERT_TRUE(XdoTool("windowfocus --sync " + window));
+    SHOWFRAME();
+  }
+  void Stop() {
+    if (!started) return;
+    started = false;
+    ShutdownEngine();
+    delete engineSettings.scene3d;  // the program itself never frees it
+    engineSettings = EngineSettings{};
+  }
+
+  // Puts the pointer at (x, y) of the window's client area, which may lie
+  // outside it.
+  void MovePointer(int32_t x, int32_t y) {
+    if (originX < 0) {
+      const std::string geometry = RunCommand("xdotool getwindowgeometry --shell " + window);
+      originX = ShellValue(geometry, "X");
+      originY = ShellValue(geometry, "Y");
+    }
+    // A move that moves nothing would keep --sync waiting for the move.
+    const std::string at = RunCommand("xdotool getmouselocation --shell");
+    if (ShellValue(at, "X") == originX + x && ShellValue(at, "Y") == originY + y) return;
+    ASSERT_TRUE(XdoTool("mousemove --sync " + ScreenPoint(x, y)));
+  }
+  // "x y" on the screen of (x, y) in the window, once the pointer was moved.
+  std::string ScreenPoint(int32_t x, int32_t y) const {
+    return std::to_string(originX + x) + " " + std::to_string(originY + y);
+  }
+  // The number after "name=" in what xdotool writes with --shell.
+  static int32_t ShellValue(const std::string& shell, const std::string& name) {
+    const size_t at = shell.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
+  }
+  // How many sleeps the engine took in wait() until it returned, with the
+  // hand acting at each of them.
+  int SleepsUntilReturn(const std::function<void(int)>& hand, const std::function<void()>& wait) {
+    platform->clock.sleeps = 0;
+    platform->clock.hand = hand;
+    wait();
+    platform->clock.hand = nullptr;
+    return platform->clock.sleeps;
+  }
+
+  TestFolder folder;
+  SdlPlatformWithHand* platform = nullptr;
+  bool started = false;
+  std::string window;  // the engine window's X id
+  int32_t originX = -1;
+  int32_t originY = -1;
+};
+
+TEST_F(EngineInputTest, ThePointerMovedFromOutsideIsReadWhereItIs) {
+  Start();
+  MovePointer(10, 10);
+  SHOWFRAME();
+  MouseQuery q = QueryMouse();
+  EXPECT_EQ(q.x, 10);
+  EXPECT_EQ(q.y, 10);
+  // Where the pointer is put in the window, and where QUERYMOUSE reads it:
+  // kept on the screen. The movement is from the last kept position.
+  const struct {
+    int32_t x, y, readX, readY;
+  } points[] = {{48, 36, 48, 36},    {200, 150, 200, 150}, {319, 239, 319, 239}, {0, 0, 0, 0},
+                {-30, 100, 0, 100},  {400, 20, 319, 20},   {160, 120, 160, 120}};
+  int32_t keptX = 10;
+  int32_t keptY = 10;
+  for (const auto& p : points) {
+    SCOPED_TRACE(testing::Message() << "pointer at " << p.x << "," << p.y);
+    MovePointer(p.x, p.y);
+    SHOWFRAME();
+    EXPECT_EQ(GETMOUSEVALUE(0), p.x - keptX);
+    EXPECT_EQ(GETMOUSEVALUE(1), p.y - keptY);
+    q = QueryMouse();
+    EXPECT_EQ(q.x, p.readX);
+    EXPECT_EQ(q.y, p.readY);
+    keptX = p.readX;
+    keptY = p.readY;
+  }
+}
+
+TEST_F(EngineInputTest, AClickBetweenTwoReadsIsSeenOnceByTheReadOfItsButton) {
+  Start();
+  MovePointer(100, 100);
+  SHOWFRAME();
+  EXPECT_EQ(GETMOUSEVALUE(0), 100 - 160);  // from where start-up put it
+  // The X button, and the GETMOUSEVALUE that reads it.
+  const struct {
+    int button;
+    int value;
+  } clicks[] = {{1, 3}, {3, 4}, {2, 5}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(testing::Message() << "button " << c.button);
+    SHOWFRAME();
+    const std::string b = std::to_string(c.button);
+    ASSERT_TRUE(XdoTool("mousedown " + b + " mouseup " + b));
+    // Reads of the other values neither see it nor take it.
+    for (int k = 0; k < 6; ++k) {
+      if (k != c.value) {
+        EXPECT_EQ(GETMOUSEVALUE(k), 0) << k;
+      }
+    }
+    EXPECT_EQ(GETMOUSEVALUE(c.value), 1);
+    EXPECT_EQ(GETMOUSEVALUE(c.value), 0);
+  }
+  SHOWFRAME();
+  ASSERT_TRUE(XdoTool("mousedown 1 mouseup 1 mousedown 3 mouseup 3"));
+  MouseQuery q = QueryMouse();
+  EXPECT_EQ(q.left, 1);
+  EXPECT_EQ(q.right, 1);
+  q = QueryMouse();
+  EXPECT_EQ(q.left, 0);
+  EXPECT_EQ(q.right, 0);
+}
+
+TEST_F(EngineInputTest, InputBetweenTwoPassesEndsTheIdleWaitAtTheNext) {
+  Start();
+  MovePointer(100, 100);
+  // What the hand does at the first sleep; a wait without input takes 15.
+  const struct {
+    const char* what;
+    std::string xdo;
+    int value;  // the GETMOUSEVALUE that still finds the click afterwards
+    int sleeps;
+  } hands[] = {{"nothing", "", -1, 15},
+               {"a move", "mousemove --sync " + ScreenPoint(150, 110), -1, 1},
+               {"a click", "mousedown 1 mouseup 1", 3, 1},
+               {"a right click", "mousedown 3 mouseup 3", 4, 1}};
+  for (const auto& h : hands) {
+    SCOPED_TRACE(h.what);
+    SHOWFRAME();
+    QueryMouse();  // the kept position is where the pointer is
+    const int sleeps = SleepsUntilReturn(
+        [&](int sleep) {
+          if (sleep == 1 && !h.xdo.empty()) XdoTool(h.xdo);
+        },
+        WaitAnyInput);
+    EXPECT_EQ(sleeps, h.sleeps);
+    // Ending the wait did not take the click from the program's read.
+    if (h.value >= 0) {
+      EXPECT_EQ(GETMOUSEVALUE(h.value), 1);
+    }
+  }
+}
+
+TEST_F(EngineInputTest, AQuickClickEndsTheWaitForTheMouse) {
+  Start();
+  MovePointer(100, 100);
+  SHOWFRAME();
+  // Quick clicks at the first three sleeps; from the fourth the button is
+  // held, which ends the wait whether the clicks were seen or not.
+  const int sleeps = SleepsUntilReturn(
+      [](int sleep) {
+        if (sleep <= 3) XdoTool("mousedown 1 mouseup 1");
+        if (sleep == 4) XdoTool("mousedown 1");
+      },
+      WAITFORMOUSE);
+  EXPECT_EQ(sleeps, 1);
+}
+
+TEST_F(EngineInputTest, AJoystickDetachedAndAttachedAgainIsReadAgain) {
+  // Sticks attached, and those that go to sleep and wake again; the engine
+  // takes the first ten. Woken, the first lost is held right, the second
+  // left, each with button 0 down. Sticks of one kind cannot be told apart:
+  // two woken together may come back as each other, but never as one.
+  const struct {
+    int attached;
+    std::vector<int> lost;
+  } cases[] = {{1, {0}}, {10, {4}}, {11, {9}}, {10, {2, 7}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.attached << " sticks, stick " << c.lost[0] << " lost");
+    VirtualSticks sticks;
+    sticks.Attach(c.attached);
+    Start();
+    const int count = std::min(c.attached, 10);
+    EXPECT_EQ(COUNTJOYSTICKS(), count);
+    sticks.SetAxis(c.lost[0], 0, 32767);
+    EXPECT_EQ(JOYAXISX(c.lost[0]), 1);
+
+    for (int k : c.lost) sticks.Detach(k);
+    EXPECT_EQ(JOYAXISX(c.lost[0]), 0);
+    for (size_t i = 0; i < c.lost.size(); ++i) {
+      sticks.AttachAgain(c.lost[i]);
+      sticks.SetAxis(c.lost[i], 0, i == 0 ? 32767 : -32768);
+      sticks.SetButton(c.lost[i], 0, true);
+    }
+    EXPECT_EQ(COUNTJOYSTICKS(), count);
+    double sum = 0;
+    for (int j = 0; j < count; ++j) {
+      const bool lost = std::find(c.lost.begin(), c.lost.end(), j) != c.lost.end();
+      EXPECT_EQ(std::abs(JOYAXISX(j)), lost ? 1 : 0) << j;
+      EXPECT_EQ(JOYBUTTON(j, 0), lost ? 128 : 0) << j;
+      sum += JOYAXISX(j);
+    }
+    EXPECT_EQ(sum, c.lost.size() == 1 ? 1 : 0);
+    // A held button ends the idle wait in its first pass.
+    EXPECT_EQ(SleepsUntilReturn(nullptr, WaitAnyInput), 0);
+    Stop();
+  }
+}
+
+// A window of another client, to take the focus from the engine's.
+class OtherClientsWindow {
+ public:
+  OtherClientsWindow() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 40, 40, 0, 0, 0);
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~OtherClientsWindow() {
+    if (display_) XCloseDisplay(display_);
+  }
+  std::string Id() const { return std::to_string(window_); }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+// Another client destroying the window (not asking it to close, as a window
+// manager does) ends the program as closing it does: through the end
+// sequence, with exit code 0 and the channels' files written; in a wait, or
+// paused in the background, where it draws nothing.
+TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramInOrder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* what;
+    void (*before)();
+    void (*wait)();
+  } waits[] = {{"TEXTINPUT", [] {},
+                [] {
+                  BasicString text;
+                  TEXTINPUT(text, 10, 10);
+                }},
+               {"WAITFORKEY", [] {}, [] { WAITFORKEY(); }},
+               {"paused",
+                [] {
+                  static OtherClientsWindow other;
+                  XdoTool("windowfocus --sync " + other.Id());
+                  while (engineSettings.paused == 0) engineSettings.renderer->PumpMessages();
+                },
+                [] { SHOWFRAME(); }}};
+  const std::string kept = folder.Path() + "/kept.txt";
+  for (const auto& w : waits) {
+    SCOPED_TRACE(w.what);
+    EXPECT_EXIT(
+        {
+          alarm(60);  // a program that runs on without its window fails, not hangs
+          Start();
+          FILEOPEN(0, BasicString(kept.c_str()), 0);
+          FILEWRITELINE(0, BasicString(w.what));
+          w.before();
+          XdoTool("windowclose " + window);
+          w.wait();
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(folder.ReadFile("kept.txt"), std::string(w.what) + "\r\n");
+  }
+}
+
+}  // namespace
