@@ -71,22 +71,18 @@ class CapturedMusicTest : public MusicFilesTest {
 
   // Plays the music repeating and closes it once the output holds frames
   // after its first sound: the interleaved stereo samples of those, or
-  // fewer when the output stopped.
+  // fewer when the mixer wrote ten seconds without them or stopped.
   std::vector<int16_t> HeardRepeating(MusicPlayer* music, size_t frames) {
     const size_t from = ReadCapturedSamples(output_).size();
     EXPECT_EQ(music->PlayRepeating(), 0);
-    std::vector<int16_t> samples;
-    size_t first = from;
-    // The mixer's thread runs on; a guard against a hang only.
-    for (int waited = 0; waited < 20000; waited += 5) {
-      samples = ReadCapturedSamples(output_);
-      while (first < samples.size() && samples[first] == 0) ++first;
-      if (samples.size() >= first + 2 * frames) break;
+    int looks = 0;
+    // The mixer's thread runs on; the count of looks guards against a hang only.
+    std::vector<int16_t> samples = CapturedFromFirstSound(output_, from, 2 * frames, 10 * 44100 * 2, [&] {
       SDL_Delay(5);
-    }
+      return ++looks < 4000;
+    });
     CloseMediaWindow(music);
-    const size_t end = std::min(samples.size(), first + 2 * frames);
-    return std::vector<int16_t>(samples.begin() + std::min(first, end), samples.begin() + end);
+    return samples;
   }
 
   std::string output_;

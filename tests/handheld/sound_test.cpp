@@ -518,18 +518,17 @@ class CapturedSoundTest : public HandheldTest {
     WriteCardFile("/mnt/sd/game/music/tune.wav", Text(file));
     PLAYMUSIC("music/tune.wav");
     EXPECT_NE(CurrentMusic(), nullptr);
-    std::vector<int16_t> samples;
-    size_t first = 0;
-    // The mixer's thread runs on; a guard against a hang only.
-    for (int i = 0; i < 20000 && CurrentMusic(); ++i, SDL_Delay(1)) {
-      samples = ReadCapturedSamples(Card("/capture.raw"));
-      while (first < samples.size() && samples[first] == 0) ++first;
-      if (samples.size() >= first + 2 * frames) break;
-    }
+    int looks = 0;
+    // The mixer's thread runs on; the count of looks guards against a hang only.
+    std::vector<int16_t> samples =
+        CapturedFromFirstSound(Card("/capture.raw"), 0, 2 * frames, 10 * 44100 * 2, [&] {
+          SDL_Delay(1);
+          return ++looks < 20000 && CurrentMusic();
+        });
     HALTMUSIC();
     device_.CloseSoundDevice();
-    if (samples.size() < first + 2 * frames) return {};
-    return std::vector<int16_t>(samples.begin() + first, samples.begin() + first + 2 * frames);
+    if (samples.size() < 2 * frames) return {};
+    return samples;
   }
 
   SoundDevice device_;
