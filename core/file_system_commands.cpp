@@ -1,5 +1,7 @@
 #include "core/file_system_commands.h"
 
+#include <optional>
+
 #include "core/grow_array.h"
 #include "core/replacing_file.h"
 #include "core/system_files.h"
@@ -40,9 +42,12 @@ void FILECOPY(const BasicString& source, const BasicString& target) {
   if (!from) return;
   // A target that is the source by another name would be emptied before it
   // is read (refused as a file held while it is read refuses it), and one
-  // that is no file (a folder, a named pipe, a socket, a device node) is no
-  // copy's to replace: refused as every other write refuses it.
-  if (NameReachesFile(target.GetText(), from) || !ClearNameForNewFile(target.GetText())) {
+  // that is no file (a folder, a named pipe, a socket, a device node) or a
+  // file the user may not write is no copy's to replace: refused as every
+  // other write refuses it.
+  std::optional<FileAccess> replaced;
+  if (NameReachesFile(target.GetText(), from) ||
+      !ClearNameForNewFile(target.GetText(), &replaced)) {
     CloseFile(from);
     ReportWriteOpen(target.GetText(), true, false);
     return;
@@ -52,9 +57,10 @@ void FILECOPY(const BasicString& source, const BasicString& target) {
     CloseFile(from);
     return;
   }
+  // The copy takes the access of the file it replaces.
+  bool complete = !replaced || GiveFileAccess(to, *replaced);
   const int64_t length = FileLength(from);
   int64_t left = length < 0 ? 0 : length;
-  bool complete = true;
   char block[kCopyBlock];
   while (left > 0 && complete) {
     const uint32_t n = left < kCopyBlock ? static_cast<uint32_t>(left) : kCopyBlock;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "core/ascii_case.h"
@@ -115,13 +116,19 @@ std::string ExtractionPath(const PaketteArchive* reader, const DirectoryEntry& e
 }
 
 // Writes the decoded member; on any failure no file is left behind, and a
-// file made but not completed is said as a write that cannot open.
+// file made but not completed is said as a write that cannot open. A file
+// of the name that the user may not write stays, as every write leaves it.
 bool WriteExtractedFile(const std::string& path, const PaketteCodec& codec) {
-  DeleteFileByName(path.c_str());
+  std::optional<FileAccess> replaced;
+  if (!ClearNameForNewFile(path.c_str(), &replaced)) {
+    ReportWriteOpen(path.c_str(), true, false);
+    return false;
+  }
   SystemFile* file = CreatePrivateFile(path.c_str());
   if (!file) return false;
   const uint32_t size = static_cast<uint32_t>(codec.outputLength);
-  bool written = size == 0 || WriteToFile(file, codec.output, size) == size;
+  bool written = (!replaced || GiveFileAccess(file, *replaced)) &&
+                 (size == 0 || WriteToFile(file, codec.output, size) == size);
   // A close that cannot store what was held back (a full card) leaves it short.
   if (!CloseFile(file)) written = false;
   if (!written) {

@@ -90,6 +90,12 @@ bool ReplacingFile::Begin(const char* name, Over over) {
     CloseFile(target_);
     target_ = nullptr;
   }
+  // A file the running user may not write (a read-only one, for every
+  // user) is not replaced either, though the folder would let it go.
+  if (target_ && existed && !MayWriteFile(name, target_)) {
+    CloseFile(target_);
+    target_ = nullptr;
+  }
   if (!target_) {
     ReportWriteOpen(name, existed, false);
     return false;
@@ -100,10 +106,22 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   // was left behind.
   DeleteFileByName(siblingName_.c_str());
   file_ = CreateNewFile(siblingName_.c_str());
+  if (file_ && !TakeTargetAccess()) {
+    CloseFile(file_);
+    file_ = nullptr;
+    DeleteFileByName(siblingName_.c_str());
+  }
   ReportWriteOpen(name, existed, file_ != nullptr);
   if (file_) return true;
   Release(false);
   return false;
+}
+
+bool ReplacingFile::TakeTargetAccess() {
+  // From its first byte the new file is open to no more users than the old
+  // one, and it keeps the old one's access when it takes its place.
+  FileAccess access;
+  return GetFileAccess(target_, &access) && GiveFileAccess(file_, access);
 }
 
 bool ReplacingFile::BeginFrom(const std::string& folder, const char* name, Over over) {

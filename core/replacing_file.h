@@ -21,13 +21,15 @@ class ReplacingFile {
   // that has nothing under it when the write begins.
   enum class Over { kAnyFile, kNothing };
 
-  // Holds name (created empty when missing) and creates its sibling; false,
-  // said as a write that cannot open says it, when either cannot be had,
-  // another replacing file holds the same file, name lies in a current
-  // folder the system cannot tell, or name or its sibling makes a whole
-  // name longer than the system takes, or (over kNothing) something has
-  // the name now, as the opens find names (nothing is touched then). A
-  // sibling left by a program that ended while writing is removed first.
+  // Holds name (created empty when missing) and creates its sibling, with
+  // the access of name's file; false, said as a write that cannot open
+  // says it, when either cannot be had, the running user may not write
+  // name's file (MayWriteFile), another replacing file holds the same
+  // file, name lies in a current folder the system cannot tell, or name or
+  // its sibling makes a whole name longer than the system takes, or (over
+  // kNothing) something has the name now, as the opens find names (nothing
+  // is touched then). A sibling left by a program that ended while writing
+  // is removed first.
   bool Begin(const char* name, Over over = Over::kAnyFile);
   // Begin for a name meant from folder (a CurrentFolder answer), from
   // whatever folder is current now (NameFrom); refused as Begin refuses
@@ -69,6 +71,8 @@ class ReplacingFile {
 
  private:
   void Release(bool deleteSibling);
+  // Gives the new file the access of the old one; false when it cannot.
+  bool TakeTargetAccess();
   // A name as Begin meant it, from whatever folder is current now.
   std::string Anchored(const std::string& name) const;
   // Whether another replacing file holds the file target_ holds.

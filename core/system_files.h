@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // An open file; null stands for none.
@@ -22,12 +23,15 @@ SystemFile* OpenFileForReading(const char* name);
 // A file held by any other open still counts as absent, and a shared reader
 // keeps others from writing or deleting the file.
 SystemFile* OpenFileForSharedReading(const char* name);
-// Created or truncated, for reading and writing.
+// Created or truncated, for reading and writing; never a file the running
+// user may not write (a read-only file included). A file made gets the
+// usual mode (read and write for all, less the user's umask).
 SystemFile* CreateFileAnew(const char* name);
 // As CreateFileAnew, but never through a symbolic link: for files made in
 // the private temporary folder.
 SystemFile* CreatePrivateFile(const char* name);
-// Opened when it exists, created when not; nothing is truncated.
+// Opened when it exists and the running user may write it, created when
+// not; nothing is truncated.
 SystemFile* OpenOrCreateFile(const char* name);
 // Created only when nothing of that name exists (no link is followed), for
 // reading and writing; null otherwise.
@@ -46,6 +50,27 @@ bool CloseFile(SystemFile* file);
 // Whether two open files are one file on disk; false when either cannot
 // be told.
 bool SameFile(SystemFile* a, SystemFile* b);
+
+// Who may do what with a file: its permission bits, owner and group.
+struct FileAccess {
+  uint32_t mode = 0;  // the permission bits (rwx of owner, group and others)
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+// The access of an open file; false when it cannot be told.
+bool GetFileAccess(SystemFile* file, FileAccess* access);
+// Gives a file this program made in place of another the access of the
+// one it replaces: its permission bits, and its owner and group as far as
+// the system lets the running user (root keeps both; an ordinary user
+// keeps the group when it is one of the user's, never another's
+// ownership). False when the permission bits could not be given.
+bool GiveFileAccess(SystemFile* file, const FileAccess& access);
+// Whether the running user may write file, an open file that name names
+// (as the opens find names), judged on that file now: not when its owner
+// may not write it (a read-only file, which no user writes, root
+// included), when the system keeps it from this user, or when name no
+// longer names it. A write that may not replace a file leaves it as it is.
+bool MayWriteFile(const char* name, SystemFile* file);
 // Whether a read of the file failed, rather than met the file's end.
 bool ReadHasFailed(SystemFile* file);
 // Whether nothing has that name, as the opens find names (a case twin
@@ -59,12 +84,14 @@ bool NothingNamed(const char* name);
 size_t LongestWholeName();
 
 bool DeleteFileByName(const char* name);
-// Makes room for a file made anew under name: deletes a regular file (as
-// DeleteFileByName does) or a link named last (the link itself). True also
-// when nothing has the name. Anything else (a folder, a named pipe, a
-// socket, a device node) stays and the answer is false: a write anew
-// replaces only a file.
-bool ClearNameForNewFile(const char* name);
+// Makes room for a file made anew under name: deletes a regular file the
+// running user may write (as MayWriteFile judges it) or a link named last
+// (the link itself). True also when nothing has the name. Anything else (a
+// folder, a named pipe, a socket, a device node, a file the user may not
+// write) stays and the answer is false: a write anew replaces only a file
+// it may write. kept, when given, gets the access of the file deleted
+// (none when no file was), for the new file to take.
+bool ClearNameForNewFile(const char* name, std::optional<FileAccess>* kept = nullptr);
 // FILEDELETE's deletion: a file as DeleteFileByName deletes it, or else an
 // empty folder, named with a '/' at its end or not (the handheld's remove()
 // takes both). A link named as a folder ("lnk/") is neither.

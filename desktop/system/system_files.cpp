@@ -41,6 +41,54 @@ bool IsRegularFile(int fd) {
   return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A file made anew gets the usual mode: read and write for all, less the
+// umask.
+constexpr mode_t kNewFileMode = 0666;
+
+// A file whose owner may not write it is read-only, for every user: the
+// engine's files keep that promise for root too, whom the system lets
+// write anything.
+bool OwnerMayWrite(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && (info.st_mode & S_IWUSR) != 0;
+}
+
+// The regular file at path opened for writing, as the system lets the
+// running user open it, when its owner may write it; nothing is made or
+// emptied. -1 otherwise.
+int OpenToJudgeWriting(const std::string& path, int extraFlags) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extraFlags);
+  if (fd >= 0 && (!IsRegularFile(fd) || !OwnerMayWrite(fd))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SameFileInfo(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool GetDescriptorAccess(int fd, FileAccess* access) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  *access = {info.st_mode & 0777u, info.st_uid, info.st_gid};
+  return true;
+}
+
+bool GiveDescriptorAccess(int fd, const FileAccess& access) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  // Owner and group first, as far as the system lets the running user: an
+  // ordinary user keeps at least a group of its own.
+  const bool sameOwners = info.st_uid == access.owner && info.st_gid == access.group;
+  if (!sameOwners && fchown(fd, access.owner, access.group) != 0 && info.st_gid != access.group &&
+      fchown(fd, static_cast<uid_t>(-1), access.group) != 0) {
+    // Not a group of the user's: the file stays in the user's own.
+  }
+  return (info.st_mode & 0777u) == access.mode || fchmod(fd, access.mode) == 0;
+}
+
 // Opens without blocking on a pipe or device, then keeps only regular files.
 int OpenRegular(const std::string& path, int flags, mode_t mode) {
   const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
@@ -56,9 +104,11 @@ int OpenRegular(const std::string& path, int flags, mode_t mode) {
 SystemFile* OpenWritable(const char* name, int extraFlags, bool truncate) {
   if (!name || !*name) return nullptr;
   const std::string path = FindExistingName(name);
-  SystemFile* file = TakeLocked(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, 0644), LOCK_EX);
-  // Truncated only once the lock is ours, so a held file is never emptied.
-  if (file && truncate && ftruncate(file->fd, 0) != 0) {
+  SystemFile* file =
+      TakeLocked(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, kNewFileMode), LOCK_EX);
+  // Truncated only once the lock is ours, so a held file is never emptied,
+  // and never a read-only one.
+  if (file && (!OwnerMayWrite(file->fd) || (truncate && ftruncate(file->fd, 0) != 0))) {
     CloseFile(file);
     return nullptr;
   }
@@ -85,7 +135,8 @@ SystemFile* OpenOrCreateFile(const char* name) { return OpenWritable(name, 0, fa
 
 SystemFile* CreateNewFile(const char* name) {
   if (!name || !*name) return nullptr;
-  return TakeLocked(OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL, 0644), LOCK_EX);
+  return TakeLocked(OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL, kNewFileMode),
+                    LOCK_EX);
 }
 
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
@@ -137,7 +188,27 @@ bool SameFile(SystemFile* a, SystemFile* b) {
   struct stat one;
   struct stat other;
   return a && b && fstat(a->fd, &one) == 0 && fstat(b->fd, &other) == 0 &&
-         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+         SameFileInfo(one, other);
+}
+
+bool GetFileAccess(SystemFile* file, FileAccess* access) {
+  return file && GetDescriptorAccess(file->fd, access);
+}
+
+bool GiveFileAccess(SystemFile* file, const FileAccess& access) {
+  return file && GiveDescriptorAccess(file->fd, access);
+}
+
+bool MayWriteFile(const char* name, SystemFile* file) {
+  struct stat held;
+  if (!name || !*name || !file || fstat(file->fd, &held) != 0) return false;
+  // The system's own judgement, on the file the name leads to now.
+  const int fd = OpenToJudgeWriting(FindExistingName(name), 0);
+  if (fd < 0) return false;
+  struct stat named;
+  const bool same = fstat(fd, &named) == 0 && SameFileInfo(named, held);
+  close(fd);
+  return same;
 }
 
 bool ReadHasFailed(SystemFile* file) { return file && file->readFailed; }
@@ -166,11 +237,21 @@ bool DeleteFileByName(const char* name) {
   return deleted;
 }
 
-bool ClearNameForNewFile(const char* name) {
+bool ClearNameForNewFile(const char* name, std::optional<FileAccess>* kept) {
   if (!name || !*name) return false;
+  const std::string path = FindExistingName(name);
   struct stat info;
-  if (lstat(FindExistingName(name).c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
-  return (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && DeleteFileByName(name);
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (S_ISLNK(info.st_mode)) return DeleteFileByName(name);
+  if (!S_ISREG(info.st_mode)) return false;
+  // The file itself is judged (never what a link put in its place leads to).
+  const int fd = OpenToJudgeWriting(path, O_NOFOLLOW);
+  FileAccess access;
+  const bool told = fd >= 0 && GetDescriptorAccess(fd, &access);
+  if (fd >= 0) close(fd);
+  if (!told || !DeleteFileByName(name)) return false;
+  if (kept) *kept = access;
+  return true;
 }
 
 bool DeleteFileOrEmptyFolder(const char* name) {

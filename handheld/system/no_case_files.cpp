@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -87,6 +88,22 @@ FILE* OpenFileStream(const char* path, const char* mode) {
   return stream;
 }
 
+bool OwnerMayWrite(FILE* stream) {
+  struct stat info;
+  return fstat(fileno(stream), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
+}
+
+FILE* OpenWritableStream(const char* path) {
+  FILE* stream = OpenFileStream(path, "r+b");
+  struct stat info;
+  if (stream &&
+      (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || !OwnerMayWrite(stream))) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  return stream;
+}
+
 int GetNoCaseName4Input(const char* name, char* result) {
   if (!name || std::strlen(name) >= kNoCaseResultSize) {
     std::printf("GetNoCaseName4Input - bailing out\n");
@@ -125,7 +142,18 @@ FILE* OpenReadNoCase(const char* name) {
 FILE* OpenWriteNoCase(const char* name) {
   char path[kNoCaseResultSize];
   if (GetNoCaseName4Input(name, path)) {
-    if (FILE* stream = OpenFileStream(path, "wb")) return stream;
+    // Emptied where it is, and only when the running user may write it.
+    if (FILE* stream = OpenWritableStream(path)) {
+      if (ftruncate(fileno(stream), 0) == 0) return stream;
+      std::fclose(stream);
+    }
+    // A file found that may not be written stays as it was: nothing opens.
+    struct stat info;
+    if (ActiveDevice().StatPath(path, &info) == 0 && S_ISREG(info.st_mode)) {
+      std::printf("ok, write mode - simply fopen now (0)\n");
+      std::printf("can't write to file: %s\n", name);
+      return nullptr;
+    }
   }
   FILE* stream = name ? OpenFileStream(name, "wb") : nullptr;
   std::printf("ok, write mode - simply fopen now (%d)\n", stream ? 1 : 0);

@@ -21,6 +21,16 @@ inline constexpr size_t kNoCaseResultSize = kDevicePathLimit + 1;
 // whenever it came under the name.
 FILE* OpenFileStream(const char* path, const char* mode);
 
+// Whether the open file's owner may write it: a file whose owner may not
+// is read-only for every user, root included, whom the system lets write
+// anything.
+bool OwnerMayWrite(FILE* stream);
+
+// The regular file at path opened "r+b", as the system lets the running
+// user open it, when its owner may write it; nothing is made or emptied.
+// Null otherwise.
+FILE* OpenWritableStream(const char* path);
+
 // 1 with an openable path in result (kNoCaseResultSize bytes) when the name
 // opens as it is or its folder holds a case twin; else 0, result untouched.
 // A name that does not fit the result is not found.
@@ -29,9 +39,10 @@ int GetNoCaseName4Input(const char* name, char* result);
 // The name as GetNoCaseName4Input finds it, opened "rb"; null when not found.
 FILE* OpenReadNoCase(const char* name);
 
-// Opened "wb": the case twin when one is found (so it is truncated rather
-// than joined by a second file), else the name itself. The caller removes
-// the name first.
+// Opened "wb": the case twin when one is found (so it is emptied rather
+// than joined by a second file; a twin the running user may not write,
+// as OpenWritableStream judges it, stays and nothing opens), else the name
+// itself. The caller removes the name first.
 FILE* OpenWriteNoCase(const char* name);
 
 // The case twin of name without printing anything: the name itself when it

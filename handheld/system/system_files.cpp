@@ -5,6 +5,7 @@
 #include "core/system_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -41,6 +42,13 @@ SystemFile* WrapRegular(FILE* stream) {
     stream = nullptr;
   }
   return Wrap(stream);
+}
+
+bool GetStreamAccess(FILE* stream, FileAccess* access) {
+  struct stat info;
+  if (fstat(fileno(stream), &info) != 0) return false;
+  *access = {info.st_mode & 0777u, info.st_uid, info.st_gid};
+  return true;
 }
 
 SystemFile* OpenRegularForReading(const char* name) {
@@ -86,7 +94,12 @@ SystemFile* OpenOrCreateFile(const char* name) {
   // The file the look-up finds, else the name itself: what opens is the
   // user's file, never emptied.
   const char* existing = FindNoCaseNameQuietly(name, path, sizeof path) ? path : name;
-  if (FILE* stream = OpenFileStream(existing, "r+b")) return Wrap(stream);
+  if (FILE* stream = OpenFileStream(existing, "r+b")) {
+    if (OwnerMayWrite(stream)) return Wrap(stream);
+    // A read-only file stays as it is.
+    std::fclose(stream);
+    return nullptr;
+  }
   // Made without emptying anything: "a" creates only what is missing.
   if (FILE* made = OpenFileStream(name, "ab")) std::fclose(made);
   return Wrap(OpenFileStream(name, "r+b"));
@@ -144,6 +157,42 @@ bool SameFile(SystemFile* a, SystemFile* b) {
          one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+bool GetFileAccess(SystemFile* file, FileAccess* access) {
+  return file && GetStreamAccess(file->stream, access);
+}
+
+bool GiveFileAccess(SystemFile* file, const FileAccess& access) {
+  const int fd = file ? fileno(file->stream) : -1;
+  struct stat info;
+  if (fd < 0 || fstat(fd, &info) != 0) return false;
+  // Owner and group first, as far as the system lets the running user: an
+  // ordinary user keeps at least a group of its own. The card keeps what
+  // its mount gives every file, so nothing is changed where all is alike.
+  const bool sameOwners = info.st_uid == access.owner && info.st_gid == access.group;
+  if (!sameOwners && fchown(fd, access.owner, access.group) != 0 && info.st_gid != access.group &&
+      fchown(fd, static_cast<uid_t>(-1), access.group) != 0) {
+    // Not a group of the user's: the file stays in the user's own.
+  }
+  return (info.st_mode & 0777u) == access.mode || fchmod(fd, access.mode) == 0;
+}
+
+bool MayWriteFile(const char* name, SystemFile* file) {
+  struct stat held;
+  char path[kNoCaseResultSize];
+  if (!name || !*name || !file || fstat(fileno(file->stream), &held) != 0 ||
+      !FindNoCaseNameQuietly(name, path, sizeof path)) {
+    return false;
+  }
+  // The system's own judgement, on the file the name leads to now.
+  FILE* stream = OpenWritableStream(path);
+  if (!stream) return false;
+  struct stat named;
+  const bool same = fstat(fileno(stream), &named) == 0 && named.st_dev == held.st_dev &&
+                    named.st_ino == held.st_ino;
+  std::fclose(stream);
+  return same;
+}
+
 bool ReadHasFailed(SystemFile* file) { return file && std::ferror(file->stream) != 0; }
 
 bool NothingNamed(const char* name) {
@@ -163,11 +212,19 @@ bool DeleteFileByName(const char* name) {
   return name && *name && ActiveDevice().RemovePath(name) == 0;
 }
 
-bool ClearNameForNewFile(const char* name) {
+bool ClearNameForNewFile(const char* name, std::optional<FileAccess>* kept) {
   if (!name || !*name) return false;
   struct stat info;
   if (ActiveDevice().LinkStatPath(name, &info) != 0) return errno == ENOENT || errno == ENOTDIR;
-  return (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) && DeleteFileByName(name);
+  if (S_ISLNK(info.st_mode)) return DeleteFileByName(name);
+  if (!S_ISREG(info.st_mode)) return false;
+  FILE* judged = OpenWritableStream(name);
+  FileAccess access;
+  const bool told = judged && GetStreamAccess(judged, &access);
+  if (judged) std::fclose(judged);
+  if (!told || !DeleteFileByName(name)) return false;
+  if (kept) *kept = access;
+  return true;
 }
 
 bool DeleteFileOrEmptyFolder(const char* name) { return DeleteFileByName(name); }

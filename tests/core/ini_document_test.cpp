@@ -123,6 +123,19 @@ TEST_F(IniDocumentTest, WritesSetAddAndRemove) {
   EXPECT_EQ(currentIni.dirty, 1);
 }
 
+// A document that began with no file makes it at its first save; from then
+// on the file is the document's own, and every later save keeps the
+// changes made since.
+TEST_F(IniDocumentTest, ANewDocumentSavedTwiceKeepsTheSecondChange) {
+  INISELECT("new.ini");
+  INIWRITE("a", "k", "first");
+  currentIni.Save();
+  EXPECT_EQ(ReadFile("new.ini"), "[a]\r\nk=first\r\n");
+  INIWRITE("a", "k", "second");
+  currentIni.Save();
+  EXPECT_EQ(ReadFile("new.ini"), "[a]\r\nk=second\r\n");
+}
+
 TEST_F(IniDocumentTest, ChangesBeforeTheFirstSelectAreNeverWritten) {
   INIWRITE("A", "k", "v");
   currentIni.Save();

@@ -449,6 +449,22 @@ TEST_F(CardFilesTest, OneLineFileNameInTwoFoldersIsTwoFiles) {
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/Lines.TXT"), "game changed\r\ntwo\r\n");
 }
 
+// A document that began with no file makes it at its first save; from then
+// on the file is the document's own, and every later save keeps the
+// changes made since.
+TEST_F(CardFilesTest, ANewDocumentSavedTwiceKeepsTheSecondChange) {
+  StartCapture();
+  INISELECT("new.ini");
+  INIWRITE("a", "k", "first");
+  currentIni.Save();
+  const std::string first = ReadCardFile("/mnt/sd/game/new.ini");
+  INIWRITE("a", "k", "second");
+  currentIni.Save();
+  EndCapture();
+  EXPECT_EQ(first, "[a]\r\nk=first\r\n");
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/new.ini"), "[a]\r\nk=second\r\n");
+}
+
 TEST_F(CardFilesTest, AnIniOnlyInTheArchiveIsSavedToItsTemporaryFile) {
   UseArchive(PaketteBuilder().AddFile("conf.ini", "[a]\r\nb=c\r\n").Build());
   StartCapture();

@@ -1,0 +1,130 @@
+// What the desktop program's writes may replace, and what a replaced file
+// keeps, on every path that writes a file: a read-only file (no write
+// permission for its owner) is written by no user, root included; a file
+// the running user may not write is left alone; a replaced file keeps its
+// permission bits (and, written by root, its owner), a new one gets the
+// usual mode.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/replacing_file.h"
+#include "core/temp_folder.h"
+#include "tests/support/ordinary_user.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/write_paths.h"
+
+namespace {
+
+class WriteAccessTest : public ScratchFolder {
+ protected:
+  // Where a path writes for the user uid.
+  std::string HostFile(const WritePath& path, uid_t user) const {
+    if (!path.inTemporaryFolder) return WorkFolder() + path.file;
+    return TempFolder() + "quorral-" + std::to_string(user) + "/" + path.file;
+  }
+  std::string SiblingOf(const std::string& hostFile) const {
+    return ReplacingFile::SiblingName(hostFile.c_str());
+  }
+
+  // The folders an ordinary user works in: the work folder anyone may write
+  // (no sticky bit: a name of another user's there can be replaced), and
+  // that user's own private temporary folder.
+  void OpenFoldersToTheOrdinaryUser() {
+    const std::string root = WorkFolder() + "..";
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(WorkFolder().c_str(), 0777), 0);
+    const std::string own = TempFolder() + "quorral-" + std::to_string(kOrdinaryUser);
+    std::filesystem::create_directory(own);
+    ASSERT_EQ(chown(own.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+    ASSERT_EQ(chmod(own.c_str(), 0700), 0);
+  }
+};
+
+// Root included: its own file of mode 0444 stays as it was on every path,
+// which answers as a write that cannot be made answers; so does such a file
+// whose name differs from the one written only in case, which the look-up
+// finds, and no second file comes beside it.
+TEST_F(WriteAccessTest, AReadOnlyFileIsWrittenByNoPath) {
+  ASSERT_FALSE(PrivateTemporaryFolder().empty());
+  for (const WritePath& path : WritePaths()) {
+    for (const bool twin : {false, true}) {
+      const std::string named = HostFile(path, geteuid());
+      const std::string file = twin ? CaseTwin(named) : named;
+      const Access readOnly{0444, geteuid(), getegid()};
+      PlaceUsersFile(file, readOnly);
+      const std::string name = path.inTemporaryFolder ? named : path.file;
+      const std::string what = std::string(path.what) + (twin ? ", case twin" : "");
+      EXPECT_EQ(path.run(name.c_str()), path.refused) << what;
+      EXPECT_EQ(ReadFile(file), kUsersFile) << what;
+      EXPECT_EQ(AccessOf(file), readOnly) << what;
+      EXPECT_FALSE(twin && Exists(named)) << what;
+      EXPECT_FALSE(Exists(SiblingOf(named))) << what;
+      std::filesystem::remove(file);
+    }
+  }
+}
+
+// An ordinary user (uid 65534), in a folder anyone may write: the user's
+// own read-only file, and another user's file it may read but not write,
+// stay as they were, owner and mode too, on every path.
+TEST_F(WriteAccessTest, AnOrdinaryUserWritesNeitherItsReadOnlyFileNorAnothersFile) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  for (const WritePath& path : WritePaths()) {
+    for (const UnwritableFile& f : kUnwritableForTheOrdinaryUser) {
+      const std::string file = HostFile(path, kOrdinaryUser);
+      PlaceUsersFile(file, f.access);
+      const std::string name = path.inTemporaryFolder ? file : path.file;
+      const OrdinaryUserRun run = RunAsOrdinaryUser([&] { return path.run(name.c_str()); });
+      EXPECT_EQ(run.answer, path.refused) << path.what << ", " << f.whose;
+      EXPECT_EQ(ReadFile(file), kUsersFile) << path.what << ", " << f.whose;
+      EXPECT_EQ(AccessOf(file), f.access) << path.what << ", " << f.whose;
+      EXPECT_FALSE(Exists(SiblingOf(file))) << path.what << ", " << f.whose;
+    }
+  }
+}
+
+// A replaced file keeps its permission bits: a private file stays private.
+// A new file gets the usual mode, 0666 less the umask.
+TEST_F(WriteAccessTest, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
+  ASSERT_FALSE(PrivateTemporaryFolder().empty());
+  const mode_t umaskBefore = umask(002);
+  for (const WritePath& path : WritePaths()) {
+    const std::string file = HostFile(path, geteuid());
+    const std::string name = path.inTemporaryFolder ? file : path.file;
+    for (const mode_t mode : {0600, 0640, 0604}) {
+      PlaceUsersFile(file, {mode, geteuid(), getegid()});
+      path.run(name.c_str());
+      const std::string written = ReadFile(file);
+      EXPECT_TRUE(written != kUsersFile && !written.empty()) << path.what << " " << mode;
+      EXPECT_EQ(AccessOf(file), (Access{mode, geteuid(), getegid()})) << path.what;
+    }
+    std::filesystem::remove(file);
+    path.run(name.c_str());
+    EXPECT_EQ(AccessOf(file), (Access{0664, geteuid(), getegid()})) << path.what;
+  }
+  umask(umaskBefore);
+}
+
+// Root writing another user's file keeps that user its owner, so the user
+// can still write it; its group and mode stay too.
+TEST_F(WriteAccessTest, RootKeepsTheOwnerOfTheFileItReplaces) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();  // root, and a user to own the file
+  ASSERT_FALSE(PrivateTemporaryFolder().empty());
+  for (const WritePath& path : WritePaths()) {
+    const std::string file = HostFile(path, geteuid());
+    const std::string name = path.inTemporaryFolder ? file : path.file;
+    const Access users{0640, kOrdinaryUser, kOrdinaryGroup};
+    PlaceUsersFile(file, users);
+    path.run(name.c_str());
+    EXPECT_NE(ReadFile(file), kUsersFile) << path.what;
+    EXPECT_EQ(AccessOf(file), users) << path.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// What the handheld program's writes may replace, and what a replaced file
+// keeps, on every path that writes a file on the card: a read-only file
+// (no write permission for its owner) is written by no user, root
+// included, and the refusal is said as every write that cannot be made
+// says it; a file the running user may not write is left alone; a replaced
+// file keeps its permission bits (and, written by root, its owner), a new
+// one gets the usual mode.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "core/replacing_file.h"
+#include "tests/handheld/handheld_fixture.h"
+#include "tests/support/ordinary_user.h"
+#include "tests/support/write_paths.h"
+
+namespace {
+
+const std::string kCantWrite = "ok, write mode - simply fopen now (0)\ncan't write to file: ";
+
+class WriteAccessTest : public HandheldTest {
+ protected:
+  // The name a path writes, as the program names it: archive members go
+  // to the card's root.
+  static std::string DeviceName(const WritePath& path) {
+    return path.inTemporaryFolder ? "/mnt/sd/" + path.file : path.file;
+  }
+  std::string HostFile(const WritePath& path) const {
+    return Card(path.inTemporaryFolder ? "/mnt/sd/" + path.file : "/mnt/sd/game/" + path.file);
+  }
+  static std::string SiblingOf(const std::string& hostFile) {
+    return ReplacingFile::SiblingName(hostFile.c_str());
+  }
+  static bool Exists(const std::string& hostFile) {
+    struct stat info;
+    return lstat(hostFile.c_str(), &info) == 0;
+  }
+  std::string ReadHostFile(const std::string& hostFile) const {
+    return ReadCardFile(hostFile.substr(Card("").size()));
+  }
+
+  // The card's folders an ordinary user works in, which anyone may write
+  // (no sticky bit: a name of another user's there can be replaced).
+  void OpenCardToTheOrdinaryUser() {
+    for (const char* folder : {"", "/mnt"}) ASSERT_EQ(chmod(Card(folder).c_str(), 0755), 0);
+    for (const char* folder : {"/mnt/sd", "/mnt/sd/game"}) {
+      ASSERT_EQ(chmod(Card(folder).c_str(), 0777), 0);
+    }
+  }
+};
+
+// Root included: its own file of mode 0444 stays as it was on every path,
+// which answers as a write that cannot be made answers and says so; so
+// does such a file whose name differs from the one written only in case,
+// which the look-up finds, and no second file comes beside it.
+TEST_F(WriteAccessTest, AReadOnlyFileIsWrittenByNoPath) {
+  for (const WritePath& path : WritePaths()) {
+    for (const bool twin : {false, true}) {
+      const std::string named = HostFile(path);
+      const std::string file = twin ? CaseTwin(named) : named;
+      const Access readOnly{0444, geteuid(), getegid()};
+      PlaceUsersFile(file, readOnly);
+      const std::string what = std::string(path.what) + (twin ? ", case twin" : "");
+      StartCapture();
+      const std::string answer = path.run(DeviceName(path).c_str());
+      const std::string printed = EndCapture();
+      EXPECT_EQ(answer, path.refused) << what;
+      EXPECT_NE(printed.find(kCantWrite), std::string::npos) << what << "\n" << printed;
+      EXPECT_EQ(ReadHostFile(file), kUsersFile) << what;
+      EXPECT_EQ(AccessOf(file), readOnly) << what;
+      EXPECT_FALSE(twin && Exists(named)) << what;
+      EXPECT_FALSE(Exists(SiblingOf(named))) << what;
+      std::remove(file.c_str());
+    }
+  }
+}
+
+// An ordinary user (uid 65534), on a card anyone may write: the user's own
+// read-only file, and another user's file it may read but not write, stay
+// as they were, owner and mode too, on every path.
+TEST_F(WriteAccessTest, AnOrdinaryUserWritesNeitherItsReadOnlyFileNorAnothersFile) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  for (const WritePath& path : WritePaths()) {
+    for (const UnwritableFile& f : kUnwritableForTheOrdinaryUser) {
+      const std::string file = HostFile(path);
+      PlaceUsersFile(file, f.access);
+      const std::string name = DeviceName(path);
+      const OrdinaryUserRun run =
+          RunAsOrdinaryUser([&] { return path.run(name.c_str()); }, ChildOutputPath());
+      EXPECT_EQ(run.answer, path.refused) << path.what << ", " << f.whose;
+      EXPECT_NE(ChildOutput().find(kCantWrite), std::string::npos)
+          << path.what << ", " << f.whose << "\n" << ChildOutput();
+      EXPECT_EQ(ReadHostFile(file), kUsersFile) << path.what << ", " << f.whose;
+      EXPECT_EQ(AccessOf(file), f.access) << path.what << ", " << f.whose;
+      EXPECT_FALSE(Exists(SiblingOf(file))) << path.what << ", " << f.whose;
+    }
+  }
+}
+
+// A replaced file keeps its permission bits: a private file stays private.
+// A new file gets the usual mode, 0666 less the umask.
+TEST_F(WriteAccessTest, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
+  const mode_t umaskBefore = umask(002);
+  for (const WritePath& path : WritePaths()) {
+    const std::string file = HostFile(path);
+    const std::string name = DeviceName(path);
+    for (const mode_t mode : {0600, 0640, 0604}) {
+      PlaceUsersFile(file, {mode, geteuid(), getegid()});
+      StartCapture();
+      path.run(name.c_str());
+      EndCapture();
+      const std::string written = ReadHostFile(file);
+      EXPECT_TRUE(written != kUsersFile && !written.empty()) << path.what << " " << mode;
+      EXPECT_EQ(AccessOf(file), (Access{mode, geteuid(), getegid()})) << path.what;
+    }
+    std::remove(file.c_str());
+    StartCapture();
+    path.run(name.c_str());
+    EndCapture();
+    EXPECT_EQ(AccessOf(file), (Access{0664, geteuid(), getegid()})) << path.what;
+  }
+  umask(umaskBefore);
+}
+
+// Root writing another user's file keeps that user its owner, so the user
+// can still write it; its group and mode stay too.
+TEST_F(WriteAccessTest, RootKeepsTheOwnerOfTheFileItReplaces) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();  // root, and a user to own the file
+  for (const WritePath& path : WritePaths()) {
+    const std::string file = HostFile(path);
+    const Access users{0640, kOrdinaryUser, kOrdinaryGroup};
+    PlaceUsersFile(file, users);
+    StartCapture();
+    path.run(DeviceName(path).c_str());
+    EndCapture();
+    EXPECT_NE(ReadHostFile(file), kUsersFile) << path.what;
+    EXPECT_EQ(AccessOf(file), users) << path.what;
+  }
+}
+
+}  // namespace
