@@ -73,7 +73,7 @@ class CapturedMusicTest : public MusicFilesTest {
   // after its first sound: the interleaved stereo samples of those, or
   // fewer when the mixer wrote ten seconds without them or stopped.
   std::vector<int16_t> HeardRepeating(MusicPlayer* music, size_t frames) {
-    const size_t from = ReadCapturedSamples(output_).size();
+    const size_t from = CapturedSampleCount(output_);
     EXPECT_EQ(music->PlayRepeating(), 0);
     int looks = 0;
     // The mixer's thread runs on; the count of looks guards against a hang only.
@@ -119,14 +119,6 @@ TEST_F(CapturedMusicTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
   }
 }
 
-// The bytes the disk driver has written: it writes each buffer the mixer
-// mixes, so they grow as long as the mixer's thread comes back from it.
-uint64_t CapturedBytes(const std::string& output) {
-  std::error_code error;
-  const uintmax_t bytes = std::filesystem::file_size(output, error);
-  return error ? 0 : bytes;
-}
-
 // Opens each piece and, when it opens, plays it repeating until the mixer
 // has mixed 10 buffers more, then closes it. Ends the process: with 0, or
 // with 1 once the mixer stops mixing, its thread caught in a piece.
@@ -135,15 +127,15 @@ uint64_t CapturedBytes(const std::string& output) {
   // The synthesizer's warnings, millions a second in such a loop, go nowhere.
   const int nowhere = open("/dev/null", O_WRONLY);
   if (nowhere >= 0) dup2(nowhere, 2);
-  constexpr uint64_t kMomentBytes = 10 * 1024 * 4;
+  constexpr size_t kMomentSamples = 10 * 1024 * 2;  // the disk driver writes each buffer mixed
   for (const std::string& path : paths) {
     MediaWindow* music = MusicPlayer::Open(path.c_str());
     if (!music) continue;
-    const uint64_t from = CapturedBytes(output);
+    const size_t from = CapturedSampleCount(output);
     music->PlayRepeating();
     // The mixer's thread runs on; a guard against a hang only.
-    for (int i = 0; i < 3000 && CapturedBytes(output) < from + kMomentBytes; ++i) SDL_Delay(1);
-    if (CapturedBytes(output) < from + kMomentBytes) {
+    for (int i = 0; i < 3000 && CapturedSampleCount(output) < from + kMomentSamples; ++i) SDL_Delay(1);
+    if (CapturedSampleCount(output) < from + kMomentSamples) {
       std::printf("%s: the mixer stopped mixing\n", path.c_str());
       std::fflush(stdout);
       std::_Exit(1);

@@ -78,11 +78,7 @@ class MusicLoopTest : public EngineFixture, public ::testing::WithParamInterface
     unsetenv("SDL_DISKAUDIOFILE");
   }
 
-  uint64_t CapturedFrames() const {
-    std::error_code error;
-    const uintmax_t bytes = std::filesystem::file_size(output_, error);
-    return error ? 0 : bytes / 4;
-  }
+  uint64_t CapturedFrames() const { return CapturedSampleCount(output_) / 2; }
 
   // Shows a frame, then waits until the output has caught up with the
   // engine's clock, so that the engine's time is the sound's.

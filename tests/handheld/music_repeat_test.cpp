@@ -68,11 +68,7 @@ class MusicRepeatTest : public HandheldTest {
     HandheldTest::TearDown();
   }
 
-  size_t CapturedSamples() const {
-    std::error_code error;
-    const uintmax_t bytes = std::filesystem::file_size(capture_, error);
-    return error ? 0 : static_cast<size_t>(bytes / 2);
-  }
+  size_t CapturedSamples() const { return CapturedSampleCount(capture_); }
 
   // Waits until the mixer has written ms of output after its first audible
   // sample; answers the output from that sample's frame on.
