@@ -94,7 +94,9 @@ bool DeleteFileByName(const char* name);
 bool ClearNameForNewFile(const char* name, std::optional<FileAccess>* kept = nullptr);
 // FILEDELETE's deletion: a file as DeleteFileByName deletes it, or else an
 // empty folder, named with a '/' at its end or not (the handheld's remove()
-// takes both). A link named as a folder ("lnk/") is neither.
+// takes both). A link named as a folder ("lnk/") is neither. The desktop
+// leaves a read-only file (no write permission for its owner), as its
+// platform's deletion does; the handheld's remove() takes it.
 bool DeleteFileOrEmptyFolder(const char* name);
 // Whether deleting name (DeleteFileByName) and creating it anew
 // (CreateFileAnew) would remove or empty the open file: by the name itself,

@@ -255,12 +255,15 @@ bool ClearNameForNewFile(const char* name, std::optional<FileAccess>* kept) {
 }
 
 bool DeleteFileOrEmptyFolder(const char* name) {
-  if (DeleteFileByName(name)) return true;
   if (!name || !*name) return false;
-  // A link named as a folder is no folder to rmdir (ENOTDIR): it stays.
   const std::string path = FindExistingName(name);
   struct stat info;
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && rmdir(path.c_str()) == 0;
+  if (lstat(path.c_str(), &info) != 0) return false;
+  // A read-only file is deleted by no user, as it is written by none.
+  if (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) return false;
+  if (DeleteFileByName(name)) return true;
+  // A link named as a folder is no folder to rmdir (ENOTDIR): it stays.
+  return S_ISDIR(info.st_mode) && rmdir(path.c_str()) == 0;
 }
 
 bool NameReachesFile(const char* name, SystemFile* file) {

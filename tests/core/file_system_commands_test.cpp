@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/file_channel.h"
@@ -54,6 +57,19 @@ TEST_F(FileSystemCommandsTest, SizeAndPresence) {
   CloseFile(held);
   FILEDELETE("Five.bin");
   EXPECT_FALSE(Exists("five.bin"));
+}
+
+// A read-only file (no write permission for its owner) is deleted by no
+// user, root included, as the desktop's platform refuses it; a file its
+// owner may write goes, whoever else may not.
+TEST_F(FileSystemCommandsTest, DeleteLeavesAReadOnlyFile) {
+  for (const auto& [mode, stays] : {std::pair{0444, true}, {0400, true}, {0200, false}, {0644, false}}) {
+    WriteFile("kept.txt", "users");
+    ASSERT_EQ(chmod("kept.txt", static_cast<mode_t>(mode)), 0);
+    FILEDELETE("Kept.txt");
+    EXPECT_EQ(Exists("kept.txt"), stays) << std::oct << mode;
+    std::filesystem::remove("kept.txt");
+  }
 }
 
 // FILEDELETE takes a file or an empty folder, named with a '/' at its end
