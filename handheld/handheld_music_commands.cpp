@@ -67,8 +67,10 @@ void PLAYMUSIC(const BasicString& fileName) {
   if (!currentMusic) {
     std::printf("PLAYMUSIC:\n%s\n", SDL_GetError());
   } else {
-    Mix_PlayMusic(currentMusic, -1);
+    // The volume comes first: the mixer's thread may mix the piece's first
+    // buffer before the next call.
     Mix_VolumeMusic(MIX_MAX_VOLUME);
+    Mix_PlayMusic(currentMusic, -1);
   }
   // Every start leaves the music at full volume.
   lastMusicLevel = 1;

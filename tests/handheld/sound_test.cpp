@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <limits>
@@ -27,6 +29,32 @@
 #include "tests/audio/wave_builder.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/pipe_partner.h"
+
+namespace {
+
+// When a test asks, the mixer's thread mixes between a piece's start and the
+// engine's next call, as it may at any time: this binary's Mix_PlayMusic
+// stands in for the mixer's and waits for its passes before it returns.
+std::atomic<bool> mixAfterMusicStarts{false};
+std::atomic<int> mixesDone{0};
+
+void CountMix(void*, Uint8*, int) { ++mixesDone; }
+
+}  // namespace
+
+extern "C" int Mix_PlayMusic(Mix_Music* music, int loops) {
+  using Play = int (*)(Mix_Music*, int);
+  static const auto play = reinterpret_cast<Play>(dlsym(RTLD_NEXT, "Mix_PlayMusic"));
+  if (!mixAfterMusicStarts) return play(music, loops);
+  Mix_SetPostMix(CountMix, nullptr);
+  const int from = mixesDone;
+  const int started = play(music, loops);
+  // Two passes: the first may have begun before the start. The count of
+  // looks guards against a hang only.
+  for (int looks = 0; started == 0 && looks < 20000 && mixesDone < from + 2; ++looks) SDL_Delay(1);
+  Mix_SetPostMix(nullptr, nullptr);
+  return started;
+}
 
 namespace {
 
@@ -574,6 +602,18 @@ TEST_F(CapturedSoundTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
     const std::vector<int16_t> heard = MusicHeard(coded.bytes, coded.Frames());
     EXPECT_EQ(FirstDifference(heard, coded.HeardInStereo()), "");
   }
+}
+
+// A piece is heard at the volume its start leaves from its first buffer
+// on: the device opens with the music at half, and a pass of the mixer
+// between the start and the volume played the first buffer at half.
+TEST_F(CapturedSoundTest, APieceIsHeardAtTheVolumeItsStartLeavesFromItsFirstBuffer) {
+  mixAfterMusicStarts = true;
+  const std::vector<int16_t> heard =
+      MusicHeard(WaveBuilder::Build(WaveShape{}, WaveBuilder::Constant16(4410, 1, 8000)), 4410);
+  mixAfterMusicStarts = false;
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(FirstDifference(heard, std::vector<int16_t>(heard.size(), 8000)), "");
 }
 
 using Frame = std::pair<int16_t, int16_t>;
