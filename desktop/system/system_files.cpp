@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/descriptor_access.h"
 #include "desktop/system/native_path.h"
 
 struct SystemFile {
@@ -36,22 +37,9 @@ SystemFile* TakeLocked(int fd, int lock) {
   return file;
 }
 
-bool IsRegularFile(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // A file made anew gets the usual mode: read and write for all, less the
 // umask.
 constexpr mode_t kNewFileMode = 0666;
-
-// A file whose owner may not write it is read-only, for every user: the
-// engine's files keep that promise for root too, whom the system lets
-// write anything.
-bool OwnerMayWrite(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 && (info.st_mode & S_IWUSR) != 0;
-}
 
 // The regular file at path opened for writing, as the system lets the
 // running user open it, when its owner may write it; nothing is made or
@@ -63,30 +51,6 @@ int OpenToJudgeWriting(const std::string& path, int extraFlags) {
     return -1;
   }
   return fd;
-}
-
-bool SameFileInfo(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool GetDescriptorAccess(int fd, FileAccess* access) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) return false;
-  *access = {info.st_mode & 0777u, info.st_uid, info.st_gid};
-  return true;
-}
-
-bool GiveDescriptorAccess(int fd, const FileAccess& access) {
-  struct stat info;
-  if (fstat(fd, &info) != 0) return false;
-  // Owner and group first, as far as the system lets the running user: an
-  // ordinary user keeps at least a group of its own.
-  const bool sameOwners = info.st_uid == access.owner && info.st_gid == access.group;
-  if (!sameOwners && fchown(fd, access.owner, access.group) != 0 && info.st_gid != access.group &&
-      fchown(fd, static_cast<uid_t>(-1), access.group) != 0) {
-    // Not a group of the user's: the file stays in the user's own.
-  }
-  return (info.st_mode & 0777u) == access.mode || fchmod(fd, access.mode) == 0;
 }
 
 // Opens without blocking on a pipe or device, then keeps only regular files.
@@ -185,10 +149,7 @@ bool CloseFile(SystemFile* file) {
 }
 
 bool SameFile(SystemFile* a, SystemFile* b) {
-  struct stat one;
-  struct stat other;
-  return a && b && fstat(a->fd, &one) == 0 && fstat(b->fd, &other) == 0 &&
-         SameFileInfo(one, other);
+  return a && b && DescriptorsShareFile(a->fd, b->fd);
 }
 
 bool GetFileAccess(SystemFile* file, FileAccess* access) {
@@ -200,13 +161,11 @@ bool GiveFileAccess(SystemFile* file, const FileAccess& access) {
 }
 
 bool MayWriteFile(const char* name, SystemFile* file) {
-  struct stat held;
-  if (!name || !*name || !file || fstat(file->fd, &held) != 0) return false;
+  if (!name || !*name || !file) return false;
   // The system's own judgement, on the file the name leads to now.
   const int fd = OpenToJudgeWriting(FindExistingName(name), 0);
   if (fd < 0) return false;
-  struct stat named;
-  const bool same = fstat(fd, &named) == 0 && SameFileInfo(named, held);
+  const bool same = DescriptorsShareFile(fd, file->fd);
   close(fd);
   return same;
 }

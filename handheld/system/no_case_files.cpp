@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/descriptor_access.h"
 #include "handheld/device/handheld_device.h"
 
 namespace {
@@ -88,16 +89,9 @@ FILE* OpenFileStream(const char* path, const char* mode) {
   return stream;
 }
 
-bool OwnerMayWrite(FILE* stream) {
-  struct stat info;
-  return fstat(fileno(stream), &info) == 0 && (info.st_mode & S_IWUSR) != 0;
-}
-
 FILE* OpenWritableStream(const char* path) {
   FILE* stream = OpenFileStream(path, "r+b");
-  struct stat info;
-  if (stream &&
-      (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || !OwnerMayWrite(stream))) {
+  if (stream && (!IsRegularFile(fileno(stream)) || !OwnerMayWrite(fileno(stream)))) {
     std::fclose(stream);
     stream = nullptr;
   }

@@ -21,11 +21,6 @@ inline constexpr size_t kNoCaseResultSize = kDevicePathLimit + 1;
 // whenever it came under the name.
 FILE* OpenFileStream(const char* path, const char* mode);
 
-// Whether the open file's owner may write it: a file whose owner may not
-// is read-only for every user, root included, whom the system lets write
-// anything.
-bool OwnerMayWrite(FILE* stream);
-
 // The regular file at path opened "r+b", as the system lets the running
 // user open it, when its owner may write it; nothing is made or emptied.
 // Null otherwise.

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "core/descriptor_access.h"
 #include "handheld/device/handheld_device.h"
 #include "handheld/system/handheld_files.h"
 #include "handheld/system/no_case_files.h"
@@ -42,13 +43,6 @@ SystemFile* WrapRegular(FILE* stream) {
     stream = nullptr;
   }
   return Wrap(stream);
-}
-
-bool GetStreamAccess(FILE* stream, FileAccess* access) {
-  struct stat info;
-  if (fstat(fileno(stream), &info) != 0) return false;
-  *access = {info.st_mode & 0777u, info.st_uid, info.st_gid};
-  return true;
 }
 
 SystemFile* OpenRegularForReading(const char* name) {
@@ -95,7 +89,7 @@ SystemFile* OpenOrCreateFile(const char* name) {
   // user's file, never emptied.
   const char* existing = FindNoCaseNameQuietly(name, path, sizeof path) ? path : name;
   if (FILE* stream = OpenFileStream(existing, "r+b")) {
-    if (OwnerMayWrite(stream)) return Wrap(stream);
+    if (OwnerMayWrite(fileno(stream))) return Wrap(stream);
     // A read-only file stays as it is.
     std::fclose(stream);
     return nullptr;
@@ -151,44 +145,26 @@ bool CloseFile(SystemFile* file) {
 }
 
 bool SameFile(SystemFile* a, SystemFile* b) {
-  struct stat one;
-  struct stat other;
-  return a && b && fstat(fileno(a->stream), &one) == 0 && fstat(fileno(b->stream), &other) == 0 &&
-         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+  return a && b && DescriptorsShareFile(fileno(a->stream), fileno(b->stream));
 }
 
 bool GetFileAccess(SystemFile* file, FileAccess* access) {
-  return file && GetStreamAccess(file->stream, access);
+  return file && GetDescriptorAccess(fileno(file->stream), access);
 }
 
+// The card keeps what its mount gives every file: nothing is changed where
+// all is alike.
 bool GiveFileAccess(SystemFile* file, const FileAccess& access) {
-  const int fd = file ? fileno(file->stream) : -1;
-  struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0) return false;
-  // Owner and group first, as far as the system lets the running user: an
-  // ordinary user keeps at least a group of its own. The card keeps what
-  // its mount gives every file, so nothing is changed where all is alike.
-  const bool sameOwners = info.st_uid == access.owner && info.st_gid == access.group;
-  if (!sameOwners && fchown(fd, access.owner, access.group) != 0 && info.st_gid != access.group &&
-      fchown(fd, static_cast<uid_t>(-1), access.group) != 0) {
-    // Not a group of the user's: the file stays in the user's own.
-  }
-  return (info.st_mode & 0777u) == access.mode || fchmod(fd, access.mode) == 0;
+  return file && GiveDescriptorAccess(fileno(file->stream), access);
 }
 
 bool MayWriteFile(const char* name, SystemFile* file) {
-  struct stat held;
   char path[kNoCaseResultSize];
-  if (!name || !*name || !file || fstat(fileno(file->stream), &held) != 0 ||
-      !FindNoCaseNameQuietly(name, path, sizeof path)) {
-    return false;
-  }
+  if (!name || !*name || !file || !FindNoCaseNameQuietly(name, path, sizeof path)) return false;
   // The system's own judgement, on the file the name leads to now.
   FILE* stream = OpenWritableStream(path);
   if (!stream) return false;
-  struct stat named;
-  const bool same = fstat(fileno(stream), &named) == 0 && named.st_dev == held.st_dev &&
-                    named.st_ino == held.st_ino;
+  const bool same = DescriptorsShareFile(fileno(stream), fileno(file->stream));
   std::fclose(stream);
   return same;
 }
@@ -220,7 +196,7 @@ bool ClearNameForNewFile(const char* name, std::optional<FileAccess>* kept) {
   if (!S_ISREG(info.st_mode)) return false;
   FILE* judged = OpenWritableStream(name);
   FileAccess access;
-  const bool told = judged && GetStreamAccess(judged, &access);
+  const bool told = judged && GetDescriptorAccess(fileno(judged), &access);
   if (judged) std::fclose(judged);
   if (!told || !DeleteFileByName(name)) return false;
   if (kept) *kept = access;
