@@ -333,6 +333,7 @@ TEST_F(HttpDownload, AChunkedAnswerKeepsThePageWithoutItsFraming) {
   const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string page = PageOfLines(880);  // 8,800 bytes, in 9 chunks of 1,000
   const std::string coded = Chunked(page, 1000);
+  const std::string bigPage = PageOfLines(400000);
   ExpectAnswers({
       {"a page of 8,800 bytes in chunks", {chunked + coded}, Ending::kClose, page, true},
       {"the page's length too",
@@ -341,6 +342,9 @@ TEST_F(HttpDownload, AChunkedAnswerKeepsThePageWithoutItsFraming) {
        Ending::kClose, page, true},
       {"the connection left open after the last chunk", {chunked + coded}, Ending::kSilent, page,
        true},
+      // Many large chunks, each split across the reads.
+      {"a page of 4 MB in chunks of 65,537 bytes", {chunked + Chunked(bigPage, 65537)},
+       Ending::kSilent, bigPage, true},
       {"every line split between reads",
        {chunked + "5", "\r", "\nhel", "lo\r", "\n0", "\r", "\n", "\r", "\n"}, Ending::kSilent,
        "hello", true},
