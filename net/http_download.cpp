@@ -72,8 +72,10 @@ bool HttpTransfer::Run(const char* serverName, uint16_t port, const char* fileNa
   nlEnable(kNlSocketStats);
   nlEnable(kNlBlockingIo);
   if (!Connect(serverName, port)) return false;
-  // Only now: a server out of reach leaves an old file as it was.
+  // Only now: a server out of reach leaves an old file as it was. A page
+  // that cannot be stored is no download: nothing is asked for.
   file_ = files_.Create(fileName);
+  if (!file_) return false;
   const int32_t length = static_cast<int32_t>(std::strlen(request));
   const bool whole = nlWrite(socket_, request, length) == length && ReceiveAnswer();
   // An answer that is not whole leaves the old file as it was; a body the

@@ -24,12 +24,12 @@ inline constexpr int32_t kHttpNamesLimit = 4032;
 // bound, another transfer coding, a chunk out of shape, a header or body
 // cut short by a close, a break or silence, a length that
 // cannot be read); the old file then stays as it was, and where there was
-// none, none is left. 0 too when the body could not all be stored (the old
-// file stays; the program says so as for a write that cannot open). The
-// file is written anew only once the connection is made, beside the old
-// one, which it replaces only at a whole answer; a file that cannot be had
-// leaves the answer as it is. Ends with the socket layer shut down, which
-// closes a running session's sockets too.
+// none, none is left. 0 too when the page cannot be stored: a file that
+// cannot be had (then no request is sent), or a body that could not all be
+// written (the old file stays; the program says so as for a write that
+// cannot open). The file is written anew only once the connection is made,
+// beside the old one, which it replaces only at a whole answer. Ends with
+// the socket layer shut down, which closes a running session's sockets too.
 double HTTPGETFILE(const BasicString& serverName, const BasicString& path, double port,
                    const BasicString& fileName);
 

@@ -11,6 +11,7 @@
 #include "net/http_download.h"
 #include "tests/handheld/card_with_room.h"
 #include "tests/handheld/one_response_server.h"
+#include "tests/support/endless_http_server.h"
 #include "tests/support/http_responses.h"
 
 namespace {
@@ -110,6 +111,22 @@ TEST_F(DownloadTest, OnlyAWholeAnswerReplacesThePage) {
       }
       EXPECT_FALSE(CardHas("/mnt/sd/game/" + ReplacingFile::SiblingName("page.html"))) << c.name;
     }
+  }
+}
+
+// Against a server that never stops sending, the download ends where the
+// answer ends, or where it can no longer be whole, and lets it go.
+TEST_F(DownloadTest, AServerThatNeverStopsSendingIsLeftWhereTheAnswerEnds) {
+  for (const http_test::EndlessAnswer& c : http_test::EndlessAnswers()) {
+    WriteCardFile("/mnt/sd/game/page.html", "old page");
+    EndlessHttpServer server(c.start, c.filler);
+    StartCapture();
+    const double answer = HTTPGETFILE("127.0.0.1", "/page.html", server.Port(), "page.html");
+    EndCapture();
+    EXPECT_EQ(answer, c.whole ? 1.0 : 0.0) << c.name;
+    EXPECT_TRUE(server.ClientLeft()) << c.name;
+    EXPECT_TRUE(ReadCardFile("/mnt/sd/game/page.html") == (c.whole ? c.page : "old page"))
+        << c.name;
   }
 }
 

@@ -96,7 +96,7 @@ TEST_F(LongNamesTest, AWriteThatCannotBePutInPlaceKeepsTheUsersFileWhole) {
          });
          return ChildOutput();
        }},
-      {"HTTPGETFILE onto the absolute name", "0", "1",
+      {"HTTPGETFILE onto the absolute name", "0", "0",
        [&](const std::string& absolute) {
          OneResponseServer server("HTTP/1.0 200 OK\r\n\r\nchanged");
          StartCapture();

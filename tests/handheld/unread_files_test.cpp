@@ -183,7 +183,7 @@ TEST_F(UnreadFilesTest, AFileThatExistsButCouldNotBeReadIsNeverReplaced) {
 
 // A named pipe on the card (the model's folder can hold one) is no file:
 // every open refuses it at once, none waits for its other end, and the
-// pipe stays. A download onto it reads the body and drops it.
+// pipe stays. A download onto it stores nothing and answers 0.
 TEST_F(UnreadFilesTest, ANamedPipeIsRefusedAtOnceWhereverAFileIsOpened) {
   const std::string pipe = Card("/mnt/sd/game/pipe.txt");
   std::vector<FileOpenRoute> routes = FileOpenRoutes();
@@ -192,7 +192,7 @@ TEST_F(UnreadFilesTest, ANamedPipeIsRefusedAtOnceWhereverAFileIsOpened) {
                       OneResponseServer server("HTTP/1.0 200 OK\r\n\r\nchanged");
                       return std::to_string(HTTPGETFILE("127.0.0.1", "/", server.Port(), name));
                     },
-                    "1.000000"});  // the body read and dropped
+                    "0.000000"});
   for (const FileOpenRoute& route : routes) {
     std::filesystem::remove(pipe);
     ASSERT_TRUE(MakePipe(pipe));

@@ -61,6 +61,14 @@ TEST(HttpChunkedBody, TakesTheChunksDataInReadsOfAnySize) {
       {"0\r\n\r\r\n", "", End::kWhole},
       {"", "", End::kMore},
       {"5\r\nhello\r\n", "hello", End::kMore},
+      // An empty size line is no last chunk, after a first chunk too: the
+      // page was cut.
+      {"5\r\nhello\r\n\r\n\r\n", "hello", End::kBroken},
+      {"5\nhello\n\n\n", "hello", End::kBroken},
+      // Nothing after the end is read: neither a chunk nor a line end.
+      {"5\r\nhello\r\n0\r\n\r\n5\r\nworld\r\n", "hello", End::kWhole},
+      {"0\r\n\r\nnext\r\nline", "", End::kWhole},
+      {"0\n\nx\n", "", End::kWhole},
       {"5\r\nhel", "hel", End::kMore},
       {"0\r\nExpires: never\r\n", "", End::kMore},
       {"FFFFFFFFFFFFFFF\r\nabc", "abc", End::kMore},

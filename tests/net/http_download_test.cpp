@@ -22,6 +22,7 @@
 #include "net/nl/nl_layer_settings.h"
 #include "net/nl/testing/scripted_nl_back_end.h"
 #include "tests/net/net_test_support.h"
+#include "tests/support/endless_http_server.h"
 #include "tests/support/http_responses.h"
 #include "tests/support/pipe_partner.h"
 #include "tests/support/test_folder.h"
@@ -356,6 +357,11 @@ TEST_F(HttpDownload, AChunkedAnswerKeepsThePageWithoutItsFraming) {
        "hello", true},
       {"no chunk before the last", {chunked + "0\r\n\r\n"}, Ending::kClose, "", true},
       {"closed after a whole chunk", {chunked + "5\r\nhello\r\n"}, Ending::kClose, "", false},
+      {"an empty size line after a whole chunk", {chunked + "5\r\nhello\r\n\r\n\r\n"},
+       Ending::kClose, "", false},
+      {"the last chunk, then a chunk and a line end in the next read",
+       {chunked + "5\r\nhello\r\n0\r\n\r\n", "5\r\nworld\r\nnext\r\n"}, Ending::kClose,
+       "hello", true},
       {"closed in a chunk", {chunked + "a\r\nhello"}, Ending::kClose, "", false},
       {"closed in the trailer", {chunked + "0\r\nExpires: never\r\n"}, Ending::kClose, "",
        false},
@@ -407,14 +413,14 @@ TEST_F(HttpDownload, AHeaderPastItsBoundEndsTheDownload) {
   });
 }
 
-// A named pipe of the file's name is no file: the body is read and
-// dropped at once, nothing waits for the pipe's other end, and it stays.
+// A named pipe of the file's name is no file: the download answers 0 at
+// once, nothing waits for the pipe's other end, and it stays.
 TEST_F(HttpDownload, ADownloadOntoANamedPipeWaitsOnNothing) {
   ASSERT_TRUE(MakePipe(file_));
   TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\nbody"}, Ending::kClose);
   double answer = -1;
   EXPECT_FALSE(CallWaitedOnPipe(file_, [&] { answer = Get(server.Port()); }));
-  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(answer, 0);
   EXPECT_TRUE(IsPipe(file_));
 }
 
@@ -453,11 +459,42 @@ TEST_F(HttpDownload, NamesThatWouldBendTheRequestAreRefusedBeforeConnecting) {
   }
 }
 
-TEST_F(HttpDownload, AFileThatCannotBeCreatedLeavesTheAnswerAlone) {
-  TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\ndropped"}, Ending::kClose);
+// A page that cannot be stored is no download, whole as the answer may be:
+// a file in a folder that is not there, or one that may not be written.
+TEST_F(HttpDownload, APageThatCannotBeStoredAnswersZero) {
   const std::string nowhere = folder_.Path() + "/missing/folder/file.bin";
-  EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/", server.Port(), nowhere.c_str()), 1);
-  EXPECT_FALSE(std::filesystem::exists(nowhere));
+  {
+    TinyHttpServer server({"HTTP/1.0 200 OK\r\n\r\ndropped"}, Ending::kClose);
+    EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/", server.Port(), nowhere.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+  }
+  Write(file_, "old contents");
+  std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+  {
+    TinyHttpServer server({"HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nnew"}, Ending::kClose);
+    EXPECT_EQ(Get(server.Port()), 0);
+  }
+  EXPECT_EQ(Read(file_), "old contents");
+  EXPECT_EQ(std::filesystem::status(file_).permissions(), std::filesystem::perms::owner_read);
+}
+
+// Against a server that never stops sending, the download ends where the
+// answer ends, or where it can no longer be whole: it lets the connection
+// go, and the old file stays unless the page came whole.
+TEST_F(HttpDownload, AServerThatNeverStopsSendingIsLeftWhereTheAnswerEnds) {
+  for (const EndlessAnswer& c : EndlessAnswers()) {
+    Write(file_, "old contents");
+    EndlessHttpServer server(c.start, c.filler);
+    EXPECT_EQ(Get(server.Port()), c.whole ? 1 : 0) << c.name;
+    EXPECT_TRUE(server.ClientLeft()) << c.name;
+    const std::string kept = Read(file_);
+    EXPECT_TRUE(kept == (c.whole ? c.page : "old contents")) << c.name << ": " << kept.size();
+  }
+  // Nor is the body of a page that cannot be stored read on.
+  EndlessHttpServer server("HTTP/1.0 200 OK\r\n\r\n", "dropped\n");
+  const std::string nowhere = folder_.Path() + "/missing/folder/file.bin";
+  EXPECT_EQ(HTTPGETFILE("127.0.0.1", "/", server.Port(), nowhere.c_str()), 0);
+  EXPECT_TRUE(server.ClientLeft());
 }
 
 TEST_F(HttpDownload, ADownloadDuringASessionLeavesTheWorkerAliveAndTheNextHostWorks) {

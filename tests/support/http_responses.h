@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace http_test {
 
@@ -50,6 +51,38 @@ inline std::string FillerLines(size_t size) {
 inline std::string HeaderOfSize(size_t size) {
   const std::string status = "HTTP/1.0 200 OK\r\n";
   return status + FillerLines(size - status.size() - 2) + "\r\n";
+}
+
+// What a server that never stops sending starts with, and the filler it
+// then repeats: the download must end where the answer ends, or where it can
+// no longer be whole, never read on.
+struct EndlessAnswer {
+  const char* name;
+  std::string start;
+  std::string filler;
+  bool whole;
+  std::string page;  // the file after an answer of 1
+};
+
+inline std::vector<EndlessAnswer> EndlessAnswers() {
+  const std::string ok = "HTTP/1.0 200 OK\r\n";
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string page = PageOfLines(880);
+  return {
+      {"header lines past the header's bound", ok, "X-Filler: xxxxxxxxxxxxxxxxxxxx\r\n", false,
+       ""},
+      {"a header line past the header's bound", ok + "X-Filler: ", "x", false, ""},
+      {"an error page", "HTTP/1.0 404 Not Found\r\n\r\n", "<p>gone</p>\n", false, ""},
+      {"another coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n", "\x1f\x8b", false,
+       ""},
+      {"a chunk longer than its size", chunked + "5\r\nhello", "world", false, ""},
+      {"a size line past its bound", chunked + "5;", "x", false, ""},
+      {"a trailer past its bound", chunked + "0\r\n", "Expires: never\r\n", false, ""},
+      {"the last chunk, then more chunks", chunked + Chunked(page, 1000), "5\r\nworld\r\n", true,
+       page},
+      {"the length, then more", ok + "Content-Length: 8800\r\n\r\n" + page, "more\r\n", true,
+       page},
+  };
 }
 
 }  // namespace http_test

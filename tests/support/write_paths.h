@@ -161,14 +161,13 @@ inline std::vector<WritePath> WritePaths() {
          return std::string();
        },
        ""},
-      // A file that cannot be written leaves the answer as it was: the body
-      // is read and dropped.
+      // A page that cannot be stored is no download.
       {"HTTPGETFILE", "page.html", false,
        [](const char* file) {
          OneResponseServer server("HTTP/1.0 200 OK\r\n\r\nnew page");
          return Flag(HTTPGETFILE("127.0.0.1", "/page.html", server.Port(), file));
        },
-       "1"},
+       "0"},
       {"picture saved as BMP", "picture.bmp", false, SavePicture, "0"},
       {"picture saved as PNG", "picture.png", false, SavePicture, "0"},
       // What SAVEOBJECT ends in.

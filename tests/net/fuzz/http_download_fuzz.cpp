@@ -5,15 +5,16 @@
 // whether its close is refused (a card that cannot store what its C library
 // held back), and the server's response, which arrives in reads of sizes
 // drawn from the input and ends as the input says. Whatever the choice, the
-// request is sent once and exactly when the builder accepts the names, an
-// old file is left alone until the connection is made, and the answer is 1
+// request is sent once and exactly when the builder accepts the names and
+// the file can be had, an old file is left alone until the connection is
+// made, and the answer is 1
 // only for a whole answer (a 2xx status line, the header's end within its
 // bound, and the body's end: the last chunk and its trailer's end where
 // the header names the chunked coding alone, its length where the header
 // gives one readably, else a close), whose body the file then holds
 // exactly (the chunks' data, no more than its length); any other
 // end, a body the file cannot take whole, a close refused and a file that
-// cannot be had leave the old file as it was, and all but the last answer 0.
+// cannot be had leave the old file as it was, and answer 0.
 //
 // Input: a byte of choices (bits 0-1 the ending: close, reset, timeout;
 // bit 2 the name does not resolve (a dotted address always does, an empty
@@ -220,8 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The file was written anew once the connection was made, unless it
   // could not be had; it is never missing.
   Check(FileExists());
-  if (c.requestFails) {
-    // Nothing came: the old file stays.
+  if (c.requestFails || c.noFile) {
+    // Nothing came, or nothing of it could be stored (no request is then
+    // sent): the old file stays.
     Check(!answer && writes.empty() && FileText() == "old");
     return 0;
   }
@@ -242,9 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string body = chunked ? chunks.data
                            : byLength && a.body.size() > a.length ? a.body.substr(0, a.length)
                                                                   : a.body;
-  const bool bodyKept = c.noFile || ((!c.fileFills || body.size() <= c.fileRoom) && !c.closeRefused);
+  const bool bodyKept = (!c.fileFills || body.size() <= c.fileRoom) && !c.closeRefused;
   Check(answer == (whole && bodyKept));
-  Check(FileText() == (answer && !c.noFile ? body : "old"));
+  Check(FileText() == (answer ? body : "old"));
   // A body ended by nothing else is read up to the close: every read was taken.
   Check(!answer || !byClose || backEnd.ScriptedReadsLeft(kNlInvalid) == 0);
   return 0;
