@@ -18,6 +18,7 @@ extern "C" {
   X(avutil, av_channel_layout_copy) X(avutil, av_channel_layout_default)                 \
   X(avutil, av_channel_layout_uninit) X(avutil, av_frame_alloc) X(avutil, av_frame_free) \
   X(avutil, av_frame_move_ref) X(avutil, av_frame_unref) X(avutil, av_log_set_level)     \
+  X(avutil, av_malloc) X(avutil, av_freep) X(avutil, av_dict_set) X(avutil, av_dict_free)  \
   X(avcodec, av_packet_alloc) X(avcodec, av_packet_free)                                 \
   X(avcodec, av_packet_unref) X(avcodec, avcodec_alloc_context3)                         \
   X(avcodec, avcodec_find_decoder) X(avcodec, avcodec_free_context)                      \
@@ -25,7 +26,9 @@ extern "C" {
   X(avcodec, avcodec_receive_frame) X(avcodec, avcodec_send_packet)                      \
   X(avformat, av_find_best_stream) X(avformat, av_read_frame)                            \
   X(avformat, avformat_close_input) X(avformat, avformat_find_stream_info)               \
-  X(avformat, avformat_open_input) X(swresample, swr_alloc_set_opts2)                    \
+  X(avformat, avformat_open_input) X(avformat, avformat_alloc_context)                    \
+  X(avformat, avio_alloc_context) X(avformat, avio_context_free)                         \
+  X(avformat, av_probe_input_buffer2) X(swresample, swr_alloc_set_opts2)                 \
   X(swresample, swr_convert) X(swresample, swr_free) X(swresample, swr_get_delay)        \
   X(swresample, swr_get_out_samples) X(swresample, swr_init) X(swresample, swr_set_matrix) \
   X(swscale, sws_freeContext)                                                             \

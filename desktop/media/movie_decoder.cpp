@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "core/system_files.h"
 #include "desktop/media/ffmpeg_calls.h"
 
 namespace {
@@ -81,21 +80,16 @@ std::unique_ptr<MovieDecoder> MovieDecoder::OpenFile(const std::string& fileName
   Ff().av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MovieDecoder> decoder(new (std::nothrow) MovieDecoder);
   if (!decoder) return nullptr;
-  // The library opens the file itself: it is handed only a regular file
-  // (an open of a pipe would wait for the pipe's other end), named as a
-  // file, never as one of its other protocols.
-  SystemFile* file = OpenFileForSharedReading(fileName.c_str());
-  if (!file) return nullptr;
-  CloseFile(file);
+  decoder->input_ = MovieInput::Open(fileName);
+  if (!decoder->input_) return nullptr;
+  decoder->format_ = decoder->input_->Format();
   decoder->fileName_ = fileName;
-  const std::string url = "file:" + fileName;
-  if (Ff().avformat_open_input(&decoder->format_, url.c_str(), nullptr, nullptr) < 0) return nullptr;
   if (!decoder->OpenStreams()) return nullptr;
   return decoder;
 }
 
 bool MovieDecoder::OpenStreams() {
-  if (Ff().avformat_find_stream_info(format_, nullptr) < 0) return false;
+  if (!input_->FindStreamInfo()) return false;
   videoStream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   audioStream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (videoStream_ >= 0) video_ = OpenCodec(format_->streams[videoStream_]);
@@ -119,20 +113,18 @@ bool MovieDecoder::OpenStreams() {
 }
 
 int32_t MovieDecoder::MeasureLengthMs() const {
-  const std::string url = "file:" + fileName_;
-  AVFormatContext* scan = nullptr;
-  if (Ff().avformat_open_input(&scan, url.c_str(), nullptr, nullptr) < 0) return 0;
+  const std::unique_ptr<MovieInput> scan = MovieInput::Open(fileName_);
+  if (!scan) return 0;
   // The same file read the same way numbers its streams as format_ does.
   double endMs = 0;
   AVPacket* packet = Ff().av_packet_alloc();
-  if (packet && Ff().avformat_find_stream_info(scan, nullptr) >= 0) {
-    while (Ff().av_read_frame(scan, packet) >= 0) {
+  if (packet && scan->FindStreamInfo()) {
+    while (scan->ReadFrame(packet) >= 0) {
       endMs = std::max(endMs, EndMsOf(*packet));
       Ff().av_packet_unref(packet);
     }
   }
   Ff().av_packet_free(&packet);
-  Ff().avformat_close_input(&scan);
   return static_cast<int32_t>(std::min(std::round(endMs), double{INT32_MAX}));
 }
 
@@ -160,7 +152,6 @@ MovieDecoder::~MovieDecoder() {
   Ff().swr_free(&resampler_);
   Ff().avcodec_free_context(&video_);
   Ff().avcodec_free_context(&audio_);
-  Ff().avformat_close_input(&format_);
 }
 
 int32_t MovieDecoder::Width() const { return video_ ? video_->width : 0; }
@@ -268,7 +259,7 @@ void MovieDecoder::ReceiveSound() {
 bool MovieDecoder::DecodeMore() {
   if (drained_) return false;
   if (!endOfFile_) {
-    if (Ff().av_read_frame(format_, packet_) >= 0) {
+    if (input_->ReadFrame(packet_) >= 0) {
       if (packet_->stream_index == videoStream_ && Ff().avcodec_send_packet(video_, packet_) >= 0) {
         ReceivePictures();
       } else if (packet_->stream_index == audioStream_ && resampler_ &&

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/media/movie_input.h"
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -90,7 +92,8 @@ class MovieDecoder {
   double OriginSeconds() const;
 
   std::string fileName_;
-  AVFormatContext* format_ = nullptr;
+  std::unique_ptr<MovieInput> input_;
+  AVFormatContext* format_ = nullptr;  // input_'s
   AVCodecContext* video_ = nullptr;
   AVCodecContext* audio_ = nullptr;
   int videoStream_ = -1;

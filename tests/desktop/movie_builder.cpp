@@ -450,3 +450,13 @@ bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media) {
   avformat_free_context(out);
   return ok;
 }
+
+std::string PlaylistNaming(const std::string& segment, bool ended) {
+  return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
+         "#EXTINF:1.0,\n" +
+         segment + "\n" + (ended ? "#EXT-X-ENDLIST\n" : "");
+}
+
+std::string FileListNaming(const std::string& file) {
+  return "ffconcat version 1.0\nfile " + file + "\n";
+}

@@ -65,3 +65,9 @@ struct EncodedMedia {
 std::string MissingEncoder(const EncodedMedia& media);
 // False when the file could not be written.
 bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media);
+
+// Files of the containers that name other files, as text: an HLS playlist
+// of one segment of a second (live, without its end mark, unless ended),
+// and an ffconcat list of one file.
+std::string PlaylistNaming(const std::string& segment, bool ended);
+std::string FileListNaming(const std::string& file);

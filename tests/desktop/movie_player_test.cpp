@@ -183,6 +183,54 @@ TEST_F(MovieDecoderTest, APipeIsRefusedAtOnce) {
   std::remove(pipe.c_str());
 }
 
+// A movie is one file: a container that names other files (a playlist, a
+// list of files) plays nothing, whatever it names and whatever its own name,
+// and nothing waits on what it names; the plain movie and the segment as a
+// movie of its own play.
+TEST_F(MovieDecoderTest, AMovieOpensNoFileButItself) {
+  const std::string pipe = folder_ + "/fifo.ts";
+  ASSERT_TRUE(MakePipe(pipe));
+  EncodedMedia segment{"mpegts", "mpeg1video", "mp2"};
+  segment.width = 32;
+  segment.height = 16;
+  ASSERT_TRUE(WriteEncodedMedia(folder_ + "/segment.ts", segment));
+  ASSERT_TRUE(WriteMovie(path_, MovieShape{}));
+  const struct {
+    const char* what;
+    const char* name;
+    std::string text;  // none: the file is there
+    bool plays;
+  } cases[] = {
+      {"a playlist naming a pipe", "hlsfifo.mpg", PlaylistNaming("fifo.ts", true), false},
+      {"a list of files naming a pipe", "list.mkv", FileListNaming("fifo.ts"), false},
+      {"a live playlist", "live.m3u8", PlaylistNaming("segment.ts", false), false},
+      {"a finished playlist of a real segment", "ended.m3u8", PlaylistNaming("segment.ts", true),
+       false},
+      {"the segment", "segment.ts", "", true},
+      {"the plain movie", "movie.mkv", "", true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder_ + "/" + c.name;
+    if (!c.text.empty()) {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs(c.text.c_str(), f);
+      std::fclose(f);
+    }
+    std::unique_ptr<MovieDecoder> opened;
+    EXPECT_FALSE(CallWaitedOnPipe(pipe, [&] { opened = MovieDecoder::Open(path.c_str()); }))
+        << c.what;
+    EXPECT_EQ(opened != nullptr, c.plays) << c.what;
+    if (opened) {
+      EXPECT_GT(opened->LengthMs(), 0) << c.what;
+    }
+    EXPECT_TRUE(IsPipe(pipe)) << c.what;
+    if (!c.text.empty()) std::remove(path.c_str());
+  }
+  std::remove(pipe.c_str());
+  std::remove((folder_ + "/segment.ts").c_str());
+}
+
 // A file whose name begins as one of the library's protocols would is
 // still that file: the library is handed it as a file.
 TEST_F(MovieDecoderTest, ANameLikeAProtocolNamesItsFile) {

@@ -3,6 +3,7 @@
 //   make_movie_seeds movie <seed folder> <corpus folder>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/desktop/movie_builder.h"
@@ -53,6 +54,16 @@ void MovieSeeds(const std::filesystem::path& folder) {
   encoded("movie.avi", Encoded("avi", "mpeg4", "libmp3lame"));
   encoded("movie.mp4", Encoded("mp4", "libx264", "aac"));
   encoded("sound.ogg", Encoded("ogg", "", "libvorbis"));
+  encoded("segment.ts", Encoded("mpegts", "mpeg1video", "mp2"));
+
+  // Containers that name other files: a movie opens none of them.
+  const auto text = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  };
+  text("fifo.m3u8", PlaylistNaming("fifo.ts", true));
+  text("list.ffconcat", FileListNaming("fifo.ts"));
+  text("live.m3u8", PlaylistNaming("segment.ts", false));
+  text("ended.m3u8", PlaylistNaming("segment.ts", true));
 }
 
 }  // namespace
