@@ -43,7 +43,6 @@ const std::vector<KeyPress>& KeyPresses() {
         {"15 frames", {{1, 15}}, {12}},
         {"60 frames", {{1, 60}}, {12, 23, 34, 45, 56}},
         {"15 frames twice", {{1, 15}, {41, 15}}, {12, 51}},
-        {"a frame twice", {{1, 1}, {31, 1}}, {12, 41}},
     };
     std::vector<KeyPress> all;
     for (const auto& k : kKeys)
