@@ -9,11 +9,12 @@ using namespace keys;
 // The selection's D starts the fight at the end of the pass that sees it;
 // the fight's first pass is frame 3's.
 constexpr int32_t kStartFrame = 2;
-// Pass 1 of the presses is the one that shows this frame plus 1.
+// The presses' pass 1 shows the frame after this one (the game's pass 10).
 constexpr int32_t kBeforePresses = 9;
 // Passes watched after the last press ends.
 constexpr int32_t kWatchedAfter = 40;
 
+// What the key's action changes.
 double Watched(int32_t key, const GameVariables& g) {
   if (key == kTab) return g.stage;
   if (key == kLeftShift) return g.fighter1.character;
