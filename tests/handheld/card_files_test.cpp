@@ -267,10 +267,10 @@ TEST_F(CardFilesTest, MembersWithNamesOfTheFormatsLongestAreServed) {
   UseArchive(PaketteBuilder().AddFile(x255, "ex").AddFile(y255, "why").Build());
   int32_t found = 0;
   const std::string x = Resolve(x255.c_str(), &found);
-  EXPECT_EQ(found, 1);
+  ASSERT_EQ(found, 1);
   EXPECT_EQ(ReadCardFile(x), "ex");
   const std::string y = Resolve(y255.c_str(), &found);
-  EXPECT_EQ(found, 1);
+  ASSERT_EQ(found, 1);
   EXPECT_EQ(ReadCardFile(y), "why");
   EXPECT_NE(x, y);
   EXPECT_EQ(y.rfind("/mnt/sd/pkt", 0), 0u);
