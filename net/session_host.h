@@ -8,6 +8,12 @@
 // stall limit (ConnectionLag), when a write fails, or when it took nothing
 // at its last offers while its room is full: even the room of a peer that
 // takes nothing (IdleRoom) is used up, and it is not waited for.
+//
+// Every connection waiting is accepted when a pass begins; one past the
+// host's connections, or past what its peer's address may hold
+// (HostLimits), is closed at once. A peer's connection that holds
+// no player, or part of a message, for the limits of NetTimings is let
+// go: no peer keeps the others out by holding connections.
 
 #include <cstddef>
 #include <memory>
@@ -36,7 +42,11 @@ class SessionHost {
   size_t BytesWaiting() const;
 
  private:
-  bool AcceptConnection();
+  bool AcceptConnections();
+  bool Admit(NlSocket connection);
+  bool IsOwnConnection(const NlAddress& peer);
+  void LetGoOverdue();
+  bool Overdue(ClientConnection& connection);
   void EndSessionItself();
   void ReadClientConnections();
   void ReadConnection(ClientConnection& connection);
@@ -58,6 +68,7 @@ class SessionHost {
   NetSession& session_;
   NlGroup group_ = kNlInvalid;
   NlSocket pollSockets_[kMaxConnections] = {};
+  NlAddress ownAddress_;  // the own connection's end, once known
   std::vector<std::unique_ptr<ClientConnection>> connections_;
   NetPacket clientPacket_;
   IdleRoom idleRoom_;

@@ -142,6 +142,7 @@ class PingPong {
 TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAreServed) {
   UseSmallSocketBuffers();
   HostedSession host;
+  host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
   host->timings.stallLimitMs = kStarvedThreadStallMs;
   ASSERT_TRUE(host.Host());
   ScriptedPeer a, b, flood, feeder;
@@ -286,6 +287,7 @@ class Crowd {
 
 TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   HostedSession host;
+  host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
   ASSERT_TRUE(host.Host());
   // The host's own player: its queue tells the pass each copy came in.
   const int32_t watcher = AddLocalPlayer(*host, "watcher");
@@ -347,6 +349,7 @@ TEST_F(SlowPeers, ABroadcastersPacketsAreReadNoFasterThanTheyAreServed) {
   UseNlBackEnd(&backEnd);
   {
     HostedSession host;
+    host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
     ASSERT_TRUE(host.Host());
     Crowd crowds[2];
     for (Crowd& crowd : crowds) ASSERT_TRUE(crowd.Join(host.Port(), 200));
