@@ -245,6 +245,9 @@ void SessionHost::Serve() {
   }
   idleRoom_.Recount(over);
   for (const auto& connection : connections_) {
+    if (!connection->letGo) AnswerRequests(*connection);
+  }
+  for (const auto& connection : connections_) {
     if (!connection->letGo) ServeHeld(*connection);
   }
   for (const auto& connection : connections_) {
@@ -255,6 +258,37 @@ void SessionHost::Serve() {
       connection->lag.CaughtUp();
     }
   }
+}
+
+// A connection's requests are answered ahead of the copies its messages
+// still owe, so that a query never waits behind its program's broadcasts;
+// a join or a leave before one, which its answer counts, is served first,
+// in order. Needs the mutex.
+void SessionHost::AnswerRequests(ClientConnection& connection) {
+  for (PacketNode* node = connection.read.first; node;) {
+    PacketNode* next = node->next;
+    if (node->type == MsgJoin || node->type == MsgLeave) return;
+    if (node->type != MsgData) {
+      if (!AnswerRequest(connection, node->Packet())) return;  // no room: in order, later
+      UnlinkNode(connection.read, node);
+      FreePacketNode(node);
+    }
+    node = next;
+  }
+}
+
+// False when the answer has no room in its connection now.
+bool SessionHost::AnswerRequest(ClientConnection& connection, const NetPacket& request) {
+  if (!AcceptClientPacket(session_.remotePlayers, request, connection.socket)) return true;  // dropped
+  ServerCopies answer;
+  ServePacket(session_, request, connection.socket, answer, now_.at);
+  for (const ServerSend& send : answer.sends) {
+    ClientConnection* target = Find(send.connection);
+    if (!target) continue;
+    answer.packet.recipient = send.recipient;
+    if (!target->held.empty() || !Put(*target, answer.packet)) return false;
+  }
+  return true;
 }
 
 // The senders held for a connection, first held first, each making its
@@ -322,10 +356,15 @@ bool SessionHost::Send(NlSocket to, const NetPacket& copy, ClientConnection& fro
   } else if (!target->held.empty()) {
     return Hold(from, *target);
   }
-  const size_t before = target->out.Bytes();
-  if (!target->out.Append(copy, BoundOf(*target))) return Hold(from, *target);
-  idleRoom_.Changed(before, target->out.Bytes());
-  target->lag.Appended();
+  return Put(*target, copy) || Hold(from, *target);
+}
+
+// Appends a copy to the connection's buffer; false when it has no room.
+bool SessionHost::Put(ClientConnection& target, const NetPacket& copy) {
+  const size_t before = target.out.Bytes();
+  if (!target.out.Append(copy, BoundOf(target))) return false;
+  idleRoom_.Changed(before, target.out.Bytes());
+  target.lag.Appended();
   return true;
 }
 

@@ -53,11 +53,14 @@ class SessionHost {
   ClientConnection* Find(NlSocket socket) const;
   void LetGoHeld(ClientConnection& connection);
   void Serve();
+  void AnswerRequests(ClientConnection& connection);
+  bool AnswerRequest(ClientConnection& connection, const NetPacket& request);
   void ServeHeld(ClientConnection& target);
   void ServeConnection(ClientConnection& connection);
   bool MakeCopies(ClientConnection& from);
   bool Send(NlSocket to, const NetPacket& copy, ClientConnection& from);
   bool Hold(ClientConnection& sender, ClientConnection& target);
+  bool Put(ClientConnection& target, const NetPacket& copy);
   void WriteClientConnections();
   bool LetsGo(ClientConnection& connection);
   bool Full(const ClientConnection& connection) const;

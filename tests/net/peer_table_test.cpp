@@ -204,6 +204,7 @@ class RowRun {
     return &connection;
   }
   bool Ready() const { return watcher_ > 0; }
+  int32_t Watcher() const { return watcher_; }
   ScriptedNlBackEnd& BackEnd() { return backEnd_; }
   HostedSession& Host() { return *host_; }
 
@@ -777,7 +778,7 @@ RowResult HiddenFlood(RowRun& run) {
 // fit in what one pass makes for a sender, so the broadcasts keep their
 // pace; the newcomer joins and the host's own count answers.
 RowResult VisibleFlood(RowRun& run) {
-  if (!run.Others(2, 300, 2, true, 32)) return {};
+  if (!run.Others(2, 300, 2, true, 32) || run.HostPlayerCount() != 1) return {};  // its query player joined
   int joined = 0;
   for (int c = 0; c < 4; ++c) {
     Connection* flood = run.JoinUpTo(kMaxPlayersPerConnection - 1, "visible", false, kPeerAddress);
@@ -793,8 +794,31 @@ RowResult VisibleFlood(RowRun& run) {
   EXPECT_EQ(std::count_if(more->ids.begin(), more->ids.end(), [](int32_t id) { return id > 0; }), 0);
   run.Start();
   EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
-  EXPECT_GT(run.HostPlayerCount(), joined);
-  const int64_t expected = static_cast<int64_t>(joined) * 2 * 300;
+  // The host's own program broadcasts 60 messages and asks for the count,
+  // all read in one pass: the answer comes in the next, not behind the
+  // broadcasts' copies (a pass makes 256 of them for one sender).
+  NetSession& host = *run.Host();
+  NetPacket count;
+  count.type = MsgCountPlayers;
+  uint64_t asked = 0;
+  {
+    SessionLock hold(host);  // the worker waits at the start of its next pass
+    asked = host.passes.load();
+    for (int i = 0; i < 60; ++i) {
+      EXPECT_EQ(WriteOwnConnection(host, Broadcast(run.Watcher(), i, 32)), PacketWrite::kTaken);
+    }
+    SendQuery(host, count);
+  }
+  uint64_t answered = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    SessionLock hold(host);
+    answered = host.replies.first ? host.replies.first->pass : 0;
+    return answered != 0;
+  }));
+  EXPECT_LE(answered - asked, 2u) << "the count waited behind the broadcasts";
+  EXPECT_TRUE(TakeAnswer(host, count));
+  EXPECT_GT(PacketInteger(count), joined);
+  const int64_t expected = static_cast<int64_t>(joined) * (2 * 300 + 60);
   run.Until([&] { return run.CopiesTaken() >= expected && run.Fed(); });
   run.Host().WaitPasses(5);
   run.ExpectOthersWhole();
