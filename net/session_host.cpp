@@ -159,6 +159,9 @@ void SessionHost::ReadClientConnections() {
 // pass less what still waits to be served; whatever is no packet of ours
 // ends the reading there until the next pass.
 void SessionHost::ReadConnection(ClientConnection& connection) {
+  // A part of a message the host does not read for want of room is no
+  // peer's delay.
+  if (connection.read.count >= kMaxReadsPerPass) connection.partialSince.reset();
   while (connection.read.count < kMaxReadsPerPass) {
     int32_t error = kNlNoError;
     switch (ReadPacket(connection.socket, &clientPacket_, &error)) {

@@ -836,7 +836,7 @@ RowResult ConnectionChurn(RowRun& run) {
   std::thread churn([&] {
     while (!stop) {
       const int fd = ConnectRaw(port, 0, kPeerAddress);
-      if (fd >= 0) close(fd);
+      if (fd >= 0) Reset(fd);  // none of its ports waits after it, run after run
       ++made;
     }
   });
