@@ -401,19 +401,21 @@ TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakes
   const int32_t writes = backEnd.ScriptedWriteCount();
   backEnd.ScriptWrites(victimConnection, std::vector<int32_t>(2000000, 0));
   // Messages of 1,024 wire bytes, exactly the bound's worth for a socket
-  // that takes nothing, then one more: it waits, and the sender's request
-  // behind it waits too.
+  // that takes nothing, then one more: it waits, with its sender, until the
+  // victim, whose buffer filled while its socket took nothing pass after
+  // pass, is let go; the sender is not. (Its requests are answered ahead
+  // of its held copies, so they tell nothing of the wait.)
   const std::string text(1024 - kNetHeaderSize, 'v');
   for (size_t i = 0; i < kIdleConnectionBufferBytes / 1024; ++i) {
     ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, text)));
   }
   ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, "v")));
+  ASSERT_TRUE(WaitUntil([&] { return HostSideOf(*host, to) == kNlInvalid; }));
   ASSERT_TRUE(sender.Send(MakePacket(MsgCountPlayers, kServerId, from)));
   NetPacket answer;
-  ASSERT_TRUE(sender.ReceiveType(MsgCountPlayers, &answer, 30000));
-  // Answered once the victim, whose buffer filled while its socket took
-  // nothing pass after pass, was let go; the sender was not.
-  EXPECT_EQ(PacketInteger(answer), 1);
+  ASSERT_TRUE(WaitUntil([&] {
+    return sender.ReceiveType(MsgCountPlayers, &answer, 30000) && PacketInteger(answer) == 1;
+  }));
   EXPECT_GE(backEnd.ScriptedWriteCount() - writes, ConnectionLag::kStallOffers);
   UseNlBackEnd(nullptr);
 }
