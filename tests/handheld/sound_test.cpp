@@ -673,6 +673,34 @@ TEST_F(CapturedSoundTest, MidiIsHandedOnExactlyWhenTheSynthesizerRendersTimeFrom
   }
 }
 
+// Past the check, a piece the synthesizer ends at once costs the handheld
+// silence only: its mixer starts an ended piece again at most once a
+// buffer, so it mixes on and the music halts.
+TEST_F(CapturedSoundTest, AMidiPieceOfNoTimeHandedToTheMixerCostsOnlySilence) {
+  OpenCapturedDevice();
+  const std::string capture = Card("/capture.raw");
+  constexpr size_t kMomentSamples = 10 * 1024 * 2;
+  for (const std::vector<uint8_t>& piece : {MidiOfNoTime(), MidiItCannotRead()}) {
+    WriteCardFile("/mnt/sd/game/music/piece.mid", Text(piece));
+    Mix_Music* music = nullptr;
+    {
+#ifdef QUORRAL_LEAK_CHECKER
+      // SDL_mixer 1.2 keeps a copy of the sound font's name each MIDI load.
+      const __lsan::ScopedDisabler mixerLeaks;
+#endif
+      music = Mix_LoadMUS(Card("/mnt/sd/game/music/piece.mid").c_str());
+    }
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+    ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
+    const size_t from = CapturedSampleCount(capture);
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int i = 0; i < 10000 && CapturedSampleCount(capture) < from + kMomentSamples; ++i) SDL_Delay(1);
+    EXPECT_GE(CapturedSampleCount(capture), from + kMomentSamples) << "the mixer stopped mixing";
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+  }
+}
+
 using Frame = std::pair<int16_t, int16_t>;
 
 // The frames from the first that is not silent to the last.
