@@ -129,13 +129,14 @@ TEST_F(CapturedMusicTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
   const int nowhere = open("/dev/null", O_WRONLY);
   if (nowhere >= 0) dup2(nowhere, 2);
   constexpr size_t kMomentSamples = 10 * 1024 * 2;  // the disk driver writes each buffer mixed
+  bool misjudged = false;
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
     MediaWindow* music = MusicPlayer::Open(path.c_str());
     if ((music != nullptr) != opens[i]) {
       std::printf("%s: %s\n", path.c_str(), music ? "opened" : "refused");
       std::fflush(stdout);
-      std::_Exit(2);
+      misjudged = true;
     }
     if (!music) continue;
     const size_t from = CapturedSampleCount(output);
@@ -151,7 +152,7 @@ TEST_F(CapturedMusicTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
     }
     CloseMediaWindow(music);
   }
-  std::_Exit(0);
+  std::_Exit(misjudged ? 2 : 0);
 }
 
 // Music that ends where it starts, and MIDI its synthesizer cannot read:
