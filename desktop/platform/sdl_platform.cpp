@@ -9,34 +9,53 @@
 
 #include "desktop/platform/library_leaks.h"
 #include "desktop/platform/multisample_format.h"
+#include "desktop/platform/sdl_end_signals.h"
 #include "desktop/platform/sdl_joystick.h"
 #include "desktop/platform/sdl_mouse.h"
 #include "desktop/platform/sdl_scan_codes.h"
 #include "desktop/platform/sdl_x11.h"
 
+// Once another client destroyed the window (gone), nothing is asked of the
+// server about it: SDL's X11 code reads the answer of a failed request as
+// if it had come, and may then wait for ever for a window's mapping or
+// unmapping that a destroyed window never sends.
 class SdlPlatform::Window : public PlatformWindow {
  public:
   Window(SDL_Window* window, void* context, int32_t samples)
       : window_(window), context_(context), samples_(samples) {}
-  ~Window() override { SDL_DestroyWindow(window_); }
+  ~Window() override {
+    // SDL hides a window it holds for shown before destroying it.
+    if (gone) ForgetShownX11Window(window_);
+    SDL_DestroyWindow(window_);
+  }
 
-  void SetTitle(const char* text) override { SDL_SetWindowTitle(window_, text); }
+  void SetTitle(const char* text) override {
+    if (!gone) SDL_SetWindowTitle(window_, text);
+  }
   const char* Title() const override { return SDL_GetWindowTitle(window_); }
   int32_t ClientWidth() const override { return Size().w; }
   int32_t ClientHeight() const override { return Size().h; }
   int32_t SampleCount() const override { return samples_; }
-  void Show() override { SDL_ShowWindow(window_); }
-  void Hide() override { SDL_HideWindow(window_); }
+  void Show() override {
+    if (!gone) SDL_ShowWindow(window_);
+  }
+  void Hide() override {
+    if (!gone) SDL_HideWindow(window_);
+  }
   void Raise() override {
+    if (gone) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
-  bool IsShown() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+  bool IsShown() const override {
+    return !gone && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+  }
   bool IsFullscreen() const override {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return !gone && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   }
 
   bool EnterFullscreen(int32_t width, int32_t height) override {
+    if (gone) return false;
     SDL_DisplayMode wanted{};
     wanted.w = width;
     wanted.h = height;
@@ -53,14 +72,18 @@ class SdlPlatform::Window : public PlatformWindow {
   }
 
   void ShowWindowed(int32_t width, int32_t height) override {
+    if (gone) return;
     if (IsFullscreen()) SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, width, height);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
 
-  bool MakeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
-  void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
+  // The context stays current where it was; there is nothing left to draw in.
+  bool MakeCurrent() override { return !gone && SDL_GL_MakeCurrent(window_, context_) == 0; }
+  void SwapBuffers() override {
+    if (!gone) SDL_GL_SwapWindow(window_);
+  }
 
   uint32_t Id() const { return SDL_GetWindowID(window_); }
   SDL_Window* Handle() const { return window_; }
@@ -111,6 +134,7 @@ SdlPlatform::SdlPlatform() {
   }
   if (!videoReady_) std::fprintf(stderr, "No display (%s)\n", SDL_GetError());
   if (videoReady_) SDL_AddEventWatch(NotePress, this);
+  HoldSdlEndSignals();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -121,6 +145,7 @@ SdlPlatform::~SdlPlatform() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (hapticReady_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
   if (joystickState_ == 1) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  ReleaseSdlEndSignals();
   if (videoReady_) {
     SDL_DelEventWatch(NotePress, this);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -412,6 +413,41 @@ TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramInOrder) {
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(folder.ReadFile("kept.txt"), std::string(w.what) + "\r\n");
   }
+}
+
+// SIGTERM ends the program as closing its window does, at its next pump; a
+// program that takes no quit any more still ends by it: one stuck in its
+// end sequence at the first, any other at the second.
+TEST_F(EngineInputTest, SigtermEndsTheProgramAlsoWhereItCannotTakeTheQuit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        Start();
+        raise(SIGTERM);
+        for (;;) SHOWFRAME();
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        Start();
+        raise(SIGTERM);
+        raise(SIGTERM);
+        for (;;) pause();
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        Start();
+        engineSettings.leaveRoutine = [] {
+          raise(SIGTERM);
+          for (;;) pause();
+        };
+        EndProgram();
+      },
+      testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace
