@@ -314,6 +314,29 @@ TEST_F(EngineInputTest, AQuickClickEndsTheWaitForTheMouse) {
   EXPECT_EQ(sleeps, 1);
 }
 
+// A wait that ends on a key takes the clicks it looked at: a menu after a
+// "press a key" screen does not see a click made long before. The key comes
+// in the idle wait the click ended, or in a later one.
+TEST_F(EngineInputTest, AClickDuringAWaitForAKeyIsGoneAfterIt) {
+  Start();
+  MovePointer(100, 100);
+  for (int keyAt : {4, 20}) {
+    SCOPED_TRACE(testing::Message() << "key at sleep " << keyAt);
+    SHOWFRAME();
+    QueryMouse();
+    SleepsUntilReturn(
+        [&](int sleep) {
+          if (sleep == 1) XdoTool("mousedown 1 mouseup 1 mousedown 3 mouseup 3");
+          if (sleep == keyAt) XdoTool("keydown a");
+        },
+        WAITFORKEY);
+    XdoTool("keyup a");
+    const MouseQuery q = QueryMouse();
+    EXPECT_EQ(q.left, 0);
+    EXPECT_EQ(q.right, 0);
+  }
+}
+
 TEST_F(EngineInputTest, AJoystickDetachedAndAttachedAgainIsReadAgain) {
   // Sticks attached, and those that go to sleep and wake again; the engine
   // takes the first ten. Woken, the first lost is held right, the second
