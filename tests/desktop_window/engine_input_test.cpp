@@ -64,30 +64,39 @@ class SdlPlatformWithHand : public SdlPlatform {
   ClockWithHand clock{SdlPlatform::Clock()};
 };
 
-// SDL's virtual sticks, all of one kind (so of one GUID), as a test holds
-// them: stick k is the k-th attached, whatever SDL's device index is now.
+// SDL's virtual sticks as a test holds them: stick k is the k-th attached,
+// whatever SDL's device index is now. Sticks of one kind (a game pad, or an
+// arcade stick) have one GUID and nothing else to tell them apart.
 class VirtualSticks {
  public:
+  enum Kind { kPad = SDL_JOYSTICK_TYPE_GAMECONTROLLER, kArcade = SDL_JOYSTICK_TYPE_ARCADE_STICK };
+
   ~VirtualSticks() {
-    for (SDL_Joystick*& stick : sticks_) Detach(stick);
+    for (Stick& stick : sticks_) Detach(stick.joystick);
   }
 
-  void Attach(int count) {
-    for (int i = 0; i < count; ++i) sticks_.push_back(AttachOne());
+  void Attach(int count, Kind kind = kPad) {
+    for (int i = 0; i < count; ++i) sticks_.push_back({AttachOne(kind), kind});
   }
   // The stick pulled out (a pad gone to sleep), then put back in (woken).
-  void Detach(int k) { Detach(sticks_[static_cast<size_t>(k)]); }
-  void AttachAgain(int k) { sticks_[static_cast<size_t>(k)] = AttachOne(); }
+  void Detach(int k) { Detach(At(k).joystick); }
+  void AttachAgain(int k) { At(k).joystick = AttachOne(At(k).kind); }
   void SetAxis(int k, int axis, int16_t value) {
-    SDL_JoystickSetVirtualAxis(sticks_[static_cast<size_t>(k)], axis, value);
+    SDL_JoystickSetVirtualAxis(At(k).joystick, axis, value);
   }
   void SetButton(int k, int button, bool down) {
-    SDL_JoystickSetVirtualButton(sticks_[static_cast<size_t>(k)], button, down ? 1 : 0);
+    SDL_JoystickSetVirtualButton(At(k).joystick, button, down ? 1 : 0);
   }
+  int Count() const { return static_cast<int>(sticks_.size()); }
 
  private:
-  static SDL_Joystick* AttachOne() {
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 32, 1);
+  struct Stick {
+    SDL_Joystick* joystick;
+    Kind kind;
+  };
+  Stick& At(int k) { return sticks_[static_cast<size_t>(k)]; }
+  static SDL_Joystick* AttachOne(Kind kind) {
+    const int index = SDL_JoystickAttachVirtual(static_cast<SDL_JoystickType>(kind), 6, 32, 1);
     return index < 0 ? nullptr : SDL_JoystickOpen(index);
   }
   static void Detach(SDL_Joystick*& stick) {
@@ -100,7 +109,7 @@ class VirtualSticks {
     stick = nullptr;
   }
 
-  std::vector<SDL_Joystick*> sticks_;
+  std::vector<Stick> sticks_;
 };
 
 struct MouseQuery {
@@ -374,6 +383,71 @@ TEST_F(EngineInputTest, AJoystickDetachedAndAttachedAgainIsReadAgain) {
     EXPECT_EQ(sum, c.lost.size() == 1 ? 1 : 0);
     // A held button ends the idle wait in its first pass.
     EXPECT_EQ(SleepsUntilReturn(nullptr, WaitAnyInput), 0);
+    Stop();
+  }
+}
+
+// Sticks lost and put back, with others that came meanwhile (strangers the
+// engine does not read: of the same kind or another, at a lost stick's SDL
+// index or after it). Sticks of one kind cannot be told apart: the first
+// number lost takes the first device of its kind back; a device of another
+// kind is taken only where none of its own came back. Stick k holds its
+// button k, so the stick a number reads is seen.
+TEST_F(EngineInputTest, LostSticksComeBackUnderTheirNumbersByKindAndOrder) {
+  using K = VirtualSticks::Kind;
+  // A step: 'd' detaches stick k, 'a' attaches it again, 's' attaches a new
+  // stick (the next k) of the kind given, 'r' reads every number.
+  struct Step {
+    char what;
+    int k;
+    K kind = K::kPad;
+  };
+  const struct {
+    const char* what;
+    std::vector<K> sticks;
+    std::vector<Step> steps;
+    std::vector<int> readOrder;  // the numbers, in the order first read
+    std::vector<int> reads;      // the stick each number reads then
+  } cases[] = {
+      {"two pads back in the other order, 0 read first", {K::kPad, K::kPad},
+       {{'d', 0}, {'d', 1}, {'a', 1}, {'a', 0}}, {0, 1}, {1, 0}},
+      {"two pads back in the other order, 1 read first", {K::kPad, K::kPad},
+       {{'d', 0}, {'d', 1}, {'a', 1}, {'a', 0}}, {1, 0}, {1, 0}},
+      {"a pad back after a stick of another kind came", {K::kPad, K::kPad},
+       {{'d', 0}, {'s', 2, K::kArcade}, {'a', 0}}, {0, 1}, {0, 1}},
+      {"a pad back before a stick of another kind came", {K::kPad, K::kPad},
+       {{'d', 0}, {'a', 0}, {'s', 2, K::kArcade}}, {0, 1}, {0, 1}},
+      {"an arcade stick back after a pad came at its index", {K::kPad, K::kArcade},
+       {{'d', 1}, {'s', 2, K::kPad}, {'a', 1}}, {1, 0}, {0, 1}},
+      {"only a stick of another kind came, at the lost one's index", {K::kPad, K::kArcade},
+       {{'d', 1}, {'s', 2, K::kPad}}, {1, 0}, {0, 2}},
+      {"a pad put back three times, a new pad coming before each loss", {K::kPad, K::kPad},
+       {{'s', 2}, {'d', 0}, {'a', 0}, {'r', 0}, {'s', 3}, {'d', 0}, {'a', 0}, {'r', 0},
+        {'s', 4}, {'d', 0}, {'a', 0}},
+       {0, 1}, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualSticks sticks;
+    for (K kind : c.sticks) sticks.Attach(1, kind);
+    Start();
+    ASSERT_EQ(COUNTJOYSTICKS(), static_cast<double>(c.sticks.size()));
+    for (const Step& step : c.steps) {
+      if (step.what == 'd') sticks.Detach(step.k);
+      if (step.what == 'a') sticks.AttachAgain(step.k);
+      if (step.what == 's') sticks.Attach(1, step.kind);
+      for (int n = 0; step.what == 'r' && n < static_cast<int>(c.sticks.size()); ++n) {
+        JOYBUTTON(n, 0);
+      }
+    }
+    for (int k = 0; k < sticks.Count(); ++k) sticks.SetButton(k, k, true);
+    for (size_t i = 0; i < c.readOrder.size(); ++i) {
+      const int n = c.readOrder[i];
+      const int expected = c.reads[static_cast<size_t>(n)];
+      for (int k = 0; k < sticks.Count(); ++k) {
+        EXPECT_EQ(JOYBUTTON(n, k), k == expected ? 128 : 0) << "number " << n << ", button " << k;
+      }
+    }
     Stop();
   }
 }
