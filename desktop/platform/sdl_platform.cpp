@@ -21,8 +21,8 @@
 // unmapping that a destroyed window never sends.
 class SdlPlatform::Window : public PlatformWindow {
  public:
-  Window(SDL_Window* window, void* context, int32_t samples)
-      : window_(window), context_(context), samples_(samples) {}
+  Window(SDL_Window* window, void* context, int32_t samples, uint64_t* swaps)
+      : window_(window), context_(context), samples_(samples), swaps_(swaps) {}
   ~Window() override {
     // SDL hides a window it holds for shown before destroying it.
     if (gone) ForgetShownX11Window(window_);
@@ -82,6 +82,7 @@ class SdlPlatform::Window : public PlatformWindow {
   // The context stays current where it was; there is nothing left to draw in.
   bool MakeCurrent() override { return !gone && SDL_GL_MakeCurrent(window_, context_) == 0; }
   void SwapBuffers() override {
+    ++*swaps_;
     if (!gone) SDL_GL_SwapWindow(window_);
   }
 
@@ -104,6 +105,7 @@ class SdlPlatform::Window : public PlatformWindow {
   SDL_Window* window_;
   void* context_;
   int32_t samples_;
+  uint64_t* swaps_;  // the platform's count of frames shown
 };
 
 namespace {
@@ -187,7 +189,7 @@ PlatformWindow* SdlPlatform::CreateScreenWindow(const ScreenWindowRequest& reque
   if (!window) return nullptr;
   SDL_GL_SetSwapInterval(0);
   WatchX11Window(window);
-  windows_[slot] = new Window(window, context_, samples);
+  windows_[slot] = new Window(window, context_, samples, &swaps_);
   return windows_[slot];
 }
 
@@ -391,12 +393,59 @@ SDL_Window* SdlPlatform::AnyHandle() const {
   return nullptr;
 }
 
-// Asked of the X server, the pointer is where it is however it was moved;
-// elsewhere SDL's record of it.
+SDL_Window* SdlPlatform::WindowUnderPointer() const {
+  SDL_Window* focus = SDL_GetMouseFocus();
+  for (Window* w : windows_) {
+    if (w && !w->gone && w->Handle() == focus) return focus;
+  }
+  return nullptr;
+}
+
+bool SdlPlatform::AskServerForPointer(SDL_Window* window, X11Pointer* pointer) {
+  if (asked_.frame != swaps_ || asked_.window != window) {
+    X11Pointer now;
+    asked_.known = QueryX11Pointer(window, &now);
+    asked_.frame = swaps_;
+    asked_.window = window;
+    asked_.windowX = now.windowX;
+    asked_.windowY = now.windowY;
+    asked_.screenX = now.screenX;
+    asked_.screenY = now.screenY;
+    asked_.buttons = now.buttons;
+  }
+  pointer->windowX = asked_.windowX;
+  pointer->windowY = asked_.windowY;
+  pointer->screenX = asked_.screenX;
+  pointer->screenY = asked_.screenY;
+  pointer->buttons = asked_.buttons;
+  return asked_.known;
+}
+
+// Over one of our windows the pointer is where its events put it, however
+// it was moved (through XTest too); elsewhere no event tells of it, and the
+// server is asked; where there is no server to ask, SDL's record of it.
 void SdlPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
   SDL_Window* handle = HandleOf(window);
+  if (videoReady_) PumpUnlessFresh();
+  if (SDL_Window* under = videoReady_ ? WindowUnderPointer() : nullptr) {
+    int32_t fx = 0;
+    int32_t fy = 0;
+    SDL_GetMouseState(&fx, &fy);
+    if (under != handle) {
+      int left = 0;
+      int top = 0;
+      SDL_GetWindowPosition(under, &left, &top);
+      fx += left;
+      fy += top;
+      if (handle) SDL_GetWindowPosition(handle, &left, &top);
+      if (handle) fx -= left, fy -= top;
+    }
+    *x = fx;
+    *y = fy;
+    return;
+  }
   X11Pointer pointer;
-  if (videoReady_ && QueryX11Pointer(handle ? handle : AnyHandle(), &pointer)) {
+  if (videoReady_ && AskServerForPointer(handle ? handle : AnyHandle(), &pointer)) {
     *x = handle ? pointer.windowX : pointer.screenX;
     *y = handle ? pointer.windowY : pointer.screenY;
     return;
@@ -420,18 +469,26 @@ void SdlPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t 
   }
 }
 
-uint32_t SdlPlatform::PointerButtons() {
-  if (!videoReady_) return 0;
-  X11Pointer pointer;
-  if (QueryX11Pointer(AnyHandle(), &pointer)) return pointer.buttons;
-  // The buttons as the events over our windows tell them, and as the
-  // system tells them for the whole screen (where the events may not come).
-  SDL_PumpEvents();
-  const Uint32 held =
-      SDL_GetMouseState(nullptr, nullptr) | SDL_GetGlobalMouseState(nullptr, nullptr);
+namespace {
+
+uint32_t PointerBitsOfSdl(Uint32 held) {
   return ((held & SDL_BUTTON_LMASK) ? kPointerLeft : 0) |
          ((held & SDL_BUTTON_RMASK) ? kPointerRight : 0) |
          ((held & SDL_BUTTON_MMASK) ? kPointerMiddle : 0);
+}
+
+}  // namespace
+
+// Over our windows, as their events tell; elsewhere as the server told it
+// this frame; with no server, as the system tells it for the whole screen.
+uint32_t SdlPlatform::PointerButtons() {
+  if (!videoReady_) return 0;
+  PumpUnlessFresh();
+  if (WindowUnderPointer()) return PointerBitsOfSdl(SDL_GetMouseState(nullptr, nullptr));
+  X11Pointer pointer;
+  if (AskServerForPointer(AnyHandle(), &pointer)) return pointer.buttons;
+  return PointerBitsOfSdl(SDL_GetMouseState(nullptr, nullptr) |
+                          SDL_GetGlobalMouseState(nullptr, nullptr));
 }
 
 uint32_t SdlPlatform::PointerPresses(uint32_t take) {

@@ -112,6 +112,18 @@ class VirtualSticks {
   std::vector<Stick> sticks_;
 };
 
+// The engine's connection to the display, while the engine is up.
+Display* engineDisplay = nullptr;
+
+// A hand's action through xdotool, its events then in the engine's queue:
+// the engine reads the pointer from them, and a user's events reach it
+// within moments, where a test's could lag behind xdotool's return.
+bool Hand(const std::string& arguments) {
+  const bool done = XdoTool(arguments);
+  if (engineDisplay) XSync(engineDisplay, False);
+  return done;
+}
+
 struct MouseQuery {
   double x = 0;
   double y = 0;
@@ -163,13 +175,15 @@ class EngineInputTest : public ::testing::Test {
     ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
     ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
     window = std::to_string(info.info.x11.window);
+    engineDisplay = info.info.x11.display;
     originX = originY = -1;
-    ASSERT_TRUE(XdoTool("windowfocus --sync " + window));
+    ASSERT_TRUE(Hand("windowfocus --sync " + window));
     SHOWFRAME();
   }
   void Stop() {
     if (!started) return;
     started = false;
+    engineDisplay = nullptr;
     ShutdownEngine();
     delete engineSettings.scene3d;  // the program itself never frees it
     engineSettings = EngineSettings{};
@@ -186,7 +200,7 @@ class EngineInputTest : public ::testing::Test {
     // A move that moves nothing would keep --sync waiting for the move.
     const std::string at = RunCommand("xdotool getmouselocation --shell");
     if (ShellValue(at, "X") == originX + x && ShellValue(at, "Y") == originY + y) return;
-    ASSERT_TRUE(XdoTool("mousemove --sync " + ScreenPoint(x, y)));
+    ASSERT_TRUE(Hand("mousemove --sync " + ScreenPoint(x, y)));
   }
   // "x y" on the screen of (x, y) in the window, once the pointer was moved.
   std::string ScreenPoint(int32_t x, int32_t y) const {
@@ -258,7 +272,7 @@ TEST_F(EngineInputTest, AClickBetweenTwoReadsIsSeenOnceByTheReadOfItsButton) {
     SCOPED_TRACE(testing::Message() << "button " << c.button);
     SHOWFRAME();
     const std::string b = std::to_string(c.button);
-    ASSERT_TRUE(XdoTool("mousedown " + b + " mouseup " + b));
+    ASSERT_TRUE(Hand("mousedown " + b + " mouseup " + b));
     // Reads of the other values neither see it nor take it.
     for (int k = 0; k < 6; ++k) {
       if (k != c.value) {
@@ -269,13 +283,36 @@ TEST_F(EngineInputTest, AClickBetweenTwoReadsIsSeenOnceByTheReadOfItsButton) {
     EXPECT_EQ(GETMOUSEVALUE(c.value), 0);
   }
   SHOWFRAME();
-  ASSERT_TRUE(XdoTool("mousedown 1 mouseup 1 mousedown 3 mouseup 3"));
+  ASSERT_TRUE(Hand("mousedown 1 mouseup 1 mousedown 3 mouseup 3"));
   MouseQuery q = QueryMouse();
   EXPECT_EQ(q.left, 1);
   EXPECT_EQ(q.right, 1);
   q = QueryMouse();
   EXPECT_EQ(q.left, 0);
   EXPECT_EQ(q.right, 0);
+}
+
+// A button held across reads reads held at each, and its press counts once:
+// not again at its release. QUERYMOUSE reports no middle button and leaves
+// its click to the read of it.
+TEST_F(EngineInputTest, AHeldButtonReadsHeldAndItsPressCountsOnce) {
+  Start();
+  MovePointer(100, 100);
+  SHOWFRAME();
+  ASSERT_TRUE(Hand("mousedown 1"));
+  EXPECT_EQ(GETMOUSEVALUE(3), 1);
+  EXPECT_EQ(GETMOUSEVALUE(3), 1);
+  ASSERT_TRUE(Hand("mouseup 1"));
+  EXPECT_EQ(GETMOUSEVALUE(3), 0);
+  ASSERT_TRUE(Hand("mousedown 3"));
+  EXPECT_EQ(QueryMouse().right, 1);
+  EXPECT_EQ(QueryMouse().right, 1);
+  ASSERT_TRUE(Hand("mouseup 3"));
+  EXPECT_EQ(QueryMouse().right, 0);
+  ASSERT_TRUE(Hand("mousedown 2 mouseup 2"));
+  QueryMouse();
+  EXPECT_EQ(GETMOUSEVALUE(5), 1);
+  EXPECT_EQ(GETMOUSEVALUE(5), 0);
 }
 
 TEST_F(EngineInputTest, InputBetweenTwoPassesEndsTheIdleWaitAtTheNext) {
@@ -297,7 +334,7 @@ TEST_F(EngineInputTest, InputBetweenTwoPassesEndsTheIdleWaitAtTheNext) {
     QueryMouse();  // the kept position is where the pointer is
     const int sleeps = SleepsUntilReturn(
         [&](int sleep) {
-          if (sleep == 1 && !h.xdo.empty()) XdoTool(h.xdo);
+          if (sleep == 1 && !h.xdo.empty()) Hand(h.xdo);
         },
         WaitAnyInput);
     EXPECT_EQ(sleeps, h.sleeps);
@@ -316,8 +353,8 @@ TEST_F(EngineInputTest, AQuickClickEndsTheWaitForTheMouse) {
   // held, which ends the wait whether the clicks were seen or not.
   const int sleeps = SleepsUntilReturn(
       [](int sleep) {
-        if (sleep <= 3) XdoTool("mousedown 1 mouseup 1");
-        if (sleep == 4) XdoTool("mousedown 1");
+        if (sleep <= 3) Hand("mousedown 1 mouseup 1");
+        if (sleep == 4) Hand("mousedown 1");
       },
       WAITFORMOUSE);
   EXPECT_EQ(sleeps, 1);
@@ -335,11 +372,11 @@ TEST_F(EngineInputTest, AClickDuringAWaitForAKeyIsGoneAfterIt) {
     QueryMouse();
     SleepsUntilReturn(
         [&](int sleep) {
-          if (sleep == 1) XdoTool("mousedown 1 mouseup 1 mousedown 3 mouseup 3");
-          if (sleep == keyAt) XdoTool("keydown a");
+          if (sleep == 1) Hand("mousedown 1 mouseup 1 mousedown 3 mouseup 3");
+          if (sleep == keyAt) Hand("keydown a");
         },
         WAITFORKEY);
-    XdoTool("keyup a");
+    Hand("keyup a");
     const MouseQuery q = QueryMouse();
     EXPECT_EQ(q.left, 0);
     EXPECT_EQ(q.right, 0);
@@ -490,7 +527,7 @@ TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramInOrder) {
                {"paused",
                 [] {
                   static OtherClientsWindow other;
-                  XdoTool("windowfocus --sync " + other.Id());
+                  Hand("windowfocus --sync " + other.Id());
                   while (engineSettings.paused == 0) engineSettings.renderer->PumpMessages();
                 },
                 [] { SHOWFRAME(); }}};
@@ -504,7 +541,7 @@ TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramInOrder) {
           FILEOPEN(0, BasicString(kept.c_str()), 0);
           FILEWRITELINE(0, BasicString(w.what));
           w.before();
-          XdoTool("windowclose " + window);
+          Hand("windowclose " + window);
           w.wait();
         },
         testing::ExitedWithCode(0), "");
