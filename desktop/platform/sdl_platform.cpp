@@ -393,16 +393,25 @@ SDL_Window* SdlPlatform::AnyHandle() const {
   return nullptr;
 }
 
-SDL_Window* SdlPlatform::WindowUnderPointer() const {
+// An answer of the server kept from before the pointer came over a window
+// is of no use once it left again.
+SDL_Window* SdlPlatform::WindowUnderPointer() {
   SDL_Window* focus = SDL_GetMouseFocus();
   for (Window* w : windows_) {
-    if (w && !w->gone && w->Handle() == focus) return focus;
+    if (!w || w->gone || w->Handle() != focus) continue;
+    asked_.frame = UINT64_MAX;
+    return focus;
   }
   return nullptr;
 }
 
+// A frame is the time to the next swap, and at most 1/60 s where no frame
+// is shown (a wait, a loop that reads without showing).
 bool SdlPlatform::AskServerForPointer(SDL_Window* window, X11Pointer* pointer) {
-  if (asked_.frame != swaps_ || asked_.window != window) {
+  constexpr uint64_t kFrameTicks = 16666667;  // of the nanosecond counter
+  const uint64_t now = clock_.ReadCounter();
+  if (asked_.frame != swaps_ || asked_.window != window || now - asked_.at >= kFrameTicks) {
+    asked_.at = now;
     X11Pointer now;
     asked_.known = QueryX11Pointer(window, &now);
     asked_.frame = swaps_;

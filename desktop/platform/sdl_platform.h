@@ -64,11 +64,12 @@ class SdlPlatform : public DesktopPlatform {
   // each); false when there was none.
   bool DispatchWindowGone();
   // The pointer as the server has it, asked of window (one of ours) at most
-  // once a frame: until the next swap of buffers the answer is kept. For
-  // the pointer over none of our windows, where no event tells of it.
+  // once a frame: the answer is kept until the next swap of buffers, or a
+  // frame's time. For the pointer over none of our windows, where no event
+  // tells of it.
   bool AskServerForPointer(SDL_Window* window, struct X11Pointer* pointer);
   // The one of our windows the pointer is over, as SDL's events tell it.
-  SDL_Window* WindowUnderPointer() const;
+  SDL_Window* WindowUnderPointer();
   bool JoysticksReady();
   // SDL_PumpEvents, unless the queue was read less than a millisecond ago.
   void PumpUnlessFresh();
@@ -87,6 +88,7 @@ class SdlPlatform : public DesktopPlatform {
   uint64_t swaps_ = 0;  // frames shown, in any window
   struct ServerPointer {
     uint64_t frame = UINT64_MAX;  // swaps_ when asked
+    uint64_t at = 0;              // clock counter when asked
     SDL_Window* window = nullptr;
     bool known = false;
     int32_t windowX = 0, windowY = 0, screenX = 0, screenY = 0;
