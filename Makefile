@@ -1,6 +1,6 @@
 # make run   - install what is missing, build, start the game
 # make test  - install what is missing, build, run every test (plain and sanitized)
-# make bench - build, then run the drawing, game, desktop cost, network and rasterizer
+# make bench - build, then run the drawing, game, desktop cost, mouse read, network and rasterizer
 #              benchmarks, the 3D engine's loading (models and worlds) and hit-test
 #              benchmark and the INI look-ups in a small and a large document; the drawing
 #              ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default
@@ -85,6 +85,7 @@ bench: build
 	cd $(BUILD)/bin && ./game_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./desktop_cost_benchmark
 	cd $(BUILD)/bin && ./desktop_cost_benchmark
+	cd $(BUILD)/bin && ./mouse_read_benchmark
 	cd $(BUILD)/bin && ./net_benchmark
 	cd $(BUILD)/bin && ./scene3d_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && ./ini_document_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

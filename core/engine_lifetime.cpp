@@ -1,5 +1,6 @@
 #include "core/engine_lifetime.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,7 +9,8 @@
 
 namespace {
 
-bool endUnderway = false;
+// Read by the desktop's handler of end signals too.
+std::atomic<bool> endUnderway{false};
 
 }  // namespace
 

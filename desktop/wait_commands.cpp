@@ -21,10 +21,14 @@ constexpr int kCursorIdleFrames = 20;
 struct MouseReference {
   int32_t x, y;
   bool left, right;
+
+  // The buttons that read pressed, as kPointerLeft...
+  uint32_t Buttons() const { return (left ? kPointerLeft : 0) | (right ? kPointerRight : 0); }
 };
 
-// Reads the mouse and keeps the position on the screen. A click the wait
-// ends on stays for the read after it (WAITFORMOUSE's, the program's).
+// Reads the mouse and keeps the position on the screen. The read takes no
+// press: a click the wait ends on stays for the read after it
+// (WAITFORMOUSE's, the program's).
 MouseReference ReadClampedMouse(InputDevices& input) {
   MouseState state{};
   input.ReadMouse(&state, 0);
@@ -32,6 +36,9 @@ MouseReference ReadClampedMouse(InputDevices& input) {
   input.ClampMouseToScreen(renderer ? renderer->width : 0, renderer ? renderer->height : 0);
   return {input.mouseX, input.mouseY, state.left != 0, state.right != 0};
 }
+
+// What ended a pass of the idle wait.
+enum class Change { kNone, kMouse, kOther };
 
 bool JoystickActive(InputDevices& input) {
   for (int32_t j = input.GetJoystickCount() - 1; j >= 0; --j) {
@@ -42,8 +49,9 @@ bool JoystickActive(InputDevices& input) {
   return false;
 }
 
-// One pass of the idle wait; true when any input changed.
-bool InputChanged(InputDevices& input, const MouseReference& reference) {
+// One pass of the idle wait: what changed, if anything. The buttons the
+// pass read pressed are added to seen.
+Change InputChanged(InputDevices& input, const MouseReference& reference, uint32_t* seen) {
   RestartEndedMusic();
   if (engineSettings.renderer) engineSettings.renderer->PumpMessages();
   input.PollKeyboard();
@@ -54,25 +62,34 @@ bool InputChanged(InputDevices& input, const MouseReference& reference) {
   }
   for (int32_t k = 0; k < 255; ++k) {
     input.PollKeyboard();
-    if (input.KeyIsDown(k)) return true;
+    if (input.KeyIsDown(k)) return Change::kOther;
   }
   const MouseReference now = ReadClampedMouse(input);
+  *seen |= now.Buttons();
   if (now.x != reference.x || now.y != reference.y || now.left != reference.left ||
       now.right != reference.right) {
-    return true;
+    return Change::kMouse;
   }
-  return JoystickActive(input);
+  return JoystickActive(input) ? Change::kOther : Change::kNone;
 }
 
 }  // namespace
 
+// Ended otherwise than on the mouse, the wait takes the presses it read,
+// as each of its reads was a look at the buttons.
 void WaitAnyInput() {
   InputDevices* input = engineSettings.inputDevices;
   if (!input) return;
   const MouseReference reference = ReadClampedMouse(*input);
-  for (int pass = 0; pass < kWaitPasses; ++pass) {
-    if (InputChanged(*input, reference)) return;
-    SLEEPMS(kWaitPassMs);
+  uint32_t seen = reference.Buttons();
+  Change change = Change::kNone;
+  for (int pass = 0; pass < kWaitPasses && change == Change::kNone; ++pass) {
+    change = InputChanged(*input, reference, &seen);
+    if (change == Change::kNone) SLEEPMS(kWaitPassMs);
+  }
+  if (change != Change::kMouse && seen != 0) {
+    MouseState state{};
+    input->ReadMouse(&state, seen);
   }
 }
 

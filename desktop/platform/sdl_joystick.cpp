@@ -1,8 +1,11 @@
 #include "desktop/platform/sdl_joystick.h"
 
+#include <SDL2/SDL_events.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 namespace {
 
@@ -25,20 +28,149 @@ bool SameGuid(const SDL_JoystickGUID& a, const SDL_JoystickGUID& b) {
   return std::memcmp(a.data, b.data, sizeof a.data) == 0;
 }
 
+std::string Text(const char* text) { return text ? text : ""; }
+
+SdlStickIdentity IdentityOf(SDL_Joystick* joystick) {
+  return {SDL_JoystickGetGUID(joystick), Text(SDL_JoystickGetSerial(joystick)),
+          Text(SDL_JoystickPath(joystick))};
+}
+
 // A stick without force feedback simply has no haptic device.
 SDL_Haptic* OpenHaptic(SDL_Joystick* joystick) {
   return SDL_JoystickIsHaptic(joystick) == SDL_TRUE ? SDL_HapticOpenFromJoystick(joystick) : nullptr;
 }
 
+bool Known(const std::string& a, const std::string& b) { return !a.empty() && !b.empty(); }
+
+// The device is the stick for sure: the same serial, or the same path where
+// either has no serial.
+bool SurelyIs(const SdlStickIdentity& stick, const SdlStickIdentity& device) {
+  if (Known(stick.serial, device.serial)) return stick.serial == device.serial;
+  return Known(stick.path, device.path) && stick.path == device.path;
+}
+
+// Another serial: another pad, whatever its kind and path.
+bool SurelyNot(const SdlStickIdentity& stick, const SdlStickIdentity& device) {
+  return Known(stick.serial, device.serial) && stick.serial != device.serial;
+}
+
 }  // namespace
+
+std::vector<int> MatchReturnedSticks(const std::vector<LostSdlStick>& lost,
+                                     const std::vector<PresentSdlDevice>& devices) {
+  std::vector<int> match(lost.size(), -1);
+  std::vector<bool> taken(devices.size(), false);
+  // Whether device d came after stick s was lost and may be it.
+  const auto may = [&](size_t s, size_t d) {
+    return devices[d].device > lost[s].newestAtLoss &&
+           !SurelyNot(lost[s].identity, devices[d].identity);
+  };
+  const auto ofKind = [&](size_t s, size_t d) {
+    return may(s, d) && SameGuid(lost[s].identity.guid, devices[d].identity.guid);
+  };
+  const auto give = [&](size_t s, size_t d) {
+    match[s] = static_cast<int>(d);
+    taken[d] = true;
+  };
+  for (size_t s = 0; s < lost.size(); ++s) {
+    for (size_t d = 0; d < devices.size() && match[s] < 0; ++d) {
+      if (!taken[d] && may(s, d) && SurelyIs(lost[s].identity, devices[d].identity)) give(s, d);
+    }
+  }
+  std::vector<size_t> order(lost.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return lost[a].lossOrder < lost[b].lossOrder; });
+  for (size_t s : order) {
+    if (match[s] >= 0) continue;
+    int first = -1;
+    for (size_t d = 0; d < devices.size(); ++d) {
+      if (taken[d] || !ofKind(s, d)) continue;
+      if (first < 0 || devices[d].device < devices[static_cast<size_t>(first)].device) {
+        first = static_cast<int>(d);
+      }
+    }
+    if (first >= 0) give(s, static_cast<size_t>(first));
+  }
+  for (size_t s : order) {
+    if (match[s] >= 0) continue;
+    bool kindCame = false;
+    for (size_t d = 0; d < devices.size(); ++d) kindCame = kindCame || ofKind(s, d);
+    for (size_t d = 0; d < devices.size() && !kindCame && match[s] < 0; ++d) {
+      if (!taken[d] && may(s, d) && devices[d].index == lost[s].place) give(s, d);
+    }
+  }
+  return match;
+}
+
+SdlJoystickSet::~SdlJoystickSet() {
+  if (watching_) SDL_DelEventWatch(WatchRemovals, this);
+}
+
+void SdlJoystickSet::Add(SdlJoystick* stick) {
+  sticks_.push_back(stick);
+  if (!watching_) SDL_AddEventWatch(WatchRemovals, this);
+  watching_ = true;
+}
 
 void SdlJoystickSet::Remove(const SdlJoystick* stick) {
   sticks_.erase(std::remove(sticks_.begin(), sticks_.end(), stick), sticks_.end());
+  if (sticks_.empty() && watching_) SDL_DelEventWatch(WatchRemovals, this);
+  watching_ = watching_ && !sticks_.empty();
 }
 
 bool SdlJoystickSet::Reads(SDL_JoystickID device) const {
   return std::any_of(sticks_.begin(), sticks_.end(),
                      [device](const SdlJoystick* stick) { return stick->Device() == device; });
+}
+
+// SDL reports removals in the order it learns of them, before any stick is
+// read again.
+int SdlJoystickSet::WatchRemovals(void* self, SDL_Event* event) {
+  if (event->type != SDL_JOYDEVICEREMOVED) return 1;
+  auto* set = static_cast<SdlJoystickSet*>(self);
+  for (SdlJoystick* stick : set->sticks_) {
+    if (stick->Device() == event->jdevice.which) set->NoteLost(stick);
+  }
+  return 1;
+}
+
+void SdlJoystickSet::NoteLost(SdlJoystick* stick) {
+  if (stick->loss.lossOrder != 0) return;
+  stick->loss.lossOrder = ++losses_;
+  stick->loss.newestAtLoss = NewestDevice();
+}
+
+int32_t SdlJoystickSet::Returned(const SdlJoystick* stick) const {
+  std::vector<LostSdlStick> lost;
+  size_t mine = sticks_.size();
+  bool serials = false;
+  for (const SdlJoystick* s : sticks_) {
+    if (!s->Lost() || s->loss.lossOrder == 0) continue;
+    if (s == stick) mine = lost.size();
+    lost.push_back(s->loss);
+    serials = serials || !s->loss.identity.serial.empty();
+  }
+  if (mine == sticks_.size()) return -1;
+  std::vector<PresentSdlDevice> devices;
+  for (int32_t i = 0; i < SDL_NumJoysticks(); ++i) {
+    PresentSdlDevice device;
+    device.device = SDL_JoystickGetDeviceInstanceID(i);
+    if (Reads(device.device)) continue;
+    device.index = i;
+    device.identity.guid = SDL_JoystickGetDeviceGUID(i);
+    device.identity.path = Text(SDL_JoystickPathForIndex(i));
+    // SDL knows a device's serial only once it is open.
+    if (serials) {
+      if (SDL_Joystick* open = SDL_JoystickOpen(i)) {
+        device.identity.serial = Text(SDL_JoystickGetSerial(open));
+        SDL_JoystickClose(open);
+      }
+    }
+    devices.push_back(device);
+  }
+  const int match = MatchReturnedSticks(lost, devices)[mine];
+  return match < 0 ? -1 : devices[static_cast<size_t>(match)].index;
 }
 
 int32_t JoystickAxisOfSdl(int16_t value) {
@@ -100,12 +232,9 @@ SdlJoystick* SdlJoystick::Open(int32_t index, SdlJoystickSet* set) {
 }
 
 SdlJoystick::SdlJoystick(SDL_Joystick* joystick, int32_t index, SdlJoystickSet* set)
-    : joystick_(joystick),
-      haptic_(OpenHaptic(joystick)),
-      guid_(SDL_JoystickGetGUID(joystick)),
-      place_(index),
-      newestAtOpen_(NewestDevice()),
-      set_(set) {
+    : joystick_(joystick), haptic_(OpenHaptic(joystick)), set_(set) {
+  loss.identity = IdentityOf(joystick);
+  loss.place = index;
   const char* name = SDL_JoystickName(joystick);
   name_ = name ? name : "";
   if (set_) set_->Add(this);
@@ -125,32 +254,12 @@ void SdlJoystick::Close() {
 }
 
 bool SdlJoystick::Acquire() {
-  if (SDL_JoystickGetAttached(joystick_) == SDL_TRUE) return true;
-  SDL_JoystickUpdate();  // takes in the devices that came and went
-  const int32_t index = Returned();
+  if (!Lost()) return true;
+  // Lost before the devices that came since are taken in.
+  if (set_) set_->NoteLost(this);
+  SDL_JoystickUpdate();
+  const int32_t index = set_ ? set_->Returned(this) : -1;
   return index >= 0 && Take(index);
-}
-
-// Devices that were there when this stick was opened are other sticks, not
-// this one back. Of the newer ones, the newest of this stick's GUID: the one
-// that just came back, where several sticks of one kind are about.
-int32_t SdlJoystick::Returned() const {
-  int32_t same = -1;
-  SDL_JoystickID sameDevice = -1;
-  int32_t atPlace = -1;
-  for (int32_t i = 0; i < SDL_NumJoysticks(); ++i) {
-    const SDL_JoystickID device = SDL_JoystickGetDeviceInstanceID(i);
-    if (device <= newestAtOpen_ || (set_ && set_->Reads(device))) continue;
-    if (SameGuid(SDL_JoystickGetDeviceGUID(i), guid_)) {
-      if (device > sameDevice) {
-        same = i;
-        sameDevice = device;
-      }
-    } else if (i == place_) {
-      atPlace = i;
-    }
-  }
-  return same >= 0 ? same : atPlace;
 }
 
 bool SdlJoystick::Take(int32_t index) {
@@ -159,8 +268,8 @@ bool SdlJoystick::Take(int32_t index) {
   Close();
   joystick_ = joystick;
   haptic_ = OpenHaptic(joystick);
-  guid_ = SDL_JoystickGetGUID(joystick);
-  newestAtOpen_ = NewestDevice();
+  loss.identity = IdentityOf(joystick);
+  loss.lossOrder = 0;
   return true;
 }
 

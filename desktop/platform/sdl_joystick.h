@@ -34,18 +34,57 @@ void FillJoystickState(const SdlJoystickSample& sample, JoystickState* state);
 // direction in Cartesian components, the duration in milliseconds.
 SDL_HapticEffect SdlConstantForceEffect(const ConstantForce& force);
 
+// What a lost stick and a device SDL has now are known by, for telling
+// which device is which stick come back. Serial and path are empty where
+// SDL does not know them.
+struct SdlStickIdentity {
+  SDL_JoystickGUID guid{};  // the kind of stick
+  std::string serial;
+  std::string path;
+};
+struct LostSdlStick {
+  SdlStickIdentity identity;
+  uint64_t lossOrder = 0;        // 1 for the first stick lost, and so on
+  SDL_JoystickID newestAtLoss = -1;  // devices up to this one were there before the loss
+  int32_t place = 0;             // SDL's index when first opened
+};
+struct PresentSdlDevice {
+  SdlStickIdentity identity;
+  SDL_JoystickID device = -1;  // SDL's instance, numbered as devices come
+  int32_t index = 0;           // SDL's device index now
+};
+// For each lost stick, the entry of devices it comes back as; -1 for none.
+// Only a device that came after the stick was lost can be it. A device with
+// a stick's serial is that stick, one with another serial is not; failing a
+// serial, one with its path is. The others go kind by kind: the first stick
+// lost takes the first device of its kind back, and so on. A stick none of
+// whose kind came back takes the device now at its first index, of
+// whatever kind.
+std::vector<int> MatchReturnedSticks(const std::vector<LostSdlStick>& lost,
+                                     const std::vector<PresentSdlDevice>& devices);
+
 class SdlJoystick;
 
 // The sticks of one platform that are open: a lost stick opened again never
-// takes a device another of them reads. It outlives its sticks.
+// takes a device another of them reads. It notes the order in which they
+// are lost, as SDL reports their removal. It outlives its sticks.
 class SdlJoystickSet {
  public:
-  void Add(const SdlJoystick* stick) { sticks_.push_back(stick); }
+  ~SdlJoystickSet();
+  void Add(SdlJoystick* stick);
   void Remove(const SdlJoystick* stick);
   bool Reads(SDL_JoystickID device) const;
+  // Notes stick as lost now, unless its loss was noted already.
+  void NoteLost(SdlJoystick* stick);
+  // SDL's index of the device the lost stick comes back as; -1 for none.
+  int32_t Returned(const SdlJoystick* stick) const;
 
  private:
-  std::vector<const SdlJoystick*> sticks_;
+  static int WatchRemovals(void* self, union SDL_Event* event);
+
+  std::vector<SdlJoystick*> sticks_;
+  uint64_t losses_ = 0;
+  bool watching_ = false;
 };
 
 class SdlJoystick : public JoystickDevice {
@@ -58,9 +97,7 @@ class SdlJoystick : public JoystickDevice {
 
   const char* InstanceName() const override { return name_.c_str(); }
   const char* ProductName() const override { return name_.c_str(); }
-  // A lost stick is opened again once SDL has it back: a device that came
-  // after this one was opened, of the same GUID where there is one, else
-  // the one now at the index this one was first opened at.
+  // A lost stick is opened again once SDL has it back (MatchReturnedSticks).
   bool Acquire() override;
   bool Poll() override;
   bool GetState(JoystickState* state) override;
@@ -68,21 +105,19 @@ class SdlJoystick : public JoystickDevice {
   void ResetForces() override;
   bool PlayConstantForce(const ConstantForce& force, uint32_t iterations) override;
   SDL_JoystickID Device() const { return SDL_JoystickInstanceID(joystick_); }
+  bool Lost() const { return SDL_JoystickGetAttached(joystick_) != SDL_TRUE; }
+  // As the set matches it; lossOrder 0 while its loss is not noted.
+  LostSdlStick loss;
 
  private:
   SdlJoystick(SDL_Joystick* joystick, int32_t index, SdlJoystickSet* set);
   // Takes the device of SDL's index in place of the lost one; false when it
   // cannot be opened.
   bool Take(int32_t index);
-  // SDL's index of the device this lost stick comes back as; -1 for none.
-  int32_t Returned() const;
   void Close();
 
   SDL_Joystick* joystick_;
   SDL_Haptic* haptic_ = nullptr;
-  SDL_JoystickGUID guid_;
-  int32_t place_;                // SDL's index when first opened
-  SDL_JoystickID newestAtOpen_;  // the newest device there when opened
   SdlJoystickSet* set_;
   std::string name_;
   std::vector<int> effects_;  // effects made since the last reset

@@ -9,34 +9,53 @@
 
 #include "desktop/platform/library_leaks.h"
 #include "desktop/platform/multisample_format.h"
+#include "desktop/platform/sdl_end_signals.h"
 #include "desktop/platform/sdl_joystick.h"
 #include "desktop/platform/sdl_mouse.h"
 #include "desktop/platform/sdl_scan_codes.h"
 #include "desktop/platform/sdl_x11.h"
 
+// Once another client destroyed the window (gone), nothing is asked of the
+// server about it: SDL's X11 code reads the answer of a failed request as
+// if it had come, and may then wait for ever for a window's mapping or
+// unmapping that a destroyed window never sends.
 class SdlPlatform::Window : public PlatformWindow {
  public:
-  Window(SDL_Window* window, void* context, int32_t samples)
-      : window_(window), context_(context), samples_(samples) {}
-  ~Window() override { SDL_DestroyWindow(window_); }
+  Window(SDL_Window* window, void* context, int32_t samples, uint64_t* swaps)
+      : window_(window), context_(context), samples_(samples), swaps_(swaps) {}
+  ~Window() override {
+    // SDL hides a window it holds for shown before destroying it.
+    if (gone) ForgetShownX11Window(window_);
+    SDL_DestroyWindow(window_);
+  }
 
-  void SetTitle(const char* text) override { SDL_SetWindowTitle(window_, text); }
+  void SetTitle(const char* text) override {
+    if (!gone) SDL_SetWindowTitle(window_, text);
+  }
   const char* Title() const override { return SDL_GetWindowTitle(window_); }
   int32_t ClientWidth() const override { return Size().w; }
   int32_t ClientHeight() const override { return Size().h; }
   int32_t SampleCount() const override { return samples_; }
-  void Show() override { SDL_ShowWindow(window_); }
-  void Hide() override { SDL_HideWindow(window_); }
+  void Show() override {
+    if (!gone) SDL_ShowWindow(window_);
+  }
+  void Hide() override {
+    if (!gone) SDL_HideWindow(window_);
+  }
   void Raise() override {
+    if (gone) return;
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
-  bool IsShown() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+  bool IsShown() const override {
+    return !gone && (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
+  }
   bool IsFullscreen() const override {
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    return !gone && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   }
 
   bool EnterFullscreen(int32_t width, int32_t height) override {
+    if (gone) return false;
     SDL_DisplayMode wanted{};
     wanted.w = width;
     wanted.h = height;
@@ -53,14 +72,19 @@ class SdlPlatform::Window : public PlatformWindow {
   }
 
   void ShowWindowed(int32_t width, int32_t height) override {
+    if (gone) return;
     if (IsFullscreen()) SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, width, height);
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
   }
 
-  bool MakeCurrent() override { return SDL_GL_MakeCurrent(window_, context_) == 0; }
-  void SwapBuffers() override { SDL_GL_SwapWindow(window_); }
+  // The context stays current where it was; there is nothing left to draw in.
+  bool MakeCurrent() override { return !gone && SDL_GL_MakeCurrent(window_, context_) == 0; }
+  void SwapBuffers() override {
+    ++*swaps_;
+    if (!gone) SDL_GL_SwapWindow(window_);
+  }
 
   uint32_t Id() const { return SDL_GetWindowID(window_); }
   SDL_Window* Handle() const { return window_; }
@@ -81,6 +105,7 @@ class SdlPlatform::Window : public PlatformWindow {
   SDL_Window* window_;
   void* context_;
   int32_t samples_;
+  uint64_t* swaps_;  // the platform's count of frames shown
 };
 
 namespace {
@@ -111,6 +136,7 @@ SdlPlatform::SdlPlatform() {
   }
   if (!videoReady_) std::fprintf(stderr, "No display (%s)\n", SDL_GetError());
   if (videoReady_) SDL_AddEventWatch(NotePress, this);
+  HoldSdlEndSignals();
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -121,6 +147,7 @@ SdlPlatform::~SdlPlatform() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (hapticReady_) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
   if (joystickState_ == 1) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  ReleaseSdlEndSignals();
   if (videoReady_) {
     SDL_DelEventWatch(NotePress, this);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -162,7 +189,7 @@ PlatformWindow* SdlPlatform::CreateScreenWindow(const ScreenWindowRequest& reque
   if (!window) return nullptr;
   SDL_GL_SetSwapInterval(0);
   WatchX11Window(window);
-  windows_[slot] = new Window(window, context_, samples);
+  windows_[slot] = new Window(window, context_, samples, &swaps_);
   return windows_[slot];
 }
 
@@ -366,12 +393,68 @@ SDL_Window* SdlPlatform::AnyHandle() const {
   return nullptr;
 }
 
-// Asked of the X server, the pointer is where it is however it was moved;
-// elsewhere SDL's record of it.
+// An answer of the server kept from before the pointer came over a window
+// is of no use once it left again.
+SDL_Window* SdlPlatform::WindowUnderPointer() {
+  SDL_Window* focus = SDL_GetMouseFocus();
+  for (Window* w : windows_) {
+    if (!w || w->gone || w->Handle() != focus) continue;
+    asked_.frame = UINT64_MAX;
+    return focus;
+  }
+  return nullptr;
+}
+
+// A frame is the time to the next swap, and at most 1/60 s where no frame
+// is shown (a wait, a loop that reads without showing).
+bool SdlPlatform::AskServerForPointer(SDL_Window* window, X11Pointer* pointer) {
+  constexpr uint64_t kFrameTicks = 16666667;  // of the nanosecond counter
+  const uint64_t now = clock_.ReadCounter();
+  if (asked_.frame != swaps_ || asked_.window != window || now - asked_.at >= kFrameTicks) {
+    asked_.at = now;
+    X11Pointer now;
+    asked_.known = QueryX11Pointer(window, &now);
+    asked_.frame = swaps_;
+    asked_.window = window;
+    asked_.windowX = now.windowX;
+    asked_.windowY = now.windowY;
+    asked_.screenX = now.screenX;
+    asked_.screenY = now.screenY;
+    asked_.buttons = now.buttons;
+  }
+  pointer->windowX = asked_.windowX;
+  pointer->windowY = asked_.windowY;
+  pointer->screenX = asked_.screenX;
+  pointer->screenY = asked_.screenY;
+  pointer->buttons = asked_.buttons;
+  return asked_.known;
+}
+
+// Over one of our windows the pointer is where its events put it, however
+// it was moved (through XTest too); elsewhere no event tells of it, and the
+// server is asked; where there is no server to ask, SDL's record of it.
 void SdlPlatform::GetPointerPosition(PlatformWindow* window, int32_t* x, int32_t* y) {
   SDL_Window* handle = HandleOf(window);
+  if (videoReady_) PumpUnlessFresh();
+  if (SDL_Window* under = videoReady_ ? WindowUnderPointer() : nullptr) {
+    int32_t fx = 0;
+    int32_t fy = 0;
+    SDL_GetMouseState(&fx, &fy);
+    if (under != handle) {
+      int left = 0;
+      int top = 0;
+      SDL_GetWindowPosition(under, &left, &top);
+      fx += left;
+      fy += top;
+      if (handle) SDL_GetWindowPosition(handle, &left, &top);
+      if (handle) fx -= left, fy -= top;
+    }
+    *x = fx;
+    *y = fy;
+    return;
+  }
   X11Pointer pointer;
-  if (videoReady_ && QueryX11Pointer(handle ? handle : AnyHandle(), &pointer)) {
+  if (videoReady_ && AskServerForPointer(handle ? handle : AnyHandle(), &pointer)) {
     *x = handle ? pointer.windowX : pointer.screenX;
     *y = handle ? pointer.windowY : pointer.screenY;
     return;
@@ -395,18 +478,26 @@ void SdlPlatform::SetPointerPosition(PlatformWindow* window, int32_t x, int32_t 
   }
 }
 
-uint32_t SdlPlatform::PointerButtons() {
-  if (!videoReady_) return 0;
-  X11Pointer pointer;
-  if (QueryX11Pointer(AnyHandle(), &pointer)) return pointer.buttons;
-  // The buttons as the events over our windows tell them, and as the
-  // system tells them for the whole screen (where the events may not come).
-  SDL_PumpEvents();
-  const Uint32 held =
-      SDL_GetMouseState(nullptr, nullptr) | SDL_GetGlobalMouseState(nullptr, nullptr);
+namespace {
+
+uint32_t PointerBitsOfSdl(Uint32 held) {
   return ((held & SDL_BUTTON_LMASK) ? kPointerLeft : 0) |
          ((held & SDL_BUTTON_RMASK) ? kPointerRight : 0) |
          ((held & SDL_BUTTON_MMASK) ? kPointerMiddle : 0);
+}
+
+}  // namespace
+
+// Over our windows, as their events tell; elsewhere as the server told it
+// this frame; with no server, as the system tells it for the whole screen.
+uint32_t SdlPlatform::PointerButtons() {
+  if (!videoReady_) return 0;
+  PumpUnlessFresh();
+  if (WindowUnderPointer()) return PointerBitsOfSdl(SDL_GetMouseState(nullptr, nullptr));
+  X11Pointer pointer;
+  if (AskServerForPointer(AnyHandle(), &pointer)) return pointer.buttons;
+  return PointerBitsOfSdl(SDL_GetMouseState(nullptr, nullptr) |
+                          SDL_GetGlobalMouseState(nullptr, nullptr));
 }
 
 uint32_t SdlPlatform::PointerPresses(uint32_t take) {

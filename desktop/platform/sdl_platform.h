@@ -3,6 +3,7 @@
 // context (depth 24, stencil 8, swap interval 0: the engine paces frames).
 
 #include <atomic>
+#include <cstdint>
 
 #include "desktop/platform/desktop_platform.h"
 #include "desktop/platform/sdl_joystick.h"
@@ -62,6 +63,13 @@ class SdlPlatform : public DesktopPlatform {
   // Hands the close message for a window another client destroyed (once
   // each); false when there was none.
   bool DispatchWindowGone();
+  // The pointer as the server has it, asked of window (one of ours) at most
+  // once a frame: the answer is kept until the next swap of buffers, or a
+  // frame's time. For the pointer over none of our windows, where no event
+  // tells of it.
+  bool AskServerForPointer(SDL_Window* window, struct X11Pointer* pointer);
+  // The one of our windows the pointer is over, as SDL's events tell it.
+  SDL_Window* WindowUnderPointer();
   bool JoysticksReady();
   // SDL_PumpEvents, unless the queue was read less than a millisecond ago.
   void PumpUnlessFresh();
@@ -77,4 +85,13 @@ class SdlPlatform : public DesktopPlatform {
   SteadyClock clock_;
   uint64_t lastPump_ = 0;  // clock counter of the last pump; 0 = never
   std::atomic<uint32_t> presses_{0};  // kPointerLeft... pressed, not yet taken
+  uint64_t swaps_ = 0;  // frames shown, in any window
+  struct ServerPointer {
+    uint64_t frame = UINT64_MAX;  // swaps_ when asked
+    uint64_t at = 0;              // clock counter when asked
+    SDL_Window* window = nullptr;
+    bool known = false;
+    int32_t windowX = 0, windowY = 0, screenX = 0, screenY = 0;
+    uint32_t buttons = 0;
+  } asked_;
 };

@@ -108,3 +108,20 @@ bool X11WindowIsGone(SDL_Window* window) {
   // A window that is gone answers BadWindow, which the handler takes.
   return XGetWindowAttributes(display, xwindow, &attributes) == 0;
 }
+
+// SDL takes the window for hidden when it reads an UnmapNotify about it; one
+// put into the connection's own queue reaches it at the next pump, with no
+// request made.
+void ForgetShownX11Window(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0) return;
+  if (!X11Handles(window, &display, &xwindow)) return;
+  XEvent event{};
+  event.xunmap.type = UnmapNotify;
+  event.xunmap.display = display;
+  event.xunmap.event = xwindow;
+  event.xunmap.window = xwindow;
+  XPutBackEvent(display, &event);
+  SDL_PumpEvents();
+}

@@ -36,3 +36,7 @@ void WatchX11Window(SDL_Window* window);
 bool TakeX11WindowError(SDL_Window* window);
 // Asks the server whether window's X window still exists.
 bool X11WindowIsGone(SDL_Window* window);
+// Tells SDL that window, which another client destroyed, is no longer
+// shown, without a request to the server: SDL would otherwise hide it when
+// it is destroyed and wait for the unmapping.
+void ForgetShownX11Window(SDL_Window* window);

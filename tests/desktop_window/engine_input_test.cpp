@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,30 +64,39 @@ class SdlPlatformWithHand : public SdlPlatform {
   ClockWithHand clock{SdlPlatform::Clock()};
 };
 
-// SDL's virtual sticks, all of one kind (so of one GUID), as a test holds
-// them: stick k is the k-th attached, whatever SDL's device index is now.
+// SDL's virtual sticks as a test holds them: stick k is the k-th attached,
+// whatever SDL's device index is now. Sticks of one kind (a game pad, or an
+// arcade stick) have one GUID and nothing else to tell them apart.
 class VirtualSticks {
  public:
+  enum Kind { kPad = SDL_JOYSTICK_TYPE_GAMECONTROLLER, kArcade = SDL_JOYSTICK_TYPE_ARCADE_STICK };
+
   ~VirtualSticks() {
-    for (SDL_Joystick*& stick : sticks_) Detach(stick);
+    for (Stick& stick : sticks_) Detach(stick.joystick);
   }
 
-  void Attach(int count) {
-    for (int i = 0; i < count; ++i) sticks_.push_back(AttachOne());
+  void Attach(int count, Kind kind = kPad) {
+    for (int i = 0; i < count; ++i) sticks_.push_back({AttachOne(kind), kind});
   }
   // The stick pulled out (a pad gone to sleep), then put back in (woken).
-  void Detach(int k) { Detach(sticks_[static_cast<size_t>(k)]); }
-  void AttachAgain(int k) { sticks_[static_cast<size_t>(k)] = AttachOne(); }
+  void Detach(int k) { Detach(At(k).joystick); }
+  void AttachAgain(int k) { At(k).joystick = AttachOne(At(k).kind); }
   void SetAxis(int k, int axis, int16_t value) {
-    SDL_JoystickSetVirtualAxis(sticks_[static_cast<size_t>(k)], axis, value);
+    SDL_JoystickSetVirtualAxis(At(k).joystick, axis, value);
   }
   void SetButton(int k, int button, bool down) {
-    SDL_JoystickSetVirtualButton(sticks_[static_cast<size_t>(k)], button, down ? 1 : 0);
+    SDL_JoystickSetVirtualButton(At(k).joystick, button, down ? 1 : 0);
   }
+  int Count() const { return static_cast<int>(sticks_.size()); }
 
  private:
-  static SDL_Joystick* AttachOne() {
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 32, 1);
+  struct Stick {
+    SDL_Joystick* joystick;
+    Kind kind;
+  };
+  Stick& At(int k) { return sticks_[static_cast<size_t>(k)]; }
+  static SDL_Joystick* AttachOne(Kind kind) {
+    const int index = SDL_JoystickAttachVirtual(static_cast<SDL_JoystickType>(kind), 6, 32, 1);
     return index < 0 ? nullptr : SDL_JoystickOpen(index);
   }
   static void Detach(SDL_Joystick*& stick) {
@@ -99,8 +109,20 @@ class VirtualSticks {
     stick = nullptr;
   }
 
-  std::vector<SDL_Joystick*> sticks_;
+  std::vector<Stick> sticks_;
 };
+
+// The engine's connection to the display, while the engine is up.
+Display* engineDisplay = nullptr;
+
+// A hand's action through xdotool, its events then in the engine's queue:
+// the engine reads the pointer from them, and a user's events reach it
+// within moments, where a test's could lag behind xdotool's return.
+bool Hand(const std::string& arguments) {
+  const bool done = XdoTool(arguments);
+  if (engineDisplay) XSync(engineDisplay, False);
+  return done;
+}
 
 struct MouseQuery {
   double x = 0;
@@ -153,13 +175,15 @@ class EngineInputTest : public ::testing::Test {
     ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GL_GetCurrentWindow(), &info));
     ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
     window = std::to_string(info.info.x11.window);
+    engineDisplay = info.info.x11.display;
     originX = originY = -1;
-    ASSERT_TRUE(XdoTool("windowfocus --sync " + window));
+    ASSERT_TRUE(Hand("windowfocus --sync " + window));
     SHOWFRAME();
   }
   void Stop() {
     if (!started) return;
     started = false;
+    engineDisplay = nullptr;
     ShutdownEngine();
     delete engineSettings.scene3d;  // the program itself never frees it
     engineSettings = EngineSettings{};
@@ -176,7 +200,7 @@ class EngineInputTest : public ::testing::Test {
     // A move that moves nothing would keep --sync waiting for the move.
     const std::string at = RunCommand("xdotool getmouselocation --shell");
     if (ShellValue(at, "X") == originX + x && ShellValue(at, "Y") == originY + y) return;
-    ASSERT_TRUE(XdoTool("mousemove --sync " + ScreenPoint(x, y)));
+    ASSERT_TRUE(Hand("mousemove --sync " + ScreenPoint(x, y)));
   }
   // "x y" on the screen of (x, y) in the window, once the pointer was moved.
   std::string ScreenPoint(int32_t x, int32_t y) const {
@@ -248,7 +272,7 @@ TEST_F(EngineInputTest, AClickBetweenTwoReadsIsSeenOnceByTheReadOfItsButton) {
     SCOPED_TRACE(testing::Message() << "button " << c.button);
     SHOWFRAME();
     const std::string b = std::to_string(c.button);
-    ASSERT_TRUE(XdoTool("mousedown " + b + " mouseup " + b));
+    ASSERT_TRUE(Hand("mousedown " + b + " mouseup " + b));
     // Reads of the other values neither see it nor take it.
     for (int k = 0; k < 6; ++k) {
       if (k != c.value) {
@@ -259,13 +283,36 @@ TEST_F(EngineInputTest, AClickBetweenTwoReadsIsSeenOnceByTheReadOfItsButton) {
     EXPECT_EQ(GETMOUSEVALUE(c.value), 0);
   }
   SHOWFRAME();
-  ASSERT_TRUE(XdoTool("mousedown 1 mouseup 1 mousedown 3 mouseup 3"));
+  ASSERT_TRUE(Hand("mousedown 1 mouseup 1 mousedown 3 mouseup 3"));
   MouseQuery q = QueryMouse();
   EXPECT_EQ(q.left, 1);
   EXPECT_EQ(q.right, 1);
   q = QueryMouse();
   EXPECT_EQ(q.left, 0);
   EXPECT_EQ(q.right, 0);
+}
+
+// A button held across reads reads held at each, and its press counts once:
+// not again at its release. QUERYMOUSE reports no middle button and leaves
+// its click to the read of it.
+TEST_F(EngineInputTest, AHeldButtonReadsHeldAndItsPressCountsOnce) {
+  Start();
+  MovePointer(100, 100);
+  SHOWFRAME();
+  ASSERT_TRUE(Hand("mousedown 1"));
+  EXPECT_EQ(GETMOUSEVALUE(3), 1);
+  EXPECT_EQ(GETMOUSEVALUE(3), 1);
+  ASSERT_TRUE(Hand("mouseup 1"));
+  EXPECT_EQ(GETMOUSEVALUE(3), 0);
+  ASSERT_TRUE(Hand("mousedown 3"));
+  EXPECT_EQ(QueryMouse().right, 1);
+  EXPECT_EQ(QueryMouse().right, 1);
+  ASSERT_TRUE(Hand("mouseup 3"));
+  EXPECT_EQ(QueryMouse().right, 0);
+  ASSERT_TRUE(Hand("mousedown 2 mouseup 2"));
+  QueryMouse();
+  EXPECT_EQ(GETMOUSEVALUE(5), 1);
+  EXPECT_EQ(GETMOUSEVALUE(5), 0);
 }
 
 TEST_F(EngineInputTest, InputBetweenTwoPassesEndsTheIdleWaitAtTheNext) {
@@ -287,7 +334,7 @@ TEST_F(EngineInputTest, InputBetweenTwoPassesEndsTheIdleWaitAtTheNext) {
     QueryMouse();  // the kept position is where the pointer is
     const int sleeps = SleepsUntilReturn(
         [&](int sleep) {
-          if (sleep == 1 && !h.xdo.empty()) XdoTool(h.xdo);
+          if (sleep == 1 && !h.xdo.empty()) Hand(h.xdo);
         },
         WaitAnyInput);
     EXPECT_EQ(sleeps, h.sleeps);
@@ -306,11 +353,34 @@ TEST_F(EngineInputTest, AQuickClickEndsTheWaitForTheMouse) {
   // held, which ends the wait whether the clicks were seen or not.
   const int sleeps = SleepsUntilReturn(
       [](int sleep) {
-        if (sleep <= 3) XdoTool("mousedown 1 mouseup 1");
-        if (sleep == 4) XdoTool("mousedown 1");
+        if (sleep <= 3) Hand("mousedown 1 mouseup 1");
+        if (sleep == 4) Hand("mousedown 1");
       },
       WAITFORMOUSE);
   EXPECT_EQ(sleeps, 1);
+}
+
+// A wait that ends on a key takes the clicks it looked at: a menu after a
+// "press a key" screen does not see a click made long before. The key comes
+// in the idle wait the click ended, or in a later one.
+TEST_F(EngineInputTest, AClickDuringAWaitForAKeyIsGoneAfterIt) {
+  Start();
+  MovePointer(100, 100);
+  for (int keyAt : {4, 20}) {
+    SCOPED_TRACE(testing::Message() << "key at sleep " << keyAt);
+    SHOWFRAME();
+    QueryMouse();
+    SleepsUntilReturn(
+        [&](int sleep) {
+          if (sleep == 1) Hand("mousedown 1 mouseup 1 mousedown 3 mouseup 3");
+          if (sleep == keyAt) Hand("keydown a");
+        },
+        WAITFORKEY);
+    Hand("keyup a");
+    const MouseQuery q = QueryMouse();
+    EXPECT_EQ(q.left, 0);
+    EXPECT_EQ(q.right, 0);
+  }
 }
 
 TEST_F(EngineInputTest, AJoystickDetachedAndAttachedAgainIsReadAgain) {
@@ -354,6 +424,71 @@ TEST_F(EngineInputTest, AJoystickDetachedAndAttachedAgainIsReadAgain) {
   }
 }
 
+// Sticks lost and put back, with others that came meanwhile (strangers the
+// engine does not read: of the same kind or another, at a lost stick's SDL
+// index or after it). Sticks of one kind cannot be told apart: the first
+// number lost takes the first device of its kind back; a device of another
+// kind is taken only where none of its own came back. Stick k holds its
+// button k, so the stick a number reads is seen.
+TEST_F(EngineInputTest, LostSticksComeBackUnderTheirNumbersByKindAndOrder) {
+  using K = VirtualSticks::Kind;
+  // A step: 'd' detaches stick k, 'a' attaches it again, 's' attaches a new
+  // stick (the next k) of the kind given, 'r' reads every number.
+  struct Step {
+    char what;
+    int k;
+    K kind = K::kPad;
+  };
+  const struct {
+    const char* what;
+    std::vector<K> sticks;
+    std::vector<Step> steps;
+    std::vector<int> readOrder;  // the numbers, in the order first read
+    std::vector<int> reads;      // the stick each number reads then
+  } cases[] = {
+      {"two pads back in the other order, 0 read first", {K::kPad, K::kPad},
+       {{'d', 0}, {'d', 1}, {'a', 1}, {'a', 0}}, {0, 1}, {1, 0}},
+      {"two pads back in the other order, 1 read first", {K::kPad, K::kPad},
+       {{'d', 0}, {'d', 1}, {'a', 1}, {'a', 0}}, {1, 0}, {1, 0}},
+      {"a pad back after a stick of another kind came", {K::kPad, K::kPad},
+       {{'d', 0}, {'s', 2, K::kArcade}, {'a', 0}}, {0, 1}, {0, 1}},
+      {"a pad back before a stick of another kind came", {K::kPad, K::kPad},
+       {{'d', 0}, {'a', 0}, {'s', 2, K::kArcade}}, {0, 1}, {0, 1}},
+      {"an arcade stick back after a pad came at its index", {K::kPad, K::kArcade},
+       {{'d', 1}, {'s', 2, K::kPad}, {'a', 1}}, {1, 0}, {0, 1}},
+      {"only a stick of another kind came, at the lost one's index", {K::kPad, K::kArcade},
+       {{'d', 1}, {'s', 2, K::kPad}}, {1, 0}, {0, 2}},
+      {"a pad put back three times, a new pad coming before each loss", {K::kPad, K::kPad},
+       {{'s', 2}, {'d', 0}, {'a', 0}, {'r', 0}, {'s', 3}, {'d', 0}, {'a', 0}, {'r', 0},
+        {'s', 4}, {'d', 0}, {'a', 0}},
+       {0, 1}, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualSticks sticks;
+    for (K kind : c.sticks) sticks.Attach(1, kind);
+    Start();
+    ASSERT_EQ(COUNTJOYSTICKS(), static_cast<double>(c.sticks.size()));
+    for (const Step& step : c.steps) {
+      if (step.what == 'd') sticks.Detach(step.k);
+      if (step.what == 'a') sticks.AttachAgain(step.k);
+      if (step.what == 's') sticks.Attach(1, step.kind);
+      for (int n = 0; step.what == 'r' && n < static_cast<int>(c.sticks.size()); ++n) {
+        JOYBUTTON(n, 0);
+      }
+    }
+    for (int k = 0; k < sticks.Count(); ++k) sticks.SetButton(k, k, true);
+    for (size_t i = 0; i < c.readOrder.size(); ++i) {
+      const int n = c.readOrder[i];
+      const int expected = c.reads[static_cast<size_t>(n)];
+      for (int k = 0; k < sticks.Count(); ++k) {
+        EXPECT_EQ(JOYBUTTON(n, k), k == expected ? 128 : 0) << "number " << n << ", button " << k;
+      }
+    }
+    Stop();
+  }
+}
+
 // A window of another client, to take the focus from the engine's.
 class OtherClientsWindow {
  public:
@@ -392,7 +527,7 @@ TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramInOrder) {
                {"paused",
                 [] {
                   static OtherClientsWindow other;
-                  XdoTool("windowfocus --sync " + other.Id());
+                  Hand("windowfocus --sync " + other.Id());
                   while (engineSettings.paused == 0) engineSettings.renderer->PumpMessages();
                 },
                 [] { SHOWFRAME(); }}};
@@ -406,12 +541,47 @@ TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramInOrder) {
           FILEOPEN(0, BasicString(kept.c_str()), 0);
           FILEWRITELINE(0, BasicString(w.what));
           w.before();
-          XdoTool("windowclose " + window);
+          Hand("windowclose " + window);
           w.wait();
         },
         testing::ExitedWithCode(0), "");
     EXPECT_EQ(folder.ReadFile("kept.txt"), std::string(w.what) + "\r\n");
   }
+}
+
+// SIGTERM ends the program as closing its window does, at its next pump; a
+// program that takes no quit any more still ends by it: one stuck in its
+// end sequence at the first, any other at the second.
+TEST_F(EngineInputTest, SigtermEndsTheProgramAlsoWhereItCannotTakeTheQuit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        Start();
+        raise(SIGTERM);
+        for (;;) SHOWFRAME();
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        Start();
+        raise(SIGTERM);
+        raise(SIGTERM);
+        for (;;) pause();
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(
+      {
+        alarm(60);
+        Start();
+        engineSettings.leaveRoutine = [] {
+          raise(SIGTERM);
+          for (;;) pause();
+        };
+        EndProgram();
+      },
+      testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace

@@ -179,3 +179,64 @@ TEST(SdlJoystickConversion, AConstantForceBecomesAnSdlEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+SdlStickIdentity Identity(uint8_t kind, const char* serial = "", const char* path = "") {
+  SdlStickIdentity identity;
+  identity.guid.data[0] = kind;
+  identity.serial = serial;
+  identity.path = path;
+  return identity;
+}
+
+}  // namespace
+
+// Which device a lost stick comes back as, where SDL can tell pads apart by
+// serial or path, and where it cannot. Devices 10 and up came after every
+// loss here (each stick lost with device 9 the newest there).
+TEST(SdlJoystickMatching, ALostStickTakesItsOwnDeviceElseTheFirstOfItsKind) {
+  const auto lost = [](SdlStickIdentity identity, uint64_t order, int32_t place = 0) {
+    LostSdlStick stick;
+    stick.identity = std::move(identity);
+    stick.lossOrder = order;
+    stick.newestAtLoss = 9;
+    stick.place = place;
+    return stick;
+  };
+  const auto device = [](SdlStickIdentity identity, SDL_JoystickID id, int32_t index) {
+    return PresentSdlDevice{std::move(identity), id, index};
+  };
+  const struct {
+    const char* what;
+    std::vector<LostSdlStick> lost;
+    std::vector<PresentSdlDevice> devices;
+    std::vector<int> matches;
+  } cases[] = {
+      {"serials, back in the other order",
+       {lost(Identity(1, "A"), 1), lost(Identity(1, "B"), 2)},
+       {device(Identity(1, "B"), 10, 0), device(Identity(1, "A"), 11, 1)}, {1, 0}},
+      {"paths, back in the other order",
+       {lost(Identity(1, "", "/p/a"), 1), lost(Identity(1, "", "/p/b"), 2)},
+       {device(Identity(1, "", "/p/b"), 10, 0), device(Identity(1, "", "/p/a"), 11, 1)}, {1, 0}},
+      {"a serial decides over a path",
+       {lost(Identity(1, "A", "/p/a"), 1)},
+       {device(Identity(1, "B", "/p/a"), 10, 0), device(Identity(1, "A", "/p/b"), 11, 1)}, {1}},
+      {"another serial of the kind is another pad", {lost(Identity(1, "A"), 1)},
+       {device(Identity(1, "B"), 10, 0)}, {-1}},
+      {"nothing to tell them by: the first lost takes the first back",
+       {lost(Identity(1), 2), lost(Identity(1), 1)},
+       {device(Identity(1), 11, 0), device(Identity(1), 10, 1)}, {0, 1}},
+      {"the first lost waits for the first back", {lost(Identity(1), 2), lost(Identity(1), 1)},
+       {device(Identity(1), 10, 0)}, {-1, 0}},
+      {"its own kind before another at its index", {lost(Identity(1), 1, 1)},
+       {device(Identity(2), 10, 1), device(Identity(1), 11, 2)}, {1}},
+      {"another kind only at its index", {lost(Identity(1), 1, 1)},
+       {device(Identity(2), 10, 0), device(Identity(2), 11, 1)}, {1}},
+      {"a device there before the loss is not it", {lost(Identity(1), 1)},
+       {device(Identity(1), 9, 0)}, {-1}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MatchReturnedSticks(c.lost, c.devices), c.matches) << c.what;
+  }
+}
