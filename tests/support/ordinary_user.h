@@ -47,13 +47,14 @@ inline bool BecomeOrdinaryUser() {
 
 }  // namespace ordinary_user_detail
 
-// Runs piece as the ordinary user and gives back its answer. What the
-// piece prints goes to the file output when one is named (made here, for
-// the user to write), else where the test's own output goes.
-inline OrdinaryUserRun RunAsOrdinaryUser(const std::function<std::string()>& piece,
-                                         const std::string& output = "") {
+// Runs piece in a child process, as the ordinary user when asked, and gives
+// back its answer: a piece that ends the program ends only the child. What
+// the piece prints goes to the file output when one is named (made here,
+// for the user to write), else where the test's own output goes.
+inline OrdinaryUserRun RunInChild(const std::function<std::string()>& piece,
+                                  const std::string& output, bool asOrdinaryUser) {
   OrdinaryUserRun run;
-  if (geteuid() != 0) {
+  if (asOrdinaryUser && geteuid() != 0) {
     run.why = "only root can run a piece of a test as another user; this test runs as uid " +
               std::to_string(geteuid());
     return run;
@@ -77,7 +78,7 @@ inline OrdinaryUserRun RunAsOrdinaryUser(const std::function<std::string()>& pie
   }
   if (child == 0) {
     close(answer[0]);
-    if (!ordinary_user_detail::BecomeOrdinaryUser()) {
+    if (asOrdinaryUser && !ordinary_user_detail::BecomeOrdinaryUser()) {
       ordinary_user_detail::WriteAll(answer[1], std::string("X") + std::strerror(errno));
       _exit(0);
     }
@@ -112,6 +113,12 @@ inline OrdinaryUserRun RunAsOrdinaryUser(const std::function<std::string()>& pie
     run.answer = "<the child ended with status " + std::to_string(status) + ">";
   }
   return run;
+}
+
+// Runs piece as the ordinary user (see RunInChild).
+inline OrdinaryUserRun RunAsOrdinaryUser(const std::function<std::string()>& piece,
+                                         const std::string& output = "") {
+  return RunInChild(piece, output, true);
 }
 
 // Skips the test, saying why, when no piece of it can run as the user.
