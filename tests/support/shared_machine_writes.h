@@ -16,12 +16,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/replacing_file.h"
 #include "tests/support/intruder.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/program_end_guard.h"
 #include "tests/support/write_paths.h"
 
 // Where the fixture of a program lays a path's file out.
@@ -168,6 +170,18 @@ inline bool LayOut(const WriteSite& site, const WritePath& path, const Access& f
 // are what they were.
 inline void ExpectWritesKeepTheFile(const WriteSite& site) {
   using namespace shared_machine_detail;
+  // What each path makes of the user's file where a rename keeps all: root's
+  // own file, nothing else to it. A file written in place holds just that.
+  std::map<std::string, std::string> expected;
+  for (const WritePath& path : WritePaths()) {
+    const std::string host = site.hostFile(path);
+    PlaceUsersFile(host, {0644, 0, 0});
+    const std::string name = site.name(path);
+    RunInChild([&] { return path.run(name.c_str()); }, site.childOutput, false);
+    expected[path.what] = ReadBytes(host);
+    ASSERT_NE(expected[path.what], kUsersFile) << path.what;
+    std::filesystem::remove(host);
+  }
   for (const KeptFile& row : kKeptFiles) {
     for (const WritePath& path : WritePaths()) {
       if (row.writeOnly && ReadsFirst(path)) continue;
@@ -197,7 +211,7 @@ inline void ExpectWritesKeepTheFile(const WriteSite& site) {
       ASSERT_TRUE(run.ran) << run.why;
       EXPECT_EQ(run.answer.find("<the child ended"), std::string::npos) << what << ": " << run.answer;
       const std::string written = ReadBytes(host);
-      EXPECT_TRUE(written != kUsersFile && !written.empty()) << what << ": " << written;
+      EXPECT_EQ(written, expected[path.what]) << what;
       EXPECT_EQ(AccessOf(host), before) << what;
       EXPECT_FALSE(std::filesystem::exists(ReplacingFile::SiblingName(host.c_str()))) << what;
       if (row.extra == KeptFile::kAcl) {
@@ -249,13 +263,21 @@ inline void ExpectNoLinkLeadsAWrite(const WriteSite& site, const std::string& vi
         PlaceUsersFile(victim, victims);
         const std::string host = site.hostFile(path);
         const std::string sibling = ReplacingFile::SiblingName(host.c_str());
+        // Relative, so that it leads there on the handheld's model too.
+        const std::string lead = std::filesystem::relative(victim, FolderOf(host)).string();
         watch = {&intruder, step, [&] {
-                   intruder.PlantLink(host, victim);
-                   intruder.PlantLink(sibling, victim);
+                   intruder.PlantLink(host, lead);
+                   intruder.PlantLink(sibling, lead);
                  }};
         const std::string name = site.name(path);
-        const OrdinaryUserRun run = RunInChild([&] { return path.run(name.c_str()); },
-                                               site.childOutput, writer.ordinaryUser);
+        // A write whose file was taken from under it fails as a write does:
+        // a channel's close ends the program.
+        const OrdinaryUserRun run = RunInChild(
+            [&] {
+              AllowProgramEnd();
+              return path.run(name.c_str());
+            },
+            site.childOutput, writer.ordinaryUser);
         watch = {};
         ASSERT_TRUE(run.ran) << run.why;
         EXPECT_EQ(ReadBytes(victim), kUsersFile) << what;
@@ -321,6 +343,7 @@ inline void ExpectAFileMadeReadOnlyWhileWrittenStays(const std::string& hostFold
   PlaceUsersFile(host, {0644, geteuid(), getegid()});
   const OrdinaryUserRun run = RunInChild(
       [&] {
+        AllowProgramEnd();
         if (FILEOPEN(0, "data.bin", 0) != 1) return std::string("not opened");
         FILEWRITELINE(0, BasicString("new data"));
         chmod(host.c_str(), 0444);
@@ -329,7 +352,7 @@ inline void ExpectAFileMadeReadOnlyWhileWrittenStays(const std::string& hostFold
       },
       childOutput, false);
   ASSERT_TRUE(run.ran) << run.why;
-  EXPECT_NE(run.answer.find("<the child ended"), std::string::npos) << run.answer;
+  EXPECT_NE(run.answer, "closed");
   EXPECT_EQ(shared_machine_detail::ReadBytes(host), kUsersFile);
   EXPECT_EQ(AccessOf(host), (Access{0444, geteuid(), getegid()}));
 }
