@@ -48,7 +48,9 @@ struct GameVariables {
   double rightShiftRepeat = 0;
   double enterLatch = 0;
   double enterRepeat = 0;
+  double volumeUpLatch = 0;
   double volumeUpRepeat = 0;
+  double volumeDownLatch = 0;
   double volumeDownRepeat = 0;
   FighterRecord fighter1;  // steered from the keyboard
   FighterRecord fighter2;  // steered by the computer and the keypad

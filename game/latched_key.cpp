@@ -7,6 +7,11 @@
 namespace {
 
 constexpr double kRepeatPasses = 10;
+// The latch: no press, a press waiting for its action (kept after a
+// release, so a tap acts), or the key held through an action.
+constexpr double kLatchIdle = 0;
+constexpr double kLatchPressed = 1;
+constexpr double kLatchRepeating = 2;
 
 // value + 1, back to first past last.
 double NextInRange(double value, double first, double last) {
@@ -18,12 +23,18 @@ double NextInRange(double value, double first, double last) {
 }  // namespace
 
 bool StepLatchedKey(double key, double& latch, double& repeat) {
-  if (KeyHeld(key)) latch = 1;
-  if (latch != 1) return false;
+  const bool held = KeyHeld(key);
+  if (held && latch == kLatchIdle) latch = kLatchPressed;
+  // A release ends the repeat; the next press counts as a later use.
+  if (!held && latch == kLatchRepeating) {
+    latch = kLatchIdle;
+    repeat = 1;
+  }
+  if (latch == kLatchIdle) return false;
   bool due = false;
   if (repeat > kRepeatPasses) {
     due = true;
-    latch = 0;
+    latch = held ? kLatchRepeating : kLatchIdle;
     repeat = 0;
   }
   repeat += 1;

@@ -1,7 +1,8 @@
 #pragma once
-// Latched keys (TAB, the shifts, Enter): a held key sets its latch, and a
-// set latch acts once its repeat counter has passed 10. A tap still acts,
-// and a held key acts again every 11 passes.
+// Latched keys (TAB, the shifts, Enter, Page Up and Page Down): a press
+// sets its key's latch, and a set latch acts once its repeat counter has
+// passed 10. A press acts once, a tap too; a key held through the action
+// acts again every 11 passes until it is released.
 
 // One step of the key; true when its action is due in this pass.
 bool StepLatchedKey(double key, double& latch, double& repeat);

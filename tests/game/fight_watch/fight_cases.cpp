@@ -291,19 +291,25 @@ std::string FightRun::Report() const {
   return report;
 }
 
-void FightSeries::Start(const FightCase* c) {
-  case_ = c;
-  run_.reset();
+void FightSeries::Start(std::unique_ptr<GameScript> script, uint32_t seed) {
+  run_ = std::move(script);
   looping_ = false;
   frame_ = 0;
-  if (!c) return;
+  if (!run_) return;
   game_ = loaded_;
   // The main routine sets the volume last before its loop.
   game_.volume = 0;
   IsaacReset();
-  IsaacSeed(c->seed);
-  run_.emplace(*c);
+  IsaacSeed(seed);
   frame_ = kFirstSelectionFrame - 1;
+}
+
+void FightSeries::Start(const FightCase* c) {
+  if (!c) {
+    Start(nullptr, 0);
+    return;
+  }
+  Start(std::make_unique<FightRun>(*c), c->seed);
 }
 
 std::optional<KeySet> FightSeries::Present() {
@@ -318,16 +324,16 @@ std::optional<KeySet> FightSeries::Present() {
     return std::nullopt;
   }
   const std::optional<KeySet> keys = run_->See(frame_, game_);
-  if (run_->Over(frame_)) game_.quit = 1;
+  if (frame_ >= run_->Frames()) game_.quit = 1;
   return keys;
 }
 
 std::string FightSeries::Report() const {
-  if (!case_ || !run_) return "no case played";
+  if (!run_) return "no case played";
   std::string report = run_->Report();
-  if (frame_ != case_->frames) {
+  if (frame_ != run_->Frames()) {
     report += "  ended at frame " + std::to_string(frame_) + " of " +
-              std::to_string(case_->frames) + "\n";
+              std::to_string(run_->Frames()) + "\n";
   }
   return report;
 }
