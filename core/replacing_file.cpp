@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/system_files.h"
+#include "core/temp_folder.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   }
   targetName_ = name;
   siblingName_ = SiblingName(name);
+  aside_ = false;
   failed_ = false;
   createdTarget_ = false;
   target_ = OpenFileForReading(name);
@@ -113,11 +115,27 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   // Made where nothing is and open to no one else until it is whole; only
   // then does it take the old file's access (Commit).
   file_ = CreatePrivateNewFile(siblingName_.c_str());
+  // A folder that takes no new file (one the user may not write) still lets
+  // the file itself be written, as a shell's '>' writes it.
+  if (!file_ && existed) BeginAside();
   if (file_) PassStep(Step::kMade, name, siblingName_.c_str());
   ReportWriteOpen(name, existed, file_ != nullptr);
   if (file_) return true;
   Release(false);
   return false;
+}
+
+void ReplacingFile::BeginAside() {
+  // In the user's private temporary folder, under a name of this file's own.
+  const std::string folder = PrivateTemporaryFolder();
+  if (folder.empty()) return;
+  const std::string aside =
+      folder + "." + Hexadecimal(Digest(Anchored(targetName_))) + std::string(kSiblingSuffix);
+  DeleteFileByName(aside.c_str());
+  file_ = CreatePrivateNewFile(aside.c_str());
+  if (!file_) return;
+  siblingName_ = aside;
+  aside_ = true;
 }
 
 bool ReplacingFile::RenameOver(const std::string& target, const std::string& sibling) {
@@ -174,7 +192,7 @@ bool ReplacingFile::Commit() {
     // A rename would give the file away from its owner or group, drop its
     // access control list or split it from its other names, and a folder
     // may refuse it: the file itself is written then, as editors do.
-    renamed = RenameKeepsFile(target_) && RenameOver(target, sibling);
+    renamed = !aside_ && RenameKeepsFile(target_) && RenameOver(target, sibling);
     replaced = renamed || WriteInPlace(target);
   }
   // The new file was stored before: its close loses nothing.

@@ -5,7 +5,9 @@
 // completely: given the old file's owner, group and mode and renamed over
 // it, or, where a rename would not keep what the file was (an owner or
 // group the running user cannot give, an access control list, another
-// name, a folder that refuses the rename), copied into the old file itself.
+// name, a folder that refuses the rename), copied into the old file itself
+// (made whole in the user's private temporary folder where the old file's
+// folder takes no new file).
 // While it is written the old file is held without sharing, so other opens
 // find it absent, as they would a file being written in place, and no other
 // writer of this program takes it.
@@ -95,6 +97,9 @@ class ReplacingFile {
   bool RenameOver(const std::string& target, const std::string& sibling);
   // Copies the new file into the old one itself, cut to its length.
   bool WriteInPlace(const std::string& target);
+  // Makes the new file in the private temporary folder, for a write in
+  // place where the old file's folder takes none.
+  void BeginAside();
   // A name as Begin meant it, from whatever folder is current now.
   std::string Anchored(const std::string& name) const;
   // Whether another replacing file holds the file target_ holds.
@@ -107,6 +112,7 @@ class ReplacingFile {
   std::string siblingName_;
   std::string folder_;  // current at Begin; empty for a whole name when it could not be told
   bool createdTarget_ = false;  // missing before Begin: an abandoned write removes it
+  bool aside_ = false;  // the new file lies in the private temporary folder: written in place
   bool failed_ = false;
   // The replacing files that hold their targets, linked through next_: the
   // desktop's system refuses a second hold of a file, the handheld's does not.

@@ -126,6 +126,8 @@ inline const KeptFile kKeptFiles[] = {
      {0664, 0, kOrdinaryGroup}, KeptFile::kNothing, false},
     {"root's 0666 file in a folder anyone may write (sticky), written by a user", true,
      {01777, 0, 0}, {0666, 0, 0}, KeptFile::kNothing, false},
+    {"root's 0666 file in a folder only root may write, written by a user", true,
+     {0755, 0, 0}, {0666, 0, 0}, KeptFile::kNothing, false},
     {"a user's own file of a group not its own", true, {0777, 0, 0}, {0664, kOrdinaryUser, 0},
      KeptFile::kNothing, false},
     {"a user's own write-only file", true, {0777, 0, 0}, {0200, kOrdinaryUser, kOrdinaryGroup},
@@ -185,6 +187,9 @@ inline void ExpectWritesKeepTheFile(const WriteSite& site) {
   for (const KeptFile& row : kKeptFiles) {
     for (const WritePath& path : WritePaths()) {
       if (row.writeOnly && ReadsFirst(path)) continue;
+      // The handheld's temporary folder is the card's root, the folder of
+      // an extracted member: where it takes no file, there is no other.
+      if (row.byOrdinaryUser && row.folder.mode == 0755 && path.inTemporaryFolder) continue;
       if ((row.byOrdinaryUser || row.folder.mode != 0755) && !site.folderMayBeShared(path)) {
         continue;
       }
