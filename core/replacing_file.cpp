@@ -1,6 +1,7 @@
 #include "core/replacing_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "core/system_files.h"
@@ -117,7 +118,7 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   file_ = CreatePrivateNewFile(siblingName_.c_str());
   // A folder that takes no new file (one the user may not write) still lets
   // the file itself be written, as a shell's '>' writes it.
-  if (!file_ && existed) BeginAside();
+  if (!file_ && existed && (errno == EACCES || errno == EPERM)) BeginAside();
   if (file_) PassStep(Step::kMade, name, siblingName_.c_str());
   ReportWriteOpen(name, existed, file_ != nullptr);
   if (file_) return true;
