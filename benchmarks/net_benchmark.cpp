@@ -122,6 +122,11 @@ struct Program {
 struct Host : Program {
   explicit Host(int32_t passSleepMs) {
     session->timings.passSleepMs = passSleepMs;
+    // The peers, all on 127.0.0.1, stand for peers on many addresses.
+    session->limits.connectionsPerAddress = INT32_MAX;
+    session->limits.waitingPerAddress = INT32_MAX;
+    session->limits.playersPerAddress = INT32_MAX;
+    session->limits.joinBurst = 1 << 20;
     hosted = HostSession(*session, 0);
     port = HostedPort(*session);
   }

@@ -103,6 +103,31 @@ uint8_t* ReadStoredMember(SystemFile* file, const DirectoryEntry& entry, bool fr
   return stored;
 }
 
+// The letters an extracted file's name starts with.
+constexpr size_t kExtractionTagLength = 5;
+// The longest name a folder holds, on both programs' file systems.
+constexpr size_t kLongestFileName = 255;
+// An extension longer than this is no extension a loader goes by.
+constexpr size_t kLongestKeptExtension = 16;
+
+// The member's name, or, where the letters before it would take it past
+// what a folder holds, a shorter one of its own: its start, '~', eight hex
+// digits of the whole name (FNV-1a), and its extension, which loaders go by.
+std::string ExtractedMemberName(const DirectoryEntry& entry) {
+  const std::string name(entry.name, entry.nameLength);
+  const size_t room = kLongestFileName - kExtractionTagLength;
+  if (name.size() <= room) return name;
+  uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+  char digits[10];
+  std::snprintf(digits, sizeof digits, "~%08X", static_cast<unsigned>(hash));
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot != std::string::npos && name.size() - dot <= kLongestKeptExtension
+                                    ? name.substr(dot)
+                                    : std::string();
+  return name.substr(0, room - std::strlen(digits) - extension.size()) + digits + extension;
+}
+
 // "pk", the reader's letter, two letters from the member's offset and size,
 // then its name. Each reader has names of its own: a miss on one deletes its
 // own last file and never the one the other reader handed out.
@@ -112,7 +137,7 @@ std::string ExtractionPath(const PaketteArchive* reader, const DirectoryEntry& e
   const char tag = reader == engineSettings.musicArchive ? 'm' : 't';
   const char first = static_cast<char>('A' + static_cast<uint8_t>(entry.dataOffset) % 26);
   const char second = static_cast<char>('A' + static_cast<uint8_t>(entry.storedSize) % 26);
-  return folder + "pk" + tag + first + second + entry.name;
+  return folder + "pk" + tag + first + second + ExtractedMemberName(entry);
 }
 
 // Writes the decoded member; on any failure no file is left behind, and a

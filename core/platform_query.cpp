@@ -9,9 +9,6 @@
 
 namespace {
 
-// Mixed into the serial so the answer is not the raw value.
-constexpr uint32_t kIdMask = 0x5EC7A93Bu;
-
 #ifndef QUORRAL_HANDHELD
 // Stands in for a machine that names no serial number.
 constexpr uint32_t kSerialFallback = 0xFA17ED;
@@ -42,10 +39,9 @@ BasicString FormatQueryTime(const std::tm& time) {
 
 BasicString FormatMachineId(uint32_t serial) {
   static const char kDigits[] = "0123456789ABCDEF";
-  const uint32_t id = serial ^ kIdMask;
   char text[9];
   for (int i = 0; i < 4; ++i) {
-    const uint32_t byte = (id >> (8 * i)) & 0xFF;
+    const uint32_t byte = (serial >> (8 * i)) & 0xFF;
     text[2 * i] = kDigits[byte >> 4];
     text[2 * i + 1] = kDigits[byte & 0xF];
   }

@@ -14,5 +14,6 @@ void UpperCaseInPlace(BasicString& text);
 
 // "year-mm-dd hh:mm:ss", every field but the year with two digits.
 BasicString FormatQueryTime(const std::tm& time);
-// Eight uppercase hexadecimal digits of the masked serial, lowest byte first.
+// Eight uppercase hexadecimal digits of the machine's serial (on the
+// desktop already a one-way hash of its identity), lowest byte first.
 BasicString FormatMachineId(uint32_t serial);

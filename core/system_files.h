@@ -16,12 +16,16 @@ struct SystemFile;
 
 enum class SeekFrom { kStart, kCurrent, kEnd };
 
-// Existing regular files only, for reading.
+// Existing regular files only, for reading. A file the running user may
+// write is held as by a writer: no other open, reading or writing, takes it
+// meanwhile. One it may only read is held against writers alone, as anyone
+// who may only read a file can hold it: such a user never keeps the
+// file's owner from reading it.
 SystemFile* OpenFileForReading(const char* name);
-// As OpenFileForReading, but shared with other shared readers: for media
+// As OpenFileForReading, but shared with every other reader: for media
 // (pictures, sounds, the archive), which several programs may load at once.
-// A file held by any other open still counts as absent, and a shared reader
-// keeps others from writing or deleting the file.
+// A file another open holds as a writer does still counts as absent, and a
+// shared reader keeps others from writing or deleting the file.
 SystemFile* OpenFileForSharedReading(const char* name);
 // Created or truncated, for reading and writing; never a file the running
 // user may not write (a read-only file included). A file made gets the

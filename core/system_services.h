@@ -32,7 +32,8 @@ class SystemServices {
 
   virtual void Sleep(uint32_t milliseconds) = 0;
 
-  // A stable 32-bit value of this machine; false when there is none.
+  // A stable 32-bit value of this machine, derived one way from its
+  // identity and for this program alone; false when there is none.
   virtual bool MachineSerial(uint32_t* serial) = 0;
   // Battery charge 0..100, or 255 when the platform does not know it.
   virtual uint8_t BatteryPercent() = 0;

@@ -5,8 +5,10 @@
 std::string TemporaryFolder();
 
 // A folder of this user's own under the temporary folder (mode 0700, not a
-// symbolic link), with a trailing '/'; created on first use. Extracted
-// archive members go there. "" when it cannot be had.
+// symbolic link), with a trailing '/': "quorral-<uid>", created on first
+// use; where that name is not the user's own (another user made it first),
+// one made fresh for the run beside it, "quorral-<uid>-XXXXXX". Extracted
+// archive members go there. "" when none can be had.
 std::string PrivateTemporaryFolder();
 
 // The temporary folder when it is this user's alone (owned, a folder, not a

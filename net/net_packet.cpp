@@ -110,7 +110,10 @@ PacketRead ReadPacket(NlSocket socket, NetPacket* packet, int32_t* error) {
     if (error) *error = nlGetError();
     return PacketRead::kFailed;
   }
-  if (size == 0) return PacketRead::kNothing;
+  if (size == 0) {
+    if (error) *error = nlGetError();  // nothing, or part of a message
+    return PacketRead::kNothing;
+  }
   if (size > kNetLongestMessage) return PacketRead::kInvalid;
   return DecodeNetPacket(message, size, packet) ? PacketRead::kPacket : PacketRead::kInvalid;
 }

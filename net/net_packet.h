@@ -100,5 +100,6 @@ enum class PacketRead {
 };
 
 // Reads one message from socket as a packet. error receives the layer's
-// error code, only for kFailed.
+// error code for kFailed, and for kNothing whether part of a message
+// waits (kNlPartialMessage) or nothing (kNlNothingWaiting).
 PacketRead ReadPacket(NlSocket socket, NetPacket* packet, int32_t* error);

@@ -56,6 +56,7 @@ void StartOwnConnectionAfresh(NetSession& session) {
 void ResetSession(NetSession& session) {
   FreePlayers(session.localPlayers);
   session.remotePlayers.Clear();
+  session.joinPace.Clear();
   session.queries.Clear();
   session.joinsSent = 0;
   session.joinRepliesTaken = 0;

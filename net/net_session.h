@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "net/host_limits.h"
+#include "net/join_pace.h"
 #include "net/net_packet.h"
 #include "net/nl/nl.h"
 #include "net/pending_queries.h"
@@ -24,6 +26,12 @@ struct NetTimings {
   // its host to take something until the own connection has refused every
   // write this long; sends then answer at once until it takes one again.
   int32_t stallLimitMs = 500;
+  // A client connection is let go when it holds no player this long
+  // (since it was accepted, or since its last player left), or holds part
+  // of a message this long without a whole one coming: on the worker's
+  // pass clock, and never before the pass after it.
+  int32_t joinLimitMs = 5000;
+  int32_t partialMessageLimitMs = 5000;
 };
 
 inline constexpr int64_t kOwnConnectionTaking = -1;
@@ -44,8 +52,12 @@ struct NetSession {
   std::atomic<int64_t> ownRefusingSince{kOwnConnectionTaking};
   // The clock of that mark and of the sends' waits; null: the steady clock.
   SendClock* sendClock = nullptr;
+  // The clock of the worker's passes, which the host's limits are judged
+  // on; null: the steady clock.
+  SendClock* passClock = nullptr;
   PlayerList localPlayers;
   RemotePlayers remotePlayers;  // the worker's while it runs
+  JoinPace joinPace;            // the same
   int32_t networkType = 0;
   int32_t connectionType = 0;
   uint8_t stopRequested = 1;
@@ -64,6 +76,7 @@ struct NetSession {
   // sessions.
   int32_t lastSender = 0;
   NetTimings timings;
+  HostLimits limits;  // what a host lets one peer address hold
   std::atomic<uint64_t> passes{0};  // worker passes completed
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <optional>
 
 #include "net/local_delivery.h"
 #include "net/outgoing_packets.h"
@@ -25,6 +26,13 @@ struct ClientConnection {
   // Senders whose copies wait for room here, first held first: the room
   // its socket frees goes to each in turn, a copy at a time.
   std::deque<NlSocket> held;
+  // A peer's address; the host's own connection has none, and none of
+  // the limits on peers.
+  bool peer = false;
+  uint32_t ip = 0;
+  // Since when it holds no player, and since when part of a message.
+  std::optional<WaitingSince> emptySince;
+  std::optional<WaitingSince> partialSince;
   NlSocket heldFor = kNlInvalid;   // the connection its own next copy waits for
   NlSocket resumedFor = kNlInvalid;  // its held copy, let through now, skips the queue there
   bool letGo = false;  // its players are gone; closed at the end of the pass
@@ -42,8 +50,9 @@ SessionHost::~SessionHost() {
 
 bool SessionHost::Pass(WaitingSince now) {
   now_ = now;
-  if (!AcceptConnection()) return false;
+  if (!AcceptConnections()) return false;
   ReadClientConnections();
+  LetGoOverdue();
   Serve();
   WriteClientConnections();
   CloseLetGo();
@@ -56,21 +65,69 @@ size_t SessionHost::BytesWaiting() const {
   return bytes;
 }
 
-bool SessionHost::AcceptConnection() {
-  const NlSocket connection = nlAcceptConnection(session_.listenSocket);
-  if (connection != kNlInvalid) {
-    if (static_cast<int32_t>(connections_.size()) >= kMaxConnections) {
-      nlClose(connection);  // no room to poll it
-    } else {
-      nlGroupAddSocket(group_, connection);
-      connections_.push_back(std::make_unique<ClientConnection>(connection));
+// Connections a pass accepts at most: the listen queue empties within a
+// few passes, however fast peers connect and go.
+constexpr int32_t kMaxAcceptsPerPass = 1024;
+
+bool SessionHost::AcceptConnections() {
+  for (int32_t accepted = 0; accepted < kMaxAcceptsPerPass; ++accepted) {
+    const NlSocket connection = nlAcceptConnection(session_.listenSocket);
+    if (connection == kNlInvalid) {
+      const int32_t error = nlGetError();
+      if (error != kNlSystemError && error != kNlNotListening) return true;  // none waiting
+      EndSessionItself();
+      return false;
     }
-    return true;
+    if (!Admit(connection)) nlClose(connection);
   }
-  const int32_t error = nlGetError();
-  if (error != kNlSystemError && error != kNlNotListening) return true;  // none waiting
-  EndSessionItself();
-  return false;
+  return true;
+}
+
+// Whether a new connection is kept: the own connection always; a peer's
+// while the host and the peer's address have room for it.
+bool SessionHost::Admit(NlSocket connection) {
+  NlAddress peer;
+  if (!nlGetRemoteAddr(connection, &peer)) return false;  // gone already
+  const bool own = IsOwnConnection(peer);
+  if (!own) {
+    // The own connection is one of the host's connections, there or not.
+    int32_t peers = 1;
+    int32_t fromAddress = 0;
+    int32_t waiting = 0;
+    for (const auto& other : connections_) {
+      if (!other->peer) continue;
+      ++peers;
+      if (other->ip != peer.ip) continue;
+      ++fromAddress;
+      if (session_.remotePlayers.CountOn(other->socket) == 0) ++waiting;
+    }
+    const HostLimits& limits = session_.limits;
+    if (peers >= kMaxConnections || fromAddress >= limits.connectionsPerAddress ||
+        waiting >= limits.waitingPerAddress) {
+      return false;
+    }
+  }
+  if (!nlGroupAddSocket(group_, connection)) return false;
+  auto client = std::make_unique<ClientConnection>(connection);
+  client->peer = !own;
+  client->ip = peer.ip;
+  client->emptySince = now_;
+  if (client->peer) {
+    SessionLock hold(session_);
+    session_.remotePlayers.SetAddress(connection, peer.ip);
+  }
+  connections_.push_back(std::move(client));
+  return true;
+}
+
+// The own connection is the one whose other end is the own socket; it
+// connected before the worker began.
+bool SessionHost::IsOwnConnection(const NlAddress& peer) {
+  if (!ownAddress_.valid) {
+    const NlSocket own = session_.ownSocket;
+    if (own == kNlInvalid || !nlGetLocalAddr(own, &ownAddress_)) return false;
+  }
+  return peer.ip == ownAddress_.ip && peer.port == ownAddress_.port;
 }
 
 void SessionHost::EndSessionItself() {
@@ -102,11 +159,15 @@ void SessionHost::ReadClientConnections() {
 // pass less what still waits to be served; whatever is no packet of ours
 // ends the reading there until the next pass.
 void SessionHost::ReadConnection(ClientConnection& connection) {
+  // A part of a message the host does not read for want of room is no
+  // peer's delay.
+  if (connection.read.count >= kMaxReadsPerPass) connection.partialSince.reset();
   while (connection.read.count < kMaxReadsPerPass) {
     int32_t error = kNlNoError;
     switch (ReadPacket(connection.socket, &clientPacket_, &error)) {
       case PacketRead::kPacket:
         AppendPacket(connection.read, clientPacket_, connection.socket, session_.passes.load());
+        connection.partialSince.reset();
         break;
       case PacketRead::kFailed:
         if (error == kNlConnectionClosed || error == kNlConnectionBroken) {
@@ -114,10 +175,43 @@ void SessionHost::ReadConnection(ClientConnection& connection) {
           LetGoHeld(connection);
         }
         return;
+      case PacketRead::kNothing:
+        // The time a message takes to come whole counts from the read
+        // that first found part of it.
+        if (error != kNlPartialMessage) {
+          connection.partialSince.reset();
+        } else if (!connection.partialSince) {
+          connection.partialSince = now_;
+        }
+        return;
       default:
+        connection.partialSince.reset();  // a whole message, if not ours
         return;
     }
   }
+}
+
+// Lets go the peers' connections that held no player, or part of a
+// message, past their limits.
+void SessionHost::LetGoOverdue() {
+  SessionLock hold(session_);
+  for (const auto& connection : connections_) {
+    if (connection->peer && !connection->letGo && Overdue(*connection)) LetGoHeld(*connection);
+  }
+}
+
+// Needs the mutex.
+bool SessionHost::Overdue(ClientConnection& connection) {
+  if (session_.remotePlayers.CountOn(connection.socket) > 0) {
+    connection.emptySince.reset();
+  } else if (!connection.emptySince) {
+    connection.emptySince = now_;
+  }
+  const auto past = [this](const std::optional<WaitingSince>& since, int32_t limitMs) {
+    return since && now_.pass > since->pass && now_.at - since->at >= std::chrono::milliseconds(limitMs);
+  };
+  return past(connection.emptySince, session_.timings.joinLimitMs) ||
+         past(connection.partialSince, session_.timings.partialMessageLimitMs);
 }
 
 // The connection's players leave at once, and the senders held for it go
@@ -126,7 +220,7 @@ void SessionHost::ReadConnection(ClientConnection& connection) {
 void SessionHost::LetGoHeld(ClientConnection& connection) {
   if (connection.letGo) return;
   connection.letGo = true;
-  session_.remotePlayers.RemoveConnection(connection.socket);
+  session_.remotePlayers.ForgetAddress(connection.socket);
   FreeQueue(connection.read);
   connection.serving.sends.clear();
   connection.out.Clear();
@@ -154,6 +248,9 @@ void SessionHost::Serve() {
   }
   idleRoom_.Recount(over);
   for (const auto& connection : connections_) {
+    if (!connection->letGo) AnswerRequests(*connection);
+  }
+  for (const auto& connection : connections_) {
     if (!connection->letGo) ServeHeld(*connection);
   }
   for (const auto& connection : connections_) {
@@ -164,6 +261,37 @@ void SessionHost::Serve() {
       connection->lag.CaughtUp();
     }
   }
+}
+
+// A connection's requests are answered ahead of the copies its messages
+// still owe, so that a query never waits behind its program's broadcasts;
+// a join or a leave before one, which its answer counts, is served first,
+// in order. Needs the mutex.
+void SessionHost::AnswerRequests(ClientConnection& connection) {
+  for (PacketNode* node = connection.read.first; node;) {
+    PacketNode* next = node->next;
+    if (node->type == MsgJoin || node->type == MsgLeave) return;
+    if (node->type != MsgData) {
+      if (!AnswerRequest(connection, node->Packet())) return;  // no room: in order, later
+      UnlinkNode(connection.read, node);
+      FreePacketNode(node);
+    }
+    node = next;
+  }
+}
+
+// False when the answer has no room in its connection now.
+bool SessionHost::AnswerRequest(ClientConnection& connection, const NetPacket& request) {
+  if (!AcceptClientPacket(session_.remotePlayers, request, connection.socket)) return true;  // dropped
+  ServerCopies answer;
+  ServePacket(session_, request, connection.socket, answer, now_.at);
+  for (const ServerSend& send : answer.sends) {
+    ClientConnection* target = Find(send.connection);
+    if (!target) continue;
+    answer.packet.recipient = send.recipient;
+    if (!target->held.empty() || !Put(*target, answer.packet)) return false;
+  }
+  return true;
 }
 
 // The senders held for a connection, first held first, each making its
@@ -195,7 +323,7 @@ void SessionHost::ServeConnection(ClientConnection& connection) {
     connection.serving.sends.clear();
     connection.nextCopy = 0;
     if (AcceptClientPacket(session_.remotePlayers, packet, connection.socket)) {
-      ServePacket(session_, packet, connection.socket, connection.serving);
+      ServePacket(session_, packet, connection.socket, connection.serving, now_.at);
     }
   }
 }
@@ -231,10 +359,15 @@ bool SessionHost::Send(NlSocket to, const NetPacket& copy, ClientConnection& fro
   } else if (!target->held.empty()) {
     return Hold(from, *target);
   }
-  const size_t before = target->out.Bytes();
-  if (!target->out.Append(copy, BoundOf(*target))) return Hold(from, *target);
-  idleRoom_.Changed(before, target->out.Bytes());
-  target->lag.Appended();
+  return Put(*target, copy) || Hold(from, *target);
+}
+
+// Appends a copy to the connection's buffer; false when it has no room.
+bool SessionHost::Put(ClientConnection& target, const NetPacket& copy) {
+  const size_t before = target.out.Bytes();
+  if (!target.out.Append(copy, BoundOf(target))) return false;
+  idleRoom_.Changed(before, target.out.Bytes());
+  target.lag.Appended();
   return true;
 }
 

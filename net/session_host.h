@@ -8,6 +8,12 @@
 // stall limit (ConnectionLag), when a write fails, or when it took nothing
 // at its last offers while its room is full: even the room of a peer that
 // takes nothing (IdleRoom) is used up, and it is not waited for.
+//
+// Every connection waiting is accepted when a pass begins; one past the
+// host's connections, or past what its peer's address may hold
+// (HostLimits), is closed at once. A peer's connection that holds
+// no player, or part of a message, for the limits of NetTimings is let
+// go: no peer keeps the others out by holding connections.
 
 #include <cstddef>
 #include <memory>
@@ -36,18 +42,25 @@ class SessionHost {
   size_t BytesWaiting() const;
 
  private:
-  bool AcceptConnection();
+  bool AcceptConnections();
+  bool Admit(NlSocket connection);
+  bool IsOwnConnection(const NlAddress& peer);
+  void LetGoOverdue();
+  bool Overdue(ClientConnection& connection);
   void EndSessionItself();
   void ReadClientConnections();
   void ReadConnection(ClientConnection& connection);
   ClientConnection* Find(NlSocket socket) const;
   void LetGoHeld(ClientConnection& connection);
   void Serve();
+  void AnswerRequests(ClientConnection& connection);
+  bool AnswerRequest(ClientConnection& connection, const NetPacket& request);
   void ServeHeld(ClientConnection& target);
   void ServeConnection(ClientConnection& connection);
   bool MakeCopies(ClientConnection& from);
   bool Send(NlSocket to, const NetPacket& copy, ClientConnection& from);
   bool Hold(ClientConnection& sender, ClientConnection& target);
+  bool Put(ClientConnection& target, const NetPacket& copy);
   void WriteClientConnections();
   bool LetsGo(ClientConnection& connection);
   bool Full(const ClientConnection& connection) const;
@@ -58,6 +71,7 @@ class SessionHost {
   NetSession& session_;
   NlGroup group_ = kNlInvalid;
   NlSocket pollSockets_[kMaxConnections] = {};
+  NlAddress ownAddress_;  // the own connection's end, once known
   std::vector<std::unique_ptr<ClientConnection>> connections_;
   NetPacket clientPacket_;
   IdleRoom idleRoom_;

@@ -12,11 +12,29 @@ bool IsRegistered(const RemotePlayers& players, int32_t id, NlSocket connection)
   return player && player->socket == connection;
 }
 
-bool HasRoom(const NetSession& session, NlSocket connection) {
+// Room for one more player on the connection: the connection's first
+// hidden player needs no more; any other needs room in the session, and a
+// peer's in its address's share and pace, of which it takes one join.
+bool HasRoom(NetSession& session, NlSocket connection, bool hidden, PassClock::time_point now) {
   const RemotePlayers& players = session.remotePlayers;
-  return players.Count() < kMaxSessionPlayers &&
-         players.CountOn(connection) < kMaxPlayersPerConnection &&
-         session.nextId != INT32_MAX;  // else every id was handed out
+  if (players.CountOn(connection) >= kMaxPlayersPerConnection) return false;
+  if (hidden && players.HiddenOn(connection) == 0) return true;
+  if (players.Count() >= kMaxSessionPlayers) return false;
+  uint32_t ip = 0;
+  if (!players.AddressOf(connection, &ip)) return true;  // the host's own
+  return players.CountFrom(ip) < session.limits.playersPerAddress &&
+         session.joinPace.Take(ip, now, session.limits);
+}
+
+// The next id no player has: ids go up from kFirstPlayerId and, once the
+// last one was given, start there again, passing over the players still
+// in the session; an id comes back only after two billion joins.
+int32_t NextFreeId(NetSession& session) {
+  for (;;) {
+    const int32_t id = session.nextId;
+    session.nextId = id >= INT32_MAX ? kFirstPlayerId : id + 1;
+    if (id >= kFirstPlayerId && !session.remotePlayers.Find(id)) return id;
+  }
 }
 
 NetPacket AnswerTo(const NetPacket& request) {
@@ -43,17 +61,17 @@ void Route(const NetSession& session, const NetPacket& message, ServerCopies& ou
 // Every join is answered, a refused one with no id: the client matches
 // replies to its joins in order.
 void Join(NetSession& session, const NetPacket& request, NlSocket connection,
-          ServerCopies& out) {
+          ServerCopies& out, PassClock::time_point now) {
   NetPacket& reply = out.packet;
   reply = NetPacket{};
   reply.type = MsgJoinReply;
   reply.recipient = kJoinRefused;
   reply.sender = kServerId;
-  if (HasRoom(session, connection)) {
-    const PlayerRecord record = DecodePlayerRecord(request.payload);
+  const PlayerRecord record = DecodePlayerRecord(request.payload);
+  if (HasRoom(session, connection, record.hidden != 0, now)) {
     auto* player = new NetPlayer;
     player->socket = connection;
-    player->id = session.nextId++;
+    player->id = NextFreeId(session);
     player->hidden = record.hidden;
     std::memcpy(player->name, record.name, sizeof player->name);
     session.remotePlayers.Add(player);
@@ -119,14 +137,14 @@ bool AcceptClientPacket(const RemotePlayers& remotePlayers, const NetPacket& pac
 }
 
 void ServePacket(NetSession& session, const NetPacket& packet, NlSocket connection,
-                 ServerCopies& out) {
+                 ServerCopies& out, PassClock::time_point now) {
   out.sends.clear();
   switch (packet.type) {
     case MsgData:
       Route(session, packet, out);
       break;
     case MsgJoin:
-      Join(session, packet, connection, out);
+      Join(session, packet, connection, out, now);
       break;
     case MsgLeave:
       Leave(session, packet.sender);

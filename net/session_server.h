@@ -11,10 +11,15 @@
 // The host serves at most this many client connections.
 inline constexpr int32_t kMaxConnections = 100;
 // Players one connection may join, and players a host holds; a join
-// beyond either is answered with no id (a MsgJoinReply to -1).
+// beyond either is answered with no id (a MsgJoinReply to -1). A
+// connection's first hidden player (its program's query player) needs
+// room on its connection alone, so that every program that connects can
+// ask about the session, however full it is.
 inline constexpr int32_t kMaxPlayersPerConnection = 256;
 inline constexpr int32_t kMaxSessionPlayers = 4096;
 inline constexpr int32_t kJoinRefused = -1;
+// What one peer address may hold is the session's HostLimits.
+
 // Packets a pass of the worker reads from one client connection at most:
 // a busy connection is not held to one packet a pass, and leaves the
 // others their turn. It reads no more while that many of its packets
@@ -57,11 +62,12 @@ struct ServerCopies {
 bool AcceptClientPacket(const RemotePlayers& remotePlayers, const NetPacket& packet,
                         NlSocket connection);
 
-// Serves one packet that AcceptClientPacket took: joins (while the
-// connection and the host have room), leaves, routes messages and answers
-// requests; out receives what to send (no sends: nothing).
+// Serves one packet that AcceptClientPacket took, at now on the worker's
+// pass clock: joins (while the connection, its address and the host have
+// room), leaves, routes messages and answers requests; out receives what
+// to send (no sends: nothing).
 void ServePacket(NetSession& session, const NetPacket& packet, NlSocket connection,
-                 ServerCopies& out);
+                 ServerCopies& out, PassClock::time_point now = {});
 
 // The id of the n-th visible remote player (a negative n: the first), 0
 // when there is none.

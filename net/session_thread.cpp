@@ -12,13 +12,18 @@ bool StopWanted(NetSession& session) {
   return session.stopRequested != 0;
 }
 
+PassClock::time_point PassTime(const NetSession& session) {
+  if (!session.passClock) return PassClock::now();
+  return PassClock::time_point(std::chrono::nanoseconds(session.passClock->NowNanoseconds()));
+}
+
 void Run(NetSession& session) {
   SessionClient client(session);
   SessionHost host(session);
   while (!StopWanted(session)) {
     client.SendJoins();
     client.ReadOwnConnection();
-    if (session.listenSocket != kNlInvalid && !host.Pass({PassClock::now(), session.passes.load()})) break;
+    if (session.listenSocket != kNlInvalid && !host.Pass({PassTime(session), session.passes.load()})) break;
     session.passes.fetch_add(1);
     SleepMilliseconds(session.timings.passSleepMs);
   }

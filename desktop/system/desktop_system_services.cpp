@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "desktop/system/command_line_words.h"
+#include "desktop/system/keyed_hash.h"
 
 extern char** environ;
 
@@ -232,22 +233,24 @@ void DesktopSystemServices::Sleep(uint32_t milliseconds) {
   }
 }
 
+uint32_t ApplicationMachineId(const std::string& identity) {
+  // Ours alone: another program's key gives another id of the machine.
+  static const char kKey[] = "Quorral SYSTEMQUERY ID, 2026";
+  const Sha256Digest digest = HmacSha256(kKey, identity);
+  return uint32_t{digest[0]} | uint32_t{digest[1]} << 8 | uint32_t{digest[2]} << 16 |
+         uint32_t{digest[3]} << 24;
+}
+
 bool DesktopSystemServices::MachineSerial(uint32_t* serial) {
-  const std::string id = ReadSmallFile("/etc/machine-id");
-  if (id.size() >= 8) {
-    char* end = nullptr;
-    const std::string head = id.substr(0, 8);
-    const unsigned long value = std::strtoul(head.c_str(), &end, 16);
-    if (*end == '\0') {
-      *serial = static_cast<uint32_t>(value);
-      return true;
-    }
+  const std::string id = TrimLineEnd(ReadSmallFile("/etc/machine-id"));
+  if (!id.empty()) {
+    *serial = ApplicationMachineId(id);
+    return true;
   }
   struct statvfs info;
   if (statvfs("/", &info) != 0 || info.f_fsid == 0) return false;
   // f_fsid is an unsigned long: 32 bits on some machines, 64 on others.
-  const uint64_t fsid = info.f_fsid;
-  *serial = static_cast<uint32_t>(fsid ^ (fsid >> 32));
+  *serial = ApplicationMachineId(std::to_string(info.f_fsid));
   return true;
 }
 

@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "core/descriptor_access.h"
 #include "desktop/system/native_path.h"
@@ -20,21 +20,66 @@
 struct SystemFile {
   int fd;
   bool readFailed = false;
+  // A reader's second open of the file, for writing, that only holds its
+  // lock; -1 when fd holds it.
+  int lockFd = -1;
 };
 
 namespace {
 
-// "No sharing": an exclusive advisory lock, refused at once when another
-// open holds the file. Shared readers take a shared lock instead.
-SystemFile* TakeLocked(int fd, int lock) {
+// The platform's share modes stand on whole-file locks of the open file
+// (not of the process), refused at once when another open holds one that
+// conflicts. A write lock keeps every other open out, a read lock only
+// writers; the system grants a write lock only on a descriptor that may
+// write the file, so a user who may only read a file can never keep its
+// owner from reading it.
+bool LockWhole(int fd, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// The record of an open file whose lock is taken (by lockFd when not -1).
+SystemFile* Held(int fd, int lockFd) {
+  SystemFile* file = new (std::nothrow) SystemFile{fd, false, lockFd};
+  if (!file) {
+    close(fd);
+    if (lockFd >= 0) close(lockFd);
+  }
+  return file;
+}
+
+SystemFile* TakeLocked(int fd, short type) {
   if (fd < 0) return nullptr;
-  if (flock(fd, lock | LOCK_NB) != 0) {
+  if (!LockWhole(fd, type)) {
     close(fd);
     return nullptr;
   }
-  SystemFile* file = new (std::nothrow) SystemFile{fd, false};
-  if (!file) close(fd);
-  return file;
+  return Held(fd, -1);
+}
+
+// "No sharing" for a reader: a write lock, through the same file opened
+// again for writing, where this user may write it and no other open holds
+// it, so that the user's own programs keep out of each other's files.
+// Else a read lock, which keeps every writer out and is refused only where
+// another open holds a write lock: what another reader holds, whoever it
+// is, never shuts a reader out.
+SystemFile* TakeForReading(int fd) {
+  if (fd < 0) return nullptr;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int writable = open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (writable >= 0 && LockWhole(writable, F_WRLCK)) return Held(fd, writable);
+  if (writable >= 0) close(writable);
+  return TakeLocked(fd, F_RDLCK);
+}
+
+// Whether an open other than the file's own holds any lock on it.
+bool HeldElsewhere(const SystemFile* file) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(file->fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
 }
 
 bool IsFileOf(const struct stat& named, int fd) {
@@ -74,7 +119,7 @@ SystemFile* OpenWritable(const char* name, int extraFlags, bool truncate) {
   if (!name || !*name) return nullptr;
   const std::string path = FindExistingName(name);
   SystemFile* file =
-      TakeLocked(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, kNewFileMode), LOCK_EX);
+      TakeLocked(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, kNewFileMode), F_WRLCK);
   // Truncated only once the lock is ours, so a held file is never emptied,
   // and never a read-only one.
   if (file && (!OwnerMayWrite(file->fd) || (truncate && ftruncate(file->fd, 0) != 0))) {
@@ -88,12 +133,12 @@ SystemFile* OpenWritable(const char* name, int extraFlags, bool truncate) {
 
 SystemFile* OpenFileForReading(const char* name) {
   if (!name || !*name) return nullptr;
-  return TakeLocked(OpenRegular(FindExistingName(name), O_RDONLY, 0), LOCK_EX);
+  return TakeForReading(OpenRegular(FindExistingName(name), O_RDONLY, 0));
 }
 
 SystemFile* OpenFileForSharedReading(const char* name) {
   if (!name || !*name) return nullptr;
-  return TakeLocked(OpenRegular(FindExistingName(name), O_RDONLY, 0), LOCK_SH);
+  return TakeLocked(OpenRegular(FindExistingName(name), O_RDONLY, 0), F_RDLCK);
 }
 
 SystemFile* CreateFileAnew(const char* name) { return OpenWritable(name, 0, true); }
@@ -105,7 +150,7 @@ SystemFile* OpenOrCreateFile(const char* name) { return OpenWritable(name, 0, fa
 SystemFile* CreateNewFile(const char* name) {
   if (!name || !*name) return nullptr;
   return TakeLocked(OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL, kNewFileMode),
-                    LOCK_EX);
+                    F_WRLCK);
 }
 
 SystemFile* CreatePrivateNewFile(const char* name) {
@@ -168,6 +213,7 @@ int64_t FileLength(SystemFile* file) {
 bool CloseFile(SystemFile* file) {
   if (!file) return true;
   const bool closed = close(file->fd) == 0;
+  if (file->lockFd >= 0) close(file->lockFd);
   delete file;
   return closed;
 }
@@ -243,9 +289,9 @@ bool DeleteFileByName(const char* name) {
   if (!S_ISREG(info.st_mode)) return unlink(path.c_str()) == 0;
   // A file another open holds without sharing cannot be deleted.
   SystemFile* held =
-      TakeLocked(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), LOCK_EX);
+      TakeForReading(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!held) return false;
-  const bool deleted = unlink(path.c_str()) == 0;
+  const bool deleted = (held->lockFd >= 0 || !HeldElsewhere(held)) && unlink(path.c_str()) == 0;
   CloseFile(held);
   return deleted;
 }

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
+
+#include "core/private_folder.h"
 
 std::string TemporaryFolder() {
   const char* dir = std::getenv("TMPDIR");
@@ -13,23 +16,21 @@ std::string TemporaryFolder() {
   return folder;
 }
 
-namespace {
-
-// Someone else's folder, a link planted under the name, or a folder that
-// grants others any of the barred permissions is not the user's own.
-bool IsOwnFolder(const std::string& folder, mode_t barredToOthers) {
-  struct stat info;
-  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-         (info.st_mode & barredToOthers) == 0;
-}
-
-}  // namespace
-
 std::string PrivateTemporaryFolder() {
-  const std::string folder = TemporaryFolder() + "quorral-" + std::to_string(getuid());
-  mkdir(folder.c_str(), 0700);
-  if (!IsOwnFolder(folder, 077)) return std::string();
-  return folder + "/";
+  const std::string usual = TemporaryFolder() + "quorral-" + std::to_string(getuid());
+  mkdir(usual.c_str(), 0700);
+  if (IsOwnFolder(usual, 077)) return usual + "/";
+  // Another user holds the usual name (or it is no private folder): this
+  // run makes a folder of its own beside it, once, and keeps it.
+  static std::mutex guard;
+  static std::string fresh;
+  const std::lock_guard<std::mutex> hold(guard);
+  if (fresh.empty() || fresh.compare(0, usual.size(), usual) != 0 ||
+      !IsOwnFolder(fresh.substr(0, fresh.size() - 1), 077)) {
+    const std::string made = MakeFreshFolder(usual);
+    fresh = made.empty() ? made : made + "/";
+  }
+  return fresh;
 }
 
 std::string UserTemporaryFolder() {

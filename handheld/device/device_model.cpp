@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/private_folder.h"
 #include "handheld/device/device_paths.h"
 
 namespace {
@@ -103,12 +104,19 @@ FILE* OpenWithoutWaiting(const std::string& host, const char* mode) {
   return stream;
 }
 
+// "quorral-handheld-<uid>" in the temporary folder when it is the user's
+// own and only the user may write it; else one made fresh beside it, for
+// this run, so that nobody else can plant a file or a link in the root.
 std::string FallbackRoot() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorral-handheld-" +
-                     std::to_string(getuid());
-  mkdir(root.c_str(), 0700);
-  return root;
+  const std::string usual = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorral-handheld-" +
+                            std::to_string(getuid());
+  mkdir(usual.c_str(), 0700);
+  if (IsOwnFolder(usual, 022)) return usual;
+  const std::string fresh = MakeFreshFolder(usual);
+  // Where none can be made, a root that can never be a folder: every name
+  // fails.
+  return fresh.empty() ? std::string("/dev/null/quorral-handheld") : fresh;
 }
 
 }  // namespace
@@ -429,7 +437,11 @@ RegisterBlock* DeviceModel::MapRegisters(int memFd, uint32_t physical, uint32_t 
 }
 
 void DeviceModel::Record(const std::string& line) {
-  if (FILE* record = std::fopen(RecordPath().c_str(), "a")) {
+  const std::string name = std::string("/") + kDeviceRecordName;
+  // Under the root as every name is: a link there is followed as the
+  // device follows it, never off the root. The model's own open: the
+  // record is the host's, whatever a model made on this one does to files.
+  if (FILE* record = DeviceModel::OpenStream(name.c_str(), "a")) {
     std::fprintf(record, "%s\n", line.c_str());
     std::fclose(record);
   }

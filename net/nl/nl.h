@@ -52,6 +52,9 @@ inline constexpr int32_t kNlBadArgument = 0x206;
 inline constexpr int32_t kNlNameNotFound = 0x207;
 inline constexpr int32_t kNlMutexRefused = 0x208;
 inline constexpr int32_t kNlNoThread = 0x209;
+// nlRead found part of a message and no whole one: what a read that
+// answers 0 says when the peer began a message it has not finished.
+inline constexpr int32_t kNlPartialMessage = 0x20A;
 
 // An IPv4 address and port, both in host order; port 0 is none.
 struct NlAddress {
@@ -87,7 +90,8 @@ bool nlConnect(NlSocket socket, const NlAddress* address);
 bool nlClose(NlSocket socket);
 
 // Bytes read (one whole message on NL_RELIABLE_PACKETS), 0 when nothing
-// (or only part of a message) waits, -1 on an error: kNlConnectionClosed
+// (kNlNothingWaiting) or only part of a message (kNlPartialMessage)
+// waits, -1 on an error: kNlConnectionClosed
 // after the peer's end, kNlConnectionBroken after a reset or a bad frame,
 // kNlMessageTooLong when the waiting message is longer than size (it stays).
 // A blocking socket waits at most the read timeout (then kNlTimedOut).
@@ -100,6 +104,8 @@ int32_t nlWrite(NlSocket socket, const void* buffer, int32_t size);
 
 // Addresses.
 bool nlGetLocalAddr(NlSocket socket, NlAddress* address);
+// The address and port of a connection's other end.
+bool nlGetRemoteAddr(NlSocket socket, NlAddress* address);
 bool nlGetAddrFromName(const char* name, NlAddress* address);
 bool nlSetAddrPort(NlAddress* address, uint16_t port);
 uint16_t nlGetPortFromAddr(const NlAddress* address);

@@ -47,6 +47,23 @@ bool nlGetLocalAddr(NlSocket socket, NlAddress* address) {
   return true;
 }
 
+bool nlGetRemoteAddr(NlSocket socket, NlAddress* address) {
+  if (!address) {
+    SetNlError(kNlBadArgument);
+    return false;
+  }
+  const NlSocketRef record = FindNlSocket(socket);
+  if (!record) return false;
+  sockaddr_in peer{};
+  socklen_t length = sizeof peer;
+  if (getpeername(record->fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+    SetNlError(kNlSystemError);
+    return false;
+  }
+  *address = MakeAddress(ntohl(peer.sin_addr.s_addr), ntohs(peer.sin_port));
+  return true;
+}
+
 bool nlGetAddrFromName(const char* name, NlAddress* address) {
   if (!address) {
     SetNlError(kNlBadArgument);

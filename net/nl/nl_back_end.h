@@ -33,6 +33,9 @@ class NlBackEnd {
   }
   // nlConnect answers *connected at once, without the network.
   virtual bool ScriptedConnect(NlSocket, bool* /*connected*/) { return false; }
+  // nlOpen binds its socket to *ip (host order) instead: a test's peers
+  // on addresses of their own.
+  virtual bool ScriptedBindAddress(uint32_t* /*ip*/) { return false; }
   // nlAcceptConnection fails with *error.
   virtual bool ScriptedAcceptFailure(int32_t* /*error*/) { return false; }
   // nlThreadCreate fails.

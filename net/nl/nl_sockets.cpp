@@ -109,7 +109,7 @@ int32_t ReadMessageLocked(NlSocketRecord& record, uint8_t* buffer, int32_t size)
     }
     if (record.readEnd != kNlNoError) return Fail(record.readEnd);
     if (pulled && !record.blocking) {
-      SetNlError(kNlNothingWaiting);
+      SetNlError(record.frames.Empty() ? kNlNothingWaiting : kNlPartialMessage);
       return 0;
     }
     if (pulled && !WaitFor(record.fd, POLLIN, deadline)) return Fail(kNlTimedOut);
@@ -250,7 +250,8 @@ NlSocket nlOpen(uint16_t port, int32_t type) {
   const int on = 1;
   setsockopt(record->fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // a quick restart may host again
   SetSocketOptions(record->fd);
-  const uint32_t ip = GetNlLayerSettings().loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY;
+  uint32_t ip = GetNlLayerSettings().loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY;
+  ActiveNlBackEnd().ScriptedBindAddress(&ip);
   const sockaddr_in address = ToSockaddr(ip, port);
   if (bind(record->fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return Fail(kNlSystemError);

@@ -2,6 +2,7 @@
 // file, the chunk walk of WAV files and the resampling both programs hear.
 #include "desktop/sound_files/sound_file_check.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "desktop/sound_files/stereo_fold.h"
 #include "tests/audio/coded_waves.h"
 #include "tests/audio/midi_files.h"
+#include "tests/audio/support/synthesized_length.h"
 #include "tests/audio/sound_fixture.h"
 
 namespace {
@@ -215,21 +217,22 @@ TEST(SoundFileFault, WavAndAiffAreTheEnginesOtherKindsGoByTheirFirstBytes) {
   }
 }
 
-// A MIDI file is handed on only when its synthesizer reads it whole and
-// its tracks hold time: one it could not read, or one that ended where it
-// started, it started again at once without end (SDL2_mixer's thread held
-// the audio lock for good).
-TEST(SoundFileFault, MidiIsHandedOnOnlyWhenItsTracksReadWholeAndHoldTime) {
-  std::vector<MidiCase> cases = MidiFilesOfNoTime();
-  for (MidiCase& bad : MidiFilesTheSynthesizerCannotRead()) cases.push_back(bad);
-  for (MidiCase& plays : MidiFilesThatPlay()) cases.push_back(plays);
-  for (const MidiCase& c : cases) {
+// A MIDI file is handed on exactly when the synthesizer under both mixers
+// renders time from one round of it: one it cannot read, or one that ends
+// where it starts, it started again at once without end (SDL2_mixer's
+// thread held the audio lock for good); one it plays was refused before.
+TEST(SoundFileFault, MidiIsHandedOnExactlyWhenTheSynthesizerRendersTimeFromIt) {
+  for (const MidiCase& c : MidiCases()) {
     SCOPED_TRACE(c.name);
+    const double seconds = SynthesizedRoundSeconds(c.bytes);
+    EXPECT_EQ(seconds > 0.0, c.lasts) << "the synthesizer renders " << seconds << " s a round";
     OpenedFile file(c.bytes);
     ASSERT_EQ(SoundFileKindOf(file.get()), SoundFileKind::kMidi);
     SoundData data;
     const char* fault = SoundFileFault(file.get(), SoundFileKind::kMidi, kDesktopMusicLimits, &data);
-    EXPECT_STREQ(fault ? fault : "none", c.fault ? c.fault : "none");
+    EXPECT_EQ(fault == nullptr, seconds > 0.0)
+        << (fault ? fault : "handed on") << "; the synthesizer renders " << seconds << " s a round";
+    if (fault) EXPECT_THAT(fault, ::testing::AnyOf(::testing::StrEq("bad MIDI file"), ::testing::StrEq("no samples")));
   }
 }
 

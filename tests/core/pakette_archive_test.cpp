@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "core/engine_settings.h"
@@ -359,6 +360,43 @@ TEST_F(PaketteArchiveTest, ResolvesInPlaceInTheNamesOwnBuffer) {
   EXPECT_EQ(ReadFile(name), "in place");
   EXPECT_EQ(ResolvePaketteFile(&media_, "", name, sizeof name), 0);
   EXPECT_STREQ(name, "");
+}
+
+// Member names up to the format's 255 bytes are served. One too long to
+// follow the five letters of the extracted file's name gets a shorter name
+// of its own, its extension kept; two that differ only where the names are
+// cut get two files.
+TEST_F(PaketteArchiveTest, MembersWithNamesUpToTheFormatsLimitAreServed) {
+  const std::string a250 = std::string(246, 'a') + ".png";
+  const std::string a251 = std::string(247, 'a') + ".png";
+  const std::string b255 = std::string(250, 'b') + "x.png";
+  const std::string c255 = std::string(250, 'b') + "y.png";
+  const std::string d255(255, 'd');
+  const std::string names[] = {a250, a251, b255, c255, d255};
+  PaketteBuilder builder;
+  for (const std::string& name : names) builder.AddFile(name, "bytes of " + name.substr(250));
+  WriteFile("media.pkx", builder.Build());
+  Aim(media_, "media.pkx");
+  std::set<std::string> files;
+  for (const std::string& name : names) {
+    ASSERT_EQ(Resolve(media_, name.c_str()), 1) << name.size();
+    const std::string path = out_;
+    const std::string file = path.substr(path.rfind('/') + 1);
+    EXPECT_EQ(ReadFile(path), "bytes of " + name.substr(250)) << name.size();
+    EXPECT_LE(file.size(), 255u) << name.size();
+    EXPECT_EQ(file.substr(0, 3), "pkt") << name.size();
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) {
+      EXPECT_EQ(file.substr(file.rfind('.')), name.substr(dot));
+    }
+    // A name that fits is kept whole.
+    if (name.size() <= 250) {
+      EXPECT_EQ(file.substr(5), name);
+    }
+    files.insert(file);
+  }
+  EXPECT_EQ(std::string(out_).rfind(PrivateTemporaryFolder(), 0), 0u);
+  EXPECT_EQ(files.size(), 5u);
 }
 
 TEST_F(PaketteArchiveTest, ExtractionFolderIsPrivateAndLinksAreNotFollowed) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +52,10 @@ class LogLockHolder {
     if (child_ == 0) {
       close(release_[1]);  // so that the parent's close ends the hold
       const int fd = open(ErrorLogPath().c_str(), O_WRONLY | O_CREAT, 0644);
-      const bool held = fd >= 0 && flock(fd, LOCK_EX) == 0;
+      struct flock lock = {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      const bool held = fd >= 0 && fcntl(fd, F_OFD_SETLKW, &lock) == 0;
       const char answer = held ? 'y' : 'n';
       if (write(locked[1], &answer, 1) != 1) _exit(1);
       if (holdMilliseconds >= 0) {

@@ -263,8 +263,8 @@ TEST_F(PlatformQueryTest, GlFunctionsAreAskedInTheCallersLetterCase) {
 }
 
 TEST_F(PlatformQueryTest, IdIsEightStableHexDigits) {
-  EXPECT_STREQ(FormatMachineId(0x5EC7A93Bu).GetText(), "00000000");  // the mask itself
-  EXPECT_STREQ(FormatMachineId(0x5EC7A93Bu ^ 0x0A0B0C0Du).GetText(), "0D0C0B0A");
+  EXPECT_STREQ(FormatMachineId(0).GetText(), "00000000");
+  EXPECT_STREQ(FormatMachineId(0x0A0B0C0Du).GetText(), "0D0C0B0A");
   system_.hasSerial = false;
   BasicString key("id");
   const std::string fallback = SYSTEMQUERY(key).GetText();

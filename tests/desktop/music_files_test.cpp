@@ -120,21 +120,31 @@ TEST_F(CapturedMusicTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
 }
 
 // Opens each piece and, when it opens, plays it repeating until the mixer
-// has mixed 10 buffers more, then closes it. Ends the process: with 0, or
-// with 1 once the mixer stops mixing, its thread caught in a piece.
+// has mixed 10 buffers more, then closes it. Ends the process: with 0, with
+// 1 once the mixer stops mixing, its thread caught in a piece, or with 2
+// when a piece opens where it should not or does not where it should.
 [[noreturn]] void PlayEachAMomentThenClose(const std::vector<std::string>& paths,
-                                           const std::string& output) {
+                                           const std::vector<bool>& opens, const std::string& output) {
   // The synthesizer's warnings, millions a second in such a loop, go nowhere.
   const int nowhere = open("/dev/null", O_WRONLY);
   if (nowhere >= 0) dup2(nowhere, 2);
   constexpr size_t kMomentSamples = 10 * 1024 * 2;  // the disk driver writes each buffer mixed
-  for (const std::string& path : paths) {
+  bool misjudged = false;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
     MediaWindow* music = MusicPlayer::Open(path.c_str());
+    if ((music != nullptr) != opens[i]) {
+      std::printf("%s: %s\n", path.c_str(), music ? "opened" : "refused");
+      std::fflush(stdout);
+      misjudged = true;
+    }
     if (!music) continue;
     const size_t from = CapturedSampleCount(output);
     music->PlayRepeating();
     // The mixer's thread runs on; a guard against a hang only.
-    for (int i = 0; i < 3000 && CapturedSampleCount(output) < from + kMomentSamples; ++i) SDL_Delay(1);
+    for (int look = 0; look < 3000 && CapturedSampleCount(output) < from + kMomentSamples; ++look) {
+      SDL_Delay(1);
+    }
     if (CapturedSampleCount(output) < from + kMomentSamples) {
       std::printf("%s: the mixer stopped mixing\n", path.c_str());
       std::fflush(stdout);
@@ -142,7 +152,7 @@ TEST_F(CapturedMusicTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
     }
     CloseMediaWindow(music);
   }
-  std::_Exit(0);
+  std::_Exit(misjudged ? 2 : 0);
 }
 
 // Music that ends where it starts, and MIDI its synthesizer cannot read:
@@ -154,14 +164,14 @@ TEST_F(CapturedMusicTest, CodedMusicLongerThanAReadIsHeardAsItsSamples) {
 // own, as a mixer caught so can be neither stopped nor closed.
 TEST_F(CapturedMusicTest, MusicThatEndsAtOnceIsNeverStartedAgainInALoop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // Those of no time, and a few the synthesizer cannot read (the rest the
-  // same check refuses: sound_file_check_test.cpp).
-  std::vector<MidiCase> pieces = MidiFilesOfNoTime();
-  const std::vector<MidiCase> bad = MidiFilesTheSynthesizerCannotRead();
-  pieces.insert(pieces.end(), bad.begin(), bad.begin() + 3);
+  // Every MIDI case, those handed on and those refused: none may catch
+  // the mixer.
+  const std::vector<MidiCase> pieces = MidiCases();
   std::vector<std::string> paths;
+  std::vector<bool> opens;
   for (size_t i = 0; i < pieces.size(); ++i) {
     paths.push_back(Write(pieces[i].bytes, ("piece" + std::to_string(i) + ".mid").c_str()));
+    opens.push_back(pieces[i].lasts);
   }
   // Pieces the mixer itself tells as of no length, which it ends itself.
   for (const auto& [container, encoder] : {std::pair<const char*, const char*>{"ogg", "libvorbis"},
@@ -169,9 +179,12 @@ TEST_F(CapturedMusicTest, MusicThatEndsAtOnceIsNeverStartedAgainInALoop) {
     EncodedMedia none{container, "", encoder};
     none.milliseconds = 0;
     const std::string path = folder_.Path() + "/none." + container;
-    if (MissingEncoder(none).empty() && WriteEncodedMedia(path, none)) paths.push_back(path);
+    if (MissingEncoder(none).empty() && WriteEncodedMedia(path, none)) {
+      paths.push_back(path);
+      opens.push_back(true);
+    }
   }
-  EXPECT_EXIT(PlayEachAMomentThenClose(paths, output_), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(PlayEachAMomentThenClose(paths, opens, output_), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -89,19 +89,26 @@ TEST_F(SystemFilesTest, AnOpenFileIsNotShared) {
   close(ready[1]);
 }
 
-// Media readers share a file with each other, but not with a holder that
-// shares nothing, and keep writers out while they read.
+// Media readers share a file with each other and with any reader, but
+// not with a holder that shares nothing, and keep writers out while they
+// read: what a reader holds, as anyone who may read the file can, never
+// shuts out another reader.
 TEST_F(SystemFilesTest, SharedReadersShareOnlyWithEachOther) {
   WriteFile("media.bmp", "pixels");
   SystemFile* first = OpenFileForSharedReading("MEDIA.BMP");
   ASSERT_NE(first, nullptr);
   SystemFile* second = OpenFileForSharedReading("media.bmp");
   EXPECT_NE(second, nullptr);
-  EXPECT_EQ(OpenFileForReading("media.bmp"), nullptr);
+  SystemFile* reader = OpenFileForReading("media.bmp");
+  EXPECT_NE(reader, nullptr);
   EXPECT_EQ(CreateFileAnew("media.bmp"), nullptr);
+  EXPECT_EQ(OpenOrCreateFile("media.bmp"), nullptr);
   EXPECT_FALSE(DeleteFileByName("media.bmp"));
   CloseFile(first);
   CloseFile(second);
+  EXPECT_EQ(CreateFileAnew("media.bmp"), nullptr);
+  EXPECT_FALSE(DeleteFileByName("media.bmp"));
+  CloseFile(reader);
 
   SystemFile* held = OpenFileForReading("media.bmp");
   ASSERT_NE(held, nullptr);
@@ -246,15 +253,22 @@ TEST_F(SystemFilesTest, TemporaryFoldersEndInASlashAndStayPrivate) {
 
   setenv("TMPDIR", TempFolder().c_str(), 1);
   const std::string mine = "quorral-" + std::to_string(getuid());
-  // A link planted under the folder's name is refused, not followed.
+  // A link planted under the folder's name is never followed: the run
+  // makes a private folder of its own beside it, and keeps it.
   std::filesystem::create_directory(TempFolder() + "elsewhere");
   std::filesystem::create_directory_symlink(TempFolder() + "elsewhere", TempFolder() + mine);
-  EXPECT_EQ(PrivateTemporaryFolder(), "");
+  const std::string fresh = PrivateTemporaryFolder();
+  EXPECT_EQ(fresh.rfind(TempFolder() + mine + "-", 0), 0u) << fresh;
+  struct stat info;
+  ASSERT_EQ(lstat(fresh.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(PrivateTemporaryFolder(), fresh);
   std::filesystem::remove(TempFolder() + mine);
   // So is a folder others may write to.
   std::filesystem::create_directory(TempFolder() + mine);
   chmod((TempFolder() + mine).c_str(), 0777);
-  EXPECT_EQ(PrivateTemporaryFolder(), "");
+  EXPECT_EQ(PrivateTemporaryFolder(), fresh);
   chmod((TempFolder() + mine).c_str(), 0700);
   EXPECT_EQ(PrivateTemporaryFolder(), TempFolder() + mine + "/");
 }

@@ -259,6 +259,25 @@ TEST_F(CardFilesTest, ArchiveMembersGoToTheCard) {
   EXPECT_NE(printed.find("can't open(3): missing.png\n"), std::string::npos);
 }
 
+// Members whose names take the format's 255 bytes are served from the
+// card under shorter names of their own, their extensions kept.
+TEST_F(CardFilesTest, MembersWithNamesOfTheFormatsLongestAreServed) {
+  const std::string x255 = std::string(250, 'b') + "x.png";
+  const std::string y255 = std::string(250, 'b') + "y.png";
+  UseArchive(PaketteBuilder().AddFile(x255, "ex").AddFile(y255, "why").Build());
+  int32_t found = 0;
+  const std::string x = Resolve(x255.c_str(), &found);
+  ASSERT_EQ(found, 1);
+  EXPECT_EQ(ReadCardFile(x), "ex");
+  const std::string y = Resolve(y255.c_str(), &found);
+  ASSERT_EQ(found, 1);
+  EXPECT_EQ(ReadCardFile(y), "why");
+  EXPECT_NE(x, y);
+  EXPECT_EQ(y.rfind("/mnt/sd/pkt", 0), 0u);
+  EXPECT_LE(y.size() - std::strlen("/mnt/sd/"), 255u);
+  EXPECT_EQ(y.substr(y.size() - 4), ".png");
+}
+
 TEST_F(CardFilesTest, DirectoriesCountFromTheEndWhenNegative) {
   UseArchive(PaketteBuilder(true).AddFile("a.txt", "first").AddFile("b.txt", "second").Build("junk"));
   int32_t found = 0;

@@ -14,6 +14,7 @@
 #include "handheld/device/display_model.h"
 #include "handheld/device_identity.h"
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/ordinary_user.h"
 
 namespace {
 
@@ -328,6 +329,26 @@ TEST_F(DeviceModelTest, CommandsAreRecordedNeverRun) {
                                                 "exec: gp2xmenu gp2xmenu (missing)"}));
 }
 
+// The record is a name under the root as every other: a link put in its
+// place on the card is followed as the device follows it, never off the
+// root.
+TEST_F(DeviceModelTest, TheRecordStaysInTheRootThroughALink) {
+  namespace fs = std::filesystem;
+  WriteCardFile("/beside.txt", "beside the root");
+  MakeFolder("/inner/outside");
+  fs::create_symlink("../beside.txt", Card("/inner/device_commands.txt"));
+  DeviceModel inner(Card("/inner"));
+  inner.RunShell("sync");
+  EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root");
+  EXPECT_EQ(ReadCardFile("/inner/beside.txt"), "system: sync\n");
+
+  fs::remove(Card("/inner/device_commands.txt"));
+  fs::create_symlink(Card("/beside.txt"), Card("/inner/device_commands.txt"));
+  inner.RunShell("sync");
+  EXPECT_EQ(ReadCardFile("/beside.txt"), "beside the root");
+  EXPECT_EQ(ReadCardFile("/inner/beside.txt"), "system: sync\n");
+}
+
 TEST_F(DeviceModelTest, ReplacingTheProgramWithAFileEndsTheProcess) {
   WriteCardFile("/usr/gp2x/gp2xmenu", "");
   EXPECT_EXIT(
@@ -408,6 +429,54 @@ TEST_F(DeviceModelTest, TheDisplayShowsTheFrameAtTheScanOutAddress) {
   EXPECT_EQ(display.Read16(0x10000), 0);
   EXPECT_EQ(display.Read16(0x905), 0);
   EXPECT_EQ(display.badAccesses, 2u);
+}
+
+// Started with no root named and not from a card, the program takes a
+// folder of the temporary folder as its root. A second user who made that
+// folder first, with a link in place of the record to a file of the first
+// user's, gains nothing: the first user's program takes a folder of its
+// own, which only it may write, and records there.
+TEST_F(DeviceModelTest, AnotherUsersFallbackRootIsNeverTaken) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  ASSERT_EQ(chmod(Card("").c_str(), 0755), 0);
+  MakeFolder("/tmp");
+  MakeFolder("/home");
+  ASSERT_EQ(chmod(Card("/tmp").c_str(), 01777), 0);
+  WriteCardFile("/home/notes.txt", "the first user's notes\n");
+  ASSERT_EQ(chown(Card("/home/notes.txt").c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+  ASSERT_EQ(chmod(Card("/home/notes.txt").c_str(), 0644), 0);
+  const std::string usual = Card("/tmp/quorral-handheld-") + std::to_string(kOrdinaryUser);
+  const struct {
+    const char* what;
+    mode_t mode;
+  } plants[] = {{"a folder others may read", 0755}, {"a folder all may write", 0777}};
+  for (const auto& plant : plants) {
+    std::filesystem::remove_all(usual);
+    const OrdinaryUserRun planted = RunAsUser(kSecondUser, kSecondGroup, [&] {
+      const std::string link = usual + "/" + kDeviceRecordName;
+      const bool made = mkdir(usual.c_str(), plant.mode) == 0 && chmod(usual.c_str(), plant.mode) == 0 &&
+                        symlink(Card("/home/notes.txt").c_str(), link.c_str()) == 0;
+      return made ? std::string("1") : std::string("0");
+    });
+    if (!planted.ran) GTEST_SKIP() << planted.why;
+    ASSERT_EQ(planted.answer, "1") << plant.what;
+
+    const OrdinaryUserRun first = RunAsOrdinaryUser([&] {
+      setenv("TMPDIR", Card("/tmp").c_str(), 1);
+      unsetenv(kDeviceRootVariable);
+      std::unique_ptr<DeviceModel> model = DeviceModel::FromEnvironment();
+      model->RunShell("sync");
+      const std::string root = model->Root();
+      struct stat info = {};
+      const bool own = lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                       info.st_uid == getuid() && (info.st_mode & 022) == 0;
+      std::ifstream in(model->RecordPath(), std::ios::binary);
+      const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return (own ? std::string("own ") : std::string("not own ")) + record;
+    });
+    EXPECT_EQ(first.answer, "own system: sync\n") << plant.what;
+    EXPECT_EQ(ReadCardFile("/home/notes.txt"), "the first user's notes\n") << plant.what;
+  }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/audio/support/captured_samples.h"
 #include "tests/audio/wave_builder.h"
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/leak_checker.h"
 #include "tests/support/pipe_partner.h"
 
 namespace {
@@ -222,6 +223,34 @@ std::vector<uint8_t> Constant16Wave(uint32_t rate, int16_t value, int ms = 500) 
 
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// A Creative voice file of 8-bit mono samples at the rate its one byte
+// tells (1,000,000 / (256 - rateByte) Hz): one block of sound, then the
+// terminator.
+std::vector<uint8_t> VocFile(size_t samples, uint8_t rateByte) {
+  const char* mark = "Creative Voice File\x1A";
+  std::vector<uint8_t> file(mark, mark + 20);
+  file.insert(file.end(), {26, 0, 0x0A, 0x01, 0x29, 0x11});
+  const size_t size = samples + 2;
+  file.insert(file.end(), {1, uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), rateByte, 0});
+  for (size_t i = 0; i < samples; ++i) file.push_back(i / 10 % 2 ? 200 : 56);
+  file.push_back(0);
+  return file;
+}
+
+// VOC effects go to the mixer's loader, which converts them: they load and
+// play from 3,922 Hz to 1 MHz (the lowest rate of the format, 3,906 Hz,
+// that loader takes for none and refuses).
+TEST_F(SoundTest, VocEffectsLoadAndPlay) {
+  for (uint8_t rateByte : {1, 6, 131, 165, 210, 233, 255}) {
+    SCOPED_TRACE(rateByte);
+    WriteCardFile("/mnt/sd/game/sounds/beep.voc", Text(VocFile(800, rateByte)));
+    LOADEFFECT("sounds/beep.voc", 4, 1);
+    ASSERT_NE(slots_[4].chunk, nullptr);
+    EXPECT_GT(slots_[4].chunk->alen, 0u);
+    EXPECT_GE(PLAYEFFECT(4, 0, 1), 4 * 256);
+  }
+}
+
 struct RefusedFile {
   const char* name;
   std::vector<uint8_t> bytes;
@@ -256,8 +285,8 @@ std::vector<RefusedFile> FilesTheMixerMayNotTake() {
        "a coding the engine does not convert"},
       // The synthesizer starts such a piece again at once, without end:
       // the handheld's mixer once a buffer, the desktop's for good.
-      {"empty.mid", MidiFile({kEndOfTrack}), "no samples"},
-      {"bad.mid", MidiFilesTheSynthesizerCannotRead().front().bytes, "bad MIDI file"},
+      {"empty.mid", MidiOfNoTime(), "no samples"},
+      {"bad.mid", MidiItCannotRead(), "bad MIDI file"},
   };
 }
 
@@ -614,6 +643,62 @@ TEST_F(CapturedSoundTest, APieceIsHeardAtTheVolumeItsStartLeavesFromItsFirstBuff
   mixAfterMusicStarts = false;
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(FirstDifference(heard, std::vector<int16_t>(heard.size(), 8000)), "");
+}
+
+// Every MIDI case as the handheld's music: handed on exactly when the
+// synthesizer renders time from it, and none keeps the mixer from mixing
+// on, nor the music from halting (the mixer starts a piece that has ended
+// again at its next buffer; one that ends where it starts, or that the
+// synthesizer cannot read, it would start once a buffer in silence).
+TEST_F(CapturedSoundTest, MidiIsHandedOnExactlyWhenTheSynthesizerRendersTimeFromIt) {
+  OpenCapturedDevice();
+  const std::string capture = Card("/capture.raw");
+  constexpr size_t kMomentSamples = 10 * 1024 * 2;
+  for (const MidiCase& c : MidiCases()) {
+    SCOPED_TRACE(c.name);
+    WriteCardFile("/mnt/sd/game/music/piece.mid", Text(c.bytes));
+    {
+#ifdef QUORRAL_LEAK_CHECKER
+      // SDL_mixer 1.2 keeps a copy of the sound font's name each MIDI load.
+      const __lsan::ScopedDisabler mixerLeaks;
+#endif
+      PLAYMUSIC("music/piece.mid");
+    }
+    EXPECT_EQ(CurrentMusic() != nullptr, c.lasts);
+    const size_t from = CapturedSampleCount(capture);
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int i = 0; i < 10000 && CapturedSampleCount(capture) < from + kMomentSamples; ++i) SDL_Delay(1);
+    EXPECT_GE(CapturedSampleCount(capture), from + kMomentSamples) << "the mixer stopped mixing";
+    HALTMUSIC();
+  }
+}
+
+// Past the check, a piece the synthesizer ends at once costs the handheld
+// silence only: its mixer starts an ended piece again at most once a
+// buffer, so it mixes on and the music halts.
+TEST_F(CapturedSoundTest, AMidiPieceOfNoTimeHandedToTheMixerCostsOnlySilence) {
+  OpenCapturedDevice();
+  const std::string capture = Card("/capture.raw");
+  constexpr size_t kMomentSamples = 10 * 1024 * 2;
+  for (const std::vector<uint8_t>& piece : {MidiOfNoTime(), MidiItCannotRead()}) {
+    WriteCardFile("/mnt/sd/game/music/piece.mid", Text(piece));
+    Mix_Music* music = nullptr;
+    {
+#ifdef QUORRAL_LEAK_CHECKER
+      // SDL_mixer 1.2 keeps a copy of the sound font's name each MIDI load.
+      const __lsan::ScopedDisabler mixerLeaks;
+#endif
+      music = Mix_LoadMUS(Card("/mnt/sd/game/music/piece.mid").c_str());
+    }
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+    ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
+    const size_t from = CapturedSampleCount(capture);
+    // The mixer's thread runs on; a guard against a hang only.
+    for (int i = 0; i < 10000 && CapturedSampleCount(capture) < from + kMomentSamples; ++i) SDL_Delay(1);
+    EXPECT_GE(CapturedSampleCount(capture), from + kMomentSamples) << "the mixer stopped mixing";
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+  }
 }
 
 using Frame = std::pair<int16_t, int16_t>;

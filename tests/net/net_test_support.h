@@ -98,6 +98,18 @@ inline void UseSmallSocketBuffers() {
   SetNlLayerSettings(settings);
 }
 
+// Limits for tests whose peers, all on 127.0.0.1, stand for peers on many
+// addresses: one address may hold all a host holds. Set before hosting.
+inline HostLimits OneAddressForMany() {
+  HostLimits limits;
+  limits.playersPerAddress = INT32_MAX;
+  limits.joinBurst = 1 << 20;
+  limits.joinsPerSecond = 1000000000;
+  limits.connectionsPerAddress = INT32_MAX;
+  limits.waitingPerAddress = INT32_MAX;
+  return limits;
+}
+
 // Timings for tests: quick passes, short waits.
 inline NetTimings QuickTimings() {
   NetTimings timings;
@@ -128,8 +140,8 @@ inline void FreeSession(NetSession* session) {
 // A program joined to a session hosted on this machine, freed at the end.
 class JoinedSession {
  public:
-  explicit JoinedSession(uint16_t port) : session_(NewSession()) {
-    joined_ = JoinSession(*session_, "", port);
+  explicit JoinedSession(uint16_t port, const char* serverName = "") : session_(NewSession()) {
+    joined_ = JoinSession(*session_, serverName, port);
   }
   ~JoinedSession() { FreeSession(session_); }
   JoinedSession(const JoinedSession&) = delete;
@@ -160,10 +172,20 @@ inline NlSocket ConnectFramed(uint16_t port) {
 }
 
 // A plain descriptor connected to port, for bytes the layer would not send;
-// its receive buffer set first when receiveBuffer is given.
-inline int ConnectRaw(uint16_t port, int receiveBuffer = 0) {
+// its receive buffer set first when receiveBuffer is given, and bound to
+// the loopback address from (host order) when one is given.
+inline int ConnectRaw(uint16_t port, int receiveBuffer = 0, uint32_t from = 0) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  if (from != 0) {
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    own.sin_addr.s_addr = htonl(from);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&own), sizeof own) != 0) {
+      close(fd);
+      return -1;
+    }
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);

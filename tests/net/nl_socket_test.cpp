@@ -138,6 +138,29 @@ TEST_F(NlSockets, ABrokenFrameEndsTheConnectionForBothSides) {
   close(raw);
 }
 
+TEST_F(NlSockets, AReadSaysWhetherPartOfAMessageWaitsAndTheConnectionTellsItsPeer) {
+  int raw = -1;
+  const NlSocket socket = AcceptRaw(NL_RELIABLE_PACKETS, &raw);
+  sockaddr_in own{};
+  socklen_t length = sizeof own;
+  ASSERT_EQ(getsockname(raw, reinterpret_cast<sockaddr*>(&own), &length), 0);
+  NlAddress peer;
+  ASSERT_TRUE(nlGetRemoteAddr(socket, &peer));
+  EXPECT_EQ(peer.ip, static_cast<uint32_t>(INADDR_LOOPBACK));
+  EXPECT_EQ(peer.port, ntohs(own.sin_port));
+
+  const std::string next = Frame("second");
+  SendAll(raw, Frame("first") + next.substr(0, 5));
+  char buffer[64];
+  EXPECT_EQ(ReadSettled(socket, buffer, sizeof buffer), 5);
+  EXPECT_TRUE(WaitUntil([&] { return nlRead(socket, buffer, sizeof buffer) == 0 && nlGetError() == kNlPartialMessage; }));
+  SendAll(raw, next.substr(5));
+  EXPECT_EQ(ReadSettled(socket, buffer, sizeof buffer), 6);
+  EXPECT_EQ(nlRead(socket, buffer, sizeof buffer), 0);
+  EXPECT_EQ(nlGetError(), kNlNothingWaiting);
+  close(raw);
+}
+
 TEST_F(NlSockets, AMessageLongerThanTheBufferStaysUntilABufferFits) {
   NlSocket client = kNlInvalid;
   NlSocket server = kNlInvalid;

@@ -9,6 +9,8 @@
 // changes what happens in one.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,11 +21,14 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "net/nl/nl_back_end.h"
+#include "net/query_server.h"
 #include "net/session_server.h"
+#include "tests/net/scripted_send_clock.h"
 #include "tests/net/scripted_traffic.h"
 
 namespace {
@@ -35,6 +40,12 @@ constexpr int32_t kLongCopy = kNetHeaderSize + static_cast<int32_t>(kLongText);
 constexpr int64_t kMegabyte = 1 << 20;
 // A stall limit every pass outlasts: only the socket's offers tell.
 constexpr int32_t kOffersOnly = 1;
+
+// Peers on addresses of their own, for the rows about what one address
+// may hold: the newcomer's, and the others'.
+constexpr uint32_t kNewcomerAddress = 0x7F000003;  // 127.0.0.3
+constexpr uint32_t kPeerAddress = 0x7F000002;      // 127.0.0.2
+constexpr uint32_t kMorePeerAddresses = 0x7F000010;  // 127.0.0.16 and up
 
 // What a row's peer costs, or may cost: the others' side first.
 struct RowCost {
@@ -126,18 +137,74 @@ class TakenCopies {
 // others' senders, and the row's peers; it measures what the row costs.
 class RowRun {
  public:
-  RowRun(ScriptedNlBackEnd& backEnd, int32_t stallLimitMs)
+  // A row about peer addresses has the host's limits and a pass clock the
+  // row moves; the others' rows have peers on 127.0.0.1 that stand for
+  // peers on many addresses, and the steady clock.
+  RowRun(ScriptedNlBackEnd& backEnd, int32_t stallLimitMs, bool addressLimits, int32_t firstId)
       : backEnd_(backEnd), host_(std::make_unique<HostedSession>()) {
     UseNlBackEnd(&backEnd);
     (*host_)->timings.stallLimitMs = stallLimitMs;
+    if (addressLimits) {
+      (*host_)->passClock = &clock_;
+    } else {
+      (*host_)->limits = OneAddressForMany();
+    }
+    (*host_)->nextId = firstId;
     if (host_->Host()) watcher_ = AddLocalPlayer(**host_, "watcher");
   }
   ~RowRun() {
+    newcomers_.clear();
     host_.reset();  // the worker stops on the scripted layer
     connections_.clear();
     UseNlBackEnd(nullptr);
   }
+  ScriptedSendClock& Clock() { return clock_; }
+  const HostLimits& Limits() { return (*host_)->limits; }
+
+  // A program on an address of its own joins the session and adds a
+  // player, as NETJOINSESSION and NETADDPLAYER do: whether both answered.
+  // It stays in the session.
+  bool Newcomer() {
+    backEnd_.AddName("host", INADDR_LOOPBACK);  // not the newcomer's own address
+    backEnd_.BindOpensTo(kNewcomerAddress);
+    newcomers_.push_back(std::make_unique<JoinedSession>(host_->Port(), "host"));
+    backEnd_.BindOpensTo(0);
+    JoinedSession& newcomer = *newcomers_.back();
+    return newcomer.Joined() && AddLocalPlayer(*newcomer, "newcomer") > 0;
+  }
+  // The host program's own NETPLAYERCOUNT: 0 on failure.
+  int32_t HostPlayerCount() {
+    NetPacket request;
+    request.type = MsgCountPlayers;
+    return QueryServer(**host_, request) ? PacketInteger(request) : 0;
+  }
+
+  // A connection from the address from (host order; 0: 127.0.0.1) that
+  // asks for players and takes what it gets: its players' ids, those
+  // refused -1. Null when it did not connect.
+  Connection* JoinUpTo(int players, const char* name, bool hidden, uint32_t from) {
+    connections_.push_back(std::make_unique<Connection>());
+    Connection& connection = *connections_.back();
+    backEnd_.BindOpensTo(from);
+    const bool connected = connection.peer.Connect(host_->Port());
+    backEnd_.BindOpensTo(0);
+    if (!connected) return nullptr;
+    for (int i = 0; i < players; ++i) {
+      if (!connection.peer.Send(JoinPacket(name, hidden ? 1 : 0))) return nullptr;
+    }
+    NetPacket packet;
+    WaitUntil([&] {
+      while (ReadPacket(connection.peer.Socket(), &packet, nullptr) == PacketRead::kPacket) {
+        if (packet.type == MsgJoinReply) connection.ids.push_back(packet.recipient);
+      }
+      return connection.ids.size() == static_cast<size_t>(players);
+    });
+    const auto joined = std::find_if(connection.ids.begin(), connection.ids.end(), [](int32_t id) { return id > 0; });
+    if (joined != connection.ids.end()) connection.side = HostSideOf(**host_, *joined);
+    return &connection;
+  }
   bool Ready() const { return watcher_ > 0; }
+  int32_t Watcher() const { return watcher_; }
   ScriptedNlBackEnd& BackEnd() { return backEnd_; }
   HostedSession& Host() { return *host_; }
 
@@ -318,6 +385,8 @@ class RowRun {
 
   ScriptedNlBackEnd& backEnd_;
   std::unique_ptr<HostedSession> host_;
+  ScriptedSendClock clock_;
+  std::vector<std::unique_ptr<JoinedSession>> newcomers_;
   int32_t watcher_ = -1;
   std::vector<std::unique_ptr<Connection>> connections_;
   std::vector<std::pair<Connection*, std::vector<ScriptedNlBackEnd::Read>>> scripts_;
@@ -341,6 +410,8 @@ struct PeerRow {
   int32_t stallLimitMs;
   std::function<RowResult(RowRun&)> run;
   RowCost bound;  // pause, lag and heap at most; let go as said; every copy when set
+  bool addressLimits = false;  // the host's limits on one address, and a pass clock of the row's
+  int32_t firstId = kFirstPlayerId;
 };
 
 // A reader sent messages of 1 KB (32,000 unless said) by senders that each
@@ -614,6 +685,207 @@ RowResult GameStream(RowRun& run) {
   return run.Cost(expected);
 }
 
+// Whether the host closed a plain connection's other end.
+bool HostClosed(int fd) {
+  pollfd entry{fd, POLLRDHUP, 0};
+  return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+size_t ClosedCount(const std::vector<int>& fds) {
+  return static_cast<size_t>(std::count_if(fds.begin(), fds.end(), HostClosed));
+}
+
+void CloseAll(std::vector<int>& fds) {
+  for (int fd : fds) close(fd);
+  fds.clear();
+}
+
+// The live player of the rows about one address: a player that sends the
+// watcher a message every two passes, 50 a second at 100 passes a second.
+bool LivePlayer(RowRun& run) {
+  if (!run.Others(1, 400, 2, false, 32)) return false;
+  run.Start();
+  return true;
+}
+
+// Ninety-nine connections from one address that never send a byte: the
+// host keeps the few that may wait to join, closes the others as soon as
+// it accepts them, and lets the few go once they held no player for the
+// join limit, not before.
+RowResult IdleConnections(RowRun& run) {
+  if (!LivePlayer(run)) return {};
+  std::vector<int> idle;
+  for (int i = 0; i < 99; ++i) {
+    idle.push_back(ConnectRaw(run.Host().Port(), 0, kPeerAddress));
+    if (idle.back() < 0) return {};
+  }
+  const size_t kept = static_cast<size_t>(run.Limits().waitingPerAddress);
+  EXPECT_TRUE(run.Until([&] { return ClosedCount(idle) >= idle.size() - kept; }));
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  run.Host().WaitPasses(5);
+  EXPECT_EQ(ClosedCount(idle), idle.size() - kept) << "let go before the join limit";
+  run.Clock().Pass(run.Host()->timings.joinLimitMs);
+  EXPECT_TRUE(run.Until([&] { return ClosedCount(idle) == idle.size(); })) << "never let go";
+  CloseAll(idle);
+  return run.ToTheEnd();
+}
+
+// Four connections from one address that send 16,000 bytes of a message of
+// 16,384 and stop, two of them after joining a player: let go once they
+// held the part that long, not before.
+RowResult HalfMessages(RowRun& run) {
+  if (!LivePlayer(run)) return {};
+  const std::string half = Frame(std::string(16384, 'h')).substr(0, 4 + 16000);
+  std::vector<int> halves;
+  for (int i = 0; i < 4; ++i) {
+    halves.push_back(ConnectRaw(run.Host().Port(), 0, kPeerAddress));
+    if (halves.back() < 0) return {};
+    if (i < 2) SendAll(halves.back(), Frame(WireBytes(JoinPacket("half"))));
+    SendAll(halves.back(), half);
+  }
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  run.Host().WaitPasses(5);  // every part read
+  run.Clock().Pass(run.Host()->timings.partialMessageLimitMs - 1);
+  run.Host().WaitPasses(5);
+  EXPECT_EQ(ClosedCount(halves), 0u) << "let go before the limit";
+  run.Clock().Pass(1);
+  EXPECT_TRUE(run.Until([&] { return ClosedCount(halves) == halves.size(); })) << "never let go";
+  CloseAll(halves);
+  return run.ToTheEnd();
+}
+
+// Sixteen connections from one address, each asking for 256 hidden
+// players: the address gets its share, each connection its program's
+// query player; the newcomer joins and the host's own count answers.
+RowResult HiddenFlood(RowRun& run) {
+  if (!LivePlayer(run)) return {};
+  int joined = 0;
+  for (int c = 0; c < 16; ++c) {
+    const Connection* flood = run.JoinUpTo(kMaxPlayersPerConnection, "hidden", true, kPeerAddress);
+    if (!flood) return {};
+    joined += static_cast<int>(std::count_if(flood->ids.begin(), flood->ids.end(), [](int32_t id) { return id > 0; }));
+  }
+  EXPECT_LE(joined, run.Limits().playersPerAddress + 16);
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  EXPECT_EQ(run.HostPlayerCount(), 2) << "the watcher and the newcomer";
+  return run.ToTheEnd();
+}
+
+// Four connections from one address asking for 255 visible players each,
+// reading everything, and a fifth once the address's pace would let it
+// join them, while two of the others broadcast to everybody every two
+// passes: the address gets its share, and a broadcast's copies for it
+// fit in what one pass makes for a sender, so the broadcasts keep their
+// pace; the newcomer joins and the host's own count answers.
+RowResult VisibleFlood(RowRun& run) {
+  if (!run.Others(2, 300, 2, true, 32) || run.HostPlayerCount() != 1) return {};  // its query player joined
+  int joined = 0;
+  for (int c = 0; c < 4; ++c) {
+    Connection* flood = run.JoinUpTo(kMaxPlayersPerConnection - 1, "visible", false, kPeerAddress);
+    if (!flood) return {};
+    joined += static_cast<int>(std::count_if(flood->ids.begin(), flood->ids.end(), [](int32_t id) { return id > 0; }));
+    if (flood->side != kNlInvalid) run.Subject(*flood, true);
+  }
+  EXPECT_LE(joined, run.Limits().playersPerAddress);
+  // Once its pace would let it join again, its share does not.
+  run.Clock().Pass(10000);
+  const Connection* more = run.JoinUpTo(kMaxPlayersPerConnection - 1, "visible", false, kPeerAddress);
+  if (!more) return {};
+  EXPECT_EQ(std::count_if(more->ids.begin(), more->ids.end(), [](int32_t id) { return id > 0; }), 0);
+  run.Start();
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  // The host's own program broadcasts 60 messages and asks for the count,
+  // all read in one pass: the answer comes in the next, not behind the
+  // broadcasts' copies (a pass makes 256 of them for one sender).
+  NetSession& host = *run.Host();
+  NetPacket count;
+  count.type = MsgCountPlayers;
+  uint64_t asked = 0;
+  {
+    SessionLock hold(host);  // the worker waits at the start of its next pass
+    asked = host.passes.load();
+    for (int i = 0; i < 60; ++i) {
+      EXPECT_EQ(WriteOwnConnection(host, Broadcast(run.Watcher(), i, 32)), PacketWrite::kTaken);
+    }
+    SendQuery(host, count);
+  }
+  uint64_t answered = 0;
+  EXPECT_TRUE(WaitUntil([&] {
+    SessionLock hold(host);
+    answered = host.replies.first ? host.replies.first->pass : 0;
+    return answered != 0;
+  }));
+  EXPECT_LE(answered - asked, 2u) << "the count waited behind the broadcasts";
+  EXPECT_TRUE(TakeAnswer(host, count));
+  EXPECT_GT(PacketInteger(count), joined);
+  const int64_t expected = static_cast<int64_t>(joined) * (2 * 300 + 60);
+  run.Until([&] { return run.CopiesTaken() >= expected && run.Fed(); });
+  run.Host().WaitPasses(5);
+  run.ExpectOthersWhole();
+  return run.Cost(expected);
+}
+
+// One address opens and closes 3,000 connections as fast as it can, and
+// goes on while the newcomer joins: the host empties its listen queue in
+// a few passes, and the newcomer is not behind the dead ones.
+RowResult ConnectionChurn(RowRun& run) {
+  if (!LivePlayer(run)) return {};
+  const uint16_t port = run.Host().Port();
+  std::atomic<int> made{0};
+  std::atomic<bool> stop{false};
+  std::thread churn([&] {
+    while (!stop) {
+      const int fd = ConnectRaw(port, 0, kPeerAddress);
+      if (fd >= 0) Reset(fd);  // none of its ports waits after it, run after run
+      ++made;
+    }
+  });
+  run.Until([&] { return made >= 3000; });
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  stop = true;
+  churn.join();
+  return run.ToTheEnd();
+}
+
+// Connections from addresses of their own, one each, join a player and
+// have it leave, over and over, from ids close to the last one: an address
+// joins its burst at once and then no more while the clock stands still,
+// and then a second's worth; ids go on past the last one, from the first
+// again; the newcomer joins.
+RowResult IdChurn(RowRun& run, int addresses, int joinsEach) {
+  if (!LivePlayer(run)) return {};
+  std::vector<Connection*> churners;
+  for (int a = 0; a < addresses; ++a) {
+    churners.push_back(run.JoinUpTo(0, "churn", false, kMorePeerAddresses + static_cast<uint32_t>(a)));
+    if (!churners.back()) return {};
+  }
+  const auto churn = [&](int joins) {
+    int accepted = 0;
+    for (Connection* churner : churners) {
+      for (int i = 0; i < joins; ++i) {
+        const int32_t id = churner->peer.Join("churn");
+        if (id <= 0) continue;
+        ++accepted;
+        churner->ids.push_back(id);
+        churner->peer.Send(MakePacket(MsgLeave, kServerId, id));
+      }
+    }
+    return accepted;
+  };
+  const HostLimits& limits = run.Limits();
+  EXPECT_EQ(churn(joinsEach), addresses * std::min(joinsEach, limits.joinBurst));
+  run.Clock().Pass(1000);
+  const int left = std::max(limits.joinBurst - joinsEach, 0);
+  EXPECT_EQ(churn(joinsEach), addresses * std::min(joinsEach, left + limits.joinsPerSecond));
+  bool wrapped = false;
+  for (Connection* churner : churners) {
+    for (int32_t id : churner->ids) wrapped = wrapped || id < 1000;
+  }
+  EXPECT_TRUE(wrapped) << "the ids did not go on from the first";
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  return run.ToTheEnd();
+}
+
 RowCost Kept(uint64_t pause, uint64_t lag, int64_t heap) { return {pause, lag, heap, false, true, 0, 0}; }
 RowCost LetGo(uint64_t pause, uint64_t lag, int64_t heap) { return {pause, lag, heap, true, false, 0, 0}; }
 
@@ -654,6 +926,19 @@ const PeerRow kRows[] = {
     {"OneBroadcasterAmong1024Players", kOffersOnly, [](RowRun& r) { return OneBroadcaster(r, 1024); },
      Kept(4, 4, 16 * kMegabyte)},
     {"AGamesStreamOf16Players", kOffersOnly, GameStream, Kept(4, 4, 16 * kMegabyte)},
+    // One address against a newcomer and a live player, under the host's
+    // limits on an address; the pass clock moves as the row says.
+    {"NinetyNineIdleConnectionsFromOneAddress", kOffersOnly, IdleConnections, Kept(4, 4, 16 * kMegabyte), true},
+    {"HalfMessagesThatNeverEndFromOneAddress", kOffersOnly, HalfMessages, Kept(4, 4, 16 * kMegabyte), true},
+    {"AFloodOfHiddenPlayersFromOneAddress", kOffersOnly, HiddenFlood, Kept(4, 4, 16 * kMegabyte), true},
+    {"AFloodOfVisiblePlayersThatReadEverythingFromOneAddress", kOffersOnly, VisibleFlood,
+     Kept(4, 4, 32 * kMegabyte), true},
+    {"ConnectionsOpenedAndClosedInALoopFromOneAddress", kOffersOnly, ConnectionChurn, Kept(4, 4, 16 * kMegabyte),
+     true},
+    {"JoinsAndLeavesInALoopFromOneAddress", kOffersOnly, [](RowRun& r) { return IdChurn(r, 1, 400); },
+     Kept(4, 4, 16 * kMegabyte), true, INT32_MAX - 200},
+    {"JoinsAndLeavesInALoopFromEightAddresses", kOffersOnly, [](RowRun& r) { return IdChurn(r, 8, 40); },
+     Kept(4, 4, 16 * kMegabyte), true, INT32_MAX - 200},
 };
 
 class PeerTable : public LoopbackLayer, public ::testing::WithParamInterface<PeerRow> {};
@@ -661,7 +946,7 @@ class PeerTable : public LoopbackLayer, public ::testing::WithParamInterface<Pee
 TEST_P(PeerTable, ThePeerCostsNoMoreThanItsRowSays) {
   const PeerRow& row = GetParam();
   ScriptedNlBackEnd backEnd;
-  RowRun run(backEnd, row.stallLimitMs);
+  RowRun run(backEnd, row.stallLimitMs, row.addressLimits, row.firstId);
   ASSERT_TRUE(run.Ready());
   const RowResult result = row.run(run);
   ASSERT_TRUE(result.has_value()) << "the row's peers did not join";

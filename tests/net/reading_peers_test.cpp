@@ -109,6 +109,7 @@ class BurstAtAReader : public ReadingPeers, public ::testing::WithParamInterface
 TEST_P(BurstAtAReader, TheReaderStaysAndGetsEveryCopyInOrderWhileADeafOneIsLetGo) {
   const BurstCase burst = GetParam();
   HostedSession host;
+  host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
   host->timings.stallLimitMs = kStarvedThreadStallMs;
   ASSERT_TRUE(host.Host());
   ScriptedPeer reader;

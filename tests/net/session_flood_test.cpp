@@ -26,6 +26,7 @@ class SessionFlood : public LoopbackLayer {};
 
 TEST_F(SessionFlood, JoinsBeyondTheLimitsAreRefusedAndAGoodPlayerIsStillServed) {
   HostedSession host;
+  host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
   ASSERT_TRUE(host.Host());
   const int32_t hostId = AddLocalPlayer(*host, "host");
   ScriptedPeer good;

@@ -298,6 +298,7 @@ TEST_F(SessionLoopback, AClosedClientAndAllItsPlayersAreGoneAtTheNextPass) {
 
 TEST_F(SessionLoopback, ANewcomerBeyondAHundredConnectionsIsClosed) {
   HostedSession host;
+  host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
   ASSERT_TRUE(host.Host());
   std::vector<std::unique_ptr<ScriptedPeer>> peers;
   // The host's own connection is one of the hundred.

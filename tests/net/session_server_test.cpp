@@ -189,6 +189,21 @@ TEST_F(Server, JoinsBeyondAConnectionsShareOrTheHostsRoomAreAnsweredWithNoId) {
   EXPECT_EQ(toLast[0].connection, session_->remotePlayers.List().last->socket);
 }
 
+TEST_F(Server, OnceTheLastIdWasGivenJoinsTakeTheFirstIdsNoPlayerHas) {
+  const auto join = [&] {
+    const std::vector<Sent> sends = Serve(JoinPacket("p"), kClientA);
+    return sends.empty() ? 0 : sends[0].packet.recipient;
+  };
+  ASSERT_EQ(join(), 101);
+  ASSERT_EQ(join(), 102);
+  EXPECT_TRUE(Serve(MakePacket(MsgLeave, 0, 101), kClientA).empty());
+  session_->nextId = INT32_MAX - 1;
+  EXPECT_EQ(join(), INT32_MAX - 1);
+  EXPECT_EQ(join(), INT32_MAX);
+  EXPECT_EQ(join(), 101);  // left
+  EXPECT_EQ(join(), 103);  // 102 plays on
+}
+
 TEST_F(Server, ForgedAndMalformedPacketsAreDroppedWithoutATrace) {
   AddRemote(101, kClientA, 0, "Ash");
   AddRemote(102, kClientB, 0, "Bo");

@@ -142,6 +142,7 @@ class PingPong {
 TEST_F(SlowPeers, DeafConnectionsAreLetGoTogetherWhileASlowReaderAndTwoPlayersAreServed) {
   UseSmallSocketBuffers();
   HostedSession host;
+  host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
   host->timings.stallLimitMs = kStarvedThreadStallMs;
   ASSERT_TRUE(host.Host());
   ScriptedPeer a, b, flood, feeder;
@@ -286,6 +287,7 @@ class Crowd {
 
 TEST_F(SlowPeers, ABroadcastFloodCostsItsSenderPassesNotTheSession) {
   HostedSession host;
+  host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
   ASSERT_TRUE(host.Host());
   // The host's own player: its queue tells the pass each copy came in.
   const int32_t watcher = AddLocalPlayer(*host, "watcher");
@@ -347,6 +349,7 @@ TEST_F(SlowPeers, ABroadcastersPacketsAreReadNoFasterThanTheyAreServed) {
   UseNlBackEnd(&backEnd);
   {
     HostedSession host;
+    host->limits = OneAddressForMany();  // its peers stand for peers on many addresses
     ASSERT_TRUE(host.Host());
     Crowd crowds[2];
     for (Crowd& crowd : crowds) ASSERT_TRUE(crowd.Join(host.Port(), 200));
@@ -398,19 +401,21 @@ TEST_F(SlowPeers, ACopyPastTheBoundWaitsWithItsSenderUntilTheConnectionThatTakes
   const int32_t writes = backEnd.ScriptedWriteCount();
   backEnd.ScriptWrites(victimConnection, std::vector<int32_t>(2000000, 0));
   // Messages of 1,024 wire bytes, exactly the bound's worth for a socket
-  // that takes nothing, then one more: it waits, and the sender's request
-  // behind it waits too.
+  // that takes nothing, then one more: it waits, with its sender, until the
+  // victim, whose buffer filled while its socket took nothing pass after
+  // pass, is let go; the sender is not. (Its requests are answered ahead
+  // of its held copies, so they tell nothing of the wait.)
   const std::string text(1024 - kNetHeaderSize, 'v');
   for (size_t i = 0; i < kIdleConnectionBufferBytes / 1024; ++i) {
     ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, text)));
   }
   ASSERT_TRUE(sender.Send(MakePacket(MsgData, to, from, "v")));
+  ASSERT_TRUE(WaitUntil([&] { return HostSideOf(*host, to) == kNlInvalid; }));
   ASSERT_TRUE(sender.Send(MakePacket(MsgCountPlayers, kServerId, from)));
   NetPacket answer;
-  ASSERT_TRUE(sender.ReceiveType(MsgCountPlayers, &answer, 30000));
-  // Answered once the victim, whose buffer filled while its socket took
-  // nothing pass after pass, was let go; the sender was not.
-  EXPECT_EQ(PacketInteger(answer), 1);
+  ASSERT_TRUE(WaitUntil([&] {
+    return sender.ReceiveType(MsgCountPlayers, &answer, 30000) && PacketInteger(answer) == 1;
+  }));
   EXPECT_GE(backEnd.ScriptedWriteCount() - writes, ConnectionLag::kStallOffers);
   UseNlBackEnd(nullptr);
 }

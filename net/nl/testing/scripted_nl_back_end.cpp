@@ -210,6 +210,18 @@ bool ScriptedNlBackEnd::ScriptedAcceptFailure(int32_t* error) {
   return true;
 }
 
+void ScriptedNlBackEnd::BindOpensTo(uint32_t ip) {
+  std::lock_guard<std::mutex> hold(lock_);
+  bindTo_ = ip;
+}
+
+bool ScriptedNlBackEnd::ScriptedBindAddress(uint32_t* ip) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (bindTo_ == 0) return false;
+  *ip = bindTo_;
+  return true;
+}
+
 bool ScriptedNlBackEnd::ThreadStartFails() {
   std::lock_guard<std::mutex> hold(lock_);
   return threadStartFails_;

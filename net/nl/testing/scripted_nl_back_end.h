@@ -70,6 +70,10 @@ class ScriptedNlBackEnd : public NlBackEnd {
   // The next count nlAcceptConnection calls fail with error.
   void FailAccepts(int32_t error, int32_t count);
   void SetThreadStartFails(bool fails);
+  // Sockets opened from now on bind to ip (host order; a loopback address
+  // such as 127.0.0.2 connects to a loopback host as a peer elsewhere
+  // would); 0: as the layer binds them.
+  void BindOpensTo(uint32_t ip);
 
   // How many writes answered from the script (or stalled) so far.
   int32_t ScriptedWriteCount();
@@ -81,6 +85,7 @@ class ScriptedNlBackEnd : public NlBackEnd {
                     int32_t* error) override;
   bool ScriptedConnect(NlSocket socket, bool* connected) override;
   bool ScriptedAcceptFailure(int32_t* error) override;
+  bool ScriptedBindAddress(uint32_t* ip) override;
   bool ThreadStartFails() override;
 
  private:
@@ -99,4 +104,5 @@ class ScriptedNlBackEnd : public NlBackEnd {
   int32_t acceptError_ = 0;
   int32_t acceptFailures_ = 0;
   bool threadStartFails_ = false;
+  uint32_t bindTo_ = 0;
 };

@@ -251,12 +251,13 @@ bool JoinPeers(NetSession& session, SessionHost& host, Model& model, uint64_t& p
   return true;
 }
 
-// Idle connections, one more than the host has room for beside the peers:
-// it accepts one a pass, and closes the one past its room at once. True
-// when exactly one of them met its end; false when the machine would not
-// let them open (nothing checked then).
+// Idle connections, one more than the host has room for beside the peers
+// and the place it keeps for its own connection: it accepts every one
+// waiting, and closes the one past its room at once. True when exactly
+// one of them met its end; false when the machine would not let them open
+// (nothing checked then).
 bool Crowd(NetSession& session, SessionHost& host, Model& model, uint64_t& pass, std::vector<NlSocket>& crowd) {
-  const size_t count = static_cast<size_t>(kMaxConnections) - model.peers.size() + 1;
+  const size_t count = static_cast<size_t>(kMaxConnections) - 1 - model.peers.size() + 1;
   for (size_t i = 0; i < count; ++i) {
     crowd.push_back(nlOpen(0, NL_RELIABLE_PACKETS));
     if (crowd.back() == kNlInvalid || !nlConnect(crowd.back(), &listenerAddress)) return false;
@@ -553,6 +554,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetSession(*session);
   session->listenSocket = listener;
   session->timings.stallLimitMs = (limits & 7) * 100;
+  // The peers, all on 127.0.0.1, stand for peers on many addresses.
+  session->limits.connectionsPerAddress = INT32_MAX;
+  session->limits.waitingPerAddress = INT32_MAX;
+  session->limits.playersPerAddress = INT32_MAX;
+  session->limits.joinBurst = 1 << 20;
   std::vector<NlSocket> crowd;
   Run(*session, in, model, players, (limits & 0x80) != 0, crowd);
   for (NlSocket socket : crowd) {

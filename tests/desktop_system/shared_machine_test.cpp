@@ -1,0 +1,176 @@
+// The desktop program on a machine other users share: a second ordinary
+// user (uid 65533) acts against the first (uid 65534) at the step that
+// matters. It can neither keep the first user's program from reading a
+// file it may only read, nor plant the program's private temporary folder.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/file_channel.h"
+#include "core/ini_document.h"
+#include "core/line_file_cache.h"
+#include "core/pakette_archive.h"
+#include "core/runtime_error.h"
+#include "core/system_files.h"
+#include "core/temp_folder.h"
+#include "tests/support/ordinary_user.h"
+#include "tests/support/pakette_builder.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+class SharedMachineTest : public ScratchFolder {
+ protected:
+  void SetUp() override {
+    ScratchFolder::SetUp();
+    // Both users reach the test's folders; the temporary folder is as
+    // /tmp is, writable by all, each name its maker's.
+    const std::string root = WorkFolder() + "..";
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(WorkFolder().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(TempFolder().c_str(), 01777), 0);
+  }
+
+  // A file of the first user's, which others may read.
+  std::string FirstUsersFile(const std::string& name, const std::string& bytes) {
+    const std::string path = WorkFolder() + name;
+    WriteFile(path, bytes);
+    EXPECT_EQ(chown(path.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+    EXPECT_EQ(chmod(path.c_str(), 0644), 0);
+    return path;
+  }
+};
+
+std::string Flag(bool value) { return value ? "1" : "0"; }
+
+// What the first user's program reads of an INI file, through each way
+// the engine reads a file.
+std::string ReadsOf(const std::string& file) {
+  SystemFile* opened = OpenFileForReading(file.c_str());
+  std::string answer = Flag(opened != nullptr);
+  CloseFile(opened);
+  answer += " " + Flag(FILEOPEN(1, BasicString(file.c_str()), 1) != 0);
+  FILECLOSE(1);
+  answer += " " + std::string(LINEFILEREAD(BasicString(file.c_str()), 1).GetText());
+  INISELECT(BasicString(file.c_str()));
+  answer += " " + std::string(INIVALUE(BasicString("fight"), BasicString("round")).GetText());
+  return answer;
+}
+
+bool LockWhole(int fd, int command, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, command, &lock) == 0;
+}
+
+// Each lock the system lets a descriptor opened only for reading take.
+struct ReaderLock {
+  const char* what;
+  std::function<bool(int fd)> take;
+};
+const ReaderLock kReaderLocks[] = {
+    {"whole-file exclusive lock", [](int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }},
+    {"whole-file shared lock", [](int fd) { return flock(fd, LOCK_SH | LOCK_NB) == 0; }},
+    {"read lock of the open file", [](int fd) { return LockWhole(fd, F_OFD_SETLK, F_RDLCK); }},
+    {"read lock of the process", [](int fd) { return LockWhole(fd, F_SETLK, F_RDLCK); }},
+};
+
+// The second user, who may only read the first user's file, holds it
+// with every lock it can take, and the first user's program reads it as
+// though nobody did; a write lock, which would keep readers out, it cannot
+// take. The first user's own program holding the file still keeps the
+// first user's other programs out, as the platform's "no sharing" does.
+TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromReadingIt) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  const std::string file = FirstUsersFile("settings.ini", "[fight]\r\nround=3\r\n");
+  const std::string missing = WorkFolder() + "missing.ini";
+  const std::string free = RunAsOrdinaryUser([&] { return ReadsOf(file); }).answer;
+  const std::string absent = RunAsOrdinaryUser([&] { return ReadsOf(missing); }).answer;
+  ASSERT_EQ(free, "1 1 round=3 3");
+  ASSERT_NE(absent, free);
+
+  for (const ReaderLock& lock : kReaderLocks) {
+    HeldByUser second(kSecondUser, kSecondGroup, [&] {
+      const int fd = open(file.c_str(), O_RDONLY);
+      std::string answer = Flag(fd >= 0 && lock.take(fd));
+      // What would shut the owner out needs a descriptor that may write.
+      answer += " " + Flag(fd >= 0 && LockWhole(fd, F_OFD_SETLK, F_WRLCK));
+      answer += " " + Flag(open(file.c_str(), O_RDWR) >= 0);
+      return answer;
+    });
+    if (!second.ran) GTEST_SKIP() << second.why;
+    ASSERT_EQ(second.answer, "1 0 0") << lock.what;
+    EXPECT_EQ(RunAsOrdinaryUser([&] { return ReadsOf(file); }).answer, free) << lock.what;
+  }
+
+  HeldByUser own(kOrdinaryUser, kOrdinaryGroup,
+                 [&] { return Flag(OpenFileForReading(file.c_str()) != nullptr); });
+  ASSERT_EQ(own.answer, "1");
+  EXPECT_EQ(RunAsOrdinaryUser([&] { return ReadsOf(file); }).answer, absent);
+  own.End();
+  EXPECT_EQ(RunAsOrdinaryUser([&] { return ReadsOf(file); }).answer, free);
+}
+
+// The second user makes the first user's usual temporary folder first, in
+// each way it can; the first user's program then serves archive members
+// and keeps its error log in a folder of its own, which only it may enter.
+TEST_F(SharedMachineTest, AnotherUsersFolderUnderTheUsualNameIsNeverUsed) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  const std::string usual = TempFolder() + "quorral-" + std::to_string(kOrdinaryUser);
+  const std::string archive =
+      FirstUsersFile("media.pkx", PaketteBuilder().AddFile("pause.png", "pause bytes").Build());
+  const struct {
+    const char* what;
+    std::function<std::string()> plant;
+  } plants[] = {
+      {"a private folder of its own",
+       [&] { return Flag(mkdir(usual.c_str(), 0700) == 0); }},
+      {"a folder open to all",
+       [&] { return Flag(mkdir(usual.c_str(), 0777) == 0 && chmod(usual.c_str(), 0777) == 0); }},
+      {"a link to a folder of its own",
+       [&] {
+         const std::string target = TempFolder() + "second";
+         return Flag(mkdir(target.c_str(), 0777) == 0 && chmod(target.c_str(), 0777) == 0 &&
+                     symlink(target.c_str(), usual.c_str()) == 0);
+       }},
+  };
+  for (const auto& plant : plants) {
+    std::filesystem::remove_all(usual);
+    std::filesystem::remove_all(TempFolder() + "second");
+    const OrdinaryUserRun planted = RunAsUser(kSecondUser, kSecondGroup, plant.plant);
+    if (!planted.ran) GTEST_SKIP() << planted.why;
+    ASSERT_EQ(planted.answer, "1") << plant.what;
+
+    const OrdinaryUserRun first = RunAsOrdinaryUser([&] {
+      PaketteArchive media;
+      std::snprintf(media.archivePath, sizeof media.archivePath, "%s", archive.c_str());
+      char out[1024] = {};
+      const int32_t found = ResolvePaketteFile(&media, "pause.png", out, sizeof out);
+      const std::string folder = PrivateTemporaryFolder();
+      struct stat info = {};
+      const bool own = !folder.empty() && lstat(folder.c_str(), &info) == 0 &&
+                       S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+                       (info.st_mode & 0777) == 0700;
+      const std::string served = found == 1 ? ReadFile(out) : std::string("<not served>");
+      const bool inside = std::string(out).rfind(folder, 0) == 0;
+      // The error log: the temporary folder is not the user's alone.
+      AppendErrorLog("fault");
+      const bool logged = ErrorLogPath() == folder + "ErrorLog.txt" &&
+                          ReadFile(folder + "ErrorLog.txt") == "fault\r\n";
+      media.DeleteLastTempFile();
+      return served + " " + Flag(own) + Flag(inside) + Flag(logged) + " " +
+             Flag(folder == usual + "/");
+    });
+    EXPECT_EQ(first.answer, "pause bytes 111 0") << plant.what;
+  }
+}
+
+}  // namespace
