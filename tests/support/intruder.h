@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
-inline constexpr uid_t kIntruderUser = 65533;
-inline constexpr gid_t kIntruderGroup = 65533;
+#include "tests/support/ordinary_user.h"
+
+inline constexpr uid_t kIntruderUser = kSecondUser;
+inline constexpr gid_t kIntruderGroup = kSecondGroup;
 
 class Intruder {
  public:
