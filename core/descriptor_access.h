@@ -2,8 +2,13 @@
 // Who may do what with a file open on a POSIX descriptor: what both
 // programs' system files (core/system_files.h) ask of the system alike.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include "core/system_files.h"
 
@@ -36,16 +41,43 @@ inline bool GetDescriptorAccess(int fd, FileAccess* access) {
   return true;
 }
 
-// GiveFileAccess on a descriptor. Owner and group go first, as far as the
-// system lets the running user: root keeps both, an ordinary user the group
-// where it is one of the user's, else the file stays the user's own.
+// GiveFileAccess on a descriptor: owner and group first (a change of owner
+// drops the permission bits that grant its rights), then the bits.
 inline bool GiveDescriptorAccess(int fd, const FileAccess& access) {
   struct stat info;
   if (fstat(fd, &info) != 0) return false;
-  if ((info.st_uid != access.owner || info.st_gid != access.group) &&
-      fchown(fd, access.owner, access.group) != 0 && info.st_gid != access.group) {
-    const int groupKept = fchown(fd, static_cast<uid_t>(-1), access.group);
-    static_cast<void>(groupKept);
+  const bool owned = (info.st_uid == access.owner && info.st_gid == access.group) ||
+                     fchown(fd, access.owner, access.group) == 0;
+  return owned && ((info.st_mode & 0777u) == access.mode || fchmod(fd, access.mode) == 0);
+}
+
+// Whether the running user is of group, as it may give a file it owns.
+inline bool IsOwnGroup(gid_t group) {
+  if (group == getegid()) return true;
+  const int count = getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int listed = getgroups(count, groups.data());
+  for (int i = 0; i < listed; ++i) {
+    if (groups[static_cast<size_t>(i)] == group) return true;
   }
-  return (info.st_mode & 0777u) == access.mode || fchmod(fd, access.mode) == 0;
+  return false;
+}
+
+// RenameKeepsFile on a descriptor.
+inline bool RenameKeepsDescriptorFile(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0 || info.st_nlink != 1) return false;
+  // An access control list belongs to the file, not its name.
+  if (fgetxattr(fd, "system.posix_acl_access", nullptr, 0) >= 0) return false;
+  if (geteuid() == 0) return true;
+  return info.st_uid == geteuid() && IsOwnGroup(info.st_gid);
+}
+
+// ReserveFileRoom on a descriptor: the blocks are taken, the length kept.
+inline bool ReserveDescriptorRoom(int fd, int64_t length) {
+  if (length <= 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) {
+    return true;
+  }
+  return errno != ENOSPC && errno != EDQUOT;
 }

@@ -1,7 +1,5 @@
 #include "core/file_system_commands.h"
 
-#include <optional>
-
 #include "core/grow_array.h"
 #include "core/replacing_file.h"
 #include "core/system_files.h"
@@ -40,38 +38,38 @@ void FILEDELETE(const BasicString& name) { DeleteFileOrEmptyFolder(name.GetText(
 void FILECOPY(const BasicString& source, const BasicString& target) {
   SystemFile* from = OpenFileForReading(source.GetText());
   if (!from) return;
-  // A target that is the source by another name would be emptied before it
-  // is read (refused as a file held while it is read refuses it), and one
-  // that is no file (a folder, a named pipe, a socket, a device node) or a
-  // file the user may not write is no copy's to replace: refused as every
-  // other write refuses it.
-  std::optional<FileAccess> replaced;
-  if (NameReachesFile(target.GetText(), from) ||
-      !ClearNameForNewFile(target.GetText(), &replaced)) {
+  // A target that is the source by another name (a link to it included)
+  // would be emptied before it is read (refused as a file held while it is
+  // read refuses it).
+  if (NameReachesFile(target.GetText(), from) || NameLeadsToFile(target.GetText(), from)) {
     CloseFile(from);
     ReportWriteOpen(target.GetText(), true, false);
     return;
   }
-  SystemFile* to = CreateFileAnew(target.GetText());
-  if (!to) {
+  // Written as every other write: the old target stays until the copy is
+  // whole, and a copy that fails leaves it as it was. What is no file (a
+  // folder, a named pipe, a socket, a device node) or a file the user may
+  // not write is refused.
+  const int64_t length = FileLength(from);
+  ReplacingFile to;
+  if (!to.Begin(target.GetText())) {
     CloseFile(from);
     return;
   }
-  // The copy takes the access of the file it replaces.
-  bool complete = !replaced || GiveFileAccess(to, *replaced);
-  const int64_t length = FileLength(from);
   int64_t left = length < 0 ? 0 : length;
+  bool complete = true;
   char block[kCopyBlock];
   while (left > 0 && complete) {
     const uint32_t n = left < kCopyBlock ? static_cast<uint32_t>(left) : kCopyBlock;
-    complete = ReadFromFile(from, block, n) == n && WriteToFile(to, block, n) == n;
+    complete = ReadFromFile(from, block, n) == n && to.Write(block, n);
     left -= n;
   }
   CloseFile(from);
-  // The close stores what the copy held back, or fails as a write does.
-  if (!CloseFile(to)) complete = false;
-  // A failed copy leaves no target file.
-  if (!complete) DeleteFileByName(target.GetText());
+  if (complete) {
+    to.Commit();
+  } else {
+    to.Abandon();
+  }
 }
 
 BasicString WORKINGDIR() {

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "core/ascii_case.h"
 #include "core/engine_settings.h"
 #include "core/little_endian.h"
 #include "core/pakette_codec.h"
+#include "core/replacing_file.h"
 #include "core/system_files.h"
 #include "core/temp_folder.h"
 
@@ -144,23 +144,15 @@ std::string ExtractionPath(const PaketteArchive* reader, const DirectoryEntry& e
 // file made but not completed is said as a write that cannot open. A file
 // of the name that the user may not write stays, as every write leaves it.
 bool WriteExtractedFile(const std::string& path, const PaketteCodec& codec) {
-  std::optional<FileAccess> replaced;
-  if (!ClearNameForNewFile(path.c_str(), &replaced)) {
+  ReplacingFile file;
+  if (!file.Begin(path.c_str())) return false;
+  const uint32_t size = static_cast<uint32_t>(codec.outputLength);
+  if (size != 0 && !file.Write(codec.output, size)) {
+    file.Abandon();
     ReportWriteOpen(path.c_str(), true, false);
     return false;
   }
-  SystemFile* file = CreatePrivateFile(path.c_str());
-  if (!file) return false;
-  const uint32_t size = static_cast<uint32_t>(codec.outputLength);
-  bool written = (!replaced || GiveFileAccess(file, *replaced)) &&
-                 (size == 0 || WriteToFile(file, codec.output, size) == size);
-  // A close that cannot store what was held back (a full card) leaves it short.
-  if (!CloseFile(file)) written = false;
-  if (!written) {
-    DeleteFileByName(path.c_str());
-    ReportWriteOpen(path.c_str(), true, false);
-  }
-  return written;
+  return file.Commit();
 }
 
 // Looks the component up in the open archive and extracts the first match.

@@ -1,9 +1,11 @@
 #include "core/replacing_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 
 #include "core/system_files.h"
+#include "core/temp_folder.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ constexpr size_t kSiblingExtra = 1 + kSiblingSuffix.size();  // the leading '.' 
 constexpr size_t kNameLimit = 255;
 constexpr size_t kDigestDigits = 16;
 constexpr size_t kFolderTextSize = 4096;
+constexpr uint32_t kCopyBlock = 4096;
 
 uint64_t Digest(const std::string& text) {
   uint64_t sum = 0xCBF29CE484222325ull;  // 64-bit FNV-1a
@@ -71,9 +74,12 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   }
   targetName_ = name;
   siblingName_ = SiblingName(name);
+  aside_ = false;
   failed_ = false;
   createdTarget_ = false;
   target_ = OpenFileForReading(name);
+  // A file the user may write but not read is written as any other.
+  if (!target_) target_ = OpenWriteOnlyFile(name);
   const bool existed = target_ != nullptr;
   if (over == Over::kNothing) {
     // Made only where nothing is: a file that came since is not this write's.
@@ -81,8 +87,9 @@ bool ReplacingFile::Begin(const char* name, Over over) {
     target_ = !existed && NothingNamed(name) ? CreateNewFile(name) : nullptr;
     createdTarget_ = target_ != nullptr;
   } else if (!target_) {
-    target_ = OpenOrCreateFile(name);
-    if (target_) createdTarget_ = FileLength(target_) == 0;
+    // Made where nothing is, never through a link put there since the look.
+    target_ = CreateNewFile(name);
+    createdTarget_ = target_ != nullptr;
   }
   if (target_ && HeldByAnother()) {
     // Only an empty file this call made would go; the other writer's stays.
@@ -105,23 +112,55 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   // Whoever else writes this file holds it first, so a sibling found now
   // was left behind.
   DeleteFileByName(siblingName_.c_str());
-  file_ = CreateNewFile(siblingName_.c_str());
-  if (file_ && !TakeTargetAccess()) {
-    CloseFile(file_);
-    file_ = nullptr;
-    DeleteFileByName(siblingName_.c_str());
-  }
+  PassStep(Step::kHeld, name, siblingName_.c_str());
+  // Made where nothing is and open to no one else until it is whole; only
+  // then does it take the old file's access (Commit).
+  file_ = CreatePrivateNewFile(siblingName_.c_str());
+  // A folder that takes no new file (one the user may not write) still lets
+  // the file itself be written, as a shell's '>' writes it.
+  if (!file_ && existed && (errno == EACCES || errno == EPERM)) BeginAside();
+  if (file_) PassStep(Step::kMade, name, siblingName_.c_str());
   ReportWriteOpen(name, existed, file_ != nullptr);
   if (file_) return true;
   Release(false);
   return false;
 }
 
-bool ReplacingFile::TakeTargetAccess() {
-  // From its first byte the new file is open to no more users than the old
-  // one, and it keeps the old one's access when it takes its place.
+void ReplacingFile::BeginAside() {
+  // In the user's private temporary folder, under a name of this file's own.
+  const std::string folder = PrivateTemporaryFolder();
+  if (folder.empty()) return;
+  const std::string aside =
+      folder + "." + Hexadecimal(Digest(Anchored(targetName_))) + std::string(kSiblingSuffix);
+  DeleteFileByName(aside.c_str());
+  file_ = CreatePrivateNewFile(aside.c_str());
+  if (!file_) return;
+  siblingName_ = aside;
+  aside_ = true;
+}
+
+bool ReplacingFile::RenameOver(const std::string& target, const std::string& sibling) {
+  // The old file's access as it is now, a change since Begin included.
   FileAccess access;
-  return GetFileAccess(target_, &access) && GiveFileAccess(file_, access);
+  return GetFileAccess(target_, &access) && GiveFileAccess(file_, access) &&
+         ReplaceFileWith(target.c_str(), sibling.c_str());
+}
+
+bool ReplacingFile::WriteInPlace(const std::string& target) {
+  // The file itself takes the new contents, which are whole beside it
+  // first; room for them is taken before the first old byte is covered.
+  SystemFile* in = OpenHeldFileForWriting(target.c_str(), target_);
+  if (!in) return false;
+  const int64_t length = FileLength(file_);
+  bool written = length >= 0 && ReserveFileRoom(in, length) && SeekFile(file_, 0, SeekFrom::kStart);
+  char block[kCopyBlock];
+  for (int64_t left = length; written && left > 0;) {
+    const uint32_t n = left < kCopyBlock ? static_cast<uint32_t>(left) : kCopyBlock;
+    written = ReadFromFile(file_, block, n) == n && WriteToFile(in, block, n) == n;
+    left -= n;
+  }
+  written = written && SetFileLength(in, length);
+  return CloseFile(in) && written;
 }
 
 bool ReplacingFile::BeginFrom(const std::string& folder, const char* name, Over over) {
@@ -142,13 +181,26 @@ bool ReplacingFile::Write(const void* bytes, uint32_t count) {
 
 bool ReplacingFile::Commit() {
   if (!file_) return false;
-  // A close that cannot store what was written leaves the sibling short.
-  if (!CloseFile(file_)) failed_ = true;
+  PassStep(Step::kWhole, targetName_.c_str(), siblingName_.c_str());
+  const std::string target = Anchored(targetName_);
+  const std::string sibling = Anchored(siblingName_);
+  bool renamed = false;
+  bool replaced = false;
+  // Nothing is put in place unless the new contents were all stored, and a
+  // second look finds the name still naming the file held, which its owner
+  // may still write (a file made read-only meanwhile stays).
+  if (!failed_ && FlushFile(file_) && MayWriteFile(target.c_str(), target_)) {
+    // A rename would give the file away from its owner or group, drop its
+    // access control list or split it from its other names, and a folder
+    // may refuse it: the file itself is written then, as editors do.
+    renamed = !aside_ && RenameKeepsFile(target_) && RenameOver(target, sibling);
+    replaced = renamed || WriteInPlace(target);
+  }
+  // The new file was stored before: its close loses nothing.
+  CloseFile(file_);
   file_ = nullptr;
-  const bool replaced =
-      !failed_ && ReplaceFileWith(Anchored(targetName_).c_str(), Anchored(siblingName_).c_str());
   if (replaced) createdTarget_ = false;
-  Release(!replaced);
+  Release(!renamed);
   if (!replaced) ReportWriteOpen(targetName_.c_str(), true, false);
   return replaced;
 }

@@ -1,9 +1,16 @@
 #pragma once
 // Writes a file anew without putting the old one at risk: the new contents
-// go to a sibling file, which replaces the old file in one step only once
-// it has been written completely. While it is written the old file is held
-// without sharing, so other opens find it absent, as they would a file being
-// written in place, and no other writer of this program takes it.
+// go to a sibling file, made exclusively (never through a link) and open to
+// no one else, which replaces the old file only once it has been written
+// completely: given the old file's owner, group and mode and renamed over
+// it, or, where a rename would not keep what the file was (an owner or
+// group the running user cannot give, an access control list, another
+// name, a folder that refuses the rename), copied into the old file itself
+// (made whole in the user's private temporary folder where the old file's
+// folder takes no new file).
+// While it is written the old file is held without sharing, so other opens
+// find it absent, as they would a file being written in place, and no other
+// writer of this program takes it.
 
 #include <cstdint>
 #include <string>
@@ -40,11 +47,13 @@ class ReplacingFile {
   bool IsOpen() const { return file_ != nullptr; }
   // Writes all the bytes, or records that the new file is incomplete.
   bool Write(const void* bytes, uint32_t count);
-  // Closes the sibling and lets it replace the old file, unless a write or
-  // the close failed; then the old file stays, the sibling is deleted and
-  // the failure is said as a write that cannot open says it. The files are
-  // those Begin named, whatever folder is current now; only what this write
-  // made is deleted.
+  // Lets the sibling replace the old file, unless a write failed, the new
+  // contents could not be stored, or the name no longer names a file the
+  // running user may write (a second look: a file made read-only meanwhile
+  // stays); then the old file stays, the sibling is deleted and the failure
+  // is said as a write that cannot open says it. The files are those Begin
+  // named, whatever folder is current now; only what this write made is
+  // deleted.
   bool Commit();
   // Closes and deletes the sibling; the old file stays.
   void Abandon();
@@ -55,6 +64,18 @@ class ReplacingFile {
   static std::string SiblingName(const char* name);
   // Whether a folder entry's name has the form of a sibling's.
   static bool IsSiblingName(const char* entryName);
+
+  // The moments of a write at which another process may act on its files:
+  // the old file held and judged, its sibling not yet made (kHeld); the
+  // sibling made, nothing written (kMade); everything written, nothing put
+  // in place (kWhole). A watcher, when one is set, is called at each: tests
+  // pause a write there to let another user's process act.
+  enum class Step { kHeld, kMade, kWhole };
+  using StepWatcher = void (*)(Step step, const char* target, const char* sibling);
+  static void WatchSteps(StepWatcher watcher) { watcher_ = watcher; }
+  static void PassStep(Step step, const char* target, const char* sibling) {
+    if (watcher_) watcher_(step, target, sibling);
+  }
 
   // The current folder as Begin records it; empty when it cannot be told.
   static std::string CurrentFolder();
@@ -71,8 +92,14 @@ class ReplacingFile {
 
  private:
   void Release(bool deleteSibling);
-  // Gives the new file the access of the old one; false when it cannot.
-  bool TakeTargetAccess();
+  // Gives the new file the access of the old one and renames it over the
+  // old one's name; false when either cannot be done.
+  bool RenameOver(const std::string& target, const std::string& sibling);
+  // Copies the new file into the old one itself, cut to its length.
+  bool WriteInPlace(const std::string& target);
+  // Makes the new file in the private temporary folder, for a write in
+  // place where the old file's folder takes none.
+  void BeginAside();
   // A name as Begin meant it, from whatever folder is current now.
   std::string Anchored(const std::string& name) const;
   // Whether another replacing file holds the file target_ holds.
@@ -85,9 +112,11 @@ class ReplacingFile {
   std::string siblingName_;
   std::string folder_;  // current at Begin; empty for a whole name when it could not be told
   bool createdTarget_ = false;  // missing before Begin: an abandoned write removes it
+  bool aside_ = false;  // the new file lies in the private temporary folder: written in place
   bool failed_ = false;
   // The replacing files that hold their targets, linked through next_: the
   // desktop's system refuses a second hold of a file, the handheld's does not.
   ReplacingFile* next_ = nullptr;
   static ReplacingFile* holding_;
+  static inline StepWatcher watcher_ = nullptr;
 };

@@ -40,6 +40,33 @@ SystemFile* OpenOrCreateFile(const char* name);
 // Created only when nothing of that name exists (no link is followed), for
 // reading and writing; null otherwise.
 SystemFile* CreateNewFile(const char* name);
+// As CreateNewFile, but readable and writable by the running user alone
+// from its first moment: the new file of a write, private until it is
+// whole and given the access of the file it replaces.
+SystemFile* CreatePrivateNewFile(const char* name);
+// An existing regular file the running user may write but not read (mode
+// 0200), opened for writing alone and held without sharing; nothing is
+// made or emptied. Null for any other.
+SystemFile* OpenWriteOnlyFile(const char* name);
+// held, opened again by name for writing, nothing emptied: only when the
+// running user may write it (as MayWriteFile judges) and name names it
+// now; null otherwise. For a write made in the file itself.
+SystemFile* OpenHeldFileForWriting(const char* name, SystemFile* held);
+// Whether a new file put in place of file by a rename keeps what file is:
+// its owner and group (which the running user must be able to give: root
+// any, an ordinary user only its own file of one of its groups), no access
+// control list, no other name (hard link). False when it cannot be told.
+bool RenameKeepsFile(SystemFile* file);
+// Hands what was written to the system, so a failure to store it shows
+// now rather than at the close. False when it could not be.
+bool FlushFile(SystemFile* file);
+// Takes room for length bytes on the disk before they are written, where
+// the system can; false only when the system says there is none.
+bool ReserveFileRoom(SystemFile* file, int64_t length);
+// Cuts or extends the file to length bytes.
+bool SetFileLength(SystemFile* file, int64_t length);
+// Whether name, following links as the opens do, leads to the open file.
+bool NameLeadsToFile(const char* name, SystemFile* file);
 
 // Bytes actually moved (0 on failure or at the end of the file).
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count);
@@ -64,10 +91,9 @@ struct FileAccess {
 // The access of an open file; false when it cannot be told.
 bool GetFileAccess(SystemFile* file, FileAccess* access);
 // Gives a file this program made in place of another the access of the
-// one it replaces: its permission bits, and its owner and group as far as
-// the system lets the running user (root keeps both; an ordinary user
-// keeps the group when it is one of the user's, never another's
-// ownership). False when the permission bits could not be given.
+// one it replaces: its owner and group, then its permission bits. False
+// when any of them could not be given (an ordinary user gives no file
+// away, nor a group not its own).
 bool GiveFileAccess(SystemFile* file, const FileAccess& access);
 // Whether the running user may write file, an open file that name names
 // (as the opens find names), judged on that file now: not when its owner

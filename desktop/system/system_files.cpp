@@ -82,6 +82,11 @@ bool HeldElsewhere(const SystemFile* file) {
   return fcntl(file->fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
 }
 
+bool IsFileOf(const struct stat& named, int fd) {
+  struct stat held;
+  return fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 // A file made anew gets the usual mode: read and write for all, less the
 // umask.
 constexpr mode_t kNewFileMode = 0666;
@@ -148,6 +153,25 @@ SystemFile* CreateNewFile(const char* name) {
                     F_WRLCK);
 }
 
+SystemFile* CreatePrivateNewFile(const char* name) {
+  if (!name || !*name) return nullptr;
+  return TakeLocked(
+      OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600), LOCK_EX);
+}
+
+SystemFile* OpenWriteOnlyFile(const char* name) {
+  if (!name || !*name) return nullptr;
+  const std::string path = FindExistingName(name);
+  // Only a file that may not be read: a readable one is held as a reader.
+  if (access(path.c_str(), R_OK) == 0) return nullptr;
+  const int fd = OpenRegular(path, O_WRONLY | O_NOCTTY, 0);
+  if (fd >= 0 && !OwnerMayWrite(fd)) {
+    close(fd);
+    return nullptr;
+  }
+  return TakeLocked(fd, LOCK_EX);
+}
+
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
   if (!file) return 0;
   uint32_t done = 0;
@@ -206,14 +230,44 @@ bool GiveFileAccess(SystemFile* file, const FileAccess& access) {
   return file && GiveDescriptorAccess(file->fd, access);
 }
 
-bool MayWriteFile(const char* name, SystemFile* file) {
-  if (!name || !*name || !file) return false;
+SystemFile* OpenHeldFileForWriting(const char* name, SystemFile* held) {
+  if (!name || !*name || !held) return nullptr;
   // The system's own judgement, on the file the name leads to now.
   const int fd = OpenToJudgeWriting(FindExistingName(name), 0);
-  if (fd < 0) return false;
-  const bool same = DescriptorsShareFile(fd, file->fd);
-  close(fd);
-  return same;
+  if (fd < 0) return nullptr;
+  if (!DescriptorsShareFile(fd, held->fd)) {
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  SystemFile* file = new (std::nothrow) SystemFile{fd, false};
+  if (!file) close(fd);
+  return file;
+}
+
+bool MayWriteFile(const char* name, SystemFile* file) {
+  SystemFile* writable = OpenHeldFileForWriting(name, file);
+  const bool may = writable != nullptr;
+  CloseFile(writable);
+  return may;
+}
+
+bool RenameKeepsFile(SystemFile* file) { return file && RenameKeepsDescriptorFile(file->fd); }
+
+bool FlushFile(SystemFile* file) { return file != nullptr; }
+
+bool ReserveFileRoom(SystemFile* file, int64_t length) {
+  return file && ReserveDescriptorRoom(file->fd, length);
+}
+
+bool SetFileLength(SystemFile* file, int64_t length) {
+  return file && length >= 0 && ftruncate(file->fd, static_cast<off_t>(length)) == 0;
+}
+
+bool NameLeadsToFile(const char* name, SystemFile* file) {
+  struct stat named;
+  return name && *name && file && stat(FindExistingName(name).c_str(), &named) == 0 &&
+         IsFileOf(named, file->fd);
 }
 
 bool ReadHasFailed(SystemFile* file) { return file && file->readFailed; }

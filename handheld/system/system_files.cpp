@@ -4,6 +4,7 @@
 
 #include "core/system_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,26 @@ SystemFile* WrapRegular(FILE* stream) {
 SystemFile* OpenRegularForReading(const char* name) {
   if (!name || !*name) return nullptr;
   return WrapRegular(OpenReadNoCase(name));
+}
+
+// The regular file at path opened for writing alone, its owner allowed to
+// write it, nothing made or emptied. The C library opens a file for
+// writing alone only to append, which makes a missing file: the stream is
+// kept only when it is the file found there first, and it writes where it
+// is placed, not at the end.
+FILE* OpenWriteOnlyStream(const char* path) {
+  struct stat found;
+  if (ActiveDevice().LinkStatPath(path, &found) != 0 || !S_ISREG(found.st_mode)) return nullptr;
+  FILE* stream = OpenFileStream(path, "ab");
+  if (!stream) return nullptr;
+  const int fd = fileno(stream);
+  struct stat opened;
+  if (fstat(fd, &opened) != 0 || opened.st_ino != found.st_ino || opened.st_dev != found.st_dev ||
+      !OwnerMayWrite(fd) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_APPEND) != 0) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return stream;
 }
 
 // The handheld's write rule: the name removed, then opened anew. A name
@@ -105,6 +126,28 @@ SystemFile* CreateNewFile(const char* name) {
   return Wrap(OpenFileStream(name, "w+bx"));
 }
 
+SystemFile* CreatePrivateNewFile(const char* name) {
+  if (!name || !*name) return nullptr;
+  // Private from its first moment: the C library's open takes the new
+  // file's mode from the umask alone. Only the main thread makes files.
+  const mode_t before = umask(077);
+  FILE* stream = OpenFileStream(name, "w+bx");
+  umask(before);
+  return Wrap(stream);
+}
+
+SystemFile* OpenWriteOnlyFile(const char* name) {
+  char path[kNoCaseResultSize];
+  if (!name || !*name || !FindNoCaseNameQuietly(name, path, sizeof path)) return nullptr;
+  // Only a file that may not be read: a readable one is held as a reader.
+  FILE* readable = OpenFileStream(path, "rb");
+  if (readable) {
+    std::fclose(readable);
+    return nullptr;
+  }
+  return Wrap(OpenWriteOnlyStream(path));
+}
+
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
   if (!file || count == 0) return 0;
   return static_cast<uint32_t>(std::fread(bytes, 1, count, file->stream));
@@ -158,15 +201,50 @@ bool GiveFileAccess(SystemFile* file, const FileAccess& access) {
   return file && GiveDescriptorAccess(fileno(file->stream), access);
 }
 
-bool MayWriteFile(const char* name, SystemFile* file) {
+SystemFile* OpenHeldFileForWriting(const char* name, SystemFile* held) {
   char path[kNoCaseResultSize];
-  if (!name || !*name || !file || !FindNoCaseNameQuietly(name, path, sizeof path)) return false;
+  if (!name || !*name || !held || !FindNoCaseNameQuietly(name, path, sizeof path)) return nullptr;
   // The system's own judgement, on the file the name leads to now.
   FILE* stream = OpenWritableStream(path);
-  if (!stream) return false;
-  const bool same = DescriptorsShareFile(fileno(stream), fileno(file->stream));
-  std::fclose(stream);
-  return same;
+  if (!stream && errno == EACCES) stream = OpenWriteOnlyStream(path);
+  if (stream && !DescriptorsShareFile(fileno(stream), fileno(held->stream))) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
+  return Wrap(stream);
+}
+
+bool MayWriteFile(const char* name, SystemFile* file) {
+  SystemFile* writable = OpenHeldFileForWriting(name, file);
+  const bool may = writable != nullptr;
+  CloseFile(writable);
+  return may;
+}
+
+bool RenameKeepsFile(SystemFile* file) {
+  return file && RenameKeepsDescriptorFile(fileno(file->stream));
+}
+
+bool FlushFile(SystemFile* file) {
+  return file && std::fflush(file->stream) == 0 && std::ferror(file->stream) == 0;
+}
+
+bool ReserveFileRoom(SystemFile* file, int64_t length) {
+  return file && ReserveDescriptorRoom(fileno(file->stream), length);
+}
+
+bool SetFileLength(SystemFile* file, int64_t length) {
+  return FlushFile(file) && length >= 0 &&
+         ftruncate(fileno(file->stream), static_cast<off_t>(length)) == 0;
+}
+
+bool NameLeadsToFile(const char* name, SystemFile* file) {
+  char path[kNoCaseResultSize];
+  struct stat named;
+  struct stat held;
+  return name && *name && file && FindNoCaseNameQuietly(name, path, sizeof path) &&
+         ActiveDevice().StatPath(path, &named) == 0 && fstat(fileno(file->stream), &held) == 0 &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 bool ReadHasFailed(SystemFile* file) { return file && std::ferror(file->stream) != 0; }

@@ -114,8 +114,8 @@ TEST_F(FileSystemCommandsTest, CopyReplacesTheTargetOrLeavesItAlone) {
 }
 
 // A copy whose target is its source by another name (its case twin, a
-// hard link, a link to its folder) leaves the file as it was and copies
-// nothing; a link named last is deleted itself and gets the copy.
+// hard link, a link to its folder, a link to it) leaves the file as it was
+// and copies nothing.
 TEST_F(FileSystemCommandsTest, ACopyOntoItsOwnSourceLeavesItAsItWas) {
   namespace fs = std::filesystem;
   WriteFile("SAVE.DAT", "0123456789");
@@ -130,8 +130,7 @@ TEST_F(FileSystemCommandsTest, ACopyOntoItsOwnSourceLeavesItAsItWas) {
   fs::create_symlink("SAVE.DAT", "soft.dat");
   FILECOPY("SAVE.DAT", "soft.dat");
   EXPECT_EQ(ReadFile("SAVE.DAT"), "0123456789");
-  EXPECT_FALSE(fs::is_symlink("soft.dat"));
-  EXPECT_EQ(ReadFile("soft.dat"), "0123456789");
+  EXPECT_TRUE(fs::is_symlink("soft.dat"));
 }
 
 // A copy onto anything but a regular file or a new name is refused as

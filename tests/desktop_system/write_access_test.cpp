@@ -16,6 +16,7 @@
 #include "core/temp_folder.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/shared_machine_writes.h"
 #include "tests/support/write_paths.h"
 
 namespace {
@@ -42,6 +43,16 @@ class WriteAccessTest : public ScratchFolder {
     std::filesystem::create_directory(own);
     ASSERT_EQ(chown(own.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
     ASSERT_EQ(chmod(own.c_str(), 0700), 0);
+  }
+
+  // The work folder for the tables of a machine others share; the
+  // private temporary folder of each user is no folder to share.
+  WriteSite Site() const {
+    return {[this](const WritePath& path) { return HostFile(path, geteuid()); },
+            [this](const WritePath& path) {
+              return path.inTemporaryFolder ? HostFile(path, geteuid()) : path.file;
+            },
+            [](const WritePath& path) { return !path.inTemporaryFolder; }, ""};
   }
 };
 
@@ -125,6 +136,39 @@ TEST_F(WriteAccessTest, RootKeepsTheOwnerOfTheFileItReplaces) {
     EXPECT_NE(ReadFile(file), kUsersFile) << path.what;
     EXPECT_EQ(AccessOf(file), users) << path.what;
   }
+}
+
+// Owner, group, access control list and second names are kept, and a
+// folder that refuses a rename over another user's file refuses none of
+// these writes: the file is written in place (see shared_machine_writes.h).
+TEST_F(WriteAccessTest, AWriteKeepsWhatTheFileWasWhereARenameWouldNot) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ASSERT_FALSE(PrivateTemporaryFolder().empty());
+  ExpectWritesKeepTheFile(Site());
+}
+
+// No write goes through a link another user puts under the file's name or
+// the new file's, at any step of the write.
+TEST_F(WriteAccessTest, NoWriteFollowsALinkPlantedWhileItWrites) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ExpectNoLinkLeadsAWrite(Site(), WorkFolder() + "../victim");
+}
+
+// A private file's new contents are open to no one else while written.
+TEST_F(WriteAccessTest, NoOneElseOpensAPrivateFileBeingWritten) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ExpectNoOneElseReadsAFileBeingWritten(Site());
+}
+
+TEST_F(WriteAccessTest, AFileMadeReadOnlyWhileAChannelWritesItStays) {
+  ExpectAFileMadeReadOnlyWhileWrittenStays(WorkFolder(), "");
+}
+
+TEST_F(WriteAccessTest, AFailedCopyLeavesTheTargetAsItWas) {
+  ExpectAFailedCopyLeavesTheTarget(WorkFolder());
 }
 
 }  // namespace

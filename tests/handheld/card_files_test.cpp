@@ -583,10 +583,9 @@ TEST_F(CardFilesTest, ACopyOntoItsOwnSourceLeavesItAsItWas) {
   fs::create_symlink("SAVE.DAT", Card("/mnt/sd/game/soft.dat"));
   StartCapture();
   FILECOPY("SAVE.DAT", "soft.dat");
-  EndCapture();
+  EXPECT_EQ(EndCapture(), "ok, write mode - simply fopen now (0)\ncan't write to file: soft.dat\n");
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/SAVE.DAT"), "0123456789");
-  EXPECT_FALSE(fs::is_symlink(Card("/mnt/sd/game/soft.dat")));
-  EXPECT_EQ(ReadCardFile("/mnt/sd/game/soft.dat"), "0123456789");
+  EXPECT_TRUE(fs::is_symlink(Card("/mnt/sd/game/soft.dat")));
 }
 
 // A copy onto anything but a regular file or a new name (a named pipe, a

@@ -260,20 +260,17 @@ TEST_F(CardWritesTest, ABackslashIsPartOfAHandheldName) {
   }
 }
 
-// A write that cannot be completed cleans up only what it made: a link it
-// wrote through stays a link.
-TEST_F(CardWritesTest, AFailedWriteRemovesNothingItDidNotMake) {
+// A write makes nothing through a link that leads nowhere (on a card
+// others share, another user may have put it there): the open is refused
+// and says so, and the link stays as it was.
+TEST_F(CardWritesTest, AWriteMakesNothingThroughALinkThatLeadsNowhere) {
   std::filesystem::create_symlink("made.dat", Card("/mnt/sd/game/save.lnk"));
-  UseCardWithRoom(0);
-  engineSettings.debugMode = 1;
-  EXPECT_ENDS({
-    if (FILEOPEN(1, "save.lnk", 0) != 1) std::_Exit(76);
-    FILEWRITELINE(1, "a");
-    FILECLOSE(1);
-  });
-  engineSettings.debugMode = 0;
-  EXPECT_NE(ChildOutput().find("can't write to file: save.lnk\n"), std::string::npos) << ChildOutput();
+  StartCapture();
+  EXPECT_EQ(FILEOPEN(1, "save.lnk", 0), 0);
+  const std::string printed = EndCapture();
+  EXPECT_NE(printed.find("can't write to file: save.lnk\n"), std::string::npos) << printed;
   EXPECT_TRUE(std::filesystem::is_symlink(Card("/mnt/sd/game/save.lnk")));
+  EXPECT_FALSE(CardHas("/mnt/sd/game/made.dat"));
 }
 
 // A write the card has no room for keeps the old file and says so as a

@@ -239,9 +239,10 @@ TEST_F(UnreadFilesTest, APipePutThereAfterTheLookUpIsRefusedByTheOpen) {
     void (*run)();
   } cases[] = {
       {"FILEOPEN for reading", "rb", true, [] { EXPECT_EQ(FILEOPEN(0, "swap.txt", 1), 0.0); }},
-      {"FILEOPEN for writing a new name", "r+b", false,
+      // A new name's file is made only where nothing is.
+      {"FILEOPEN for writing a new name", "w+bx", false,
        [] { EXPECT_EQ(FILEOPEN(0, "swap.txt", 0), 0.0); }},
-      {"FILECOPY onto a new name", "wb", false, [] { FILECOPY("source.txt", "swap.txt"); }},
+      {"FILECOPY onto a new name", "w+bx", false, [] { FILECOPY("source.txt", "swap.txt"); }},
   };
   WriteCardFile("/mnt/sd/game/source.txt", "copied");
   for (const auto& c : cases) {

@@ -15,6 +15,7 @@
 #include "core/replacing_file.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/shared_machine_writes.h"
 #include "tests/support/write_paths.h"
 
 namespace {
@@ -49,6 +50,12 @@ class WriteAccessTest : public HandheldTest {
     for (const char* folder : {"/mnt/sd", "/mnt/sd/game"}) {
       ASSERT_EQ(chmod(Card(folder).c_str(), 0777), 0);
     }
+  }
+
+  WriteSite Site() const {
+    return {[this](const WritePath& path) { return HostFile(path); },
+            [](const WritePath& path) { return DeviceName(path); },
+            [](const WritePath&) { return true; }, ChildOutputPath()};
   }
 };
 
@@ -140,6 +147,52 @@ TEST_F(WriteAccessTest, RootKeepsTheOwnerOfTheFileItReplaces) {
     EXPECT_NE(ReadHostFile(file), kUsersFile) << path.what;
     EXPECT_EQ(AccessOf(file), users) << path.what;
   }
+}
+
+// Owner, group, access control list and second names are kept, and a
+// folder that refuses a rename over another user's file refuses none of
+// these writes: the file is written in place (see shared_machine_writes.h).
+TEST_F(WriteAccessTest, AWriteKeepsWhatTheFileWasWhereARenameWouldNot) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectWritesKeepTheFile(Site());
+}
+
+// No write goes through a link another user puts under the file's name or
+// the new file's, at any step of the write.
+TEST_F(WriteAccessTest, NoWriteFollowsALinkPlantedWhileItWrites) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectNoLinkLeadsAWrite(Site(), Card("/victim"));
+}
+
+// A private file's new contents are open to no one else while written.
+TEST_F(WriteAccessTest, NoOneElseOpensAPrivateFileBeingWritten) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectNoOneElseReadsAFileBeingWritten(Site());
+}
+
+// The write onto a name whose case twin exists writes the twin: a copy
+// shorter than the twin's old contents leaves none of them behind.
+TEST_F(WriteAccessTest, ACopyOntoACaseTwinLeavesOnlyTheCopy) {
+  WriteCardFile("/mnt/sd/game/SAVE.DAT", "the old and longer contents");
+  WriteCardFile("/mnt/sd/game/src.dat", "copy");
+  StartCapture();
+  FILECOPY(BasicString("src.dat"), BasicString("save.dat"));
+  EndCapture();
+  EXPECT_EQ(ReadCardFile("/mnt/sd/game/SAVE.DAT"), "copy");
+  EXPECT_FALSE(Exists(Card("/mnt/sd/game/save.dat")));
+}
+
+TEST_F(WriteAccessTest, AFileMadeReadOnlyWhileAChannelWritesItStays) {
+  ExpectAFileMadeReadOnlyWhileWrittenStays(Card("/mnt/sd/game"), ChildOutputPath());
+}
+
+TEST_F(WriteAccessTest, AFailedCopyLeavesTheTargetAsItWas) {
+  StartCapture();
+  ExpectAFailedCopyLeavesTheTarget(Card("/mnt/sd/game"));
+  EndCapture();
 }
 
 }  // namespace

@@ -62,13 +62,16 @@ inline std::string ReadToEnd(int fd) {
 
 }  // namespace ordinary_user_detail
 
-// Runs piece as the ordinary user and gives back its answer. What the
-// piece prints goes to the file output when one is named (made here, for
-// the user to write), else where the test's own output goes.
+// Runs piece in a child process as the user (the running one stays as it
+// is) and gives back its answer: a piece that ends the program ends only
+// the child. What the piece prints goes to the file output when one is
+// named (made here, for the user to write), else where the test's own
+// output goes.
 inline OrdinaryUserRun RunAsUser(uid_t user, gid_t group, const std::function<std::string()>& piece,
                                  const std::string& output = "") {
   OrdinaryUserRun run;
-  if (geteuid() != 0) {
+  const bool stay = user == geteuid() && group == getegid();
+  if (!stay && geteuid() != 0) {
     run.why = "only root can run a piece of a test as another user; this test runs as uid " +
               std::to_string(geteuid());
     return run;
@@ -92,7 +95,7 @@ inline OrdinaryUserRun RunAsUser(uid_t user, gid_t group, const std::function<st
   }
   if (child == 0) {
     close(answer[0]);
-    if (!ordinary_user_detail::BecomeUser(user, group)) {
+    if (!stay && !ordinary_user_detail::BecomeUser(user, group)) {
       ordinary_user_detail::WriteAll(answer[1], std::string("X") + std::strerror(errno));
       _exit(0);
     }
@@ -126,6 +129,14 @@ inline OrdinaryUserRun RunAsUser(uid_t user, gid_t group, const std::function<st
 inline OrdinaryUserRun RunAsOrdinaryUser(const std::function<std::string()>& piece,
                                          const std::string& output = "") {
   return RunAsUser(kOrdinaryUser, kOrdinaryGroup, piece, output);
+}
+
+// Runs piece in a child process, as the ordinary user when asked, else as
+// the running user.
+inline OrdinaryUserRun RunInChild(const std::function<std::string()>& piece,
+                                  const std::string& output, bool asOrdinaryUser) {
+  return asOrdinaryUser ? RunAsOrdinaryUser(piece, output)
+                        : RunAsUser(geteuid(), getegid(), piece, output);
 }
 
 // Skips the test, saying why, when no piece of it can run as the user.
