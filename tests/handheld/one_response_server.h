@@ -14,21 +14,15 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/loopback_listener.h"
+
 class OneResponseServer {
  public:
   enum Ending { kClose, kReset };
 
   explicit OneResponseServer(std::string response, Ending ending = kClose)
       : response_(std::move(response)), ending_(ending) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    listen(listener_, 1);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = OpenLoopbackListener(&port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~OneResponseServer() {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "tests/support/loopback_listener.h"
+
 class EndlessHttpServer {
  public:
   // What a client that reads on would take before the server gives up.
@@ -24,15 +26,7 @@ class EndlessHttpServer {
 
   EndlessHttpServer(std::string start, std::string filler)
       : start_(std::move(start)), filler_(std::move(filler)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    listen(listener_, 1);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = OpenLoopbackListener(&port_);
     thread_ = std::thread([this] { Serve(); });
   }
   ~EndlessHttpServer() {
