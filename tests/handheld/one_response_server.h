@@ -33,18 +33,8 @@ class OneResponseServer {
 
  private:
   void Serve() {
-    // Every test connects: the bound is only against a hang, never a window
-    // a slow machine misses.
-    pollfd waiting{listener_, POLLIN, 0};
-    if (poll(&waiting, 1, 60000) <= 0) return;
-    const int fd = accept(listener_, nullptr, nullptr);
-    std::string request;
-    char chunk[1024];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-      if (n <= 0) break;
-      request.append(chunk, static_cast<size_t>(n));
-    }
+    const int fd = AcceptOneRequest(listener_);
+    if (fd < 0) return;
     send(fd, response_.data(), response_.size(), MSG_NOSIGNAL);
     if (ending_ == kReset) {
       const linger abort{1, 0};

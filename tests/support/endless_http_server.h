@@ -43,17 +43,8 @@ class EndlessHttpServer {
 
  private:
   void Serve() {
-    // Every test connects: the bound is only against a hang.
-    pollfd waiting{listener_, POLLIN, 0};
-    if (poll(&waiting, 1, 60000) <= 0) return;
-    const int fd = accept(listener_, nullptr, nullptr);
-    std::string request;
-    char chunk[1024];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-      if (n <= 0) break;
-      request.append(chunk, static_cast<size_t>(n));
-    }
+    const int fd = AcceptOneRequest(listener_);
+    if (fd < 0) return;
     // A filler of at least 64 KB a send.
     std::string block;
     while (block.size() < 65536) block += filler_;
