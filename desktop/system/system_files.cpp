@@ -156,7 +156,7 @@ SystemFile* CreateNewFile(const char* name) {
 SystemFile* CreatePrivateNewFile(const char* name) {
   if (!name || !*name) return nullptr;
   return TakeLocked(
-      OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600), LOCK_EX);
+      OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600), F_WRLCK);
 }
 
 SystemFile* OpenWriteOnlyFile(const char* name) {
@@ -169,7 +169,7 @@ SystemFile* OpenWriteOnlyFile(const char* name) {
     close(fd);
     return nullptr;
   }
-  return TakeLocked(fd, LOCK_EX);
+  return TakeLocked(fd, F_WRLCK);
 }
 
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {

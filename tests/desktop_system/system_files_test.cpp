@@ -217,6 +217,12 @@ TEST_F(SystemFilesTest, NewFilesAreMadeOnlyWhereNothingIs) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(OpenFileForReading("fresh.txt"), nullptr);  // held without sharing
   CloseFile(fresh);
+  // The private file of a write is held the same way until it is whole.
+  SystemFile* private_ = CreatePrivateNewFile("private.txt");
+  ASSERT_NE(private_, nullptr);
+  EXPECT_EQ(OpenFileForReading("private.txt"), nullptr);
+  EXPECT_EQ(OpenFileForSharedReading("private.txt"), nullptr);
+  CloseFile(private_);
 }
 
 TEST_F(SystemFilesTest, FoldersListWorkingFolderAndProgramPath) {
