@@ -216,6 +216,27 @@ TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   EXPECT_FALSE(Exists("fresh.bin"));
 }
 
+// Each write's new file is named anew, its characters drawn from the
+// system's random bytes: no name can be told before the write.
+std::vector<std::string> newFilesMade;
+TEST_F(FileChannelTest, EachWritesNewFileIsNamedAnew) {
+  newFilesMade.clear();
+  ReplacingFile::WatchSteps([](ReplacingFile::Step step, const char*, const char* newFile) {
+    if (step == ReplacingFile::Step::kMade) newFilesMade.push_back(newFile);
+  });
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(FILEOPEN(0, "data.bin", 0), 1);
+    FILECLOSE(0);
+  }
+  ReplacingFile::WatchSteps(nullptr);
+  ASSERT_EQ(newFilesMade.size(), 20u);
+  for (const std::string& name : newFilesMade) {
+    EXPECT_TRUE(ReplacingFile::IsNewFileOf(name.c_str(), "data.bin")) << name;
+  }
+  std::sort(newFilesMade.begin(), newFilesMade.end());
+  EXPECT_EQ(std::unique(newFilesMade.begin(), newFilesMade.end()), newFilesMade.end());
+}
+
 // The data lands where the channel was opened, whatever folder is current
 // when it is closed or the program ends.
 TEST_F(FileChannelTest, WritesLandInTheFolderTheChannelWasOpenedIn) {
