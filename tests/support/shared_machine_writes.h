@@ -327,6 +327,20 @@ inline void ExpectWritesKeepTheFile(const WriteSite& site) {
   }
 }
 
+// Runs path's write in a child of its own, as the ordinary user or as the
+// running one; a write that fails as a write does may end the program
+// there (a channel's close).
+inline OrdinaryUserRun RunWhereTheEndMayCome(const WriteSite& site, const WritePath& path,
+                                             bool asOrdinaryUser) {
+  const std::string name = site.name(path);
+  return RunInChild(
+      [&] {
+        AllowProgramEnd();
+        return path.run(name.c_str());
+      },
+      site.childOutput, asOrdinaryUser);
+}
+
 // Who writes in the tables of another user's process.
 struct Writer {
   const char* who;
@@ -336,6 +350,15 @@ struct Writer {
 };
 inline const Writer kWriters[] = {{"root", false, 0, 0},
                                   {"the ordinary user", true, kOrdinaryUser, kOrdinaryGroup}};
+
+// The writer's file in a folder of its own elsewhere, which no other user
+// may write: where a link another user plants would lead a write.
+inline std::string VictimFileOf(const Writer& writer, const std::string& victimFolder) {
+  std::filesystem::create_directories(victimFolder);
+  EXPECT_EQ(chown(victimFolder.c_str(), writer.uid, writer.gid), 0);
+  EXPECT_EQ(chmod(victimFolder.c_str(), 0755), 0);
+  return victimFolder + "/victim.txt";
+}
 
 // In a folder anyone may write (sticky), another user (the intruder) owns
 // the file written; at each step it puts links to the writer's own file
@@ -347,10 +370,7 @@ inline void ExpectNoLinkLeadsAWrite(const WriteSite& site, const std::string& vi
   if (!intruder.Ready()) GTEST_SKIP() << intruder.Why();
   ReplacingFile::WatchSteps(OnStep);
   for (const Writer& writer : kWriters) {
-    std::filesystem::create_directories(victimFolder);
-    ASSERT_EQ(chown(victimFolder.c_str(), writer.uid, writer.gid), 0);
-    ASSERT_EQ(chmod(victimFolder.c_str(), 0755), 0);
-    const std::string victim = victimFolder + "/victim.txt";
+    const std::string victim = VictimFileOf(writer, victimFolder);
     const Access victims{0644, writer.uid, writer.gid};
     for (const WritePath& path : WritePaths()) {
       if (!site.folderMayBeShared(path)) continue;
@@ -372,15 +392,9 @@ inline void ExpectNoLinkLeadsAWrite(const WriteSite& site, const std::string& vi
                    intruder.PlantLink(foreseen, lead);
                    for (const std::string& made : MadeBeside(host)) intruder.PlantLink(made, lead);
                  }};
-        const std::string name = site.name(path);
         // A write whose file was taken from under it fails as a write does:
         // a channel's close ends the program.
-        const OrdinaryUserRun run = RunInChild(
-            [&] {
-              AllowProgramEnd();
-              return path.run(name.c_str());
-            },
-            site.childOutput, writer.ordinaryUser);
+        const OrdinaryUserRun run = RunWhereTheEndMayCome(site, path, writer.ordinaryUser);
         watch = {};
         ASSERT_TRUE(run.ran) << run.why;
         EXPECT_EQ(ReadBytes(victim), kUsersFile) << what;
@@ -517,10 +531,7 @@ inline void ExpectASwappedNewFileIsNeverPutInPlace(const WriteSite& site,
   const std::map<std::string, Outcome> expected = PlainWrites(site);
   ReplacingFile::WatchSteps(OnStep);
   for (const Writer& writer : kWriters) {
-    std::filesystem::create_directories(victimFolder);
-    ASSERT_EQ(chown(victimFolder.c_str(), writer.uid, writer.gid), 0);
-    ASSERT_EQ(chmod(victimFolder.c_str(), 0755), 0);
-    const std::string victim = victimFolder + "/victim.txt";
+    const std::string victim = VictimFileOf(writer, victimFolder);
     const Access victims{0644, writer.uid, writer.gid};
     for (const bool byLink : {false, true}) {
       for (const ReplacingFile::Step step : kLastSteps) {
@@ -535,23 +546,14 @@ inline void ExpectASwappedNewFileIsNeverPutInPlace(const WriteSite& site,
           PlaceUsersFile(victim, victims);
           const std::string host = site.hostFile(path);
           const std::string lead = std::filesystem::relative(victim, FolderOf(host)).string();
-          std::string swapped;
           watch = {&intruder, step, [&] {
                      const std::vector<std::string> made = NewFilesBeside(host);
-                     swapped = made.size() == 1 ? intruder.Swap(made[0], byLink ? lead : "")
-                                                : "no one new file beside the file";
+                     if (made.size() == 1) intruder.Swap(made[0], byLink ? lead : "");
                    }};
-          const std::string name = site.name(path);
-          const OrdinaryUserRun run = RunInChild(
-              [&] {
-                AllowProgramEnd();
-                return path.run(name.c_str());
-              },
-              site.childOutput, writer.ordinaryUser);
+          const OrdinaryUserRun run = RunWhereTheEndMayCome(site, path, writer.ordinaryUser);
           watch = {};
           ASSERT_TRUE(run.ran) << run.why;
-          // The child's copy of the swap's answer is gone with it: the new
-          // file taken away shows that it was made.
+          // The new file taken away shows that the swap was made.
           EXPECT_TRUE(std::filesystem::exists(TakenNewFile(FolderOf(host)))) << what;
           // A write-back answers nothing: it is seen in the file alone.
           if (!expected.at(path.what).answer.empty()) {
