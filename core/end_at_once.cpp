@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "core/system_files.h"
 
 namespace {
@@ -13,12 +15,17 @@ namespace {
 // that writes files. Told before main runs.
 const pthread_t mainThread = pthread_self();
 
+// Every write and every end at once runs on the main thread (a handler on
+// another hands its signal on), so what a handler reads here was changed,
+// if at all, by the code it stopped: plain values the compiler keeps in
+// order serve, as the processor's atomics may not be free of locks.
+
 // Writes being put in place, and the signal that came meanwhile.
-std::atomic<int> putting{0};
-std::atomic<int> pendingSignal{0};
+volatile sig_atomic_t putting = 0;
+volatile sig_atomic_t pendingSignal = 0;
 
 // The records of unfinished writes, newest first, linked through next_.
-std::atomic<MadeFileRecord*> records{nullptr};
+MadeFileRecord* volatile records = nullptr;
 
 // Ends the process by signal's default action: at once, or, in a handler
 // of it (which blocks it), as the handler returns.
@@ -33,7 +40,7 @@ void EndBy(int signal) {
 }  // namespace
 
 void MadeFileRecord::RemoveAll() {
-  for (const MadeFileRecord* record = records.load(); record; record = record->next_.load()) {
+  for (const MadeFileRecord* record = records; record; record = record->next_) {
     // Only while the name still names the file made: what another user
     // put there since stays.
     struct stat info;
@@ -50,19 +57,24 @@ void EndAtOnce(int signal) {
     pthread_kill(mainThread, signal);
     return;
   }
-  if (putting.load() > 0) {
-    pendingSignal.store(signal);
+  if (putting > 0) {
+    pendingSignal = signal;
     return;
   }
   MadeFileRecord::RemoveAll();
   EndBy(signal);
 }
 
-PuttingInPlace::PuttingInPlace() { putting.fetch_add(1); }
+PuttingInPlace::PuttingInPlace() {
+  putting = putting + 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 PuttingInPlace::~PuttingInPlace() {
-  if (putting.fetch_sub(1) != 1) return;
-  const int signal = pendingSignal.exchange(0);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  putting = putting - 1;
+  if (putting > 0) return;
+  const int signal = pendingSignal;
   if (signal == 0) return;
   MadeFileRecord::RemoveAll();
   EndBy(signal);
@@ -79,19 +91,20 @@ void MadeFileRecord::Record(const char* name, SystemFile* file) {
   inode_ = static_cast<ino_t>(identity.inode);
   // Linked whole, in one store: a handler that runs meanwhile sees it
   // whole or not at all.
-  next_.store(records.load());
-  records.store(this);
+  next_ = records;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  records = this;
   recorded_ = true;
 }
 
 void MadeFileRecord::Forget() {
   if (!recorded_) return;
-  for (std::atomic<MadeFileRecord*>* link = &records; MadeFileRecord* at = link->load();
-       link = &at->next_) {
+  for (MadeFileRecord* volatile* link = &records; MadeFileRecord* at = *link; link = &at->next_) {
     if (at == this) {
-      link->store(next_.load());
+      *link = next_;
       break;
     }
   }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   recorded_ = false;
 }

@@ -6,7 +6,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <string>
 
 struct SystemFile;
@@ -50,6 +49,6 @@ class MadeFileRecord {
   std::string path_;  // the system's whole name, fixed while recorded
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  std::atomic<MadeFileRecord*> next_{nullptr};
+  MadeFileRecord* volatile next_ = nullptr;
   bool recorded_ = false;
 };
