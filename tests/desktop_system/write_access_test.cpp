@@ -69,11 +69,11 @@ class WriteAccessTest : public ScratchFolder {
 };
 
 // The program's handlers of end signals over SDL's, as the program runs
-// them, and the first end signal, which SDL turns into a quit.
-void TakeEndSignals() {
+// them, and the first end signal of a kind, which SDL turns into a quit.
+void TakeEndSignals(int kind) {
   SDL_Init(SDL_INIT_EVENTS);
   HoldSdlEndSignals();
-  raise(SIGTERM);
+  raise(kind);
 }
 
 // Root included: its own file of mode 0444 stays as it was on every path,
@@ -203,7 +203,8 @@ TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
   SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
   OpenFoldersToTheOrdinaryUser();
   ExpectAWriteEndedAtOnceLeavesOneWholeFile(
-      Site(), [this](uid_t user) { return PrivateFolderOf(user); }, TakeEndSignals);
+      Site(), [this](uid_t user) { return PrivateFolderOf(user); }, {SIGINT, SIGTERM},
+      TakeEndSignals);
 }
 
 TEST_F(WriteAccessTest, WhatAKilledWriteLeftIsRemovedByTheNext) {

@@ -186,29 +186,36 @@ TEST_F(ProgramTest, TheEscapePairEndsTheProgramWhenEscapeQuits) {
   EXPECT_TRUE(InOrder(ChildOutput(), {"shutdown\n", "exit\n"}));
 }
 
-// The program's files are written before its display and renderer go: a
-// second end signal while they go ends the program at once, and finds the
-// channel's file and the changed INI document written whole.
+// The program's files are written before its display and renderer go, at
+// its end and where it hands over to another program: a second end signal
+// while they go ends the program at once, and finds the channel's file and
+// the changed INI document written whole.
 TEST_F(ProgramTest, FilesAreWrittenBeforeTheDisplayGoes) {
-  EXPECT_EXIT(
-      {
-        if (!std::freopen(ChildOutputPath().c_str(), "w", stdout)) std::_Exit(78);
-        Start();
-        EndSignals::Install();
-        raise(SIGTERM);  // noted: the end would come at the next frame
-        FILEOPEN(0, BasicString("kept.txt"), 0);
-        FILEWRITELINE(0, BasicString("kept"));
-        INISELECT(BasicString("settings.ini"));
-        INIWRITE(BasicString("game"), BasicString("round"), BasicString("3"));
-        engineSettings.shutdownRoutine = [] {
-          raise(SIGTERM);
-          ShutdownHandheldEngine();
-        };
-        EndProgram();
-      },
-      ::testing::KilledBySignal(SIGTERM), "");
-  EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.txt"), "kept\r\n");
-  EXPECT_EQ(ReadCardFile("/mnt/sd/game/settings.ini"), "[game]\r\nround=3\r\n");
+  for (const bool handingOver : {false, true}) {
+    EXPECT_EXIT(
+        {
+          if (!std::freopen(ChildOutputPath().c_str(), "w", stdout)) std::_Exit(78);
+          Start();
+          EndSignals::Install();
+          raise(SIGTERM);  // noted: the end would come at the next frame
+          FILEOPEN(0, BasicString("kept.txt"), 0);
+          FILEWRITELINE(0, BasicString("kept"));
+          INISELECT(BasicString("settings.ini"));
+          INIWRITE(BasicString("game"), BasicString("round"), BasicString("3"));
+          engineSettings.shutdownRoutine = [] {
+            raise(SIGTERM);
+            ShutdownHandheldEngine();
+          };
+          if (handingOver) ENDANDRUN(BasicString("missing.gpe"));
+          EndProgram();
+        },
+        ::testing::KilledBySignal(SIGTERM), "")
+        << (handingOver ? "ENDANDRUN" : "EndProgram");
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.txt"), "kept\r\n") << handingOver;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/settings.ini"), "[game]\r\nround=3\r\n") << handingOver;
+    std::remove(Card("/mnt/sd/game/kept.txt").c_str());
+    std::remove(Card("/mnt/sd/game/settings.ini").c_str());
+  }
 }
 
 TEST_F(ProgramTest, TheProgramFolderAndItsFallbacks) {

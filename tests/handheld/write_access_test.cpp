@@ -205,9 +205,9 @@ TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
   SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
   OpenCardToTheOrdinaryUser();
   ExpectAWriteEndedAtOnceLeavesOneWholeFile(
-      Site(), [this](uid_t) { return Card("/mnt/sd"); }, [] {
+      Site(), [this](uid_t) { return Card("/mnt/sd"); }, {SIGINT, SIGTERM, SIGHUP}, [](int kind) {
         EndSignals::Install();
-        raise(SIGTERM);
+        raise(kind);
       });
 }
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -582,8 +583,9 @@ inline void ExpectASwappedNewFileIsNeverPutInPlace(const WriteSite& site,
 // and a new one: a write ended before it is put in place leaves the old
 // file whole (or no file where none was), one ended while it is put in
 // place is finished first; either way nothing of the write's own is left
-// beside the file or in the private folder. takeEndSignals sets the
-// program's handlers up and sends the first end signal.
+// beside the file or in the private folder. The rows take the program's
+// end signals in turn: takeEndSignals sets the program's handlers up and
+// sends the first of the kind it is given; the second comes at the step.
 struct EndedWrite {
   const char* what;
   bool byOrdinaryUser;
@@ -605,7 +607,7 @@ inline const EndedWrite kEndedWrites[] = {
 
 inline void ExpectAWriteEndedAtOnceLeavesOneWholeFile(
     const WriteSite& site, const std::function<std::string(uid_t)>& privateFolderOf,
-    const std::function<void()>& takeEndSignals) {
+    const std::vector<int>& endSignals, const std::function<void(int kind)>& takeEndSignals) {
   using namespace shared_machine_detail;
   // A copy of many blocks, so that the copy into the file itself has steps.
   const std::string big = [] {
@@ -618,11 +620,14 @@ inline void ExpectAWriteEndedAtOnceLeavesOneWholeFile(
     if (std::string(path.what) == "FILECOPY") copy = path;
   }
   ReplacingFile::WatchSteps(OnStep);
+  size_t turn = 0;
   for (const EndedWrite& row : kEndedWrites) {
     for (const ReplacingFile::Step step : kEndSteps) {
+      static int kind;
+      kind = endSignals[turn++ % endSignals.size()];
       const bool putInPlace = StepPutsInPlace(step);
-      const std::string what =
-          std::string(row.what) + ", ended at " + kStepNames[static_cast<int>(step)];
+      const std::string what = std::string(row.what) + ", ended by a second " + strsignal(kind) +
+                               " at " + kStepNames[static_cast<int>(step)];
       const std::string host = site.hostFile(copy);
       std::string why;
       ASSERT_TRUE(LayOut(site, copy, row.folder, row.file.value_or(Access{0644, 0, 0}), &why))
@@ -635,19 +640,18 @@ inline void ExpectAWriteEndedAtOnceLeavesOneWholeFile(
       ASSERT_EQ(chmod(source.c_str(), 0644), 0);
       const std::string privateFolder =
           privateFolderOf(row.byOrdinaryUser ? kOrdinaryUser : geteuid());
-      watch = {nullptr, step, [] { raise(SIGTERM); }};
+      watch = {nullptr, step, [] { raise(kind); }};
       const std::string name = site.name(copy);
       const OrdinaryUserRun run = RunInChild(
           [&] {
-            takeEndSignals();
+            takeEndSignals(kind);
             FILECOPY(BasicString((name + ".source").c_str()), BasicString(name.c_str()));
             return std::string("not ended");
           },
           site.childOutput, row.byOrdinaryUser);
       watch = {};
       ASSERT_TRUE(run.ran) << run.why;
-      EXPECT_EQ(run.answer, "<the child ended with status " + std::to_string(SIGTERM) + ">")
-          << what;
+      EXPECT_EQ(run.answer, "<the child ended with status " + std::to_string(kind) + ">") << what;
       if (putInPlace) {
         EXPECT_TRUE(ReadBytes(host) == big) << what << ": not the whole new file";
       } else if (row.file) {
