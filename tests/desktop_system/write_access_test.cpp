@@ -69,8 +69,11 @@ class WriteAccessTest : public ScratchFolder {
 };
 
 // The program's handlers of end signals over SDL's, as the program runs
-// them, and the first end signal of a kind, which SDL turns into a quit.
+// them where it was not started to ignore them (a test run in the
+// background may be), and the first end signal of a kind, which SDL turns
+// into a quit.
 void TakeEndSignals(int kind) {
+  signal(kind, SIG_DFL);
   SDL_Init(SDL_INIT_EVENTS);
   HoldSdlEndSignals();
   raise(kind);

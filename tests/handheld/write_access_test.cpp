@@ -206,6 +206,8 @@ TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
   OpenCardToTheOrdinaryUser();
   ExpectAWriteEndedAtOnceLeavesOneWholeFile(
       Site(), [this](uid_t) { return Card("/mnt/sd"); }, {SIGINT, SIGTERM, SIGHUP}, [](int kind) {
+        // As where the program was not started to ignore it.
+        signal(kind, SIG_DFL);
         EndSignals::Install();
         raise(kind);
       });

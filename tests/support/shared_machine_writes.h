@@ -652,13 +652,14 @@ inline void ExpectAWriteEndedAtOnceLeavesOneWholeFile(
       watch = {};
       ASSERT_TRUE(run.ran) << run.why;
       EXPECT_EQ(run.answer, "<the child ended with status " + std::to_string(kind) + ">") << what;
-      if (putInPlace) {
-        EXPECT_TRUE(ReadBytes(host) == big) << what << ": not the whole new file";
-      } else if (row.file) {
-        EXPECT_EQ(ReadBytes(host), kUsersFile) << what;
-      } else {
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(host))) << what;
-      }
+      const std::string held = ReadBytes(host);
+      const std::string holds = held == big          ? "the new file whole"
+                                : held == kUsersFile ? "the old file whole"
+                                : std::filesystem::exists(std::filesystem::symlink_status(host))
+                                    ? std::to_string(held.size()) + " bytes of neither"
+                                    : "nothing";
+      EXPECT_EQ(holds, putInPlace ? "the new file whole" : row.file ? "the old file whole" : "nothing")
+          << what;
       if (row.file) {
         EXPECT_EQ(AccessOf(host), *row.file) << what;
       }
