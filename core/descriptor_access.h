@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/system_files.h"
@@ -80,4 +82,47 @@ inline bool ReserveDescriptorRoom(int fd, int64_t length) {
     return true;
   }
   return errno != ENOSPC && errno != EDQUOT;
+}
+
+// Whether info (of a name, from lstat) describes the file open on fd.
+inline bool InfoIsDescriptor(const struct stat& info, int fd) {
+  struct stat held;
+  return fstat(fd, &held) == 0 && info.st_dev == held.st_dev && info.st_ino == held.st_ino;
+}
+
+inline bool GetDescriptorIdentity(int fd, FileIdentity* identity) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return false;
+  *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}
+
+// CopyUserAttributes on descriptors. A system that keeps no extended
+// attributes has none to give.
+inline bool CopyDescriptorUserAttributes(int from, int to) {
+  std::vector<char> names;
+  for (;;) {
+    const ssize_t size = flistxattr(from, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    names.resize(static_cast<size_t>(size));
+    const ssize_t listed = size == 0 ? 0 : flistxattr(from, names.data(), names.size());
+    if (listed >= 0) {
+      names.resize(static_cast<size_t>(listed));
+      break;
+    }
+    if (errno != ERANGE) return false;  // the list grew meanwhile: asked again
+  }
+  std::vector<char> value;
+  for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+    const char* name = names.data() + at;
+    if (std::strncmp(name, "user.", 5) != 0) continue;
+    const ssize_t size = fgetxattr(from, name, nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t got = size == 0 ? 0 : fgetxattr(from, name, value.data(), value.size());
+    if (got < 0 || fsetxattr(to, name, value.data(), static_cast<size_t>(got), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
 }

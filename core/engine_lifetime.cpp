@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/engine_settings.h"
+#include "core/engine_unit.h"
 #include "core/runtime_error.h"
 
 namespace {
@@ -24,6 +25,9 @@ void ShutdownEngine() {
 
 void RunEndSequence() {
   endUnderway = true;
+  // The program's files first, while an end at once would still find the
+  // window and the renderer up: their teardown cuts no write short.
+  EngineUnitInit::WriteBack();
   ShutdownEngine();
   if (engineSettings.debugMode != 0) WriteEndRecord();
   // What the program printed goes out now. Files go out through their own

@@ -8,8 +8,9 @@
 // call runs it.
 void ShutdownEngine();
 
-// Shuts the engine down, writes the end record in debug mode, runs the
-// program's leave routine and ends the process with code 0.
+// Writes the program's files back (EngineUnitInit::WriteBack), shuts the
+// engine down, writes the end record in debug mode, runs the program's
+// leave routine and ends the process with code 0.
 [[noreturn]] void EndProgram();
 
 // EndProgram without the final exit, for an exit handler; true once an end

@@ -2,6 +2,7 @@
 
 #include "core/grow_array.h"
 #include "core/replacing_file.h"
+#include "core/runtime_error.h"
 #include "core/system_files.h"
 #include "core/wildcard_match.h"
 
@@ -35,27 +36,11 @@ double FILEEXISTS(const BasicString& name) {
 
 void FILEDELETE(const BasicString& name) { DeleteFileOrEmptyFolder(name.GetText()); }
 
-void FILECOPY(const BasicString& source, const BasicString& target) {
-  SystemFile* from = OpenFileForReading(source.GetText());
-  if (!from) return;
-  // A target that is the source by another name (a link to it included)
-  // would be emptied before it is read (refused as a file held while it is
-  // read refuses it).
-  if (NameReachesFile(target.GetText(), from) || NameLeadsToFile(target.GetText(), from)) {
-    CloseFile(from);
-    ReportWriteOpen(target.GetText(), true, false);
-    return;
-  }
-  // Written as every other write: the old target stays until the copy is
-  // whole, and a copy that fails leaves it as it was. What is no file (a
-  // folder, a named pipe, a socket, a device node) or a file the user may
-  // not write is refused.
-  const int64_t length = FileLength(from);
-  ReplacingFile to;
-  if (!to.Begin(target.GetText())) {
-    CloseFile(from);
-    return;
-  }
+namespace {
+
+// Copies length bytes of from into the replacing file to; false when the
+// copy is not whole.
+bool CopyWhole(SystemFile* from, int64_t length, ReplacingFile& to) {
   int64_t left = length < 0 ? 0 : length;
   bool complete = true;
   char block[kCopyBlock];
@@ -64,12 +49,41 @@ void FILECOPY(const BasicString& source, const BasicString& target) {
     complete = ReadFromFile(from, block, n) == n && to.Write(block, n);
     left -= n;
   }
-  CloseFile(from);
-  if (complete) {
-    to.Commit();
-  } else {
-    to.Abandon();
+  return complete;
+}
+
+// Whether the copy of an open source onto target was made.
+bool CopyOnto(SystemFile* from, const BasicString& target) {
+  // A target that is the source by another name (a link to it included)
+  // would be emptied before it is read (refused as a file held while it is
+  // read refuses it).
+  if (NameReachesFile(target.GetText(), from) || NameLeadsToFile(target.GetText(), from)) {
+    ReportWriteOpen(target.GetText(), true, false);
+    return false;
   }
+  // Written as every other write: the old target stays until the copy is
+  // whole, and a copy that fails leaves it as it was. What is no file (a
+  // folder, a named pipe, a socket, a device node) or a file the user may
+  // not write is refused.
+  // The source's length as the copy starts: one cut short while it is
+  // copied fails the copy.
+  const int64_t length = FileLength(from);
+  ReplacingFile to;
+  if (!to.Begin(target.GetText())) return false;
+  if (CopyWhole(from, length, to)) return to.Commit();
+  to.Abandon();
+  return false;
+}
+
+}  // namespace
+
+void FILECOPY(const BasicString& source, const BasicString& target) {
+  SystemFile* from = OpenFileForReading(source.GetText());
+  if (!from) return;
+  const bool copied = CopyOnto(from, target);
+  CloseFile(from);
+  // The program goes on; a copy that could not write says so in its error.
+  if (!copied) SetRuntimeError(kErrorFile);
 }
 
 BasicString WORKINGDIR() {

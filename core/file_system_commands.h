@@ -10,6 +10,8 @@ struct StringArray;
 double FILESIZE(const BasicString& name);
 double FILEEXISTS(const BasicString& name);
 void FILEDELETE(const BasicString& name);
+// Nothing happens when the source cannot be read; a copy that cannot write
+// its target records error 3 (the program goes on) and leaves it as it was.
 void FILECOPY(const BasicString& source, const BasicString& target);
 BasicString WORKINGDIR();
 double CHANGEDIR(const BasicString& path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <vector>
 
 #include "core/system_files.h"
 #include "core/temp_folder.h"
@@ -10,7 +11,18 @@
 namespace {
 
 constexpr std::string_view kSiblingSuffix = ".quorral-new";
-constexpr size_t kSiblingExtra = 1 + kSiblingSuffix.size();  // the leading '.' and the suffix
+// Before the name's own bytes a '.', after them a '.', the drawn characters
+// and the suffix.
+constexpr size_t kSiblingExtra = 2 + ReplacingFile::kDrawnCharacters + kSiblingSuffix.size();
+// What a name of the form of a new file's takes besides the name's own
+// bytes: a leading '.' and the suffix, as new files were named before
+// their names were drawn too.
+constexpr size_t kSiblingFormExtra = 1 + kSiblingSuffix.size();
+constexpr std::string_view kDrawnAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// A name another user took is drawn again; so many are never all taken but
+// by a system that refuses every new file.
+constexpr int kDrawAttempts = 100;
 // The longest name of one folder entry, on the card and on the desktop's disks.
 constexpr size_t kNameLimit = 255;
 constexpr size_t kDigestDigits = 16;
@@ -43,28 +55,95 @@ std::string ShortenedForSibling(const std::string& base) {
 // A whole name, by the program's own rule: on the handheld only '/' starts one.
 bool IsAbsolute(const std::string& name) { return !name.empty() && IsFolderSeparator(name[0]); }
 
+// Where the last component of a name starts.
+size_t LeafStart(const std::string& name) {
+  size_t start = name.size();
+  while (start > 0 && !IsFolderSeparator(name[start - 1])) --start;
+  return start;
+}
+
+// A new file of name's, but for its drawn characters and the suffix.
+std::string NewFileStem(const std::string& name) {
+  const size_t start = LeafStart(name);
+  return name.substr(0, start) + "." + ShortenedForSibling(name.substr(start)) + ".";
+}
+
 }  // namespace
 
 ReplacingFile* ReplacingFile::holding_ = nullptr;
 
-std::string ReplacingFile::SiblingName(const char* name) {
-  const std::string target = name ? name : "";
-  size_t start = target.size();
-  while (start > 0 && !IsFolderSeparator(target[start - 1])) --start;
-  return target.substr(0, start) + "." + ShortenedForSibling(target.substr(start)) +
-         std::string(kSiblingSuffix);
+std::string ReplacingFile::NewFileName(const char* name, const std::string& drawn) {
+  return NewFileStem(name ? name : "") + drawn + std::string(kSiblingSuffix);
+}
+
+bool ReplacingFile::IsNewFileOf(const char* entryName, const char* leaf) {
+  const std::string_view entry = entryName ? entryName : "";
+  const std::string stem = NewFileStem(leaf ? leaf : "");
+  if (entry.size() != stem.size() + kDrawnCharacters + kSiblingSuffix.size() ||
+      !entry.starts_with(stem) || !entry.ends_with(kSiblingSuffix)) {
+    return false;
+  }
+  const std::string_view drawn = entry.substr(stem.size(), kDrawnCharacters);
+  return drawn.find_first_not_of(kDrawnAlphabet) == std::string_view::npos;
 }
 
 bool ReplacingFile::IsSiblingName(const char* entryName) {
   const std::string_view name = entryName ? entryName : "";
-  return name.size() > kSiblingExtra && name[0] == '.' && name.ends_with(kSiblingSuffix);
+  return name.size() > kSiblingFormExtra && name[0] == '.' && name.ends_with(kSiblingSuffix);
+}
+
+std::string ReplacingFile::UnforeseenCharacters() {
+  std::string drawn;
+  uint8_t bytes[16];
+  while (drawn.size() < kDrawnCharacters) {
+    if (!ReadUnforeseenBytes(bytes, sizeof bytes)) return std::string();
+    for (const uint8_t byte : bytes) {
+      // Only bytes below a whole multiple of the alphabet: each character
+      // as likely as any other.
+      const size_t kinds = kDrawnAlphabet.size();
+      if (byte < 256 / kinds * kinds && drawn.size() < kDrawnCharacters) {
+        drawn += kDrawnAlphabet[byte % kinds];
+      }
+    }
+  }
+  return drawn;
+}
+
+bool ReplacingFile::MakeNewFile(const std::string& beside) {
+  for (int attempt = 0; attempt < kDrawAttempts; ++attempt) {
+    const std::string drawn = draw_ ? draw_() : UnforeseenCharacters();
+    if (drawn.size() != kDrawnCharacters) return false;
+    const std::string name = NewFileName(beside.c_str(), drawn);
+    // Made where nothing is and open to no one else until it is whole; only
+    // then does it take the old file's access (Commit).
+    file_ = CreatePrivateNewFile(name.c_str());
+    if (file_) {
+      siblingName_ = name;
+      newFileRecord_.Record(name.c_str(), file_);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+void ReplacingFile::RemoveLeftNewFiles(const std::string& folder, const std::string& leaf) {
+  struct Found {
+    const std::string& leaf;
+    std::vector<std::string> names;
+  } found{leaf, {}};
+  ListFolder(folder.empty() ? "." : folder.c_str(), [](const char* entry, bool isFolder, void* context) {
+    Found& f = *static_cast<Found*>(context);
+    if (!isFolder && IsNewFileOf(entry, f.leaf.c_str())) f.names.push_back(entry);
+  }, &found);
+  for (const std::string& name : found.names) RemoveLeftFile((folder + name).c_str());
 }
 
 bool ReplacingFile::Begin(const char* name, Over over) {
   Abandon();
   if (!name || !*name) return false;
   // A name of the current folder lands there after a change of folder only
-  // when the folder is known and the file and its sibling can be named
+  // when the folder is known and the file and its new file can be named
   // whole from anywhere; any other write is refused before anything is
   // touched.
   folder_ = CurrentFolder();
@@ -73,7 +152,7 @@ bool ReplacingFile::Begin(const char* name, Over over) {
     return false;
   }
   targetName_ = name;
-  siblingName_ = SiblingName(name);
+  siblingName_.clear();
   aside_ = false;
   failed_ = false;
   createdTarget_ = false;
@@ -109,20 +188,20 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   }
   next_ = holding_;
   holding_ = this;
-  // Whoever else writes this file holds it first, so a sibling found now
-  // was left behind.
-  DeleteFileByName(siblingName_.c_str());
-  PassStep(Step::kHeld, name, siblingName_.c_str());
-  // Made where nothing is and open to no one else until it is whole; only
-  // then does it take the old file's access (Commit).
-  file_ = CreatePrivateNewFile(siblingName_.c_str());
+  if (createdTarget_) targetRecord_.Record(name, target_);
+  // Whoever else of the user's writes this file holds it first: a new file
+  // of the user's own found beside it now was left by a write cut off.
+  const std::string given = name;
+  RemoveLeftNewFiles(given.substr(0, LeafStart(given)), given.substr(LeafStart(given)));
+  PassStep(Step::kHeld, name, "");
+  MakeNewFile(name);
   // A folder that takes no new file (one the user may not write) still lets
   // the file itself be written, as a shell's '>' writes it.
   if (!file_ && existed && (errno == EACCES || errno == EPERM)) BeginAside();
   if (file_) PassStep(Step::kMade, name, siblingName_.c_str());
   ReportWriteOpen(name, existed, file_ != nullptr);
   if (file_) return true;
-  Release(false);
+  Release();
   return false;
 }
 
@@ -130,20 +209,21 @@ void ReplacingFile::BeginAside() {
   // In the user's private temporary folder, under a name of this file's own.
   const std::string folder = PrivateTemporaryFolder();
   if (folder.empty()) return;
-  const std::string aside =
-      folder + "." + Hexadecimal(Digest(Anchored(targetName_))) + std::string(kSiblingSuffix);
-  DeleteFileByName(aside.c_str());
-  file_ = CreatePrivateNewFile(aside.c_str());
-  if (!file_) return;
-  siblingName_ = aside;
-  aside_ = true;
+  const std::string leaf = Hexadecimal(Digest(Anchored(targetName_)));
+  RemoveLeftNewFiles(folder, leaf);
+  if (MakeNewFile(folder + leaf)) aside_ = true;
 }
 
-bool ReplacingFile::RenameOver(const std::string& target, const std::string& sibling) {
-  // The old file's access as it is now, a change since Begin included.
+Placing ReplacingFile::RenameOver(const std::string& target, const std::string& newFile) {
+  // The old file's access as it is now, a change since Begin included, and
+  // the user's extended attributes it has.
   FileAccess access;
-  return GetFileAccess(target_, &access) && GiveFileAccess(file_, access) &&
-         ReplaceFileWith(target.c_str(), sibling.c_str());
+  if (!GetFileAccess(target_, &access) || !GiveFileAccess(file_, access) ||
+      !CopyUserAttributes(target_, file_)) {
+    return Placing::kRefused;
+  }
+  PassStep(Step::kPutting, targetName_.c_str(), siblingName_.c_str());
+  return PutMadeFileInPlace(target.c_str(), newFile.c_str(), file_);
 }
 
 bool ReplacingFile::WriteInPlace(const std::string& target) {
@@ -154,13 +234,28 @@ bool ReplacingFile::WriteInPlace(const std::string& target) {
   const int64_t length = FileLength(file_);
   bool written = length >= 0 && ReserveFileRoom(in, length) && SeekFile(file_, 0, SeekFrom::kStart);
   char block[kCopyBlock];
+  bool begun = false;
   for (int64_t left = length; written && left > 0;) {
     const uint32_t n = left < kCopyBlock ? static_cast<uint32_t>(left) : kCopyBlock;
     written = ReadFromFile(file_, block, n) == n && WriteToFile(in, block, n) == n;
     left -= n;
+    if (!begun) PassStep(Step::kPutting, targetName_.c_str(), siblingName_.c_str());
+    begun = true;
   }
+  if (written && !begun) PassStep(Step::kPutting, targetName_.c_str(), siblingName_.c_str());
   written = written && SetFileLength(in, length);
   return CloseFile(in) && written;
+}
+
+bool ReplacingFile::PutInPlace(const std::string& target, const std::string& newFile) {
+  // A rename would give the file away from its owner or group, drop its
+  // access control list or split it from its other names, and a folder may
+  // refuse it: the file itself is written then, as editors do. A new file
+  // taken away from under its name is put nowhere.
+  const Placing placed = !aside_ && RenameKeepsFile(target_) ? RenameOver(target, newFile)
+                                                             : Placing::kRefused;
+  renamed_ = placed == Placing::kPut;
+  return renamed_ || (placed == Placing::kRefused && WriteInPlace(target));
 }
 
 bool ReplacingFile::BeginFrom(const std::string& folder, const char* name, Over over) {
@@ -182,45 +277,44 @@ bool ReplacingFile::Write(const void* bytes, uint32_t count) {
 bool ReplacingFile::Commit() {
   if (!file_) return false;
   PassStep(Step::kWhole, targetName_.c_str(), siblingName_.c_str());
+  // From here on an end at once waits for the write to be put in place.
+  const PuttingInPlace putting;
   const std::string target = Anchored(targetName_);
-  const std::string sibling = Anchored(siblingName_);
-  bool renamed = false;
-  bool replaced = false;
+  const std::string newFile = Anchored(siblingName_);
+  renamed_ = false;
   // Nothing is put in place unless the new contents were all stored, and a
   // second look finds the name still naming the file held, which its owner
   // may still write (a file made read-only meanwhile stays).
-  if (!failed_ && FlushFile(file_) && MayWriteFile(target.c_str(), target_)) {
-    // A rename would give the file away from its owner or group, drop its
-    // access control list or split it from its other names, and a folder
-    // may refuse it: the file itself is written then, as editors do.
-    renamed = !aside_ && RenameKeepsFile(target_) && RenameOver(target, sibling);
-    replaced = renamed || WriteInPlace(target);
-  }
+  const bool replaced = !failed_ && FlushFile(file_) && MayWriteFile(target.c_str(), target_) &&
+                        PutInPlace(target, newFile);
+  if (replaced) PassStep(Step::kPut, targetName_.c_str(), siblingName_.c_str());
+  if (!renamed_) RemoveMadeFile(newFile.c_str(), file_);
+  newFileRecord_.Forget();
   // The new file was stored before: its close loses nothing.
   CloseFile(file_);
   file_ = nullptr;
   if (replaced) createdTarget_ = false;
-  Release(!renamed);
+  Release();
   if (!replaced) ReportWriteOpen(targetName_.c_str(), true, false);
   return replaced;
 }
 
 void ReplacingFile::Abandon() {
   if (!file_) return;
+  RemoveMadeFile(Anchored(siblingName_).c_str(), file_);
+  newFileRecord_.Forget();
   CloseFile(file_);
   file_ = nullptr;
-  Release(true);
+  Release();
 }
 
-void ReplacingFile::Release(bool deleteSibling) {
-  if (deleteSibling) DeleteFileByName(Anchored(siblingName_).c_str());
+void ReplacingFile::Release() {
   // An empty file made only to be held goes again, while its name is still
   // that file (not a link the write went through, nor another's file).
-  const std::string target = Anchored(targetName_);
-  const bool made = createdTarget_ && NameReachesFile(target.c_str(), target_);
+  if (createdTarget_) RemoveMadeFile(Anchored(targetName_).c_str(), target_);
+  targetRecord_.Forget();
   CloseFile(target_);
   target_ = nullptr;
-  if (made) DeleteFileByName(target.c_str());
   createdTarget_ = false;
   Unlink();
 }
@@ -245,7 +339,8 @@ std::string ReplacingFile::NameFrom(const std::string& folder, const std::string
 bool ReplacingFile::FitsWhole(const char* name) {
   const std::string given = name ? name : "";
   // A long name's sibling may be the shorter of the two.
-  const size_t longer = std::max(given.size(), SiblingName(given.c_str()).size());
+  const size_t longer =
+      std::max(given.size(), NewFileName(given.c_str(), std::string(kDrawnCharacters, 'X')).size());
   const size_t limit = LongestWholeName();
   if (IsAbsolute(given)) return longer <= limit;
   const std::string folder = CurrentFolder();

@@ -42,8 +42,12 @@ SystemFile* OpenOrCreateFile(const char* name);
 SystemFile* CreateNewFile(const char* name);
 // As CreateNewFile, but readable and writable by the running user alone
 // from its first moment: the new file of a write, private until it is
-// whole and given the access of the file it replaces.
+// whole and given the access of the file it replaces. errno is EEXIST
+// when something had the name.
 SystemFile* CreatePrivateNewFile(const char* name);
+// Fills bytes from the system's source of random bytes, which nobody can
+// foresee; false when it gives none.
+bool ReadUnforeseenBytes(uint8_t* bytes, size_t count);
 // An existing regular file the running user may write but not read (mode
 // 0200), opened for writing alone and held without sharing; nothing is
 // made or emptied. Null for any other.
@@ -133,9 +137,39 @@ bool DeleteFileOrEmptyFolder(const char* name);
 // its case twin, a hard link or a link to its folder. A link named last is
 // deleted itself, so it reaches nothing. False when it cannot be told.
 bool NameReachesFile(const char* name, SystemFile* file);
-// Moves source over target in one step, replacing it (target resolved like
-// an open, so a name differing in case replaces the file that exists).
-bool ReplaceFileWith(const char* target, const char* source);
+// How a new file was put in place of another: put there; refused by the
+// system, nothing changed (a folder that refuses the rename); or not, as
+// the new file's name no longer named it (another user took it away, or
+// put something under the target's name meanwhile), and the target named
+// what it named before wherever the system lets that be told.
+enum class Placing { kPut, kRefused, kTaken };
+// Moves name, the name of made (an open file this program made), over
+// target in one step (target resolved like an open, so a name differing in
+// case replaces the file that exists); kPut only when target then names
+// made, and the file it named before is gone.
+Placing PutMadeFileInPlace(const char* target, const char* name, SystemFile* made);
+// Removes name while it names made (an open file this program made, which
+// stays open); nothing else.
+bool RemoveMadeFile(const char* name, SystemFile* made);
+// Removes name where it is a regular file of the running user's own that
+// no other open holds: a new file a write left when its program was cut
+// off. Anything else stays.
+bool RemoveLeftFile(const char* name);
+// Where a file lies on its disk, as the system tells files apart.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+};
+bool GetFileIdentity(SystemFile* file, FileIdentity* identity);
+// The whole name by which the system's own calls reach name now, from the
+// current folder (on the handheld's model, this machine's path); "" when
+// it cannot be told. For what is removed where the engine's calls cannot
+// run (a handler of a signal).
+std::string WholeSystemName(const char* name);
+// Gives to the file the extended attributes of the user's (user.*) that
+// from has, as a shell's '>' keeps them on the file it writes; false when
+// one could not be given.
+bool CopyUserAttributes(SystemFile* from, SystemFile* to);
 
 // Tells how a file to be written anew was opened, where the platform says
 // so: existed is whether the name was found (its look-up says how), opened

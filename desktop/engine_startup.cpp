@@ -10,6 +10,7 @@
 #include "core/basic_number.h"
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
+#include "core/engine_unit.h"
 #include "core/isaac_random.h"
 #include "core/pakette_archive.h"
 #include "core/runtime_error.h"
@@ -197,6 +198,8 @@ void ShutdownDesktopEngine() {
 }
 
 void ENDANDRUN(const BasicString& command) {
+  // The files first, as at every end, and before the other program runs.
+  EngineUnitInit::WriteBack();
   ShutdownEngine();
   // Started directly, its words split as RUNPROGRAM splits them; the
   // program ends whether it started or not.

@@ -293,10 +293,11 @@ void EndProgramAtExit() {
 void KeepExitCodeZero() { std::atexit(EndWithCodeZeroAtExit); }
 
 void ENDANDRUN(const BasicString& command) {
-  ShutdownEngine();
   const BasicString text(command);
-  // As before the launcher: the new program leaves no teardown to run.
+  // As before the launcher: the new program leaves no teardown to run. The
+  // files go first, as at every end.
   EngineUnitInit::WriteBack();
+  ShutdownEngine();
   std::fflush(stdout);
   ActiveDevice().ExecProgram(text.GetText(), text.GetText());
   std::printf("failed to call: %s\n", text.GetText());

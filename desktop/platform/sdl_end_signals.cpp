@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "core/end_at_once.h"
 #include "core/engine_lifetime.h"
 
 namespace {
@@ -11,25 +12,33 @@ constexpr int kEndSignals[] = {SIGINT, SIGTERM};
 // SDL's handler of each, which the handler here passes the first signal on to.
 struct sigaction sdlHandlers[2];
 bool held = false;
+// Whether a signal of each kind came before: the next ends at once.
+volatile sig_atomic_t asked[2] = {0, 0};
 
-void Default(int kind) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(kind, &action, nullptr);
+int IndexOf(int kind) { return kind == SIGINT ? 0 : 1; }
+
+void OnEndSignal(int kind);
+
+void Take(int kind) {
+  struct sigaction ours {};
+  ours.sa_handler = OnEndSignal;
+  sigemptyset(&ours.sa_mask);
+  ours.sa_flags = SA_RESTART;
+  sigaction(kind, &ours, nullptr);
 }
 
 void OnEndSignal(int kind) {
-  if (EndIsUnderway()) {
-    // Blocked while this handler runs, it ends the process as it returns.
-    Default(kind);
-    raise(kind);
+  const int index = IndexOf(kind);
+  if (EndIsUnderway() || asked[index] != 0) {
+    // At once, but for a write being put in place, which finishes first.
+    EndAtOnce(kind);
     return;
   }
-  const struct sigaction& sdl = sdlHandlers[kind == SIGINT ? 0 : 1];
+  asked[index] = 1;
+  const struct sigaction& sdl = sdlHandlers[index];
   if (sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) sdl.sa_handler(kind);
-  // SDL's handler puts itself back; the next signal finds the default.
-  Default(kind);
+  // SDL's handler puts itself back: the next signal comes here again.
+  Take(kind);
 }
 
 }  // namespace
@@ -44,11 +53,7 @@ void HoldSdlEndSignals() {
         (sdlHandlers[i].sa_flags & SA_SIGINFO) != 0) {
       continue;
     }
-    struct sigaction ours {};
-    ours.sa_handler = OnEndSignal;
-    sigemptyset(&ours.sa_mask);
-    ours.sa_flags = SA_RESTART;
-    sigaction(kind, &ours, nullptr);
+    Take(kind);
   }
   held = true;
 }

@@ -5,6 +5,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -334,9 +336,85 @@ bool NameReachesFile(const char* name, SystemFile* file) {
          fstat(file->fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
-bool ReplaceFileWith(const char* target, const char* source) {
-  if (!target || !*target || !source || !*source) return false;
-  return rename(WithForwardSlashes(source).c_str(), FindExistingName(target).c_str()) == 0;
+namespace {
+
+bool NameIsDescriptor(const std::string& path, int fd) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && InfoIsDescriptor(info, fd);
+}
+
+// Where the file system exchanges no names: the rename alone, judged on
+// both sides (a swap in the instant between the look and the rename goes
+// unseen before, and is told after).
+Placing RenameJudged(const std::string& from, const std::string& to, int fd) {
+  if (!NameIsDescriptor(from, fd)) return Placing::kTaken;
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    return errno == ENOENT ? Placing::kTaken : Placing::kRefused;
+  }
+  return NameIsDescriptor(to, fd) ? Placing::kPut : Placing::kTaken;
+}
+
+}  // namespace
+
+Placing PutMadeFileInPlace(const char* target, const char* name, SystemFile* made) {
+  if (!target || !*target || !name || !*name || !made) return Placing::kRefused;
+  const std::string to = FindExistingName(target);
+  const std::string from = WithForwardSlashes(name);
+  // The two names exchanged in one step: what each named can be put back.
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+      return RenameJudged(from, to, made->fd);
+    }
+    return errno == ENOENT ? Placing::kTaken : Placing::kRefused;
+  }
+  if (!NameIsDescriptor(to, made->fd)) {
+    // Another user's file or link had the new file's name: back it goes.
+    renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+    return Placing::kTaken;
+  }
+  // The old file, now under the new file's name.
+  unlink(from.c_str());
+  return Placing::kPut;
+}
+
+bool RemoveMadeFile(const char* name, SystemFile* made) {
+  if (!name || !*name || !made) return false;
+  const std::string path = WithForwardSlashes(name);
+  return NameIsDescriptor(path, made->fd) && unlink(path.c_str()) == 0;
+}
+
+bool RemoveLeftFile(const char* name) {
+  if (!name || !*name) return false;
+  struct stat info;
+  return lstat(WithForwardSlashes(name).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         info.st_uid == geteuid() && DeleteFileByName(name);
+}
+
+bool GetFileIdentity(SystemFile* file, FileIdentity* identity) {
+  return file && GetDescriptorIdentity(file->fd, identity);
+}
+
+std::string WholeSystemName(const char* name) {
+  if (!name || !*name) return std::string();
+  const std::string path = FindExistingName(name);
+  if (path.empty() || path[0] == '/') return path;
+  char folder[PATH_MAX];
+  return getcwd(folder, sizeof folder) ? std::string(folder) + "/" + path : std::string();
+}
+
+bool CopyUserAttributes(SystemFile* from, SystemFile* to) {
+  return from && to && CopyDescriptorUserAttributes(from->fd, to->fd);
+}
+
+bool ReadUnforeseenBytes(uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = getrandom(bytes, count, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
 }
 
 void ReportWriteOpen(const char*, bool, bool) {}

@@ -20,6 +20,7 @@ constexpr const char* kMemoryNode = "/dev/mem";
 constexpr const char* kButtonNode = "/dev/GPIO";
 constexpr const char* kTouchNode = "/dev/touchscreen/wm97xx";
 constexpr const char* kDriveNode = "/dev/hda";
+constexpr const char* kRandomNode = "/dev/urandom";
 constexpr uint32_t kButtonWordBytes = 4;
 constexpr uint32_t kShortButtonRead = 2;
 
@@ -330,6 +331,9 @@ int DeviceModel::OpenNode(const char* path, int flags) {
   } else if (std::strcmp(path, kDriveNode) == 0) {
     node = Node::kDrive;
     present = hasDrive;
+  } else if (std::strcmp(path, kRandomNode) == 0) {
+    // The machine's random bytes are this one's.
+    return open(kRandomNode, flags | O_CLOEXEC);
   } else {
     return OpenFileNode(path, flags);
   }

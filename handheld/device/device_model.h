@@ -14,7 +14,8 @@
 // - "/dev/GPIO" reads the current button word, "/dev/touchscreen/wm97xx"
 //   the next queued touch event, else the current touch state (pressure 0
 //   when untouched), without ever blocking; "/dev/hda" answers request
-//   0x307 with driveIdentity. Other nodes ("/dev/batt", "/etc/pointercal",
+//   0x307 with driveIdentity; "/dev/urandom" gives this machine's random
+//   bytes. Other nodes ("/dev/batt", "/etc/pointercal",
 //   "/dev/mmuhack" ...) are plain files under the root.
 // - The SD card can be locked (cardLocked): writes to whatever lies under
 //   "/mnt/sd" fail, by whichever name (links too) they reach it.

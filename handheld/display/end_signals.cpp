@@ -4,16 +4,30 @@
 
 #include <utility>
 
+#include "core/end_at_once.h"
 #include "handheld/device/device_model.h"
 
 namespace {
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The one thing a handler may safely do: note that the end is asked for.
+// Notes that the end is asked for, the one thing a handler may safely do
+// with the engine; a second signal of a kind ends the process at once, but
+// for a write being put in place, which finishes first.
 volatile sig_atomic_t endAsked = 0;
+volatile sig_atomic_t asked[3] = {0, 0, 0};
 
-void NoteEnd(int) { endAsked = 1; }
+int IndexOf(int kind) { return kind == SIGINT ? 0 : kind == SIGTERM ? 1 : 2; }
+
+void NoteEnd(int kind) {
+  const int index = IndexOf(kind);
+  if (asked[index] != 0) {
+    EndAtOnce(kind);
+    return;
+  }
+  asked[index] = 1;
+  endAsked = 1;
+}
 
 }  // namespace
 
@@ -24,7 +38,7 @@ void EndSignals::Install() {
     struct sigaction note {};
     note.sa_handler = NoteEnd;
     sigemptyset(&note.sa_mask);
-    note.sa_flags = SA_RESETHAND | SA_RESTART;
+    note.sa_flags = SA_RESTART;
     sigaction(kind, &note, nullptr);
   }
 }

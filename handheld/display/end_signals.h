@@ -4,8 +4,9 @@
 // the window's closing is seen, at the next frame shown or input read, so
 // it takes the whole end sequence (files written back, the card synced,
 // the launcher). A second signal of a kind ends the process at once, for a
-// program that reaches neither; a signal the program was started to ignore
-// (nohup) stays ignored.
+// program that reaches neither, but for a write being put in place, which
+// finishes first (end_at_once.h); a signal the program was started to
+// ignore (nohup) stays ignored.
 
 #include <functional>
 

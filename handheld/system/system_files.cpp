@@ -289,11 +289,65 @@ bool NameReachesFile(const char* name, SystemFile* file) {
   return file && fstat(fileno(file->stream), &held) == 0 && NameOrTwinIs(name, held);
 }
 
-bool ReplaceFileWith(const char* target, const char* source) {
-  if (!target || !*target || !source || !*source) return false;
+namespace {
+
+bool NameIsStream(const char* name, SystemFile* file) {
+  struct stat info;
+  return ActiveDevice().LinkStatPath(name, &info) == 0 && InfoIsDescriptor(info, fileno(file->stream));
+}
+
+}  // namespace
+
+// The device's system exchanges no names: the rename alone, judged on both
+// sides (a swap in the instant between the look and the rename goes unseen
+// before, and is told after).
+Placing PutMadeFileInPlace(const char* target, const char* name, SystemFile* made) {
+  if (!target || !*target || !name || !*name || !made) return Placing::kRefused;
   char path[kNoCaseResultSize];
   const char* to = FindNoCaseNameQuietly(target, path, sizeof path) ? path : target;
-  return ActiveDevice().RenamePath(source, to) == 0;
+  if (!NameIsStream(name, made)) return Placing::kTaken;
+  if (ActiveDevice().RenamePath(name, to) != 0) {
+    return errno == ENOENT ? Placing::kTaken : Placing::kRefused;
+  }
+  return NameIsStream(to, made) ? Placing::kPut : Placing::kTaken;
+}
+
+bool RemoveMadeFile(const char* name, SystemFile* made) {
+  return name && *name && made && NameIsStream(name, made) && ActiveDevice().RemovePath(name) == 0;
+}
+
+bool RemoveLeftFile(const char* name) {
+  struct stat info;
+  return name && *name && ActiveDevice().LinkStatPath(name, &info) == 0 &&
+         S_ISREG(info.st_mode) && info.st_uid == geteuid() && DeleteFileByName(name);
+}
+
+bool GetFileIdentity(SystemFile* file, FileIdentity* identity) {
+  return file && GetDescriptorIdentity(fileno(file->stream), identity);
+}
+
+// On the device its own path; on the model, this machine's.
+std::string WholeSystemName(const char* name) {
+  return name && *name ? ActiveDevice().HostPath(name) : std::string();
+}
+
+bool CopyUserAttributes(SystemFile* from, SystemFile* to) {
+  return from && to && CopyDescriptorUserAttributes(fileno(from->stream), fileno(to->stream));
+}
+
+bool ReadUnforeseenBytes(uint8_t* bytes, size_t count) {
+  HandheldDevice& device = ActiveDevice();
+  const int fd = device.OpenNode("/dev/urandom", O_RDONLY);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = device.ReadNode(fd, bytes + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  device.CloseNode(fd);
+  return done == count;
 }
 
 void ReportWriteOpen(const char* name, bool existed, bool opened) {

@@ -16,6 +16,7 @@
 #include "core/engine_lifetime.h"
 #include "core/file_system_commands.h"
 #include "core/replacing_file.h"
+#include "tests/support/new_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/core/deep_folder.h"
 
@@ -118,12 +119,13 @@ TEST_F(FileChannelTest, OpeningAndReplacingFiles) {
 
   // A new file that cannot be made leaves the old one.
   WriteFile("data.bin", "keep me");
-  std::filesystem::create_directory(ReplacingFile::SiblingName("data.bin"));
-  EXPECT_EQ(FILEOPEN(0, "data.bin", 0), 0);
+  {
+    const NoNewFiles none;
+    EXPECT_EQ(FILEOPEN(0, "data.bin", 0), 0);
+  }
   EXPECT_EQ(ReadFile("data.bin"), "keep me");
 
   // Reopening a channel closes (and so completes) what it had open.
-  std::filesystem::remove(ReplacingFile::SiblingName("data.bin"));
   ASSERT_EQ(FILEOPEN(3, "first.txt", 0), 1);
   FILEWRITELINE(3, "one");
   ASSERT_EQ(FILEOPEN(3, "first.txt", 1), 1);
@@ -150,7 +152,7 @@ TEST_F(FileChannelTest, WriteThatFailsKeepsTheOldFile) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile("data.bin"), "old contents");
-  EXPECT_FALSE(Exists(ReplacingFile::SiblingName("data.bin")));
+  EXPECT_EQ(NewFilesBeside("data.bin"), std::vector<std::string>{});
 }
 
 // The names in a folder, sorted.
@@ -188,7 +190,7 @@ TEST_F(FileChannelTest, AFailedWriteLeavesNothingWhereItWasOpened) {
 // through stays a link.
 TEST_F(FileChannelTest, AFailedWriteRemovesNothingItDidNotMake) {
   std::filesystem::create_symlink("made.bin", "save.lnk");
-  std::filesystem::create_directory(ReplacingFile::SiblingName("save.lnk"));
+  const NoNewFiles none;
   EXPECT_EQ(FILEOPEN(2, "save.lnk", 0), 0);
   EXPECT_TRUE(std::filesystem::is_symlink("save.lnk"));
 }
@@ -196,7 +198,8 @@ TEST_F(FileChannelTest, AFailedWriteRemovesNothingItDidNotMake) {
 TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   WriteFile("data.bin", "old");
   WriteFile("data.bin.qnew", "a user's file");      // a name users take
-  WriteFile(ReplacingFile::SiblingName("data.bin"), "left by a crash");
+  const std::string left = ReplacingFile::NewFileName("data.bin", "Crash1");
+  WriteFile(left, "left by a crash");
   ASSERT_EQ(FILEOPEN(0, "data.bin", 0), 1);
   // Held while written: another channel finds it absent.
   EXPECT_EQ(FILEOPEN(1, "data.bin", 1), 0);
@@ -204,13 +207,34 @@ TEST_F(FileChannelTest, AFileBeingWrittenIsHeldAndItsSiblingIsTheEnginesOwn) {
   FILECLOSE(0);
   EXPECT_EQ(ReadFile("data.bin"), "new");
   EXPECT_EQ(ReadFile("data.bin.qnew"), "a user's file");
-  EXPECT_FALSE(Exists(ReplacingFile::SiblingName("data.bin")));
+  EXPECT_EQ(NewFilesBeside("data.bin"), std::vector<std::string>{});
   EXPECT_EQ(FILEOPEN(1, "data.bin", 1), 1);
 
   // A new file that cannot be written leaves no empty file behind.
-  std::filesystem::create_directory(ReplacingFile::SiblingName("fresh.bin"));
+  const NoNewFiles none;
   EXPECT_EQ(FILEOPEN(2, "fresh.bin", 0), 0);
   EXPECT_FALSE(Exists("fresh.bin"));
+}
+
+// Each write's new file is named anew, its characters drawn from the
+// system's random bytes: no name can be told before the write.
+std::vector<std::string> newFilesMade;
+TEST_F(FileChannelTest, EachWritesNewFileIsNamedAnew) {
+  newFilesMade.clear();
+  ReplacingFile::WatchSteps([](ReplacingFile::Step step, const char*, const char* newFile) {
+    if (step == ReplacingFile::Step::kMade) newFilesMade.push_back(newFile);
+  });
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(FILEOPEN(0, "data.bin", 0), 1);
+    FILECLOSE(0);
+  }
+  ReplacingFile::WatchSteps(nullptr);
+  ASSERT_EQ(newFilesMade.size(), 20u);
+  for (const std::string& name : newFilesMade) {
+    EXPECT_TRUE(ReplacingFile::IsNewFileOf(name.c_str(), "data.bin")) << name;
+  }
+  std::sort(newFilesMade.begin(), newFilesMade.end());
+  EXPECT_EQ(std::unique(newFilesMade.begin(), newFilesMade.end()), newFilesMade.end());
 }
 
 // The data lands where the channel was opened, whatever folder is current
@@ -272,7 +296,7 @@ TEST_F(FileChannelTest, AWriteInAFolderTooDeepToTellIsRefused) {
   WriteFile("../a.dat", "USER A");
   EXPECT_EQ(FILEOPEN(1, "a.dat", 0), 0);
   EXPECT_FALSE(Exists("a.dat"));
-  EXPECT_FALSE(Exists(".a.dat.quorral-new"));
+  EXPECT_EQ(NewFilesBeside("a.dat"), std::vector<std::string>{});
   const std::string whole = WorkFolder() + "whole.dat";
   ASSERT_EQ(FILEOPEN(1, whole.c_str(), 0), 1);
   FILEWRITELINE(1, "w");
@@ -300,7 +324,7 @@ TEST_F(FileChannelTest, ANameWhoseWholePathIsTooLongIsRefusedWhereOpened) {
   EXPECT_EQ(FILEOPEN(1, name.c_str(), 0), 0);
   EXPECT_EQ(FILEOPEN(1, "missing-with-a-long-name.dat", 0), 0);  // its sibling's too long
   EXPECT_EQ(ReadFile(name), "USER");
-  EXPECT_FALSE(Exists(ReplacingFile::SiblingName(name.c_str())));
+  EXPECT_EQ(NewFilesBeside(name), std::vector<std::string>{});
   EXPECT_FALSE(Exists("missing-with-a-long-name.dat"));
 
   ASSERT_EQ(FILEOPEN(1, "short.dat", 0), 1);
@@ -313,17 +337,17 @@ TEST_F(FileChannelTest, ANameWhoseWholePathIsTooLongIsRefusedWhereOpened) {
 }
 
 // At the edge of the system's path limit, from a 4,000-byte folder: a name
-// whose sibling's whole path is exactly 4,095 bytes is written and lands,
+// whose new file's whole path is exactly 4,095 bytes is written and lands,
 // after a change of folder, on the file found for it (a case twin); one a
 // byte longer is refused where it is opened and touches nothing.
 TEST_F(FileChannelTest, ANameAtThePathLimitLandsAndOneByteMoreIsRefused) {
   DeepFolder deep(4000);
   ASSERT_EQ(DeepFolder::Here().size(), 4000u);
-  for (const size_t length : {81u, 82u}) {
-    const bool fits = length == 81;
+  for (const size_t length : {74u, 75u}) {
+    const bool fits = length == 74;
     const std::string user = std::string(length - 4, 'N') + ".DAT";
     const std::string name = std::string(length - 4, 'n') + ".dat";
-    ASSERT_EQ(4000 + 1 + ReplacingFile::SiblingName(name.c_str()).size(), fits ? 4095u : 4096u);
+    ASSERT_EQ(4000 + 1 + SomeNewFileName(name).size(), fits ? 4095u : 4096u);
     WriteFile(user, "USER");
     const double opened = FILEOPEN(1, name.c_str(), 0);
     EXPECT_EQ(opened, fits ? 1 : 0) << length;
@@ -339,11 +363,11 @@ TEST_F(FileChannelTest, ANameAtThePathLimitLandsAndOneByteMoreIsRefused) {
   }
 }
 
-// A name the file system takes can be written, its sibling's name being
+// A name the file system takes can be written, its new file's name being
 // kept within the file system's 255 bytes; a longer one is refused and
 // leaves nothing behind.
 TEST_F(FileChannelTest, EveryNameTheFileSystemTakesCanBeWritten) {
-  for (size_t length : {242u, 243u, 255u}) {
+  for (size_t length : {235u, 236u, 255u}) {
     const std::string name = std::string(length - 4, 'n') + ".dat";
     ASSERT_EQ(FILEOPEN(1, name.c_str(), 0), 1) << length;
     FILEWRITELINE(1, "x");
@@ -386,13 +410,13 @@ bool WholeUtf8(const std::string& text) {
   return true;
 }
 
-// A long name's sibling is cut between characters, never inside one: a
-// card's file system refuses a name that is not whole UTF-8.
+// A long name's new file's name is cut between characters, never inside
+// one: a card's file system refuses a name that is not whole UTF-8.
 TEST_F(FileChannelTest, ALongNamesSiblingKeepsWholeCharacters) {
   for (const std::string character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xAE"}) {
-    for (size_t before = 220; before <= 226; ++before) {
+    for (size_t before = 213; before <= 219; ++before) {
       const std::string name = std::string(before, 'n') + character + std::string(20, 'n');
-      const std::string sibling = ReplacingFile::SiblingName(name.c_str());
+      const std::string sibling = SomeNewFileName(name);
       EXPECT_LE(sibling.size(), 255u) << before;
       EXPECT_TRUE(WholeUtf8(sibling)) << before << " " << character;
     }

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/engine_settings.h"
 #include "core/file_channel.h"
+#include "core/runtime_error.h"
 #include "core/system_files.h"
 #include "core/wildcard_match.h"
 #include "core/string_array.h"
@@ -97,10 +99,14 @@ TEST_F(FileSystemCommandsTest, DeleteTakesAnEmptyFolderAsTheHandheldDoes) {
   EXPECT_TRUE(fs::is_directory("target"));
 }
 
+// A copy sets no error where it copies, nor where its source is missing; a
+// copy that cannot write its target sets error 3 (the program goes on).
 TEST_F(FileSystemCommandsTest, CopyReplacesTheTargetOrLeavesItAlone) {
+  SetRuntimeError(kErrorNone);
   WriteFile("target.txt", "old target");
   FILECOPY("missing.txt", "target.txt");
   EXPECT_EQ(ReadFile("target.txt"), "old target");
+  EXPECT_EQ(engineSettings.errorCode, kErrorNone);
 
   std::string big;
   for (int i = 0; i < 3000; ++i) big += static_cast<char>(i * 7);
@@ -109,8 +115,10 @@ TEST_F(FileSystemCommandsTest, CopyReplacesTheTargetOrLeavesItAlone) {
   EXPECT_EQ(ReadFile("target.txt"), big);
   FILECOPY("source.bin", "copy.bin");
   EXPECT_EQ(ReadFile("copy.bin"), big);
+  EXPECT_EQ(engineSettings.errorCode, kErrorNone);
   FILECOPY("source.bin", "source.bin");  // held while copying: nothing lost
   EXPECT_EQ(ReadFile("source.bin"), big);
+  EXPECT_EQ(engineSettings.errorCode, kErrorFile);
 }
 
 // A copy whose target is its source by another name (its case twin, a
@@ -142,9 +150,11 @@ TEST_F(FileSystemCommandsTest, ACopyOntoWhatIsNoFileIsRefused) {
   for (const SpecialEntry& entry : SpecialEntries()) {
     const std::string target = WorkFolder() + "target";
     if (!entry.make(target)) continue;  // a device node needs the right to make one
+    SetRuntimeError(kErrorNone);
     EXPECT_FALSE(CallWaitedOnPipe(target, [&] { FILECOPY("source.bin", "target"); }))
         << entry.what;
     EXPECT_EQ(EntryType(target), entry.type) << entry.what;
+    EXPECT_EQ(engineSettings.errorCode, kErrorFile) << entry.what;
     std::filesystem::remove(target);
   }
 }

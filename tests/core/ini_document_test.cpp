@@ -12,6 +12,7 @@
 #include "tests/support/byte_order_mark_cases.h"
 #include "tests/support/pakette_builder.h"
 #include "core/replacing_file.h"
+#include "tests/support/new_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/core/deep_folder.h"
 #include "tests/core/ini_walk_model.h"
@@ -157,10 +158,11 @@ TEST_F(IniDocumentTest, FailedSaveKeepsTheOldFile) {
   WriteFile("keep.ini", "[A]\r\nk=old\r\n");
   INISELECT("keep.ini");
   INIWRITE("A", "k", "new");
-  std::filesystem::create_directory(ReplacingFile::SiblingName("keep.ini"));
-  currentIni.Save();
+  {
+    const NoNewFiles none;
+    currentIni.Save();
+  }
   EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=old\r\n");
-  std::filesystem::remove(ReplacingFile::SiblingName("keep.ini"));
   currentIni.Save();
   EXPECT_EQ(ReadFile("keep.ini"), "[A]\r\nk=new\r\n");
 }
@@ -184,7 +186,7 @@ TEST_F(IniDocumentTest, WritesBackToTheFileItWasReadFromAfterAChangeOfFolder) {
     }
     EXPECT_EQ(ReadFile(WorkFolder() + "game/Config.INI"), changed) << atTheEnd;
     EXPECT_FALSE(Exists(WorkFolder() + "game/data/Config.INI")) << atTheEnd;
-    EXPECT_FALSE(Exists(WorkFolder() + "game/data/" + ReplacingFile::SiblingName("Config.INI")));
+    EXPECT_EQ(NewFilesIn(WorkFolder() + "game/data"), std::vector<std::string>{});
     EngineUnitInit::SetUp();
   }
   // Read and written in the same folder: the name as it stands.
@@ -215,7 +217,7 @@ TEST_F(IniDocumentTest, AWriteBackWhoseFolderCannotBeToldIsRefused) {
       INISELECT("");
     }
     EXPECT_EQ(ReadFile("Config.INI"), "[L]\r\nLevel=parent folder\r\n") << atTheEnd;
-    EXPECT_FALSE(Exists(ReplacingFile::SiblingName("Config.INI"))) << atTheEnd;
+    EXPECT_EQ(NewFilesBeside("Config.INI"), std::vector<std::string>{}) << atTheEnd;
     ASSERT_EQ(chdir(deep.Last().c_str()), 0);
     EXPECT_EQ(ReadFile("Config.INI"), "[L]\r\nLevel=deep folder\r\n") << atTheEnd;
     EngineUnitInit::SetUp();
@@ -239,7 +241,7 @@ TEST_F(IniDocumentTest, ANameWhoseWholePathIsTooLongIsRefused) {
   EXPECT_FALSE(Exists(name));
   ASSERT_EQ(chdir(deep.Last().c_str()), 0);
   EXPECT_EQ(ReadFile(name), "[A]\r\nk=user\r\n");
-  EXPECT_FALSE(Exists(ReplacingFile::SiblingName(name.c_str())));
+  EXPECT_EQ(NewFilesBeside(name), std::vector<std::string>{});
 }
 
 // Look-ups and edits answer as a walk from the start of the lists would:

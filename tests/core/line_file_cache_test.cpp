@@ -11,6 +11,7 @@
 #include "tests/support/byte_order_mark_cases.h"
 #include "tests/support/pakette_builder.h"
 #include "core/replacing_file.h"
+#include "tests/support/new_files.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/core/deep_folder.h"
 
@@ -150,8 +151,10 @@ TEST_F(LineFileTest, AFullLineKeepsItsLineEndThroughAWriteBack) {
 TEST_F(LineFileTest, FailedWriteBackKeepsTheOldFile) {
   WriteFile("keep.txt", "old\r\n");
   LINEFILEWRITE("keep.txt", 0, "new");
-  std::filesystem::create_directory(ReplacingFile::SiblingName("keep.txt"));
-  lineFileCache.Select(nullptr);
+  {
+    const NoNewFiles none;
+    lineFileCache.Select(nullptr);
+  }
   EXPECT_EQ(ReadFile("keep.txt"), "old\r\n");
 }
 
@@ -222,7 +225,7 @@ TEST_F(LineFileTest, AWriteBackWhoseFolderCannotBeToldIsRefused) {
       LINEFILEREAD("other.txt", 0);
     }
     EXPECT_EQ(ReadFile("Lines.TXT"), "parent folder\r\n") << atTheEnd;
-    EXPECT_FALSE(Exists(ReplacingFile::SiblingName("Lines.TXT"))) << atTheEnd;
+    EXPECT_EQ(NewFilesBeside("Lines.TXT"), std::vector<std::string>{}) << atTheEnd;
     ASSERT_EQ(chdir(deep.Last().c_str()), 0);
     EXPECT_EQ(ReadFile("Lines.TXT"), "deep folder\r\n") << atTheEnd;
     EngineUnitInit::SetUp();
@@ -245,7 +248,7 @@ TEST_F(LineFileTest, ANameWhoseWholePathIsTooLongIsRefused) {
   EXPECT_FALSE(Exists(name));
   ASSERT_EQ(chdir(deep.Last().c_str()), 0);
   EXPECT_EQ(ReadFile(name), "user\r\n");
-  EXPECT_FALSE(Exists(ReplacingFile::SiblingName(name.c_str())));
+  EXPECT_EQ(NewFilesBeside(name), std::vector<std::string>{});
 }
 
 TEST_F(LineFileTest, ArchiveLineFilesAreWrittenBackUnderTheRequestedName) {

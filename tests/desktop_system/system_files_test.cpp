@@ -131,8 +131,20 @@ TEST_F(SystemFilesTest, CreateReadWriteSeekAndReplace) {
   EXPECT_EQ(ReadFile("Old.txt"), "0123456789");
   EXPECT_FALSE(Exists("old.TXT"));
 
-  WriteFile("new.tmp", "new");
-  EXPECT_TRUE(ReplaceFileWith("OLD.txt", "new.tmp"));
+  // A new file put in place of the one its name finds; one whose name
+  // another file took meanwhile is put nowhere, and the names keep what
+  // they named.
+  SystemFile* made = CreatePrivateNewFile("new.tmp");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(WriteToFile(made, "new", 3), 3u);
+  std::filesystem::rename("new.tmp", "taken.tmp");
+  WriteFile("new.tmp", "another's");
+  EXPECT_EQ(PutMadeFileInPlace("OLD.txt", "new.tmp", made), Placing::kTaken);
+  EXPECT_EQ(ReadFile("Old.txt"), "0123456789");
+  EXPECT_EQ(ReadFile("new.tmp"), "another's");
+  std::filesystem::rename("taken.tmp", "new.tmp");
+  EXPECT_EQ(PutMadeFileInPlace("OLD.txt", "new.tmp", made), Placing::kPut);
+  CloseFile(made);
   EXPECT_EQ(ReadFile("Old.txt"), "new");
   EXPECT_FALSE(Exists("new.tmp"));
 

@@ -5,15 +5,22 @@
 // permission bits (and, written by root, its owner), a new one gets the
 // usual mode.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "core/file_channel.h"
+#include "core/file_system_commands.h"
 #include "core/replacing_file.h"
 #include "core/temp_folder.h"
+#include "desktop/platform/sdl_end_signals.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/shared_machine_writes.h"
@@ -28,9 +35,6 @@ class WriteAccessTest : public ScratchFolder {
     if (!path.inTemporaryFolder) return WorkFolder() + path.file;
     return TempFolder() + "quorral-" + std::to_string(user) + "/" + path.file;
   }
-  std::string SiblingOf(const std::string& hostFile) const {
-    return ReplacingFile::SiblingName(hostFile.c_str());
-  }
 
   // The folders an ordinary user works in: the work folder anyone may write
   // (no sticky bit: a name of another user's there can be replaced), and
@@ -43,6 +47,8 @@ class WriteAccessTest : public ScratchFolder {
     std::filesystem::create_directory(own);
     ASSERT_EQ(chown(own.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
     ASSERT_EQ(chmod(own.c_str(), 0700), 0);
+    // And the running user's, where its archive members go.
+    ASSERT_FALSE(PrivateTemporaryFolder().empty());
   }
 
   // The work folder for the tables of a machine others share; the
@@ -54,7 +60,24 @@ class WriteAccessTest : public ScratchFolder {
             },
             [](const WritePath& path) { return !path.inTemporaryFolder; }, ""};
   }
+
+  // The private temporary folder of a user, where its writes make a new
+  // file for a file written in place whose folder takes none.
+  std::string PrivateFolderOf(uid_t user) const {
+    return TempFolder() + "quorral-" + std::to_string(user);
+  }
 };
+
+// The program's handlers of end signals over SDL's, as the program runs
+// them where it was not started to ignore them (a test run in the
+// background may be), and the first end signal of a kind, which SDL turns
+// into a quit.
+void TakeEndSignals(int kind) {
+  signal(kind, SIG_DFL);
+  SDL_Init(SDL_INIT_EVENTS);
+  HoldSdlEndSignals();
+  raise(kind);
+}
 
 // Root included: its own file of mode 0444 stays as it was on every path,
 // which answers as a write that cannot be made answers; so does such a file
@@ -74,7 +97,7 @@ TEST_F(WriteAccessTest, AReadOnlyFileIsWrittenByNoPath) {
       EXPECT_EQ(ReadFile(file), kUsersFile) << what;
       EXPECT_EQ(AccessOf(file), readOnly) << what;
       EXPECT_FALSE(twin && Exists(named)) << what;
-      EXPECT_FALSE(Exists(SiblingOf(named))) << what;
+      EXPECT_EQ(NewFilesBeside(named), std::vector<std::string>{}) << what;
       std::filesystem::remove(file);
     }
   }
@@ -95,7 +118,7 @@ TEST_F(WriteAccessTest, AnOrdinaryUserWritesNeitherItsReadOnlyFileNorAnothersFil
       EXPECT_EQ(run.answer, path.refused) << path.what << ", " << f.whose;
       EXPECT_EQ(ReadFile(file), kUsersFile) << path.what << ", " << f.whose;
       EXPECT_EQ(AccessOf(file), f.access) << path.what << ", " << f.whose;
-      EXPECT_FALSE(Exists(SiblingOf(file))) << path.what << ", " << f.whose;
+      EXPECT_EQ(NewFilesBeside(file), std::vector<std::string>{}) << path.what << ", " << f.whose;
     }
   }
 }
@@ -161,6 +184,86 @@ TEST_F(WriteAccessTest, NoOneElseOpensAPrivateFileBeingWritten) {
   SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
   OpenFoldersToTheOrdinaryUser();
   ExpectNoOneElseReadsAFileBeingWritten(Site());
+}
+
+// Nothing another user puts beside a file keeps its owner from writing it.
+TEST_F(WriteAccessTest, NothingPlantedBesideAFileBlocksItsWrite) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ExpectNothingPlantedBesideAFileBlocksItsWrite(Site());
+}
+
+// A new file another user swaps at the last step is never put in place.
+TEST_F(WriteAccessTest, ASwappedNewFileIsNeverPutInPlace) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ExpectASwappedNewFileIsNeverPutInPlace(Site(), WorkFolder() + "../victim");
+}
+
+// A second end signal at any step of a write cuts no file in half and
+// leaves nothing of the write's own.
+TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ExpectAWriteEndedAtOnceLeavesOneWholeFile(
+      Site(), [this](uid_t user) { return PrivateFolderOf(user); }, {SIGINT, SIGTERM},
+      TakeEndSignals);
+}
+
+TEST_F(WriteAccessTest, WhatAKilledWriteLeftIsRemovedByTheNext) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ExpectWhatAKilledWriteLeftIsRemovedByTheNext(
+      Site(), [this](uid_t user) { return PrivateFolderOf(user); });
+}
+
+// A file the user may write but not read (0200) is held while a channel
+// writes it, as every file being written is: another of the user's
+// programs cannot open it for writing meanwhile.
+TEST_F(WriteAccessTest, AWriteOnlyFileBeingWrittenIsHeld) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  PlaceUsersFile(WorkFolder() + "secret.dat", {0200, kOrdinaryUser, kOrdinaryGroup});
+  HeldByUser writing(kOrdinaryUser, kOrdinaryGroup, [] {
+    return FILEOPEN(0, BasicString("secret.dat"), 0) != 0 ? std::string("1") : std::string("0");
+  });
+  ASSERT_TRUE(writing.ran) << writing.why;
+  ASSERT_EQ(writing.answer, "1");
+  const OrdinaryUserRun other = RunAsOrdinaryUser([] {
+    const double opened = FILEOPEN(1, BasicString("secret.dat"), 0);
+    FILECLOSE(1);
+    return opened != 0 ? std::string("1") : std::string("0");
+  });
+  EXPECT_EQ(other.answer, "0");
+  writing.End();
+  EXPECT_EQ(ReadFile(WorkFolder() + "secret.dat"), kUsersFile);
+}
+
+// On a disk without room for the file written in place to grow, the write
+// fails before the file's first byte is covered: the old file stays whole.
+// (In a private mount of a small memory file system, in a child of its own.)
+TEST_F(WriteAccessTest, AFullDiskKeepsAFileWrittenInPlaceWhole) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();  // root, to mount
+  const std::string old(300 << 10, 'o');
+  WriteFile("newer.bin", std::string(600 << 10, 'n'));
+  std::filesystem::create_directory("disk");
+  const OrdinaryUserRun run = RunAsUser(geteuid(), getegid(), [&] {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "disk", "tmpfs", 0, "size=1m") != 0) {
+      return std::string("no disk of its own: ") + std::strerror(errno);
+    }
+    WriteFile("disk/save.dat", old);
+    // A second name: the file is written in place.
+    if (link("disk/save.dat", "disk/save.second") != 0) return std::string("no second name");
+    SetRuntimeError(kErrorNone);
+    FILECOPY(BasicString("newer.bin"), BasicString("disk/save.dat"));
+    const bool whole = ReadFile("disk/save.dat") == old;
+    return std::string(whole ? "old file whole" : "old file changed") + ", error " +
+           std::to_string(static_cast<int>(engineSettings.errorCode)) + ", " +
+           std::to_string(NewFilesIn("disk").size()) + " new files left";
+  });
+  ASSERT_TRUE(run.ran) << run.why;
+  EXPECT_EQ(run.answer, "old file whole, error 3, 0 new files left");
 }
 
 TEST_F(WriteAccessTest, AFileMadeReadOnlyWhileAChannelWritesItStays) {

@@ -22,6 +22,7 @@
 #include "core/engine_lifetime.h"
 #include "core/engine_settings.h"
 #include "core/file_channel.h"
+#include "core/ini_document.h"
 #include "desktop/engine_startup.h"
 #include "desktop/frame_commands.h"
 #include "desktop/input_commands.h"
@@ -582,6 +583,40 @@ TEST_F(EngineInputTest, SigtermEndsTheProgramAlsoWhereItCannotTakeTheQuit) {
         EndProgram();
       },
       testing::KilledBySignal(SIGTERM), "");
+}
+
+// The program's files are written before its window and renderer go, at
+// its end and where it hands over to another program: an end signal while
+// they go (one during the end, or a second) ends the program at once, and
+// finds the channel's file and the changed INI document written whole.
+TEST_F(EngineInputTest, FilesAreWrittenBeforeTheWindowGoes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string kept = folder.Path() + "/kept.txt";
+  const std::string settings = folder.Path() + "/settings.ini";
+  for (const bool handingOver : {false, true}) {
+    EXPECT_EXIT(
+        {
+          alarm(60);
+          Start();
+          FILEOPEN(0, BasicString(kept.c_str()), 0);
+          FILEWRITELINE(0, BasicString("kept"));
+          INISELECT(BasicString(settings.c_str()));
+          INIWRITE(BasicString("game"), BasicString("round"), BasicString("3"));
+          engineSettings.shutdownRoutine = [] {
+            raise(SIGTERM);
+            raise(SIGTERM);
+            ShutdownDesktopEngine();
+          };
+          if (handingOver) ENDANDRUN(BasicString("/nonexistent/program"));
+          EndProgram();
+        },
+        testing::KilledBySignal(SIGTERM), "")
+        << (handingOver ? "ENDANDRUN" : "EndProgram");
+    EXPECT_EQ(folder.ReadFile("kept.txt"), "kept\r\n") << handingOver;
+    EXPECT_EQ(folder.ReadFile("settings.ini"), "[game]\r\nround=3\r\n") << handingOver;
+    std::remove(kept.c_str());
+    std::remove(settings.c_str());
+  }
 }
 
 }  // namespace

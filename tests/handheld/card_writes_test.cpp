@@ -464,14 +464,16 @@ TEST_F(CardWritesTest, ASecondWriterOfANameIsRefused) {
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/y.dat"), "second\r\n");
 }
 
-// Every name the card takes can be written, the sibling's name being kept
+// Every name the card takes can be written, its new file's name being kept
 // within the card's 255 bytes; a longer name is refused and leaves nothing.
-// Up to 242 bytes the sibling is the plain hidden name (255 bytes at
-// most): one left by a program that ended while writing goes.
+// Up to 235 bytes the new file's name holds the name whole (255 bytes at
+// most): one left by a program that was cut off while writing goes.
 TEST_F(CardWritesTest, EveryNameTheCardTakesCanBeWritten) {
-  for (size_t length : {242u, 243u, 255u}) {
+  for (size_t length : {235u, 236u, 255u}) {
     const std::string name = std::string(length - 4, 'n') + ".dat";
-    if (length == 242) WriteCardFile("/mnt/sd/game/." + name + ".quorral-new", "left");
+    if (length == 235) {
+      WriteCardFile("/mnt/sd/game/" + ReplacingFile::NewFileName(name.c_str(), "Left01"), "left");
+    }
     ASSERT_EQ(Open(1, name, 0), 1) << length;
     FILEWRITELINE(1, "x");
     FILECLOSE(1);

@@ -13,6 +13,7 @@
 #include "tests/handheld/one_response_server.h"
 #include "tests/support/endless_http_server.h"
 #include "tests/support/http_responses.h"
+#include "tests/support/new_files.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(DownloadTest, OnlyAWholeAnswerReplacesThePage) {
       } else {
         EXPECT_FALSE(CardHas("/mnt/sd/game/page.html")) << c.name;
       }
-      EXPECT_FALSE(CardHas("/mnt/sd/game/" + ReplacingFile::SiblingName("page.html"))) << c.name;
+      EXPECT_EQ(NewFilesIn(Card("/mnt/sd/game")), std::vector<std::string>{}) << c.name;
     }
   }
 }
@@ -157,7 +158,7 @@ TEST_F(DownloadTest, APageTheCardHasNoRoomForKeepsTheOldFile) {
                   std::string::npos,
               !c.kept)
         << c.room << printed;
-    EXPECT_FALSE(CardHas("/mnt/sd/game/" + ReplacingFile::SiblingName("page.txt")));
+    EXPECT_EQ(NewFilesIn(Card("/mnt/sd/game")), std::vector<std::string>{});
   }
 }
 

@@ -23,6 +23,7 @@
 #include "tests/core/deep_folder.h"
 #include "tests/handheld/card_with_room.h"
 #include "tests/handheld/one_response_server.h"
+#include "tests/support/new_files.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::string Shown(std::string printed, const std::string& folder) {
 TEST_F(LongNamesTest, AWriteThatCannotBePutInPlaceKeepsTheUsersFileWhole) {
   const std::string kName = "user.dat";
   const std::string kUser = "[s]\r\nkey=user\r\n";
-  const size_t sibling = ReplacingFile::SiblingName(kName.c_str()).size();
+  const size_t sibling = SomeNewFileName(kName).size();
   struct Situation {
     const char* what;
     size_t folderLength;  // as the system opens it
@@ -158,12 +159,11 @@ TEST_F(LongNamesTest, ANameAtTheSystemsPathLimitLandsAndOneByteMoreIsRefused) {
   DeepFolder deep(4000);
   ASSERT_EQ(DeepFolder::Here().size(), 4000u);
   const std::string folder = DeviceFolder();
-  for (const size_t length : {81u, 82u}) {
-    const bool fits = length == 81;
+  for (const size_t length : {74u, 75u}) {
+    const bool fits = length == 74;
     const std::string user = std::string(length - 4, 'N') + ".DAT";
     const std::string name = std::string(length - 4, 'n') + ".dat";
-    ASSERT_EQ(DeepFolder::Here().size() + 1 + ReplacingFile::SiblingName(name.c_str()).size(),
-              fits ? 4095u : 4096u);
+    ASSERT_EQ(DeepFolder::Here().size() + 1 + SomeNewFileName(name).size(), fits ? 4095u : 4096u);
     WriteCardFile(folder + "/" + user, "USER");
     StartCapture();
     const double opened = FILEOPEN(1, name.c_str(), 0);

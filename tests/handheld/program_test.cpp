@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "desktop/screen_commands.h"
 #include "desktop/wait_commands.h"
 #include "game/project_settings.h"
+#include "handheld/display/end_signals.h"
 #include "handheld/handheld_startup.h"
 #include "handheld/input_devices.h"
 #include "tests/handheld/handheld_fixture.h"
@@ -184,6 +186,38 @@ TEST_F(ProgramTest, TheEscapePairEndsTheProgramWhenEscapeQuits) {
   EXPECT_TRUE(InOrder(ChildOutput(), {"shutdown\n", "exit\n"}));
 }
 
+// The program's files are written before its display and renderer go, at
+// its end and where it hands over to another program: a second end signal
+// while they go ends the program at once, and finds the channel's file and
+// the changed INI document written whole.
+TEST_F(ProgramTest, FilesAreWrittenBeforeTheDisplayGoes) {
+  for (const bool handingOver : {false, true}) {
+    EXPECT_EXIT(
+        {
+          if (!std::freopen(ChildOutputPath().c_str(), "w", stdout)) std::_Exit(78);
+          Start();
+          EndSignals::Install();
+          raise(SIGTERM);  // noted: the end would come at the next frame
+          FILEOPEN(0, BasicString("kept.txt"), 0);
+          FILEWRITELINE(0, BasicString("kept"));
+          INISELECT(BasicString("settings.ini"));
+          INIWRITE(BasicString("game"), BasicString("round"), BasicString("3"));
+          engineSettings.shutdownRoutine = [] {
+            raise(SIGTERM);
+            ShutdownHandheldEngine();
+          };
+          if (handingOver) ENDANDRUN(BasicString("missing.gpe"));
+          EndProgram();
+        },
+        ::testing::KilledBySignal(SIGTERM), "")
+        << (handingOver ? "ENDANDRUN" : "EndProgram");
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/kept.txt"), "kept\r\n") << handingOver;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/settings.ini"), "[game]\r\nround=3\r\n") << handingOver;
+    std::remove(Card("/mnt/sd/game/kept.txt").c_str());
+    std::remove(Card("/mnt/sd/game/settings.ini").c_str());
+  }
+}
+
 TEST_F(ProgramTest, TheProgramFolderAndItsFallbacks) {
   MakeFolder("/mnt/sd/other");
   WriteCardFile("/mnt/sd/other/prog", "");
@@ -225,8 +259,8 @@ TEST_F(ProgramTest, TheEndRecordThenTheLauncherAttemptsInOrder) {
   engineSettings.errorLine = 12;
   engineSettings.currentLine = 12;
   engineSettings.sourcePosition = 3;
-  // A changed INI document: written back before the launcher is tried, in
-  // the folder the program named it from.
+  // A changed INI document: written back first, before the display goes
+  // and the launcher is tried, in the folder the program named it from.
   StartCapture();
   INISELECT("kept.ini");
   INIWRITE("a", "b", "c");
@@ -234,10 +268,10 @@ TEST_F(ProgramTest, TheEndRecordThenTheLauncherAttemptsInOrder) {
   EXPECT_ENDS(EndProgram());
   const std::vector<std::string> lines = Lines(ChildOutput());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min<size_t>(lines.size(), 15)),
-            (std::vector<std::string>{"shutdown", "-End On Line", "7", "11", "12", "3",
-                                      "fopen(\"kept.ini\", \"rb\") failed.",
+            (std::vector<std::string>{"fopen(\"kept.ini\", \"rb\") failed.",
                                       "GetNoCaseName4Input - bailing out",
-                                      "ok, write mode - simply fopen now (1)", "get pid", "read link",
+                                      "ok, write mode - simply fopen now (1)", "shutdown",
+                                      "-End On Line", "7", "11", "12", "3", "get pid", "read link",
                                       "exepath via /proc/ = /mnt/sd/game/run.gpe",
                                       "chdir(\"/mnt/sd/game\") = 1", "chdir(\"/usr/gp2x\") = 0",
                                       "exit"}));

@@ -7,12 +7,14 @@
 // one gets the usual mode.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "core/replacing_file.h"
+#include "handheld/display/end_signals.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/shared_machine_writes.h"
@@ -31,9 +33,6 @@ class WriteAccessTest : public HandheldTest {
   }
   std::string HostFile(const WritePath& path) const {
     return Card(path.inTemporaryFolder ? "/mnt/sd/" + path.file : "/mnt/sd/game/" + path.file);
-  }
-  static std::string SiblingOf(const std::string& hostFile) {
-    return ReplacingFile::SiblingName(hostFile.c_str());
   }
   static bool Exists(const std::string& hostFile) {
     struct stat info;
@@ -79,7 +78,7 @@ TEST_F(WriteAccessTest, AReadOnlyFileIsWrittenByNoPath) {
       EXPECT_EQ(ReadHostFile(file), kUsersFile) << what;
       EXPECT_EQ(AccessOf(file), readOnly) << what;
       EXPECT_FALSE(twin && Exists(named)) << what;
-      EXPECT_FALSE(Exists(SiblingOf(named))) << what;
+      EXPECT_EQ(NewFilesBeside(named), std::vector<std::string>{}) << what;
       std::remove(file.c_str());
     }
   }
@@ -103,7 +102,7 @@ TEST_F(WriteAccessTest, AnOrdinaryUserWritesNeitherItsReadOnlyFileNorAnothersFil
           << path.what << ", " << f.whose << "\n" << ChildOutput();
       EXPECT_EQ(ReadHostFile(file), kUsersFile) << path.what << ", " << f.whose;
       EXPECT_EQ(AccessOf(file), f.access) << path.what << ", " << f.whose;
-      EXPECT_FALSE(Exists(SiblingOf(file))) << path.what << ", " << f.whose;
+      EXPECT_EQ(NewFilesBeside(file), std::vector<std::string>{}) << path.what << ", " << f.whose;
     }
   }
 }
@@ -183,6 +182,41 @@ TEST_F(WriteAccessTest, ACopyOntoACaseTwinLeavesOnlyTheCopy) {
   EndCapture();
   EXPECT_EQ(ReadCardFile("/mnt/sd/game/SAVE.DAT"), "copy");
   EXPECT_FALSE(Exists(Card("/mnt/sd/game/save.dat")));
+}
+
+// Nothing another user puts beside a file keeps its owner from writing it.
+TEST_F(WriteAccessTest, NothingPlantedBesideAFileBlocksItsWrite) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectNothingPlantedBesideAFileBlocksItsWrite(Site());
+}
+
+// A new file another user swaps at the last step is never put in place.
+TEST_F(WriteAccessTest, ASwappedNewFileIsNeverPutInPlace) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectASwappedNewFileIsNeverPutInPlace(Site(), Card("/victim"));
+}
+
+// A second end signal at any step of a write cuts no file in half and
+// leaves nothing of the write's own; the card's root is every user's
+// temporary folder.
+TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectAWriteEndedAtOnceLeavesOneWholeFile(
+      Site(), [this](uid_t) { return Card("/mnt/sd"); }, {SIGINT, SIGTERM, SIGHUP}, [](int kind) {
+        // As where the program was not started to ignore it.
+        signal(kind, SIG_DFL);
+        EndSignals::Install();
+        raise(kind);
+      });
+}
+
+TEST_F(WriteAccessTest, WhatAKilledWriteLeftIsRemovedByTheNext) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectWhatAKilledWriteLeftIsRemovedByTheNext(Site(), [this](uid_t) { return Card("/mnt/sd"); });
 }
 
 TEST_F(WriteAccessTest, AFileMadeReadOnlyWhileAChannelWritesItStays) {

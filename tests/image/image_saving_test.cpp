@@ -15,6 +15,7 @@
 #include "desktop/image/bmp_reader.h"
 #include "desktop/image/png_reader.h"
 #include "tests/image/support/test_files.h"
+#include "tests/support/new_files.h"
 
 namespace {
 
@@ -183,11 +184,11 @@ TEST(SaveImage, AFailedSaveKeepsTheOldFile) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> old = {'o', 'l', 'd'};
     const std::string path = WriteScratchFile(name, old);
-    const std::string sibling = ReplacingFile::SiblingName(path.c_str());
-    std::filesystem::create_directory(sibling);  // the new file cannot be made
-    EXPECT_FALSE(SaveImage(path.c_str(), big.bytes.data(), 200, 200, 200, 200, kNoStoredKey));
+    {
+      const NoNewFiles none;
+      EXPECT_FALSE(SaveImage(path.c_str(), big.bytes.data(), 200, 200, 200, 200, kNoStoredKey));
+    }
     EXPECT_EQ(ReadWholeFile(path), old);
-    std::filesystem::remove(sibling);
 
     // Files may grow to 4 KB: the picture does not fit.
     EXPECT_EXIT(
@@ -201,7 +202,7 @@ TEST(SaveImage, AFailedSaveKeepsTheOldFile) {
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(ReadWholeFile(path), old);
-    EXPECT_FALSE(std::filesystem::exists(sibling));
+    EXPECT_EQ(NewFilesBeside(path), std::vector<std::string>{});
   }
 }
 

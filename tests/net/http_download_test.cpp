@@ -26,6 +26,7 @@
 #include "tests/support/http_responses.h"
 #include "tests/support/pipe_partner.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/new_files.h"
 
 namespace {
 
@@ -221,9 +222,7 @@ class HttpDownload : public LoopbackLayer {
         } else {
           EXPECT_FALSE(std::filesystem::exists(file_)) << c.name;
         }
-        EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/" +
-                                             ReplacingFile::SiblingName("page.html")))
-            << c.name;
+        EXPECT_EQ(NewFilesIn(folder_.Path()), std::vector<std::string>{}) << c.name;
       }
     }
   }

@@ -81,6 +81,20 @@ class Intruder {
   }
   // Opens path for reading and keeps it open. "ok" or why not.
   std::string Open(const std::string& path) { return Ask("open\n" + path); }
+  // Makes a file of its own at path (mode 0666), holding bytes, where
+  // nothing is. "ok" or why not.
+  std::string Plant(const std::string& path, const std::string& bytes) {
+    return Ask("plant\n" + path + "\n" + bytes);
+  }
+  // Opens its file at path for writing and keeps a whole-file lock of the
+  // open file on it, as a program of the engine's holds a file it writes.
+  std::string Lock(const std::string& path) { return Ask("lock\n" + path); }
+  // Takes a file of a folder it may write away from under its name (to
+  // the name + ".taken") and puts a link to lead there in its place, or,
+  // with an empty lead, a file of its own holding "planted".
+  std::string Swap(const std::string& path, const std::string& lead) {
+    return Ask("swap\n" + path + "\n" + lead);
+  }
   // What every file it holds open gives now, joined by '|'.
   std::string ReadHeld() { return Ask("read"); }
   // Closes every file it holds.
@@ -140,6 +154,14 @@ class Intruder {
     return lines;
   }
 
+  static std::string PlantFile(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return std::strerror(errno);
+    const bool written = fchmod(fd, 0666) == 0 && WriteAll(fd, bytes.data(), bytes.size());
+    close(fd);
+    return written ? "ok" : "not written";
+  }
+
   static void Serve(int in, int out, bool became) {
     std::vector<int> held;
     std::string command;
@@ -157,6 +179,27 @@ class Intruder {
           reply = std::strerror(errno);
         } else {
           held.push_back(fd);
+        }
+      } else if (words[0] == "plant" && words.size() == 3) {
+        reply = PlantFile(words[1], words[2]);
+      } else if (words[0] == "lock" && words.size() == 2) {
+        const int fd = open(words[1].c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+          reply = std::strerror(errno);
+          if (fd >= 0) close(fd);
+        } else {
+          held.push_back(fd);
+        }
+      } else if (words[0] == "swap" && words.size() == 3) {
+        if (rename(words[1].c_str(), (words[1] + ".taken").c_str()) != 0) {
+          reply = std::strerror(errno);
+        } else if (words[2].empty()) {
+          reply = PlantFile(words[1], "planted");
+        } else if (symlink(words[2].c_str(), words[1].c_str()) != 0) {
+          reply = std::strerror(errno);
         }
       } else if (words[0] == "read") {
         reply.clear();

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "core/basic_string.h"
+#include "core/engine_settings.h"
 #include "core/file_channel.h"
 #include "core/file_system_commands.h"
 #include "core/ini_document.h"
 #include "core/line_file_cache.h"
 #include "core/pakette_archive.h"
 #include "core/pakette_codec.h"
+#include "core/runtime_error.h"
 #include "desktop/image/image_saving.h"
 #include "net/http_download.h"
 #include "scene3d/mesh_object.h"
@@ -138,13 +140,15 @@ inline std::vector<WritePath> WritePaths() {
          return Flag(opened);
        },
        "0"},
+      // A copy that cannot write says so in the error it sets.
       {"FILECOPY", "copy.txt", false,
        [](const char* file) {
          WriteHostFile("copy-source.txt", "new copy");
+         SetRuntimeError(kErrorNone);
          FILECOPY(BasicString("copy-source.txt"), BasicString(file));
-         return std::string();
+         return engineSettings.errorCode == kErrorFile ? std::string("error 3") : std::string();
        },
-       ""},
+       "error 3"},
       {"line file write-back", "lines.txt", false,
        [](const char* file) {
          LINEFILEREAD(file, 0);
