@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/media/ffmpeg_calls.h"
+#include "desktop/media/movie_sound_converter.h"
 
 namespace {
 
@@ -149,7 +150,6 @@ MovieDecoder::~MovieDecoder() {
   Ff().av_frame_free(&received_);
   Ff().av_packet_free(&packet_);
   Ff().sws_freeContext(scaler_);
-  Ff().swr_free(&resampler_);
   Ff().avcodec_free_context(&video_);
   Ff().avcodec_free_context(&audio_);
 }
@@ -159,26 +159,7 @@ int32_t MovieDecoder::Height() const { return video_ ? video_->height : 0; }
 
 bool MovieDecoder::EnableSound(uint32_t rate) {
   if (!audio_ || rate == 0) return false;
-  AVChannelLayout in{};
-  if (audio_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-    Ff().av_channel_layout_default(&in, audio_->ch_layout.nb_channels);
-  } else if (Ff().av_channel_layout_copy(&in, &audio_->ch_layout) < 0) {
-    return false;
-  }
-  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  Ff().swr_free(&resampler_);
-  const int made = Ff().swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16,
-                                       static_cast<int>(rate), &in, audio_->sample_fmt,
-                                       audio_->sample_rate, 0, nullptr);
-  // Mono plays at its full level on both sides, as mono effects do.
-  static constexpr double kMonoOnBothSides[2] = {1.0, 1.0};
-  if (made >= 0 && in.nb_channels == 1) Ff().swr_set_matrix(resampler_, kMonoOnBothSides, 1);
-  Ff().av_channel_layout_uninit(&in);
-  if (made < 0 || Ff().swr_init(resampler_) < 0) {
-    Ff().swr_free(&resampler_);
-    return false;
-  }
-  soundRate_ = rate;
+  converter_ = std::make_unique<MovieSoundConverter>(rate);
   return true;
 }
 
@@ -214,28 +195,31 @@ void MovieDecoder::ReceivePictures() {
   }
 }
 
-void MovieDecoder::KeepSound(const AVFrame* frame) {
-  const int room = Ff().swr_get_out_samples(resampler_, frame->nb_samples);
-  if (room <= 0) return;
+void MovieDecoder::KeepSound(const AVFrame& frame) {
+  // Where the frame's shape changes, what the conversion held of the sound
+  // before follows that sound.
+  std::vector<int16_t> flushed;
+  const bool convertible = converter_->Follow(frame, &flushed);
+  if (!flushed.empty()) {
+    const int64_t at = soundFollowsAt_;
+    soundFollowsAt_ += static_cast<int64_t>(flushed.size() / 2);
+    PlaceSound(at, std::move(flushed));
+  }
+  if (!convertible) return;
   const int64_t at = WhereSoundGoes(frame);
-  std::vector<int16_t> stereo(static_cast<size_t>(room) * 2);
-  uint8_t* out = reinterpret_cast<uint8_t*>(stereo.data());
-  const int made = Ff().swr_convert(resampler_, &out, room,
-                                    const_cast<const uint8_t**>(frame->extended_data),
-                                    frame->nb_samples);
-  if (made <= 0) return;
-  stereo.resize(static_cast<size_t>(made) * 2);
-  soundFollowsAt_ = at + made;
+  std::vector<int16_t> stereo = converter_->Convert(frame);
+  if (stereo.empty()) return;
+  soundFollowsAt_ = at + static_cast<int64_t>(stereo.size() / 2);
   PlaceSound(at, std::move(stereo));
 }
 
-int64_t MovieDecoder::WhereSoundGoes(const AVFrame* frame) const {
-  const int64_t stamp = frame->best_effort_timestamp;
+int64_t MovieDecoder::WhereSoundGoes(const AVFrame& frame) const {
+  const int64_t stamp = frame.best_effort_timestamp;
   if (stamp == AV_NOPTS_VALUE) return soundFollowsAt_;
-  // What the resampler still holds of the sound before comes out first.
-  const int64_t stamped = FramesIn(SecondsOf(stamp, audioStream_), soundRate_) -
-                          Ff().swr_get_delay(resampler_, soundRate_);
-  const int64_t slack = kSoundSlackMs * soundRate_ / 1000;
+  // What the conversion still holds of the sound before comes out first.
+  const uint32_t rate = converter_->Rate();
+  const int64_t stamped = FramesIn(SecondsOf(stamp, audioStream_), rate) - converter_->Delay();
+  const int64_t slack = kSoundSlackMs * rate / 1000;
   return std::llabs(stamped - soundFollowsAt_) > slack ? stamped : soundFollowsAt_;
 }
 
@@ -251,7 +235,7 @@ void MovieDecoder::PlaceSound(int64_t at, std::vector<int16_t> stereo) {
 
 void MovieDecoder::ReceiveSound() {
   while (Ff().avcodec_receive_frame(audio_, received_) == 0) {
-    if (resampler_) KeepSound(received_);
+    if (converter_) KeepSound(*received_);
     Ff().av_frame_unref(received_);
   }
 }
@@ -262,7 +246,7 @@ bool MovieDecoder::DecodeMore() {
     if (input_->ReadFrame(packet_) >= 0) {
       if (packet_->stream_index == videoStream_ && Ff().avcodec_send_packet(video_, packet_) >= 0) {
         ReceivePictures();
-      } else if (packet_->stream_index == audioStream_ && resampler_ &&
+      } else if (packet_->stream_index == audioStream_ && converter_ &&
                  Ff().avcodec_send_packet(audio_, packet_) >= 0) {
         ReceiveSound();
       }
@@ -273,15 +257,15 @@ bool MovieDecoder::DecodeMore() {
   }
   // The end: what the decoders still hold comes out.
   if (video_ && Ff().avcodec_send_packet(video_, nullptr) >= 0) ReceivePictures();
-  if (audio_ && resampler_ && Ff().avcodec_send_packet(audio_, nullptr) >= 0) ReceiveSound();
+  if (audio_ && converter_ && Ff().avcodec_send_packet(audio_, nullptr) >= 0) ReceiveSound();
   drained_ = true;
   return true;
 }
 
 bool MovieDecoder::DecodeUntilPictureWaits() {
-  const size_t soundCap = size_t{soundRate_} * kMostWaitingSoundSeconds;
+  const size_t soundCap = converter_ ? size_t{converter_->Rate()} * kMostWaitingSoundSeconds : 0;
   while (waiting_.empty()) {
-    if (resampler_ && soundKeptFrames_ > soundCap) return false;
+    if (converter_ && soundKeptFrames_ > soundCap) return false;
     if (!DecodeMore()) return false;
   }
   return true;

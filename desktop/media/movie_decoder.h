@@ -17,8 +17,8 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
-struct SwrContext;
 struct SwsContext;
+class MovieSoundConverter;
 
 class MovieDecoder {
  public:
@@ -38,8 +38,9 @@ class MovieDecoder {
   // either is stamped.
   int32_t LengthMs() const { return lengthMs_; }
 
-  // Sound is decoded only once a rate is set, as 16-bit stereo at it; false
-  // when the movie has no sound or it cannot be converted.
+  // Sound is decoded only once a rate is set, as 16-bit stereo at it, each
+  // frame in its own layout, rate and format; false when the movie has no
+  // sound.
   bool EnableSound(uint32_t rate);
 
   // Makes the picture due at ms (the last one starting at or before it)
@@ -79,10 +80,10 @@ class MovieDecoder {
   bool MorePicturesMayWait() const;
   void ReceivePictures();
   void ReceiveSound();
-  void KeepSound(const AVFrame* frame);
+  void KeepSound(const AVFrame& frame);
   // The frame where a decoded frame's sound starts: right after the sound
   // before it, or at its stamp when that lies further off.
-  int64_t WhereSoundGoes(const AVFrame* frame) const;
+  int64_t WhereSoundGoes(const AVFrame& frame) const;
   // Keeps converted sound that plays from frame at, less what is already
   // kept or taken there.
   void PlaceSound(int64_t at, std::vector<int16_t> stereo);
@@ -108,9 +109,9 @@ class MovieDecoder {
   std::deque<WaitingPicture> waiting_;  // decoded pictures not yet due
   size_t waitingBytes_ = 0;             // the memory they hold
   SwsContext* scaler_ = nullptr;
-  SwrContext* resampler_ = nullptr;
-  uint32_t soundRate_ = 0;
-  // Sound is counted in frames at soundRate_ from the first picture.
+  // Set once sound is wanted; sound is counted in frames at its rate from
+  // the first picture.
+  std::unique_ptr<MovieSoundConverter> converter_;
   struct KeptSound {
     int64_t at;                   // where stereo starts playing
     std::vector<int16_t> stereo;  // converted, not yet taken whole

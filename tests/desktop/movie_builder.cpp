@@ -171,8 +171,19 @@ const AVCodec* EncoderNamed(const std::string& name) {
 struct EncodedTrack {
   Track track;
   AVFrame* frame = nullptr;
-  int64_t sent = 0;  // pictures, or sound frames
+  int64_t sent = 0;       // pictures, or sound frames
+  int64_t firstPts = 0;   // where its stamps start, in its time base
+  double rightLevel = 1;  // of a right channel, to the left's
 };
+
+// The encoder's sample format of this many bits, else its first.
+AVSampleFormat SampleFormatOf(const AVCodec* codec, int32_t bits) {
+  if (!codec->sample_fmts) return AV_SAMPLE_FMT_S16;
+  for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f) {
+    if (av_get_bytes_per_sample(*f) * 8 == bits) return *f;
+  }
+  return codec->sample_fmts[0];
+}
 
 bool OpenEncoded(AVFormatContext* out, const AVCodec* codec, const EncodedMedia& media,
                  EncodedTrack* encoded) {
@@ -191,9 +202,9 @@ bool OpenEncoded(AVFormatContext* out, const AVCodec* codec, const EncodedMedia&
     c->gop_size = media.framesPerSecond / 2;
     c->bit_rate = 1000000;
   } else {
-    c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    c->sample_fmt = SampleFormatOf(codec, media.sampleBits);
     c->sample_rate = media.soundRate;
-    c->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+    av_channel_layout_default(&c->ch_layout, media.channels);
     c->time_base = AVRational{1, media.soundRate};
     c->bit_rate = 64000;
   }
@@ -202,6 +213,8 @@ bool OpenEncoded(AVFormatContext* out, const AVCodec* codec, const EncodedMedia&
   if (avcodec_open2(c, codec, nullptr) < 0) return false;
   if (avcodec_parameters_from_context(t.stream->codecpar, c) < 0) return false;
   t.stream->time_base = c->time_base;
+  encoded->firstPts = av_rescale(media.startMs, c->time_base.den, int64_t{1000} * c->time_base.num);
+  encoded->rightLevel = media.rightLevel;
   return true;
 }
 
@@ -225,7 +238,7 @@ bool SendPicture(AVFormatContext* out, EncodedTrack& video) {
       }
     }
   }
-  f->pts = video.sent++;
+  f->pts = video.firstPts + video.sent++;
   return Encode(out, video.track, f);
 }
 
@@ -241,26 +254,33 @@ bool SendSound(AVFormatContext* out, EncodedTrack& audio, int64_t frames, int64_
   av_frame_unref(f);
   f->format = c->sample_fmt;
   f->sample_rate = c->sample_rate;
-  f->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+  if (av_channel_layout_copy(&f->ch_layout, &c->ch_layout) < 0) return false;
   f->nb_samples = static_cast<int>(frames);
   if (av_frame_get_buffer(f, 0) < 0) return false;
+  const int channels = c->ch_layout.nb_channels;
+  const bool planar = av_sample_fmt_is_planar(c->sample_fmt) != 0;
   for (int i = 0; i < f->nb_samples; ++i) {
-    const double v = ToneAt(audio.sent + i, c->sample_rate, peak);
-    switch (av_get_packed_sample_fmt(c->sample_fmt)) {
-      case AV_SAMPLE_FMT_S16:
-        reinterpret_cast<int16_t*>(f->data[0])[i] = static_cast<int16_t>(v * 32767);
-        break;
-      case AV_SAMPLE_FMT_S32:
-        reinterpret_cast<int32_t*>(f->data[0])[i] = static_cast<int32_t>(v * 2147483647.0);
-        break;
-      case AV_SAMPLE_FMT_FLT:
-        reinterpret_cast<float*>(f->data[0])[i] = static_cast<float>(v);
-        break;
-      default:
-        return false;
+    const double tone = ToneAt(audio.sent + i, c->sample_rate, peak);
+    for (int channel = 0; channel < channels; ++channel) {
+      const double v = channel == 1 ? tone * audio.rightLevel : tone;
+      uint8_t* plane = f->data[planar ? channel : 0];
+      const int at = planar ? i : i * channels + channel;
+      switch (av_get_packed_sample_fmt(c->sample_fmt)) {
+        case AV_SAMPLE_FMT_S16:
+          reinterpret_cast<int16_t*>(plane)[at] = static_cast<int16_t>(v * 32767);
+          break;
+        case AV_SAMPLE_FMT_S32:
+          reinterpret_cast<int32_t*>(plane)[at] = static_cast<int32_t>(v * 2147483647.0);
+          break;
+        case AV_SAMPLE_FMT_FLT:
+          reinterpret_cast<float*>(plane)[at] = static_cast<float>(v);
+          break;
+        default:
+          return false;
+      }
     }
   }
-  f->pts = pts;
+  f->pts = audio.firstPts + pts;
   audio.sent += frames;
   return Encode(out, audio.track, f);
 }
@@ -449,6 +469,25 @@ bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media) {
   FreeEncoded(audio);
   avformat_free_context(out);
   return ok;
+}
+
+bool JoinFiles(const std::string& path, const std::vector<std::string>& parts) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = true;
+  for (const std::string& part : parts) {
+    std::FILE* in = std::fopen(part.c_str(), "rb");
+    if (!in) {
+      ok = false;
+      break;
+    }
+    char bytes[65536];
+    while (size_t got = std::fread(bytes, 1, sizeof bytes, in)) {
+      ok = ok && std::fwrite(bytes, 1, got, out) == got;
+    }
+    std::fclose(in);
+  }
+  return std::fclose(out) == 0 && ok;
 }
 
 std::string PlaylistNaming(const std::string& segment, bool ended) {

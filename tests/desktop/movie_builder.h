@@ -51,7 +51,16 @@ struct EncodedMedia {
   int32_t height = 120;
   int32_t framesPerSecond = 25;
   int32_t soundRate = 44100;
+  // The tone on the left side, or on the one channel; a right channel
+  // sounds at rightLevel of the tone's level (0: silent, 1: the same).
+  int32_t channels = 1;
+  double rightLevel = 1.0;
+  // Samples of 32 bits where the encoder takes them (24-bit LPCM), else 16.
+  int32_t sampleBits = 16;
   int32_t milliseconds = 1000;
+  // Where the stamps of both streams start: a segment that follows another
+  // of this length, its stamps going on from there.
+  int32_t startMs = 0;
   // Above 0: an MPEG-1 program stream (of mpeg1video and mp2) written pack
   // by pack, the sound of each moment stored this far behind, with the
   // pictures of that much later, as some muxers (not FFmpeg's) interleave.
@@ -69,5 +78,8 @@ bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media);
 // Files of the containers that name other files, as text: an HLS playlist
 // of one segment of a second (live, without its end mark, unless ended),
 // and an ffconcat list of one file.
+// The files one after another in one file, as segments are joined.
+bool JoinFiles(const std::string& path, const std::vector<std::string>& parts);
+
 std::string PlaylistNaming(const std::string& segment, bool ended);
 std::string FileListNaming(const std::string& file);
