@@ -1,15 +1,25 @@
 #include "desktop/media/media_window.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/engine_settings.h"
+#include "core/runtime_error.h"
 #include "core/system_files.h"
 #include "desktop/media/movie_player.h"
 #include "desktop/media/music_player.h"
 #include "desktop/sound_device.h"
 
 namespace {
+
+// Said once, where the game's user looks and where the error log keeps it,
+// as the file the game named.
+void ReportRefusedMovie(const char* fileName, const char* refusal) {
+  const std::string line = std::string(fileName) + ": " + refusal;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  AppendErrorLog(line.c_str());
+}
 
 // A movie is shown by the engine's renderer over its window, the parent,
 // and heard on the engine's sound device. The players' libraries open files
@@ -19,8 +29,11 @@ MediaWindow* OpenBuiltInPlayer(PlatformWindow*, uint32_t style, const char* file
   const std::string path = PlatformFileName(fileName);
   if (!(style & kChildWindowStyle)) return MusicPlayer::Open(path.c_str());
   const SoundDevice* sound = engineSettings.soundDevice;
-  return MoviePlayer::Open(path.c_str(), engineSettings.renderer,
-                           sound ? sound->device : nullptr);
+  const char* refusal = "cannot be played";
+  MediaWindow* movie = MoviePlayer::Open(path.c_str(), engineSettings.renderer,
+                                         sound ? sound->device : nullptr, &refusal);
+  if (!movie) ReportRefusedMovie(fileName, refusal);
+  return movie;
 }
 
 MediaWindowFactory currentFactory = OpenBuiltInPlayer;

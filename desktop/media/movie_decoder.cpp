@@ -23,6 +23,12 @@ constexpr double kWaitingPicturesMs = 2000;
 constexpr size_t kMostWaitingPictureBytes = size_t{128} << 20;
 // Sound decoded ahead while a picture is wanted.
 constexpr size_t kMostWaitingSoundSeconds = 2;
+// A length is measured from the stamps of at most this many packets, or
+// the packets in this many bytes: a few tenths of a second of the library's
+// reading, beside the minutes of an ordinary movie's packets (about 4,000 a
+// minute) or its bytes. A longer movie's length is its container's.
+constexpr int64_t kScanPackets = 200000;
+constexpr int64_t kScanBytes = int64_t{256} << 20;
 // Sound whose stamp is further than this from where the sound before it
 // ends starts where its stamp says: a late start, a hole, an overlap. Closer
 // stamps are taken as rounding, and the sound follows on unbroken.
@@ -62,35 +68,44 @@ size_t BytesOf(const AVFrame* frame) {
 
 }  // namespace
 
-std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName) {
-  if (!fileName) return nullptr;
-  std::unique_ptr<MovieDecoder> decoder = OpenFile(fileName);
-  if (decoder) decoder->lengthMs_ = decoder->MeasureLengthMs();
+std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName, const char** refusal) {
+  if (!fileName || !LoadFfmpeg()) {
+    if (refusal) *refusal = "no movie library to play it";
+    return nullptr;
+  }
+  std::unique_ptr<MovieDecoder> decoder = OpenFile(MovieInput::Open(fileName, refusal), refusal);
+  if (decoder && !decoder->MeasureLength(refusal)) return nullptr;
   return decoder;
 }
 
 std::unique_ptr<MovieDecoder> MovieDecoder::OpenAgain() const {
-  std::unique_ptr<MovieDecoder> decoder = OpenFile(fileName_);
+  std::unique_ptr<MovieDecoder> decoder = OpenFile(input_->Again(nullptr), nullptr);
   if (decoder) decoder->lengthMs_ = lengthMs_;
   return decoder;
 }
 
-std::unique_ptr<MovieDecoder> MovieDecoder::OpenFile(const std::string& fileName) {
-  if (!LoadFfmpeg()) return nullptr;
-  // A movie that cannot be played plays nothing; it is not reported.
+std::unique_ptr<MovieDecoder> MovieDecoder::OpenFile(std::unique_ptr<MovieInput> input,
+                                                     const char** refusal) {
+  if (!input) return nullptr;
+  // A movie that cannot be played is reported once, by its player, not by
+  // the library's own log.
   Ff().av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MovieDecoder> decoder(new (std::nothrow) MovieDecoder);
   if (!decoder) return nullptr;
-  decoder->input_ = MovieInput::Open(fileName);
-  if (!decoder->input_) return nullptr;
+  decoder->input_ = std::move(input);
   decoder->format_ = decoder->input_->Format();
-  decoder->fileName_ = fileName;
-  if (!decoder->OpenStreams()) return nullptr;
+  if (!decoder->OpenStreams(refusal)) return nullptr;
   return decoder;
 }
 
-bool MovieDecoder::OpenStreams() {
-  if (!input_->FindStreamInfo()) return false;
+bool MovieDecoder::OpenStreams(const char** refusal) {
+  // What a step cut at its bound found is not what the file holds.
+  const bool found = input_->FindStreamInfo() && !input_->CutAtBound();
+  if (refusal) {
+    *refusal = input_->CutAtBound() ? MovieInput::kCutAtBound
+                                    : "no picture or sound this machine decodes";
+  }
+  if (!found) return false;
   videoStream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   audioStream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (videoStream_ >= 0) video_ = OpenCodec(format_->streams[videoStream_]);
@@ -113,20 +128,55 @@ bool MovieDecoder::OpenStreams() {
   return true;
 }
 
-int32_t MovieDecoder::MeasureLengthMs() const {
-  const std::unique_ptr<MovieInput> scan = MovieInput::Open(fileName_);
-  if (!scan) return 0;
-  // The same file read the same way numbers its streams as format_ does.
-  double endMs = 0;
+bool MovieDecoder::MeasureLength(const char** refusal) {
+  // The same file read anew the same way numbers its streams as format_ does.
+  const std::unique_ptr<MovieInput> scan = input_->Again(refusal);
   AVPacket* packet = Ff().av_packet_alloc();
-  if (packet && scan->FindStreamInfo()) {
-    while (scan->ReadFrame(packet) >= 0) {
-      endMs = std::max(endMs, EndMsOf(*packet));
-      Ff().av_packet_unref(packet);
+  if (!scan || !packet || !scan->FindStreamInfo()) {
+    Ff().av_packet_free(&packet);
+    if (refusal) *refusal = "cannot be read again";
+    return false;
+  }
+  double endMs = 0;
+  int64_t packets = 0;
+  bool whole = false;
+  while (packets < kScanPackets && scan->BytesRead() < kScanBytes) {
+    if (scan->ReadFrame(packet) < 0) {
+      whole = true;
+      break;
     }
+    endMs = std::max(endMs, EndMsOf(*packet));
+    Ff().av_packet_unref(packet);
+    ++packets;
   }
   Ff().av_packet_free(&packet);
-  return static_cast<int32_t>(std::min(std::round(endMs), double{INT32_MAX}));
+  if (scan->CutAtBound()) {
+    if (refusal) *refusal = MovieInput::kCutAtBound;
+    return false;
+  }
+  if (!whole) {
+    // Too long to scan: the length its container tells, where it tells one.
+    const double containerMs = ContainerEndMs();
+    if (!(containerMs > 0)) {
+      if (refusal) *refusal = "too long to measure, and its container tells no length";
+      return false;
+    }
+    endMs = std::max(endMs, containerMs);
+  }
+  lengthMs_ = static_cast<int32_t>(std::min(std::round(endMs), double{INT32_MAX}));
+  return true;
+}
+
+double MovieDecoder::ContainerEndMs() const {
+  // A length the library guessed from the bit rate is not the container's.
+  if (format_->duration == AV_NOPTS_VALUE || format_->duration <= 0 ||
+      format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+    return 0;
+  }
+  const int64_t start = format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
+  const double endSeconds = (static_cast<double>(start) + static_cast<double>(format_->duration)) /
+                            AV_TIME_BASE;
+  return (endSeconds - OriginSeconds()) * 1000.0;
 }
 
 double MovieDecoder::EndMsOf(const AVPacket& packet) const {

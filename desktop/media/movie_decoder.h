@@ -22,9 +22,12 @@ class MovieSoundConverter;
 
 class MovieDecoder {
  public:
-  // Null when the file cannot be opened or holds neither picture nor sound.
-  static std::unique_ptr<MovieDecoder> Open(const char* fileName);
-  // The same file from its start again, its length as measured before.
+  // Null when the file cannot be opened, is no movie, holds neither
+  // picture nor sound, or its length cannot be told; then *refusal, when
+  // asked for, says why.
+  static std::unique_ptr<MovieDecoder> Open(const char* fileName, const char** refusal = nullptr);
+  // The same file, as it was opened, from its start again, its length as
+  // measured before.
   std::unique_ptr<MovieDecoder> OpenAgain() const;
   ~MovieDecoder();
   MovieDecoder(const MovieDecoder&) = delete;
@@ -61,11 +64,18 @@ class MovieDecoder {
 
  private:
   MovieDecoder() = default;
-  static std::unique_ptr<MovieDecoder> OpenFile(const std::string& fileName);
-  bool OpenStreams();
-  // Reads every packet of the file once, without decoding: what containers
-  // say of their length counts from different starts, or is a guess.
-  int32_t MeasureLengthMs() const;
+  static std::unique_ptr<MovieDecoder> OpenFile(std::unique_ptr<MovieInput> input,
+                                                const char** refusal);
+  bool OpenStreams(const char** refusal);
+  // The length from the stamps of every packet, read once without decoding
+  // (what containers say of their length counts from different starts, or
+  // is a guess); for a file too long to read so within a bound of packets
+  // and bytes, the length its container tells. False when neither can be
+  // had.
+  bool MeasureLength(const char** refusal);
+  // Where the container says the movie ends, in ms from the first picture;
+  // 0 when it says nothing it did not guess.
+  double ContainerEndMs() const;
   // Where a packet of the pictures or the sound ends, in ms from the first
   // picture; 0 for any other.
   double EndMsOf(const AVPacket& packet) const;
@@ -92,7 +102,6 @@ class MovieDecoder {
   double SecondsOf(int64_t stamp, int stream) const;
   double OriginSeconds() const;
 
-  std::string fileName_;
   std::unique_ptr<MovieInput> input_;
   AVFormatContext* format_ = nullptr;  // input_'s
   AVCodecContext* video_ = nullptr;

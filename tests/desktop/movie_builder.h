@@ -41,8 +41,9 @@ bool WriteMovie(const std::string& path, const MovieShape& shape);
 
 // A movie or a piece of music in a real format, made with FFmpeg's own
 // encoders: noisy pictures of a grey that brightens with each picture (1
-// Mbit/s), and a 440 Hz tone at a quarter of full scale, for the whole
-// length or in the stretches asked for.
+// Mbit/s; in 4:2:0, or in grey for an encoder without it), and a 440 Hz
+// tone at a quarter of full scale, for the whole length or in the
+// stretches asked for.
 struct EncodedMedia {
   std::string container;     // FFmpeg's name of the format: "mpeg", "avi", "ogg", "mp3"
   std::string videoEncoder;  // "" for sound alone
@@ -75,11 +76,18 @@ std::string MissingEncoder(const EncodedMedia& media);
 // False when the file could not be written.
 bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media);
 
-// Files of the containers that name other files, as text: an HLS playlist
-// of one segment of a second (live, without its end mark, unless ended),
-// and an ffconcat list of one file.
+// A file of AAC frames of silence, 11 bytes each (1,024 samples of 44.1 kHz
+// mono, 23.2 ms), about bytes long: bare (ADTS), or in Matroska, its
+// length in its header; frames that do not decode unless decodable.
+bool WriteTinyAacFrames(const std::string& path, int64_t bytes, bool matroska,
+                        bool decodable = true);
+
 // The files one after another in one file, as segments are joined.
 bool JoinFiles(const std::string& path, const std::vector<std::string>& parts);
 
+// Files of the containers that name other files, as text: an HLS playlist
+// of one segment of a second (live, without its end mark, unless ended),
+// an ffconcat list of one file, and a DASH manifest of one segment.
 std::string PlaylistNaming(const std::string& segment, bool ended);
 std::string FileListNaming(const std::string& file);
+std::string ManifestNaming(const std::string& segment);
