@@ -25,8 +25,8 @@ constexpr size_t kMostWaitingPictureBytes = size_t{128} << 20;
 constexpr size_t kMostWaitingSoundSeconds = 2;
 // A length is measured from the stamps of at most this many packets, or
 // the packets in this many bytes: a few tenths of a second of the library's
-// reading, beside the minutes of an ordinary movie's packets (about 4,000 a
-// minute) or its bytes. A longer movie's length is its container's.
+// reading, and the whole of a movie of up to half an hour (some 4,000
+// packets and 8 MB a minute). A longer movie's length is its container's.
 constexpr int64_t kScanPackets = 200000;
 constexpr int64_t kScanBytes = int64_t{256} << 20;
 // Sound whose stamp is further than this from where the sound before it
