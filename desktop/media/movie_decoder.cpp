@@ -75,6 +75,7 @@ std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName, const cha
   }
   std::unique_ptr<MovieDecoder> decoder = OpenFile(MovieInput::Open(fileName, refusal), refusal);
   if (decoder && !decoder->MeasureLength(refusal)) return nullptr;
+  if (decoder && refusal) *refusal = nullptr;
   return decoder;
 }
 

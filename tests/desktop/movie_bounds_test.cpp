@@ -92,14 +92,14 @@ TEST_F(MovieBoundsTest, ALongMoviesLengthIsItsContainersElseItIsRefused) {
   decoder.reset();
 
   refusal = nullptr;
-  EXPECT_EQ(MovieDecoder::Open(bare.c_str(), &refusal), nullptr);
+  EXPECT_FALSE(MovieDecoder::Open(bare.c_str(), &refusal));
   EXPECT_STREQ(refusal, kTooLong);
 
   // Frames that do not decode: the look for the stream's sound goes on
   // from frame to frame to its bound.
   ASSERT_TRUE(WriteTinyAacFrames(bare, bytes, false, false));
   refusal = nullptr;
-  EXPECT_EQ(MovieDecoder::Open(bare.c_str(), &refusal), nullptr);
+  EXPECT_FALSE(MovieDecoder::Open(bare.c_str(), &refusal));
   EXPECT_STREQ(refusal, MovieInput::kCutAtBound);
 }
 
@@ -122,7 +122,7 @@ TEST_F(MovieBoundsTest, AStepOfReadingIsCutAtItsBound) {
   std::ofstream(path, std::ios::binary | std::ios::app).write(bytes.data(), end);
 
   const char* refusal = nullptr;
-  EXPECT_EQ(MovieDecoder::Open(path.c_str(), &refusal), nullptr);
+  EXPECT_FALSE(MovieDecoder::Open(path.c_str(), &refusal));
   EXPECT_STREQ(refusal, MovieInput::kCutAtBound);
 }
 
