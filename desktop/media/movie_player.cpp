@@ -95,7 +95,7 @@ int32_t MoviePlayer::SeekToStart() {
   position_ = 0;
   if (track_) track_->Stop();
   if (Load(nullptr)) return 0;
-  // The file is gone: the movie stays where it ended.
+  // It cannot be read again: the movie stays where it ended.
   ended_ = true;
   return kFailed;
 }
