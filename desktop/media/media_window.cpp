@@ -13,14 +13,6 @@
 
 namespace {
 
-// Said once, where the game's user looks and where the error log keeps it,
-// as the file the game named.
-void ReportRefusedMovie(const char* fileName, const char* refusal) {
-  const std::string line = std::string(fileName) + ": " + refusal;
-  std::fprintf(stderr, "%s\n", line.c_str());
-  AppendErrorLog(line.c_str());
-}
-
 // A movie is shown by the engine's renderer over its window, the parent,
 // and heard on the engine's sound device. The players' libraries open files
 // themselves, so they get the name as the engine's files would find it.
@@ -39,6 +31,12 @@ MediaWindow* OpenBuiltInPlayer(PlatformWindow*, uint32_t style, const char* file
 MediaWindowFactory currentFactory = OpenBuiltInPlayer;
 
 }  // namespace
+
+void ReportRefusedMovie(const char* fileName, const char* why) {
+  const std::string line = std::string(fileName ? fileName : "") + ": " + why;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  AppendErrorLog(line.c_str());
+}
 
 MediaWindow* CreateMediaWindow(PlatformWindow* parent, uint32_t style, const char* fileName) {
   return currentFactory(parent, style, fileName);

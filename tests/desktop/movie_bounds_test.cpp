@@ -170,6 +170,7 @@ TEST_F(MovieBoundsTest, ARefusedMovieSaysWhichFileAndWhyOnce) {
        "a damaged or unknown movie: its container cannot be read"},
       {WriteText("text", "this is not a movie at all"), "no kind of movie this machine plays"},
       {folder + "/long.aac", kTooLong},
+      {folder + "/missing.mpg", "not found"},
   };
   std::string log;
   for (const auto& c : cases) {
