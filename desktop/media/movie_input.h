@@ -25,9 +25,9 @@ class MovieInput {
   // more than any packet of a movie, any header of its container, or the
   // look at its first seconds takes.
   static constexpr int64_t kCallBytes = int64_t{64} << 20;
-  static constexpr int64_t kCallChecks = 100000;
+  static constexpr int64_t kCallChecks = 50000;
   static constexpr const char* kCutAtBound =
-      "one step of its reading went past 64 MiB or 100,000 packets";
+      "one step of its reading went past 64 MiB or 50,000 packets";
 
   // The movie's container opened, its header read; null when the file
   // cannot be opened, is of a container that is refused, or is no movie,
