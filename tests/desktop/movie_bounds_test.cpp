@@ -203,7 +203,7 @@ class MovieKindTest : public MovieBoundsTest, public ::testing::WithParamInterfa
 TEST_P(MovieKindTest, PlaysAtItsLengthOnABusyMachine) {
   const MovieKind& kind = GetParam();
   const std::string missing = MissingEncoder(kind.media);
-  if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+  ASSERT_EQ(missing, "") << "FFmpeg has no " << missing << " encoder here";
   const std::string path = folder + "/" + kind.name;
   ASSERT_TRUE(WriteEncodedMedia(path, kind.media));
   const BusyLoops busy;

@@ -695,7 +695,7 @@ TEST_P(JoinedSegmentsTest, EverySegmentIsHeardWholeInItsOwnShape) {
   const JoinedSegments& movie = GetParam();
   for (const EncodedMedia* media : {&movie.first, &movie.second}) {
     const std::string missing = MissingEncoder(*media);
-    if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+    ASSERT_EQ(missing, "") << "FFmpeg has no " << missing << " encoder here";
   }
   const std::string first = folder + "/first", second = folder + "/second";
   const std::string path = folder + "/" + movie.name;
