@@ -2,7 +2,8 @@
 # make test  - install what is missing, build, run every test (plain and sanitized)
 # make bench - build, then run the drawing, game, desktop cost, mouse read, network and rasterizer
 #              benchmarks, the 3D engine's loading (models and worlds) and hit-test
-#              benchmark and the INI look-ups in a small and a large document; the drawing
+#              benchmark, the INI look-ups in a small and a large document and the opening
+#              of movies too long to read whole; the drawing
 #              ones with llvmpipe on one thread (LP_NUM_THREADS=0) and with its default
 #              threads; then the handheld front end's triangle rate and the 3D engine's
 #              lit meshes and shadows against plain GL
@@ -89,6 +90,7 @@ bench: build
 	cd $(BUILD)/bin && ./net_benchmark
 	cd $(BUILD)/bin && ./scene3d_benchmark --benchmark_repetitions=5
 	cd $(BUILD)/bin && ./ini_document_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	cd $(BUILD)/bin && ./movie_open_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	cd $(BUILD)/bin && ./swr_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./fixed_gl_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	cd $(BUILD)/bin && LP_NUM_THREADS=0 ./scene3d_gl_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -1,6 +1,7 @@
 #include "desktop/movie_commands.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/basic_number.h"
 #include "core/engine_lifetime.h"
@@ -67,7 +68,11 @@ MediaRect FitMovieRectangle(const MediaRect& source, int32_t clientWidth, int32_
 }
 
 void PlayMovieFile(BasicString fileName, int32_t loop) {
-  if (!ResolveMusicArchiveName(fileName)) return;
+  const std::string named(fileName.View());
+  if (!ResolveMusicArchiveName(fileName)) {
+    ReportRefusedMovie(named.c_str(), "not found");
+    return;
+  }
   MediaWindow* movie =
       CreateMediaWindow(engineSettings.mainWindow, kMovieWindowStyle, fileName.GetText());
   if (!movie) return;

@@ -15,7 +15,8 @@ extern "C" {
 
 // Every call, with the library that holds it.
 #define QUORRAL_FFMPEG_CALLS(X)                                                          \
-  X(avutil, av_channel_layout_copy) X(avutil, av_channel_layout_default)                 \
+  X(avutil, av_channel_layout_compare) X(avutil, av_channel_layout_copy)                  \
+  X(avutil, av_channel_layout_default)                                                   \
   X(avutil, av_channel_layout_uninit) X(avutil, av_frame_alloc) X(avutil, av_frame_free) \
   X(avutil, av_frame_move_ref) X(avutil, av_frame_unref) X(avutil, av_log_set_level)     \
   X(avutil, av_malloc) X(avutil, av_freep) X(avutil, av_dict_set) X(avutil, av_dict_free)  \

@@ -1,9 +1,11 @@
 #include "desktop/media/media_window.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/engine_settings.h"
+#include "core/runtime_error.h"
 #include "core/system_files.h"
 #include "desktop/media/movie_player.h"
 #include "desktop/media/music_player.h"
@@ -19,13 +21,22 @@ MediaWindow* OpenBuiltInPlayer(PlatformWindow*, uint32_t style, const char* file
   const std::string path = PlatformFileName(fileName);
   if (!(style & kChildWindowStyle)) return MusicPlayer::Open(path.c_str());
   const SoundDevice* sound = engineSettings.soundDevice;
-  return MoviePlayer::Open(path.c_str(), engineSettings.renderer,
-                           sound ? sound->device : nullptr);
+  const char* refusal = "cannot be played";
+  MediaWindow* movie = MoviePlayer::Open(path.c_str(), engineSettings.renderer,
+                                         sound ? sound->device : nullptr, &refusal);
+  if (!movie) ReportRefusedMovie(fileName, refusal);
+  return movie;
 }
 
 MediaWindowFactory currentFactory = OpenBuiltInPlayer;
 
 }  // namespace
+
+void ReportRefusedMovie(const char* fileName, const char* why) {
+  const std::string line = std::string(fileName ? fileName : "") + ": " + why;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  AppendErrorLog(line.c_str());
+}
 
 MediaWindow* CreateMediaWindow(PlatformWindow* parent, uint32_t style, const char* fileName) {
   return currentFactory(parent, style, fileName);

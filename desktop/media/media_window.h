@@ -54,6 +54,10 @@ inline constexpr uint32_t kChildWindowStyle = 0x40000000;
 // else a music player. Null when the file cannot be opened.
 MediaWindow* CreateMediaWindow(PlatformWindow* parent, uint32_t style, const char* fileName);
 
+// Says once, on standard error and in the error log, that the movie the
+// game named does not play, and why: "<name>: <why>".
+void ReportRefusedMovie(const char* fileName, const char* why);
+
 // The close message: stops and frees the player; null is ignored, as
 // messages to no window are.
 void CloseMediaWindow(MediaWindow* window);

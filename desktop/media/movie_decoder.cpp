@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/media/ffmpeg_calls.h"
+#include "desktop/media/movie_sound_converter.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ constexpr double kWaitingPicturesMs = 2000;
 constexpr size_t kMostWaitingPictureBytes = size_t{128} << 20;
 // Sound decoded ahead while a picture is wanted.
 constexpr size_t kMostWaitingSoundSeconds = 2;
+// A length is measured from the stamps of at most this many packets, or
+// the packets in this many bytes: a few tenths of a second of the library's
+// reading, and the whole of a movie of up to half an hour (some 4,000
+// packets and 8 MB a minute). A longer movie's length is its container's.
+constexpr int64_t kScanPackets = 200000;
+constexpr int64_t kScanBytes = int64_t{256} << 20;
 // Sound whose stamp is further than this from where the sound before it
 // ends starts where its stamp says: a late start, a hole, an overlap. Closer
 // stamps are taken as rounding, and the sound follows on unbroken.
@@ -61,35 +68,45 @@ size_t BytesOf(const AVFrame* frame) {
 
 }  // namespace
 
-std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName) {
-  if (!fileName) return nullptr;
-  std::unique_ptr<MovieDecoder> decoder = OpenFile(fileName);
-  if (decoder) decoder->lengthMs_ = decoder->MeasureLengthMs();
+std::unique_ptr<MovieDecoder> MovieDecoder::Open(const char* fileName, const char** refusal) {
+  if (!fileName || !LoadFfmpeg()) {
+    if (refusal) *refusal = "no movie library to play it";
+    return nullptr;
+  }
+  std::unique_ptr<MovieDecoder> decoder = OpenFile(MovieInput::Open(fileName, refusal), refusal);
+  if (decoder && !decoder->MeasureLength(refusal)) return nullptr;
+  if (decoder && refusal) *refusal = nullptr;
   return decoder;
 }
 
 std::unique_ptr<MovieDecoder> MovieDecoder::OpenAgain() const {
-  std::unique_ptr<MovieDecoder> decoder = OpenFile(fileName_);
+  std::unique_ptr<MovieDecoder> decoder = OpenFile(input_->Again(nullptr), nullptr);
   if (decoder) decoder->lengthMs_ = lengthMs_;
   return decoder;
 }
 
-std::unique_ptr<MovieDecoder> MovieDecoder::OpenFile(const std::string& fileName) {
-  if (!LoadFfmpeg()) return nullptr;
-  // A movie that cannot be played plays nothing; it is not reported.
+std::unique_ptr<MovieDecoder> MovieDecoder::OpenFile(std::unique_ptr<MovieInput> input,
+                                                     const char** refusal) {
+  if (!input) return nullptr;
+  // A movie that cannot be played is reported once, by its player, not by
+  // the library's own log.
   Ff().av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<MovieDecoder> decoder(new (std::nothrow) MovieDecoder);
   if (!decoder) return nullptr;
-  decoder->input_ = MovieInput::Open(fileName);
-  if (!decoder->input_) return nullptr;
+  decoder->input_ = std::move(input);
   decoder->format_ = decoder->input_->Format();
-  decoder->fileName_ = fileName;
-  if (!decoder->OpenStreams()) return nullptr;
+  if (!decoder->OpenStreams(refusal)) return nullptr;
   return decoder;
 }
 
-bool MovieDecoder::OpenStreams() {
-  if (!input_->FindStreamInfo()) return false;
+bool MovieDecoder::OpenStreams(const char** refusal) {
+  // What a step cut at its bound found is not what the file holds.
+  const bool found = input_->FindStreamInfo() && !input_->CutAtBound();
+  if (refusal) {
+    *refusal = input_->CutAtBound() ? MovieInput::kCutAtBound
+                                    : "no picture or sound this machine decodes";
+  }
+  if (!found) return false;
   videoStream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   audioStream_ = Ff().av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   if (videoStream_ >= 0) video_ = OpenCodec(format_->streams[videoStream_]);
@@ -112,20 +129,55 @@ bool MovieDecoder::OpenStreams() {
   return true;
 }
 
-int32_t MovieDecoder::MeasureLengthMs() const {
-  const std::unique_ptr<MovieInput> scan = MovieInput::Open(fileName_);
-  if (!scan) return 0;
-  // The same file read the same way numbers its streams as format_ does.
-  double endMs = 0;
+bool MovieDecoder::MeasureLength(const char** refusal) {
+  // The same file read anew the same way numbers its streams as format_ does.
+  const std::unique_ptr<MovieInput> scan = input_->Again(refusal);
   AVPacket* packet = Ff().av_packet_alloc();
-  if (packet && scan->FindStreamInfo()) {
-    while (scan->ReadFrame(packet) >= 0) {
-      endMs = std::max(endMs, EndMsOf(*packet));
-      Ff().av_packet_unref(packet);
+  if (!scan || !packet || !scan->FindStreamInfo()) {
+    Ff().av_packet_free(&packet);
+    if (refusal) *refusal = "cannot be read again";
+    return false;
+  }
+  double endMs = 0;
+  int64_t packets = 0;
+  bool whole = false;
+  while (packets < kScanPackets && scan->BytesRead() < kScanBytes) {
+    if (scan->ReadFrame(packet) < 0) {
+      whole = true;
+      break;
     }
+    endMs = std::max(endMs, EndMsOf(*packet));
+    Ff().av_packet_unref(packet);
+    ++packets;
   }
   Ff().av_packet_free(&packet);
-  return static_cast<int32_t>(std::min(std::round(endMs), double{INT32_MAX}));
+  if (scan->CutAtBound()) {
+    if (refusal) *refusal = MovieInput::kCutAtBound;
+    return false;
+  }
+  if (!whole) {
+    // Too long to scan: the length its container tells, where it tells one.
+    const double containerMs = ContainerEndMs();
+    if (!(containerMs > 0)) {
+      if (refusal) *refusal = "too long to measure, and its container tells no length";
+      return false;
+    }
+    endMs = std::max(endMs, containerMs);
+  }
+  lengthMs_ = static_cast<int32_t>(std::min(std::round(endMs), double{INT32_MAX}));
+  return true;
+}
+
+double MovieDecoder::ContainerEndMs() const {
+  // A length the library guessed from the bit rate is not the container's.
+  if (format_->duration == AV_NOPTS_VALUE || format_->duration <= 0 ||
+      format_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+    return 0;
+  }
+  const int64_t start = format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
+  const double endSeconds = (static_cast<double>(start) + static_cast<double>(format_->duration)) /
+                            AV_TIME_BASE;
+  return (endSeconds - OriginSeconds()) * 1000.0;
 }
 
 double MovieDecoder::EndMsOf(const AVPacket& packet) const {
@@ -149,7 +201,6 @@ MovieDecoder::~MovieDecoder() {
   Ff().av_frame_free(&received_);
   Ff().av_packet_free(&packet_);
   Ff().sws_freeContext(scaler_);
-  Ff().swr_free(&resampler_);
   Ff().avcodec_free_context(&video_);
   Ff().avcodec_free_context(&audio_);
 }
@@ -159,26 +210,7 @@ int32_t MovieDecoder::Height() const { return video_ ? video_->height : 0; }
 
 bool MovieDecoder::EnableSound(uint32_t rate) {
   if (!audio_ || rate == 0) return false;
-  AVChannelLayout in{};
-  if (audio_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-    Ff().av_channel_layout_default(&in, audio_->ch_layout.nb_channels);
-  } else if (Ff().av_channel_layout_copy(&in, &audio_->ch_layout) < 0) {
-    return false;
-  }
-  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  Ff().swr_free(&resampler_);
-  const int made = Ff().swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16,
-                                       static_cast<int>(rate), &in, audio_->sample_fmt,
-                                       audio_->sample_rate, 0, nullptr);
-  // Mono plays at its full level on both sides, as mono effects do.
-  static constexpr double kMonoOnBothSides[2] = {1.0, 1.0};
-  if (made >= 0 && in.nb_channels == 1) Ff().swr_set_matrix(resampler_, kMonoOnBothSides, 1);
-  Ff().av_channel_layout_uninit(&in);
-  if (made < 0 || Ff().swr_init(resampler_) < 0) {
-    Ff().swr_free(&resampler_);
-    return false;
-  }
-  soundRate_ = rate;
+  converter_ = std::make_unique<MovieSoundConverter>(rate);
   return true;
 }
 
@@ -214,28 +246,31 @@ void MovieDecoder::ReceivePictures() {
   }
 }
 
-void MovieDecoder::KeepSound(const AVFrame* frame) {
-  const int room = Ff().swr_get_out_samples(resampler_, frame->nb_samples);
-  if (room <= 0) return;
+void MovieDecoder::KeepSound(const AVFrame& frame) {
+  // Where the frame's shape changes, what the conversion held of the sound
+  // before follows that sound.
+  std::vector<int16_t> flushed;
+  const bool convertible = converter_->Follow(frame, &flushed);
+  if (!flushed.empty()) {
+    const int64_t at = soundFollowsAt_;
+    soundFollowsAt_ += static_cast<int64_t>(flushed.size() / 2);
+    PlaceSound(at, std::move(flushed));
+  }
+  if (!convertible) return;
   const int64_t at = WhereSoundGoes(frame);
-  std::vector<int16_t> stereo(static_cast<size_t>(room) * 2);
-  uint8_t* out = reinterpret_cast<uint8_t*>(stereo.data());
-  const int made = Ff().swr_convert(resampler_, &out, room,
-                                    const_cast<const uint8_t**>(frame->extended_data),
-                                    frame->nb_samples);
-  if (made <= 0) return;
-  stereo.resize(static_cast<size_t>(made) * 2);
-  soundFollowsAt_ = at + made;
+  std::vector<int16_t> stereo = converter_->Convert(frame);
+  if (stereo.empty()) return;
+  soundFollowsAt_ = at + static_cast<int64_t>(stereo.size() / 2);
   PlaceSound(at, std::move(stereo));
 }
 
-int64_t MovieDecoder::WhereSoundGoes(const AVFrame* frame) const {
-  const int64_t stamp = frame->best_effort_timestamp;
+int64_t MovieDecoder::WhereSoundGoes(const AVFrame& frame) const {
+  const int64_t stamp = frame.best_effort_timestamp;
   if (stamp == AV_NOPTS_VALUE) return soundFollowsAt_;
-  // What the resampler still holds of the sound before comes out first.
-  const int64_t stamped = FramesIn(SecondsOf(stamp, audioStream_), soundRate_) -
-                          Ff().swr_get_delay(resampler_, soundRate_);
-  const int64_t slack = kSoundSlackMs * soundRate_ / 1000;
+  // What the conversion still holds of the sound before comes out first.
+  const uint32_t rate = converter_->Rate();
+  const int64_t stamped = FramesIn(SecondsOf(stamp, audioStream_), rate) - converter_->Delay();
+  const int64_t slack = kSoundSlackMs * rate / 1000;
   return std::llabs(stamped - soundFollowsAt_) > slack ? stamped : soundFollowsAt_;
 }
 
@@ -251,7 +286,7 @@ void MovieDecoder::PlaceSound(int64_t at, std::vector<int16_t> stereo) {
 
 void MovieDecoder::ReceiveSound() {
   while (Ff().avcodec_receive_frame(audio_, received_) == 0) {
-    if (resampler_) KeepSound(received_);
+    if (converter_) KeepSound(*received_);
     Ff().av_frame_unref(received_);
   }
 }
@@ -262,7 +297,7 @@ bool MovieDecoder::DecodeMore() {
     if (input_->ReadFrame(packet_) >= 0) {
       if (packet_->stream_index == videoStream_ && Ff().avcodec_send_packet(video_, packet_) >= 0) {
         ReceivePictures();
-      } else if (packet_->stream_index == audioStream_ && resampler_ &&
+      } else if (packet_->stream_index == audioStream_ && converter_ &&
                  Ff().avcodec_send_packet(audio_, packet_) >= 0) {
         ReceiveSound();
       }
@@ -273,15 +308,15 @@ bool MovieDecoder::DecodeMore() {
   }
   // The end: what the decoders still hold comes out.
   if (video_ && Ff().avcodec_send_packet(video_, nullptr) >= 0) ReceivePictures();
-  if (audio_ && resampler_ && Ff().avcodec_send_packet(audio_, nullptr) >= 0) ReceiveSound();
+  if (audio_ && converter_ && Ff().avcodec_send_packet(audio_, nullptr) >= 0) ReceiveSound();
   drained_ = true;
   return true;
 }
 
 bool MovieDecoder::DecodeUntilPictureWaits() {
-  const size_t soundCap = size_t{soundRate_} * kMostWaitingSoundSeconds;
+  const size_t soundCap = converter_ ? size_t{converter_->Rate()} * kMostWaitingSoundSeconds : 0;
   while (waiting_.empty()) {
-    if (resampler_ && soundKeptFrames_ > soundCap) return false;
+    if (converter_ && soundKeptFrames_ > soundCap) return false;
     if (!DecodeMore()) return false;
   }
   return true;

@@ -17,14 +17,17 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
-struct SwrContext;
 struct SwsContext;
+class MovieSoundConverter;
 
 class MovieDecoder {
  public:
-  // Null when the file cannot be opened or holds neither picture nor sound.
-  static std::unique_ptr<MovieDecoder> Open(const char* fileName);
-  // The same file from its start again, its length as measured before.
+  // Null when the file cannot be opened, is no movie, holds neither
+  // picture nor sound, or its length cannot be told; then *refusal, when
+  // asked for, says why.
+  static std::unique_ptr<MovieDecoder> Open(const char* fileName, const char** refusal = nullptr);
+  // The same file, as it was opened, from its start again, its length as
+  // measured before.
   std::unique_ptr<MovieDecoder> OpenAgain() const;
   ~MovieDecoder();
   MovieDecoder(const MovieDecoder&) = delete;
@@ -38,8 +41,9 @@ class MovieDecoder {
   // either is stamped.
   int32_t LengthMs() const { return lengthMs_; }
 
-  // Sound is decoded only once a rate is set, as 16-bit stereo at it; false
-  // when the movie has no sound or it cannot be converted.
+  // Sound is decoded only once a rate is set, as 16-bit stereo at it, each
+  // frame in its own layout, rate and format; false when the movie has no
+  // sound.
   bool EnableSound(uint32_t rate);
 
   // Makes the picture due at ms (the last one starting at or before it)
@@ -60,11 +64,18 @@ class MovieDecoder {
 
  private:
   MovieDecoder() = default;
-  static std::unique_ptr<MovieDecoder> OpenFile(const std::string& fileName);
-  bool OpenStreams();
-  // Reads every packet of the file once, without decoding: what containers
-  // say of their length counts from different starts, or is a guess.
-  int32_t MeasureLengthMs() const;
+  static std::unique_ptr<MovieDecoder> OpenFile(std::unique_ptr<MovieInput> input,
+                                                const char** refusal);
+  bool OpenStreams(const char** refusal);
+  // The length from the stamps of every packet, read once without decoding
+  // (what containers say of their length counts from different starts, or
+  // is a guess); for a file too long to read so within a bound of packets
+  // and bytes, the length its container tells. False when neither can be
+  // had.
+  bool MeasureLength(const char** refusal);
+  // Where the container says the movie ends, in ms from the first picture;
+  // 0 when it says nothing it did not guess.
+  double ContainerEndMs() const;
   // Where a packet of the pictures or the sound ends, in ms from the first
   // picture; 0 for any other.
   double EndMsOf(const AVPacket& packet) const;
@@ -79,10 +90,10 @@ class MovieDecoder {
   bool MorePicturesMayWait() const;
   void ReceivePictures();
   void ReceiveSound();
-  void KeepSound(const AVFrame* frame);
+  void KeepSound(const AVFrame& frame);
   // The frame where a decoded frame's sound starts: right after the sound
   // before it, or at its stamp when that lies further off.
-  int64_t WhereSoundGoes(const AVFrame* frame) const;
+  int64_t WhereSoundGoes(const AVFrame& frame) const;
   // Keeps converted sound that plays from frame at, less what is already
   // kept or taken there.
   void PlaceSound(int64_t at, std::vector<int16_t> stereo);
@@ -91,7 +102,6 @@ class MovieDecoder {
   double SecondsOf(int64_t stamp, int stream) const;
   double OriginSeconds() const;
 
-  std::string fileName_;
   std::unique_ptr<MovieInput> input_;
   AVFormatContext* format_ = nullptr;  // input_'s
   AVCodecContext* video_ = nullptr;
@@ -108,9 +118,9 @@ class MovieDecoder {
   std::deque<WaitingPicture> waiting_;  // decoded pictures not yet due
   size_t waitingBytes_ = 0;             // the memory they hold
   SwsContext* scaler_ = nullptr;
-  SwrContext* resampler_ = nullptr;
-  uint32_t soundRate_ = 0;
-  // Sound is counted in frames at soundRate_ from the first picture.
+  // Set once sound is wanted; sound is counted in frames at its rate from
+  // the first picture.
+  std::unique_ptr<MovieSoundConverter> converter_;
   struct KeptSound {
     int64_t at;                   // where stereo starts playing
     std::vector<int16_t> stereo;  // converted, not yet taken whole

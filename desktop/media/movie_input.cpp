@@ -11,23 +11,31 @@ namespace {
 
 const FfmpegCalls& Ff() { return *LoadFfmpeg(); }
 
-// Far longer than any call on a file of the disk takes; only a file that
-// would hold the program meets it.
-constexpr auto kCallBound = std::chrono::seconds(5);
 constexpr int kBufferSize = 64 * 1024;
 
 // Containers whose files name other files or the network: the library
 // would open what they name, however the name reads.
-constexpr const char* kRefusedContainers[] = {"hls", "dash", "concat", "imf", "vobsub", "sdp"};
+struct RefusedContainer {
+  const char* name;
+  const char* refusal;
+};
+constexpr RefusedContainer kRefusedContainers[] = {
+    {"hls", "an HLS playlist, which names other files: a movie is one file"},
+    {"dash", "a DASH manifest, which names other files: a movie is one file"},
+    {"concat", "a list of files: a movie is one file"},
+    {"imf", "an IMF composition, which names other files: a movie is one file"},
+    {"vobsub", "VobSub subtitles, which name another file: a movie is one file"},
+    {"sdp", "a session description, which names the network: a movie is one file"},
+};
 
 // Containers that open their own files (image sequences, network streams)
 // and those that name others: a movie is one file.
-bool Refused(const AVInputFormat* format) {
-  if (format->flags & AVFMT_NOFILE) return true;
-  for (const char* name : kRefusedContainers) {
-    if (std::strcmp(format->name, name) == 0) return true;
+const char* RefusalOf(const AVInputFormat* format) {
+  if (format->flags & AVFMT_NOFILE) return "a kind that opens files of its own: a movie is one file";
+  for (const RefusedContainer& refused : kRefusedContainers) {
+    if (std::strcmp(format->name, refused.name) == 0) return refused.refusal;
   }
-  return false;
+  return nullptr;
 }
 
 // Every open a demuxer asks for beyond the movie itself.
@@ -35,18 +43,33 @@ int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**
   return AVERROR(EPERM);
 }
 
+void Tell(const char** refusal, const char* why) {
+  if (refusal) *refusal = why;
+}
+
 }  // namespace
 
-std::unique_ptr<MovieInput> MovieInput::Open(const std::string& fileName) {
-  std::unique_ptr<MovieInput> input(new (std::nothrow) MovieInput);
-  if (!input) return nullptr;
+std::unique_ptr<MovieInput> MovieInput::Open(const std::string& fileName, const char** refusal) {
   // Opened without waiting, and refused unless a regular file.
-  input->file_ = OpenFileForSharedReading(fileName.c_str());
-  if (!input->file_ || !input->OpenContainer(fileName)) return nullptr;
+  std::shared_ptr<SystemFile> file(OpenFileForSharedReading(fileName.c_str()), CloseFile);
+  if (!file) {
+    Tell(refusal, "cannot be opened as a file");
+    return nullptr;
+  }
+  std::unique_ptr<MovieInput> input(new (std::nothrow) MovieInput(std::move(file)));
+  if (!input || !input->OpenContainer(fileName, refusal)) return nullptr;
   return input;
 }
 
-bool MovieInput::OpenContainer(const std::string& fileName) {
+std::unique_ptr<MovieInput> MovieInput::Again(const char** refusal) const {
+  std::unique_ptr<MovieInput> input(new (std::nothrow) MovieInput(file_));
+  if (!input || !input->OpenContainer(fileName_, refusal)) return nullptr;
+  return input;
+}
+
+bool MovieInput::OpenContainer(const std::string& fileName, const char** refusal) {
+  fileName_ = fileName;
+  Tell(refusal, "out of memory");
   auto* buffer = static_cast<unsigned char*>(Ff().av_malloc(kBufferSize));
   if (!buffer) return false;
   io_ = Ff().avio_alloc_context(buffer, kBufferSize, 0, this, Read, nullptr, Seek);
@@ -65,7 +88,12 @@ bool MovieInput::OpenContainer(const std::string& fileName) {
   const AVInputFormat* container = nullptr;
   Bound();
   if (Ff().av_probe_input_buffer2(io_, &container, fileName.c_str(), nullptr, 0, 0) < 0 ||
-      !container || Refused(container)) {
+      !container) {
+    Tell(refusal, cut_ ? kCutAtBound : "no kind of movie this machine plays");
+    return false;
+  }
+  if (const char* refused = RefusalOf(container)) {
+    Tell(refusal, refused);
     return false;
   }
   // No protocol at all: the movie's bytes come from io_ alone.
@@ -74,7 +102,9 @@ bool MovieInput::OpenContainer(const std::string& fileName) {
   Bound();
   const int opened = Ff().avformat_open_input(&format_, fileName.c_str(), container, &options);
   Ff().av_dict_free(&options);
-  return opened >= 0;
+  if (opened >= 0) return true;
+  Tell(refusal, cut_ ? kCutAtBound : "a damaged or unknown movie: its container cannot be read");
+  return false;
 }
 
 MovieInput::~MovieInput() {
@@ -84,7 +114,6 @@ MovieInput::~MovieInput() {
     Ff().av_freep(&io_->buffer);
     Ff().avio_context_free(&io_);
   }
-  CloseFile(file_);
 }
 
 bool MovieInput::FindStreamInfo() {
@@ -97,24 +126,33 @@ int MovieInput::ReadFrame(AVPacket* packet) {
   return Ff().av_read_frame(format_, packet);
 }
 
-void MovieInput::Bound() { deadline_ = std::chrono::steady_clock::now() + kCallBound; }
-
 int MovieInput::Interrupted(void* input) {
-  return std::chrono::steady_clock::now() > static_cast<MovieInput*>(input)->deadline_ ? 1 : 0;
+  auto* self = static_cast<MovieInput*>(input);
+  if (++self->callChecks_ <= kCallChecks && self->callBytes_ < kCallBytes) return 0;
+  self->cut_ = true;
+  return 1;
 }
 
 int MovieInput::Read(void* opaque, uint8_t* bytes, int size) {
   auto* input = static_cast<MovieInput*>(opaque);
   if (size <= 0) return 0;
-  const uint32_t got = ReadFromFile(input->file_, bytes, static_cast<uint32_t>(size));
-  if (got == 0) return ReadHasFailed(input->file_) ? AVERROR(EIO) : AVERROR_EOF;
+  if (input->callBytes_ >= kCallBytes) {
+    input->cut_ = true;
+    return AVERROR_EXIT;
+  }
+  // Other inputs of the file read at positions of their own.
+  if (!SeekFile(input->file_.get(), input->position_, SeekFrom::kStart)) return AVERROR(EIO);
+  const uint32_t got = ReadFromFile(input->file_.get(), bytes, static_cast<uint32_t>(size));
+  if (got == 0) return ReadHasFailed(input->file_.get()) ? AVERROR(EIO) : AVERROR_EOF;
   input->position_ += got;
+  input->callBytes_ += got;
+  input->bytesRead_ += got;
   return static_cast<int>(got);
 }
 
 int64_t MovieInput::Seek(void* opaque, int64_t offset, int whence) {
   auto* input = static_cast<MovieInput*>(opaque);
-  const int64_t length = FileLength(input->file_);
+  const int64_t length = FileLength(input->file_.get());
   if (whence & AVSEEK_SIZE) return length >= 0 ? length : AVERROR(ENOSYS);
   int64_t from = 0;
   switch (whence & ~AVSEEK_FORCE) {
@@ -130,12 +168,9 @@ int64_t MovieInput::Seek(void* opaque, int64_t offset, int whence) {
     default:
       return AVERROR(EINVAL);
   }
-  // A broken file's offsets may be anything.
+  // A broken file's offsets may be anything; the next read goes there.
   int64_t to = 0;
-  if (__builtin_add_overflow(from, offset, &to) || to < 0 ||
-      !SeekFile(input->file_, to, SeekFrom::kStart)) {
-    return AVERROR(EINVAL);
-  }
+  if (__builtin_add_overflow(from, offset, &to) || to < 0) return AVERROR(EINVAL);
   input->position_ = to;
   return to;
 }

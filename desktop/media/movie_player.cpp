@@ -13,11 +13,14 @@ constexpr int32_t kFailed = 1;
 
 }  // namespace
 
-MoviePlayer* MoviePlayer::Open(const char* fileName, ZezaROZaderozi* renderer,
-                               AudioDevice* sound) {
-  if (!fileName || !renderer) return nullptr;
+MoviePlayer* MoviePlayer::Open(const char* fileName, ZezaROZaderozi* renderer, AudioDevice* sound,
+                               const char** refusal) {
+  if (!fileName || !renderer) {
+    if (refusal) *refusal = "no screen to show it on";
+    return nullptr;
+  }
   MoviePlayer* player = new (std::nothrow) MoviePlayer(fileName, renderer, sound);
-  if (player && player->Load()) return player;
+  if (player && player->Load(refusal)) return player;
   delete player;
   return nullptr;
 }
@@ -28,10 +31,10 @@ MoviePlayer::MoviePlayer(std::string fileName, ZezaROZaderozi* renderer, AudioDe
 MoviePlayer::~MoviePlayer() = default;
 
 // Opens the file from its start, with the sound track fresh.
-bool MoviePlayer::Load() {
-  // The length is measured once, when the file first opens.
+bool MoviePlayer::Load(const char** refusal) {
+  // The file is opened once, and its length measured then.
   std::unique_ptr<MovieDecoder> decoder =
-      decoder_ ? decoder_->OpenAgain() : MovieDecoder::Open(fileName_.c_str());
+      decoder_ ? decoder_->OpenAgain() : MovieDecoder::Open(fileName_.c_str(), refusal);
   if (!decoder) return false;
   decoder_ = std::move(decoder);
   length_ = decoder_->LengthMs();
@@ -91,8 +94,8 @@ int32_t MoviePlayer::SeekToStart() {
   ended_ = false;
   position_ = 0;
   if (track_) track_->Stop();
-  if (Load()) return 0;
-  // The file is gone: the movie stays where it ended.
+  if (Load(nullptr)) return 0;
+  // It cannot be read again: the movie stays where it ended.
   ended_ = true;
   return kFailed;
 }

@@ -21,8 +21,10 @@ class ZezaROZaderozi;
 class MoviePlayer : public MediaWindow {
  public:
   // Null when the file cannot be opened as a movie or there is no renderer
-  // to show it; without a sound device the movie is silent.
-  static MoviePlayer* Open(const char* fileName, ZezaROZaderozi* renderer, AudioDevice* sound);
+  // to show it, and then *refusal says why; without a sound device the
+  // movie is silent.
+  static MoviePlayer* Open(const char* fileName, ZezaROZaderozi* renderer, AudioDevice* sound,
+                           const char** refusal);
   ~MoviePlayer() override;
 
   int32_t Play() override;
@@ -38,7 +40,7 @@ class MoviePlayer : public MediaWindow {
   enum class State { kStopped, kPlaying };
 
   MoviePlayer(std::string fileName, ZezaROZaderozi* renderer, AudioDevice* sound);
-  bool Load();
+  bool Load(const char** refusal);
   // Catches the movie up with the clock.
   void Update();
   double ClockMs() const;

@@ -171,8 +171,28 @@ const AVCodec* EncoderNamed(const std::string& name) {
 struct EncodedTrack {
   Track track;
   AVFrame* frame = nullptr;
-  int64_t sent = 0;  // pictures, or sound frames
+  int64_t sent = 0;       // pictures, or sound frames
+  int64_t firstPts = 0;   // where its stamps start, in its time base
+  double rightLevel = 1;  // of a right channel, to the left's
 };
+
+// 4:2:0, or grey where the encoder takes no 4:2:0 (GIF).
+AVPixelFormat PictureFormatOf(const AVCodec* codec) {
+  if (!codec->pix_fmts) return AV_PIX_FMT_YUV420P;
+  for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f) {
+    if (*f == AV_PIX_FMT_YUV420P) return *f;
+  }
+  return AV_PIX_FMT_GRAY8;
+}
+
+// The encoder's sample format of this many bits, else its first.
+AVSampleFormat SampleFormatOf(const AVCodec* codec, int32_t bits) {
+  if (!codec->sample_fmts) return AV_SAMPLE_FMT_S16;
+  for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f) {
+    if (av_get_bytes_per_sample(*f) * 8 == bits) return *f;
+  }
+  return codec->sample_fmts[0];
+}
 
 bool OpenEncoded(AVFormatContext* out, const AVCodec* codec, const EncodedMedia& media,
                  EncodedTrack* encoded) {
@@ -185,15 +205,15 @@ bool OpenEncoded(AVFormatContext* out, const AVCodec* codec, const EncodedMedia&
   if (codec->type == AVMEDIA_TYPE_VIDEO) {
     c->width = media.width;
     c->height = media.height;
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->pix_fmt = PictureFormatOf(codec);
     c->time_base = AVRational{1, media.framesPerSecond};
     c->framerate = AVRational{media.framesPerSecond, 1};
     c->gop_size = media.framesPerSecond / 2;
     c->bit_rate = 1000000;
   } else {
-    c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    c->sample_fmt = SampleFormatOf(codec, media.sampleBits);
     c->sample_rate = media.soundRate;
-    c->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+    av_channel_layout_default(&c->ch_layout, media.channels);
     c->time_base = AVRational{1, media.soundRate};
     c->bit_rate = 64000;
   }
@@ -202,20 +222,23 @@ bool OpenEncoded(AVFormatContext* out, const AVCodec* codec, const EncodedMedia&
   if (avcodec_open2(c, codec, nullptr) < 0) return false;
   if (avcodec_parameters_from_context(t.stream->codecpar, c) < 0) return false;
   t.stream->time_base = c->time_base;
+  encoded->firstPts = av_rescale(media.startMs, c->time_base.den, int64_t{1000} * c->time_base.num);
+  encoded->rightLevel = media.rightLevel;
   return true;
 }
 
 bool SendPicture(AVFormatContext* out, EncodedTrack& video) {
   AVFrame* f = video.frame;
   av_frame_unref(f);
-  f->format = AV_PIX_FMT_YUV420P;
+  f->format = video.track.encoder->pix_fmt;
   f->width = video.track.encoder->width;
   f->height = video.track.encoder->height;
   if (av_frame_get_buffer(f, 0) < 0) return false;
   // Noise over the grey, so the pictures take bytes as real ones do.
   const int grey = static_cast<int>(16 + (video.sent * 8) % 200);
   uint32_t noise = static_cast<uint32_t>(video.sent) * 2654435761u + 1;
-  for (int plane = 0; plane < 3; ++plane) {
+  const int planes = f->format == AV_PIX_FMT_GRAY8 ? 1 : 3;
+  for (int plane = 0; plane < planes; ++plane) {
     const int rows = plane == 0 ? f->height : (f->height + 1) / 2;
     for (int y = 0; y < rows; ++y) {
       uint8_t* row = f->data[plane] + static_cast<ptrdiff_t>(y) * f->linesize[plane];
@@ -225,7 +248,7 @@ bool SendPicture(AVFormatContext* out, EncodedTrack& video) {
       }
     }
   }
-  f->pts = video.sent++;
+  f->pts = video.firstPts + video.sent++;
   return Encode(out, video.track, f);
 }
 
@@ -241,26 +264,33 @@ bool SendSound(AVFormatContext* out, EncodedTrack& audio, int64_t frames, int64_
   av_frame_unref(f);
   f->format = c->sample_fmt;
   f->sample_rate = c->sample_rate;
-  f->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+  if (av_channel_layout_copy(&f->ch_layout, &c->ch_layout) < 0) return false;
   f->nb_samples = static_cast<int>(frames);
   if (av_frame_get_buffer(f, 0) < 0) return false;
+  const int channels = c->ch_layout.nb_channels;
+  const bool planar = av_sample_fmt_is_planar(c->sample_fmt) != 0;
   for (int i = 0; i < f->nb_samples; ++i) {
-    const double v = ToneAt(audio.sent + i, c->sample_rate, peak);
-    switch (av_get_packed_sample_fmt(c->sample_fmt)) {
-      case AV_SAMPLE_FMT_S16:
-        reinterpret_cast<int16_t*>(f->data[0])[i] = static_cast<int16_t>(v * 32767);
-        break;
-      case AV_SAMPLE_FMT_S32:
-        reinterpret_cast<int32_t*>(f->data[0])[i] = static_cast<int32_t>(v * 2147483647.0);
-        break;
-      case AV_SAMPLE_FMT_FLT:
-        reinterpret_cast<float*>(f->data[0])[i] = static_cast<float>(v);
-        break;
-      default:
-        return false;
+    const double tone = ToneAt(audio.sent + i, c->sample_rate, peak);
+    for (int channel = 0; channel < channels; ++channel) {
+      const double v = channel == 1 ? tone * audio.rightLevel : tone;
+      uint8_t* plane = f->data[planar ? channel : 0];
+      const int at = planar ? i : i * channels + channel;
+      switch (av_get_packed_sample_fmt(c->sample_fmt)) {
+        case AV_SAMPLE_FMT_S16:
+          reinterpret_cast<int16_t*>(plane)[at] = static_cast<int16_t>(v * 32767);
+          break;
+        case AV_SAMPLE_FMT_S32:
+          reinterpret_cast<int32_t*>(plane)[at] = static_cast<int32_t>(v * 2147483647.0);
+          break;
+        case AV_SAMPLE_FMT_FLT:
+          reinterpret_cast<float*>(plane)[at] = static_cast<float>(v);
+          break;
+        default:
+          return false;
+      }
     }
   }
-  f->pts = pts;
+  f->pts = audio.firstPts + pts;
   audio.sent += frames;
   return Encode(out, audio.track, f);
 }
@@ -451,6 +481,132 @@ bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media) {
   return ok;
 }
 
+namespace {
+
+constexpr int kAacFrameBytes = 11;
+constexpr double kAacFrameMs = 1024 * 1000.0 / 44100;
+// A frame of silence: one channel of no bands, then the end, padded to 11
+// bytes in Matroska; behind the 7 bytes of its header in ADTS.
+constexpr uint8_t kSilence[kAacFrameBytes] = {0, 0, 0, 7};
+
+void PutBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// An EBML element: its id, its size in eight bytes, its payload.
+std::vector<uint8_t> Element(uint32_t id, const std::vector<uint8_t>& payload) {
+  std::vector<uint8_t> out;
+  PutBigEndian(out, id, id > 0xFFFFFF ? 4 : id > 0xFFFF ? 3 : id > 0xFF ? 2 : 1);
+  PutBigEndian(out, (uint64_t{1} << 56) | payload.size(), 8);
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+std::vector<uint8_t> Unsigned(uint64_t value) {
+  std::vector<uint8_t> out;
+  PutBigEndian(out, value, 8);
+  return out;
+}
+
+std::vector<uint8_t> Text(const char* text) { return {text, text + std::strlen(text)}; }
+
+std::vector<uint8_t> Float(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return Unsigned(bits);
+}
+
+std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const std::vector<uint8_t>& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// The header of a Matroska file of one AAC track, its segment of no stated
+// size running to the file's end.
+std::vector<uint8_t> MatroskaHead(double durationMs) {
+  const std::vector<uint8_t> ebml = Element(
+      0x1A45DFA3, Joined({Element(0x4286, Unsigned(1)), Element(0x42F7, Unsigned(1)),
+                          Element(0x42F2, Unsigned(4)), Element(0x42F3, Unsigned(8)),
+                          Element(0x4282, Text("matroska")), Element(0x4287, Unsigned(4)),
+                          Element(0x4285, Unsigned(2))}));
+  const std::vector<uint8_t> info = Element(
+      0x1549A966, Joined({Element(0x2AD7B1, Unsigned(1000000)), Element(0x4489, Float(durationMs)),
+                          Element(0x4D80, Text("quorral")), Element(0x5741, Text("quorral"))}));
+  const std::vector<uint8_t> audio =
+      Element(0xE1, Joined({Element(0xB5, Float(44100)), Element(0x9F, Unsigned(1))}));
+  const std::vector<uint8_t> track = Element(
+      0xAE, Joined({Element(0xD7, Unsigned(1)), Element(0x73C5, Unsigned(1)),
+                    Element(0x83, Unsigned(2)), Element(0x86, Text("A_AAC")),
+                    Element(0x63A2, {0x12, 0x08}), audio}));  // AAC-LC, 44.1 kHz, mono
+  std::vector<uint8_t> head = Joined({ebml, {0x18, 0x53, 0x80, 0x67}});
+  PutBigEndian(head, 0x01FFFFFFFFFFFFFF, 8);
+  return Joined({head, info, Element(0x1654AE6B, track)});
+}
+
+// A cluster of frames from frame first on, each a simple block of 11 bytes.
+std::vector<uint8_t> MatroskaCluster(int64_t first, int64_t count, bool decodable) {
+  const auto clusterMs = static_cast<int64_t>(std::llround(static_cast<double>(first) * kAacFrameMs));
+  std::vector<uint8_t> blocks = Element(0xE7, Unsigned(static_cast<uint64_t>(clusterMs)));
+  for (int64_t frame = first; frame < first + count; ++frame) {
+    const int64_t ms = std::llround(static_cast<double>(frame) * kAacFrameMs) - clusterMs;
+    const uint8_t block[] = {0xA3, 0x80 | (4 + kAacFrameBytes), 0x81,
+                             static_cast<uint8_t>(ms >> 8), static_cast<uint8_t>(ms), 0x80};
+    blocks.insert(blocks.end(), block, block + sizeof block);
+    blocks.insert(blocks.end(), kSilence, kSilence + sizeof kSilence);
+    if (!decodable) blocks[blocks.size() - kAacFrameBytes + 3] = 0;
+  }
+  return Element(0x1F43B675, blocks);
+}
+
+}  // namespace
+
+bool WriteTinyAacFrames(const std::string& path, int64_t bytes, bool matroska, bool decodable) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool ok = true;
+  if (matroska) {
+    constexpr int64_t kClusterFrames = 1000;  // 23 s: block times stay within 16 bits
+    const int64_t frames = bytes / (kAacFrameBytes + 6);
+    const std::vector<uint8_t> head = MatroskaHead(static_cast<double>(frames) * kAacFrameMs);
+    ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
+    for (int64_t first = 0; ok && first < frames; first += kClusterFrames) {
+      const std::vector<uint8_t> cluster =
+          MatroskaCluster(first, std::min(kClusterFrames, frames - first), decodable);
+      ok = std::fwrite(cluster.data(), 1, cluster.size(), file) == cluster.size();
+    }
+  } else {
+    // ADTS, no checksum: AAC-LC, 44.1 kHz, mono, 11 bytes a frame.
+    const uint8_t frame[kAacFrameBytes] = {0xFF, 0xF1, 0x50, 0x40, 0x01, 0x7F, 0xFC,
+                                           0,    0,    0,    decodable ? uint8_t{7} : uint8_t{0}};
+    std::vector<uint8_t> stretch;
+    for (int i = 0; i < 65536; ++i) stretch.insert(stretch.end(), frame, frame + sizeof frame);
+    for (int64_t written = 0; ok && written < bytes; written += static_cast<int64_t>(stretch.size())) {
+      ok = std::fwrite(stretch.data(), 1, stretch.size(), file) == stretch.size();
+    }
+  }
+  return std::fclose(file) == 0 && ok;
+}
+
+bool JoinFiles(const std::string& path, const std::vector<std::string>& parts) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return false;
+  bool ok = true;
+  for (const std::string& part : parts) {
+    std::FILE* in = std::fopen(part.c_str(), "rb");
+    if (!in) {
+      ok = false;
+      break;
+    }
+    char bytes[65536];
+    while (size_t got = std::fread(bytes, 1, sizeof bytes, in)) {
+      ok = ok && std::fwrite(bytes, 1, got, out) == got;
+    }
+    std::fclose(in);
+  }
+  return std::fclose(out) == 0 && ok;
+}
+
 std::string PlaylistNaming(const std::string& segment, bool ended) {
   return "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXT-X-MEDIA-SEQUENCE:0\n"
          "#EXTINF:1.0,\n" +
@@ -459,4 +615,14 @@ std::string PlaylistNaming(const std::string& segment, bool ended) {
 
 std::string FileListNaming(const std::string& file) {
   return "ffconcat version 1.0\nfile " + file + "\n";
+}
+
+std::string ManifestNaming(const std::string& segment) {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+         "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\" "
+         "mediaPresentationDuration=\"PT1S\" minBufferTime=\"PT1S\">\n"
+         "<Period><AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" "
+         "bandwidth=\"100000\"><BaseURL>" +
+         segment + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n";
 }

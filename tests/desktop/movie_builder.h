@@ -41,8 +41,9 @@ bool WriteMovie(const std::string& path, const MovieShape& shape);
 
 // A movie or a piece of music in a real format, made with FFmpeg's own
 // encoders: noisy pictures of a grey that brightens with each picture (1
-// Mbit/s), and a 440 Hz tone at a quarter of full scale, for the whole
-// length or in the stretches asked for.
+// Mbit/s; in 4:2:0, or in grey for an encoder without it), and a 440 Hz
+// tone at a quarter of full scale, for the whole length or in the
+// stretches asked for.
 struct EncodedMedia {
   std::string container;     // FFmpeg's name of the format: "mpeg", "avi", "ogg", "mp3"
   std::string videoEncoder;  // "" for sound alone
@@ -51,7 +52,16 @@ struct EncodedMedia {
   int32_t height = 120;
   int32_t framesPerSecond = 25;
   int32_t soundRate = 44100;
+  // The tone on the left side, or on the one channel; a right channel
+  // sounds at rightLevel of the tone's level (0: silent, 1: the same).
+  int32_t channels = 1;
+  double rightLevel = 1.0;
+  // Samples of 32 bits where the encoder takes them (24-bit LPCM), else 16.
+  int32_t sampleBits = 16;
   int32_t milliseconds = 1000;
+  // Where the stamps of both streams start: a segment that follows another
+  // of this length, its stamps going on from there.
+  int32_t startMs = 0;
   // Above 0: an MPEG-1 program stream (of mpeg1video and mp2) written pack
   // by pack, the sound of each moment stored this far behind, with the
   // pictures of that much later, as some muxers (not FFmpeg's) interleave.
@@ -66,8 +76,18 @@ std::string MissingEncoder(const EncodedMedia& media);
 // False when the file could not be written.
 bool WriteEncodedMedia(const std::string& path, const EncodedMedia& media);
 
+// A file of AAC frames of silence, 11 bytes each (1,024 samples of 44.1 kHz
+// mono, 23.2 ms), about bytes long: bare (ADTS), or in Matroska, its
+// length in its header; frames that do not decode unless decodable.
+bool WriteTinyAacFrames(const std::string& path, int64_t bytes, bool matroska,
+                        bool decodable = true);
+
+// The files one after another in one file, as segments are joined.
+bool JoinFiles(const std::string& path, const std::vector<std::string>& parts);
+
 // Files of the containers that name other files, as text: an HLS playlist
 // of one segment of a second (live, without its end mark, unless ended),
-// and an ffconcat list of one file.
+// an ffconcat list of one file, and a DASH manifest of one segment.
 std::string PlaylistNaming(const std::string& segment, bool ended);
 std::string FileListNaming(const std::string& file);
+std::string ManifestNaming(const std::string& segment);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -634,6 +635,105 @@ INSTANTIATE_TEST_SUITE_P(
         Tail(Encoded("tail.mpg", "mpeg", "mpeg1video", "mp2", {{0, 4000, kTone}}, {{0, 4000, kTone}})),
         Tail(Encoded("tail.mp4", "mp4", "libx264", "aac", {{0, 4000, kTone}}, {{0, 4000, kTone}}))),
     [](const ::testing::TestParamInfo<TimedSound>& info) {
+      std::string name = info.param.name;
+      name[name.find('.')] = '_';
+      return name;
+    });
+
+// One side of a capture, on both sides.
+std::vector<int16_t> SideOf(const std::vector<int16_t>& stereo, size_t side) {
+  std::vector<int16_t> one(stereo.size());
+  for (size_t i = side; i < stereo.size(); i += 2) one[i - side] = one[i - side + 1] = stereo[i];
+  return one;
+}
+
+// Two recordings of a second joined as segments are, the second's stamps
+// going on from the first's end, their sound in other shapes: the first
+// at the tone's level, the second quieter; a stereo segment sounds on the
+// left alone. (The stamps start at 1 s, so that the program stream's muxer
+// shifts neither segment.)
+struct JoinedSegments {
+  const char* name;
+  EncodedMedia first;
+  EncodedMedia second;
+  std::vector<Heard> left;
+  std::vector<Heard> right;
+};
+
+void PrintTo(const JoinedSegments& movie, std::ostream* out) { *out << movie.name; }
+
+constexpr int16_t kQuieter = 3000;
+
+EncodedMedia Segment(const char* container, const char* audio, int32_t rate, int32_t channels,
+                     int32_t bits, int32_t startMs) {
+  EncodedMedia media{container, "mpeg1video", audio};
+  media.width = 32;
+  media.height = 16;
+  media.soundRate = rate;
+  media.channels = channels;
+  media.rightLevel = 0;
+  media.sampleBits = bits;
+  media.startMs = startMs;
+  media.soundPieces = {{0, 1000, startMs == 1000 ? kTone : kQuieter}};
+  return media;
+}
+
+JoinedSegments Joined(const char* name, const char* container, const char* audio,
+                      std::array<int32_t, 3> first, std::array<int32_t, 3> second) {
+  JoinedSegments movie{name, Segment(container, audio, first[0], first[1], first[2], 1000),
+                       Segment(container, audio, second[0], second[1], second[2], 2000),
+                       {{0, 1000, kTone}, {1000, 2000, kQuieter}}, {}};
+  if (first[1] == 1) movie.right.push_back({0, 1000, kTone});
+  if (second[1] == 1) movie.right.push_back({1000, 2000, kQuieter});
+  return movie;
+}
+
+class JoinedSegmentsTest : public MovieCaptureTest,
+                           public ::testing::WithParamInterface<JoinedSegments> {};
+
+TEST_P(JoinedSegmentsTest, EverySegmentIsHeardWholeInItsOwnShape) {
+  const JoinedSegments& movie = GetParam();
+  for (const EncodedMedia* media : {&movie.first, &movie.second}) {
+    const std::string missing = MissingEncoder(*media);
+    ASSERT_EQ(missing, "") << "FFmpeg has no " << missing << " encoder here";
+  }
+  const std::string first = folder + "/first", second = folder + "/second";
+  const std::string path = folder + "/" + movie.name;
+  ASSERT_TRUE(WriteEncodedMedia(first, movie.first));
+  ASSERT_TRUE(WriteEncodedMedia(second, movie.second));
+  ASSERT_TRUE(JoinFiles(path, {first, second}));
+
+  CaptureByTheClock();
+  PLAYMOVIE(path.c_str());
+  platform->clock.afterSleep = nullptr;
+  // A transport stream's last picture before the join may be lost: the
+  // join breaks its packets' counters.
+  EXPECT_GE(presents_.size(), 49u);
+  EXPECT_LE(presents_.size(), 50u);
+  EXPECT_NEAR(presents_.back(), 1960, 1);
+  EXPECT_NEAR(static_cast<double>(captured_.size() / 2) / 44.1, 2000, 40);
+  for (size_t side : {0u, 1u}) {
+    SCOPED_TRACE(side == 0 ? "left" : "right");
+    const std::vector<Heard> heard = StretchesOf(SideOf(captured_, side), {kTone, kQuieter});
+    const std::vector<Heard>& expected = side == 0 ? movie.left : movie.right;
+    ASSERT_EQ(heard.size(), expected.size()) << heard;
+    for (size_t i = 0; i < heard.size(); ++i) {
+      EXPECT_NEAR(heard[i].startMs, expected[i].startMs, 40) << heard;
+      EXPECT_NEAR(heard[i].endMs, expected[i].endMs, 40) << heard;
+      EXPECT_EQ(heard[i].level, expected[i].level) << heard;
+    }
+  }
+}
+
+// Rate, channels and bits of each segment's sound.
+INSTANTIATE_TEST_SUITE_P(
+    SoundChanges, JoinedSegmentsTest,
+    ::testing::Values(
+        Joined("stereo_then_mono.ts", "mpegts", "mp2", {44100, 2, 16}, {44100, 1, 16}),
+        Joined("mono_then_stereo.ts", "mpegts", "mp2", {44100, 1, 16}, {44100, 2, 16}),
+        Joined("rate_halved.ts", "mpegts", "mp2", {44100, 2, 16}, {22050, 2, 16}),
+        Joined("bits_widened.mpg", "mpeg", "pcm_dvd", {48000, 1, 16}, {48000, 1, 32})),
+    [](const ::testing::TestParamInfo<JoinedSegments>& info) {
       std::string name = info.param.name;
       name[name.find('.')] = '_';
       return name;

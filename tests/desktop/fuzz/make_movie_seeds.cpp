@@ -55,6 +55,31 @@ void MovieSeeds(const std::filesystem::path& folder) {
   encoded("movie.mp4", Encoded("mp4", "libx264", "aac"));
   encoded("sound.ogg", Encoded("ogg", "", "libvorbis"));
   encoded("segment.ts", Encoded("mpegts", "mpeg1video", "mp2"));
+  // Segments joined whose sound changes its shape at the join: channels
+  // (stereo then mono crashed the player), rate, and sample bits.
+  const auto joined = [&](const std::string& name, const EncodedMedia& first, EncodedMedia second) {
+    second.startMs = first.milliseconds;
+    if (!MissingEncoder(first).empty() || !MissingEncoder(second).empty()) return;
+    const std::filesystem::path a = folder / (name + ".first"), b = folder / (name + ".second");
+    if (WriteEncodedMedia(a.string(), first) && WriteEncodedMedia(b.string(), second)) {
+      JoinFiles((folder / name).string(), {a.string(), b.string()});
+    }
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+  };
+  const EncodedMedia mono = Encoded("mpegts", "mpeg1video", "mp2");
+  EncodedMedia stereo = mono;
+  stereo.channels = 2;
+  EncodedMedia doubled = mono;
+  doubled.soundRate = 44100;
+  joined("stereo_mono.ts", stereo, mono);
+  joined("rate.ts", mono, doubled);
+  EncodedMedia narrow = Encoded("mpeg", "mpeg1video", "pcm_dvd");
+  narrow.soundRate = 48000;
+  narrow.milliseconds = 100;
+  EncodedMedia wide = narrow;
+  wide.sampleBits = 32;
+  joined("bits.mpg", narrow, wide);
 
   // Containers that name other files: a movie opens none of them.
   const auto text = [&](const std::string& name, const std::string& bytes) {

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the movie decoder as a movie file: the length
-// measured from every packet, the pictures advanced through and scaled, the
-// sound taken at the mixer's rate where its stamps put it, and the file
-// opened again from its start with the length it had.
+// measured, the pictures advanced through and scaled, the sound taken at
+// the mixer's rate where its stamps put it, and the file opened again from
+// its start with the length it had.
 
 #include <cstdint>
 #include <cstdlib>
