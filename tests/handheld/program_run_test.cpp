@@ -156,7 +156,7 @@ class ProgramRunTest : public HandheldTest {
   }
 };
 
-TEST(HandheldProgramLinks, NoSdl2NoGlNoEgl) {
+TEST(HandheldProgramLinks, NoSdl2NoGlNoEglNoSystemd) {
   const std::vector<std::string> needed = Needed(QUORRAL_HANDHELD_PROGRAM);
   ASSERT_FALSE(needed.empty());
   bool sdl = false;
@@ -166,6 +166,8 @@ TEST(HandheldProgramLinks, NoSdl2NoGlNoEgl) {
     EXPECT_NE(library.rfind("libGL", 0), 0u) << library;
     EXPECT_NE(library.rfind("libEGL", 0), 0u) << library;
     EXPECT_NE(library.rfind("libOpenGL", 0), 0u) << library;
+    // The desktop's id of the machine comes from it; the device has none.
+    EXPECT_NE(library.rfind("libsystemd", 0), 0u) << library;
     sdl = sdl || library.rfind("libSDL-1.2", 0) == 0;
     mixer = mixer || library.rfind("libSDL_mixer-1.2", 0) == 0;
   }
