@@ -2,6 +2,7 @@
 
 #include "core/grow_array.h"
 #include "core/replacing_file.h"
+#include "core/runtime_error.h"
 #include "core/system_files.h"
 #include "core/wildcard_match.h"
 
@@ -33,7 +34,13 @@ double FILEEXISTS(const BasicString& name) {
   return file ? 1 : 0;
 }
 
-void FILEDELETE(const BasicString& name) { DeleteFileOrEmptyFolder(name.GetText()); }
+void FILEDELETE(const BasicString& name) {
+  // A deletion refused (a file another open holds, a read-only file on the
+  // desktop, a folder that is not empty) is recorded; a missing name is not.
+  if (!DeleteFileOrEmptyFolder(name.GetText()) && !NothingNamed(name.GetText())) {
+    SetRuntimeError(kErrorFile);
+  }
+}
 
 void FILECOPY(const BasicString& source, const BasicString& target) {
   SystemFile* from = OpenFileForReading(source.GetText());
