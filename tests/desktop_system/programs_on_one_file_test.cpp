@@ -223,36 +223,43 @@ TEST_F(ProgramsOnOneFileTest, AHandheldWriteBesideADesktopReader) {
 }
 
 // A writing channel of either program keeps the other's write of the file
-// out: it answers 0, and the first's close puts its own file in place.
+// out, whatever letter case the other names it in: it answers 0, and the
+// first's close puts its own file in place.
 TEST_F(ProgramsOnOneFileTest, AWritingChannelKeepsTheOtherProgramsWriteOut) {
   SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
-  const std::string host = std::filesystem::canonical(WorkFolder()).string() + "/save.txt";
+  const std::string folder = std::filesystem::canonical(WorkFolder()).string();
+  const std::string host = folder + "/save.txt";
   for (const User& user : kUsers) {
-    PlaceUsersFile(host, {0644, user.uid, user.gid});
-    const OrdinaryUserRun handheldFirst = RunInChild(
-        [&] {
-          HandheldPartner writer({Root(), "write", DeviceName(host)});
-          const double opened = FILEOPEN(0, BasicString(host.c_str()), 0);
-          if (opened != 0) FILEWRITETEXT(0, BasicString("desktop"));
-          FILECLOSE(0);
-          return writer.answer + ", " + std::to_string(ToInt32(opened)) + ", " + writer.End();
-        },
-        "", user.ordinary);
-    EXPECT_EQ(handheldFirst.answer, "1 0, 0, closed 0") << user.who;
-    EXPECT_EQ(shared_machine_detail::ReadBytes(host), "partner") << user.who;
+    for (const char* other : {"save.txt", "SAVE.TXT"}) {
+      const std::string what = std::string(user.who) + ", the other naming it " + other;
+      const std::string named = folder + "/" + other;
+      PlaceUsersFile(host, {0644, user.uid, user.gid});
+      const OrdinaryUserRun handheldFirst = RunInChild(
+          [&] {
+            HandheldPartner writer({Root(), "write", DeviceName(host)});
+            const double opened = FILEOPEN(0, BasicString(named.c_str()), 0);
+            if (opened != 0) FILEWRITETEXT(0, BasicString("desktop"));
+            FILECLOSE(0);
+            return writer.answer + ", " + std::to_string(ToInt32(opened)) + ", " + writer.End();
+          },
+          "", user.ordinary);
+      EXPECT_EQ(handheldFirst.answer, "1 0, 0, closed 0") << what;
+      EXPECT_EQ(shared_machine_detail::ReadBytes(host), "partner") << what;
 
-    PlaceUsersFile(host, {0644, user.uid, user.gid});
-    const OrdinaryUserRun desktopFirst = RunInChild(
-        [&] {
-          const double opened = FILEOPEN(0, BasicString(host.c_str()), 0);
-          HandheldPartner writer({Root(), "write", DeviceName(host)});
-          FILEWRITETEXT(0, BasicString("desktop"));
-          FILECLOSE(0);
-          return std::to_string(ToInt32(opened)) + ", " + writer.answer + ", " + writer.End();
-        },
-        "", user.ordinary);
-    EXPECT_EQ(desktopFirst.answer, "1, 0 0, ") << user.who;
-    EXPECT_EQ(shared_machine_detail::ReadBytes(host), "desktop") << user.who;
+      PlaceUsersFile(host, {0644, user.uid, user.gid});
+      const OrdinaryUserRun desktopFirst = RunInChild(
+          [&] {
+            const double opened = FILEOPEN(0, BasicString(host.c_str()), 0);
+            HandheldPartner writer({Root(), "write", DeviceName(named)});
+            FILEWRITETEXT(0, BasicString("desktop"));
+            FILECLOSE(0);
+            return std::to_string(ToInt32(opened)) + ", " + writer.answer + ", " + writer.End();
+          },
+          "", user.ordinary);
+      EXPECT_EQ(desktopFirst.answer, "1, 0 0, ") << what;
+      EXPECT_EQ(shared_machine_detail::ReadBytes(host), "desktop") << what;
+      EXPECT_FALSE(std::filesystem::exists(folder + "/SAVE.TXT")) << what;
+    }
   }
 }
 
