@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/file_channel.h"
 #include "core/ini_document.h"
@@ -127,6 +129,55 @@ TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromReadingI
   EXPECT_EQ(RunAsOrdinaryUser([&] { return ReadsOf(file); }).answer, absent);
   own.End();
   EXPECT_EQ(RunAsOrdinaryUser([&] { return ReadsOf(file); }).answer, free);
+}
+
+// Whatever lock the second user, who may only read the first user's file,
+// holds on it (the writer's mark included), the first user's program saves
+// it by a rename; only a save that a rename would not keep (a second name)
+// waits for a reader that holds the file's bytes as the engine's readers
+// do (a lock other programs than the engine take holds nothing of it).
+TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromSavingItByARename) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  const std::string folder = WorkFolder() + "first";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  ASSERT_EQ(chown(folder.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+  const std::string file = folder + "/save.txt";
+  std::vector<ReaderLock> locks(std::begin(kReaderLocks), std::end(kReaderLocks));
+  locks.push_back({"read lock of the writer's mark", [](int fd) {
+                     struct flock lock = {};
+                     lock.l_type = F_RDLCK;
+                     lock.l_whence = SEEK_SET;
+                     lock.l_start = off_t{1} << 62;
+                     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+                   }});
+  // The locks that hold the bytes: the system's record locks of them.
+  const auto holdsBytes = [](const ReaderLock& lock) {
+    return std::string(lock.what).rfind("read lock of the ", 0) == 0 &&
+           std::string(lock.what) != "read lock of the writer's mark";
+  };
+  for (const ReaderLock& lock : locks) {
+    for (const bool secondName : {false, true}) {
+      const std::string what = std::string(lock.what) + (secondName ? ", a second name" : "");
+      FirstUsersFile("first/save.txt", "old save");
+      std::filesystem::remove(file + ".second");
+      if (secondName) std::filesystem::create_hard_link(file, file + ".second");
+      HeldByUser second(kSecondUser, kSecondGroup, [&] {
+        const int fd = open(file.c_str(), O_RDONLY);
+        return Flag(fd >= 0 && lock.take(fd));
+      });
+      if (!second.ran) GTEST_SKIP() << second.why;
+      ASSERT_EQ(second.answer, "1") << what;
+      const OrdinaryUserRun save = RunAsOrdinaryUser([&] {
+        const double opened = FILEOPEN(0, BasicString(file.c_str()), 0);
+        if (opened != 0) FILEWRITELINE(0, BasicString("new save"));
+        FILECLOSE(0);
+        return Flag(opened != 0);
+      });
+      const bool kept = secondName && holdsBytes(lock);
+      EXPECT_EQ(save.answer, kept ? "0" : "1") << what;
+      EXPECT_EQ(ReadFile(file), kept ? "old save" : "new save\r\n") << what;
+    }
+  }
 }
 
 // The second user makes the first user's usual temporary folder first, in
