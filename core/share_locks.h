@@ -96,7 +96,7 @@ inline WriteHold HoldForWriting(int fd, int* lockFd) {
     // as by a reader who may only read it.
     if (writable < 0) {
       return LockShareRange(fd, F_RDLCK, ShareRange::kBytes) ? WriteHold::kBesideReader
-                                                              : WriteHold::kRefused;
+                                                             : WriteHold::kRefused;
     }
     *lockFd = writable;
   }

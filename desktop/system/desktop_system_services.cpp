@@ -4,14 +4,13 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <systemd/sd-id128.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-
-#include <systemd/sd-id128.h>
 
 #include "desktop/system/command_line_words.h"
 
@@ -21,8 +20,9 @@ namespace {
 
 // This program's application id, of its own: the system derives from it
 // the program's id of the machine (systemd-id128 new made it).
-constexpr sd_id128_t kQuorralApplicationId = {.bytes = {0x91, 0x0b, 0x9f, 0x49, 0x21, 0x79, 0x4e, 0x21,
-                                                        0xa7, 0x5f, 0x5d, 0xef, 0xbd, 0x34, 0x99, 0xe4}};
+constexpr sd_id128_t kQuorralApplicationId = {.bytes = {0x91, 0x0b, 0x9f, 0x49, 0x21, 0x79, 0x4e,
+                                                        0x21, 0xa7, 0x5f, 0x5d, 0xef, 0xbd, 0x34,
+                                                        0x99, 0xe4}};
 
 std::string ReadSmallFile(const std::string& path) {
   std::string text;

@@ -160,7 +160,8 @@ SystemFile* CreateNewFile(const char* name) {
 
 SystemFile* CreatePrivateNewFile(const char* name) {
   if (!name || !*name) return nullptr;
-  return TakeWhole(OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+  return TakeWhole(
+      OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
 }
 
 SystemFile* OpenWriteOnlyFile(const char* name) {

@@ -69,7 +69,8 @@ TEST_F(MediaHoldTest, AMediumHoldsItsFileWhileItIsRead) {
        [](const std::string& path) -> std::shared_ptr<void> {
          MusicPlayer* music = MusicPlayer::Open(path.c_str());
          if (!music || music->PlayRepeating() != 0) return nullptr;
-         return std::shared_ptr<void>(music, [](void* m) { CloseMediaWindow(static_cast<MusicPlayer*>(m)); });
+         return std::shared_ptr<void>(
+             music, [](void* m) { CloseMediaWindow(static_cast<MusicPlayer*>(m)); });
        }},
       {"a movie playing", movie,
        [](const std::string& path) -> std::shared_ptr<void> {

@@ -125,9 +125,11 @@ class ProgramsOnOneFileTest : public ScratchFolder {
     return host.substr(std::filesystem::canonical(Root()).string().size());
   }
   std::string HostFile(const WritePath& path, uid_t user) const {
-    if (!path.inTemporaryFolder) return std::filesystem::canonical(WorkFolder()).string() + "/" + path.file;
-    return std::filesystem::canonical(TempFolder()).string() + "/quorral-" + std::to_string(user) + "/" +
-           path.file;
+    if (!path.inTemporaryFolder) {
+      return std::filesystem::canonical(WorkFolder()).string() + "/" + path.file;
+    }
+    return std::filesystem::canonical(TempFolder()).string() + "/quorral-" + std::to_string(user) +
+           "/" + path.file;
   }
 };
 
@@ -144,7 +146,8 @@ TEST_F(ProgramsOnOneFileTest, ADesktopWriteBesideAHandheldReader) {
       PlaceUsersFile(host, {0644, user.uid, user.gid});
       const std::string name = path.inTemporaryFolder ? host : path.file;
       answered[path.what] =
-          RunInChild([&] { return RunRecordingError(path, name.c_str()); }, "", user.ordinary).answer;
+          RunInChild([&] { return RunRecordingError(path, name.c_str()); }, "", user.ordinary)
+              .answer;
       expected[path.what] = shared_machine_detail::ReadBytes(host);
     }
     for (const WritePath& path : WritePaths()) {
@@ -167,7 +170,8 @@ TEST_F(ProgramsOnOneFileTest, ADesktopWriteBesideAHandheldReader) {
               },
               "", user.ordinary);
           ASSERT_TRUE(run.ran) << run.why;
-          const bool readRefused = shared_machine_detail::ReadsFirst(path) && mode == std::string("read");
+          const bool readRefused =
+              shared_machine_detail::ReadsFirst(path) && mode == std::string("read");
           if (readRefused) {
             EXPECT_EQ(shared_machine_detail::ReadBytes(host), kUsersFile) << what;
           } else if (secondName) {
@@ -199,20 +203,24 @@ TEST_F(ProgramsOnOneFileTest, AHandheldWriteBesideADesktopReader) {
   for (const User& user : kUsers) {
     for (const EngineReader& reader : EngineReaders()) {
       for (const bool secondName : {false, true}) {
-        const std::string what = std::string("by ") + user.who + ", " + reader.what + " in the desktop" +
-                                 (secondName ? ", a second name" : "");
+        const std::string what = std::string("by ") + user.who + ", " + reader.what +
+                                 " in the desktop" + (secondName ? ", a second name" : "");
         PlaceUsersFile(host, {0644, user.uid, user.gid});
         std::filesystem::remove(second);
         if (secondName) std::filesystem::create_hard_link(host, second);
         const int held = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-        HeldByUser holding(user.uid, user.gid, [&] { return reader.hold(host.c_str()) ? "1" : "0"; });
+        HeldByUser holding(user.uid, user.gid,
+                           [&] { return reader.hold(host.c_str()) ? "1" : "0"; });
         ASSERT_TRUE(holding.ran) << holding.why;
         ASSERT_EQ(holding.answer, "1") << what;
         const OrdinaryUserRun copy = RunInChild(
-            [&] { return HandheldPartner({Root(), "copy", DeviceName(host), DeviceName(source)}).answer; },
+            [&] {
+              return HandheldPartner({Root(), "copy", DeviceName(host), DeviceName(source)}).answer;
+            },
             "", user.ordinary);
         EXPECT_EQ(copy.answer, secondName ? "copied 3" : "copied 0") << what;
-        EXPECT_EQ(shared_machine_detail::ReadBytes(host), secondName ? kUsersFile : "the handheld's copy")
+        EXPECT_EQ(shared_machine_detail::ReadBytes(host),
+                  secondName ? kUsersFile : "the handheld's copy")
             << what;
         EXPECT_EQ(BytesOf(held), kUsersFile) << what;
         close(held);
@@ -286,10 +294,13 @@ TEST_F(ProgramsOnOneFileTest, ADeletionBesideTheOtherProgramsReaderIsRefused) {
       HeldByUser holding(user.uid, user.gid, [&] { return reader.hold(host.c_str()) ? "1" : "0"; });
       ASSERT_EQ(holding.answer, "1") << user.who << ", " << reader.what;
       const OrdinaryUserRun run = RunInChild(
-          [&] { return HandheldPartner({Root(), "delete", DeviceName(host)}).answer; }, "",
-          user.ordinary);
+          [&] {
+            return HandheldPartner({Root(), "delete", DeviceName(host)}).answer;
+          },
+          "", user.ordinary);
       EXPECT_EQ(run.answer, "deleted 3") << user.who << ", " << reader.what;
-      EXPECT_EQ(shared_machine_detail::ReadBytes(host), kUsersFile) << user.who << ", " << reader.what;
+      EXPECT_EQ(shared_machine_detail::ReadBytes(host), kUsersFile)
+          << user.who << ", " << reader.what;
     }
   }
 }

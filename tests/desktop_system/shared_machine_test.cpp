@@ -195,8 +195,7 @@ TEST_F(SharedMachineTest, AnotherUsersFolderUnderTheUsualNameIsNeverUsed) {
     const char* what;
     std::function<std::string()> plant;
   } plants[] = {
-      {"a private folder of its own",
-       [&] { return Flag(mkdir(usual.c_str(), 0700) == 0); }},
+      {"a private folder of its own", [&] { return Flag(mkdir(usual.c_str(), 0700) == 0); }},
       {"a folder open to all",
        [&] { return Flag(mkdir(usual.c_str(), 0777) == 0 && chmod(usual.c_str(), 0777) == 0); }},
       {"a link to a folder of its own",
@@ -259,12 +258,13 @@ TEST_F(SharedMachineTest, TheUsersOwnUsualFolderIsNarrowedWhereOthersCouldOnlyLo
   const struct {
     mode_t mode;
     const char* expected;  // used, the usual folder's mode after, said
-  } rows[] = {{0700, "1 700 "}, {0755, "1 700 "}, {0711, "1 700 "}, {0750, "1 700 "},
+  } rows[] = {{0700, "1 700 "},     {0755, "1 700 "},     {0711, "1 700 "},    {0750, "1 700 "},
               {0777, "0 777 said"}, {0775, "0 775 said"}, {0733, "0 733 said"}};
   for (const auto& row : rows) {
     std::filesystem::remove_all(usual);
-    const OrdinaryUserRun made = RunAsOrdinaryUser(
-        [&] { return Flag(mkdir(usual.c_str(), row.mode) == 0 && chmod(usual.c_str(), row.mode) == 0); });
+    const OrdinaryUserRun made = RunAsOrdinaryUser([&] {
+      return Flag(mkdir(usual.c_str(), row.mode) == 0 && chmod(usual.c_str(), row.mode) == 0);
+    });
     ASSERT_EQ(made.answer, "1");
     // What another user could put where it may write.
     const std::string planted = usual + "/ErrorLog.txt";
@@ -328,7 +328,8 @@ TEST_F(SharedMachineTest, LaterRunsFindTheUsersOwnFolderAgain) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(run(), firstRun);
   int folders = 0;
   for (const auto& entry : std::filesystem::directory_iterator(TempFolder())) {
-    folders += entry.path().filename().string().rfind("quorral-" + std::to_string(kOrdinaryUser) + "-", 0) == 0;
+    folders += entry.path().filename().string().rfind(
+                   "quorral-" + std::to_string(kOrdinaryUser) + "-", 0) == 0;
   }
   EXPECT_EQ(folders, 5);
   EXPECT_TRUE(std::filesystem::is_empty(users));

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -454,10 +453,14 @@ FallbackStart StartWithoutARoot(const std::string& temporary, const std::string&
     const bool own = lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
                      info.st_uid == getuid() && (info.st_mode & 077) == 0;
     std::ifstream in(model->RecordPath(), std::ios::binary);
-    const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string record((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     const bool toldWhere = said == "The device's root is " + root + "\n";
     return root + "\n" + (own ? "own " : "not own ") + (root == usual ? "usual " : "fresh ") +
-           record + (said.empty() ? "" : toldWhere ? "told" : "said " + said);
+           record +
+           (said.empty() ? ""
+            : toldWhere  ? "told"
+                         : "said " + said);
   });
   const size_t line = first.answer.find('\n');
   if (!first.ran || line == std::string::npos) return {"", first.answer + first.why};
@@ -479,7 +482,9 @@ class FallbackRootTest : public DeviceModelTest {
     ASSERT_EQ(chown(Card("/home/private").c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
     ASSERT_EQ(chmod(Card("/home/private").c_str(), 0700), 0);
   }
-  std::string Usual() const { return Card("/tmp/quorral-handheld-") + std::to_string(kOrdinaryUser); }
+  std::string Usual() const {
+    return Card("/tmp/quorral-handheld-") + std::to_string(kOrdinaryUser);
+  }
   // Each row starts with nothing of an earlier row's in the temporary folder.
   void EmptyTemporaryFolder() const {
     for (const auto& entry : std::filesystem::directory_iterator(Card("/tmp"))) {
@@ -506,9 +511,17 @@ TEST_F(FallbackRootTest, AnotherUsersFallbackRootIsNeverTaken) {
     std::function<std::string()> plant;
   } plants[] = {
       {"a folder others may read",
-       [&] { return mkdir(usual.c_str(), 0755) == 0 && chmod(usual.c_str(), 0755) == 0 ? PlantRecordLink(usual) : "0"; }},
+       [&] {
+         return mkdir(usual.c_str(), 0755) == 0 && chmod(usual.c_str(), 0755) == 0
+                    ? PlantRecordLink(usual)
+                    : "0";
+       }},
       {"a folder all may write",
-       [&] { return mkdir(usual.c_str(), 0777) == 0 && chmod(usual.c_str(), 0777) == 0 ? PlantRecordLink(usual) : "0"; }},
+       [&] {
+         return mkdir(usual.c_str(), 0777) == 0 && chmod(usual.c_str(), 0777) == 0
+                    ? PlantRecordLink(usual)
+                    : "0";
+       }},
       {"a link to the first user's private folder",
        [&] { return symlink(Card("/home/private").c_str(), usual.c_str()) == 0 ? "1" : "0"; }},
   };
@@ -533,8 +546,10 @@ TEST_F(FallbackRootTest, TheUsersOwnFallbackRootIsNarrowedWhereOthersCouldOnlyLo
   const struct {
     mode_t mode;
     const char* expected;
-  } rows[] = {{0700, "own usual system: sync\n"}, {0755, "own usual system: sync\n"},
-              {0711, "own usual system: sync\n"}, {0777, "own fresh system: sync\ntold"},
+  } rows[] = {{0700, "own usual system: sync\n"},
+              {0755, "own usual system: sync\n"},
+              {0711, "own usual system: sync\n"},
+              {0777, "own fresh system: sync\ntold"},
               {0773, "own fresh system: sync\ntold"}};
   for (const auto& row : rows) {
     EmptyTemporaryFolder();

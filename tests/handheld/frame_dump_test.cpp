@@ -93,12 +93,14 @@ TEST_F(FrameDumpTest, NoFrameOrSumWritesThroughALinkAnotherUserPlanted) {
       EXPECT_EQ(ReadCardFile("/home/notes.txt"), kUsersFile) << what;
       EXPECT_EQ(AccessOf(Card("/home/notes.txt")), (Access{0644, writer.uid, writer.gid})) << what;
       if (replaceable) {
-        EXPECT_EQ(AccessOf(Card("/frames/frame-000001.png")), (Access{0644, writer.uid, writer.gid}))
+        EXPECT_EQ(AccessOf(Card("/frames/frame-000001.png")),
+                  (Access{0644, writer.uid, writer.gid}))
             << what;
         EXPECT_EQ(ReadCardFile("/frames/frame-000001.png").substr(1, 3), "PNG") << what;
       }
       EXPECT_EQ(ReadCardFile("/frames/fresh.txt"), "000001 1\n") << what;
-      EXPECT_EQ(AccessOf(Card("/frames/fresh.txt")), (Access{0644, writer.uid, writer.gid})) << what;
+      EXPECT_EQ(AccessOf(Card("/frames/fresh.txt")), (Access{0644, writer.uid, writer.gid}))
+          << what;
       EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << what;
     }
   }

@@ -1,8 +1,7 @@
 // The program itself, quorral_handheld, on a card of its own.
 
-#include <gtest/gtest.h>
-
 #include <elf.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -265,12 +264,16 @@ TEST_F(ProgramRunTest, FrameDumpsNeverWriteThroughALinkInAFolderOthersMayWrite) 
   for (const char* name : {"/frames/frame-000001.png", "/frames/sums.txt"}) {
     ASSERT_EQ(second.PlantLink(Card(name), Card("/notes.txt")), "ok") << name;
   }
-  const std::string frames = "QUORRAL_HANDHELD_FRAME_LIMIT=3 QUORRAL_HANDHELD_FRAMES='" + Card("/frames") + "'";
+  const std::string frames =
+      "QUORRAL_HANDHELD_FRAME_LIMIT=3 QUORRAL_HANDHELD_FRAMES='" + Card("/frames") + "'";
   std::string output;
-  EXPECT_EQ(Run(frames + " QUORRAL_HANDHELD_FRAME_SUMS='" + Card("/frames/sums.txt") + "'", &output), 2)
+  EXPECT_EQ(
+      Run(frames + " QUORRAL_HANDHELD_FRAME_SUMS='" + Card("/frames/sums.txt") + "'", &output), 2)
       << output;
   EXPECT_NE(output.find("QUORRAL_HANDHELD_FRAME_SUMS: cannot write"), std::string::npos) << output;
-  EXPECT_EQ(Run(frames + " QUORRAL_HANDHELD_FRAME_SUMS='" + Card("/frames/new-sums.txt") + "'", &output), 0)
+  EXPECT_EQ(
+      Run(frames + " QUORRAL_HANDHELD_FRAME_SUMS='" + Card("/frames/new-sums.txt") + "'", &output),
+      0)
       << output;
   EXPECT_EQ(ReadCardFile("/notes.txt"), "the user's notes\n");
   EXPECT_EQ(ReadCardFile("/frames/frame-000001.png").substr(1, 3), "PNG");

@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -244,7 +243,8 @@ TEST_F(SoundTest, MusicHoldsItsFileWhileItPlays) {
     ASSERT_TRUE(copy.ran) << copy.why;
     EXPECT_EQ(copy.answer, secondName ? "3" : "0") << secondName;
     std::string bytes(old.size() + 1, '\0');
-    bytes.resize(static_cast<size_t>(std::max<ssize_t>(0, pread(held, bytes.data(), bytes.size(), 0))));
+    bytes.resize(
+        static_cast<size_t>(std::max<ssize_t>(0, pread(held, bytes.data(), bytes.size(), 0))));
     EXPECT_EQ(bytes == old, true) << secondName;
     EXPECT_EQ(ReadCardFile("/mnt/sd/game/music/tune.wav") == old, secondName);
     HALTMUSIC();

@@ -200,7 +200,8 @@ TEST_F(WriteAccessTest, AWriteBesideAReaderLeavesItTheOldBytes) {
 TEST_F(WriteAccessTest, ADeletionBesideAReaderIsRefusedAndSaysSo) {
   SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
   OpenCardToTheOrdinaryUser();
-  ExpectADeletionBesideAReaderIsRefused(Card("/mnt/sd/game/doomed.txt"), "doomed.txt", ChildOutputPath());
+  ExpectADeletionBesideAReaderIsRefused(Card("/mnt/sd/game/doomed.txt"), "doomed.txt",
+                                        ChildOutputPath());
 }
 
 TEST_F(WriteAccessTest, AFileMadeReadOnlyWhileAChannelWritesItStays) {

@@ -59,14 +59,30 @@ struct Row {
 
 inline const Row kRows[] = {
     {"root's own file, written by root", false, {0755, 0, 0}, {0644, 0, 0}, false, false},
-    {"a user's own file, written by the user", true, {0777, 0, 0},
-     {0644, kOrdinaryUser, kOrdinaryGroup}, false, false},
-    {"root's file with a second name, written by root", false, {0755, 0, 0}, {0644, 0, 0}, true,
+    {"a user's own file, written by the user",
+     true,
+     {0777, 0, 0},
+     {0644, kOrdinaryUser, kOrdinaryGroup},
+     false,
+     false},
+    {"root's file with a second name, written by root",
+     false,
+     {0755, 0, 0},
+     {0644, 0, 0},
+     true,
      true},
-    {"a user's file with a second name, written by the user", true, {0777, 0, 0},
-     {0644, kOrdinaryUser, kOrdinaryGroup}, true, true},
-    {"root's 0666 file in a folder only root may write, written by a user", true, {0755, 0, 0},
-     {0666, 0, 0}, false, true},
+    {"a user's file with a second name, written by the user",
+     true,
+     {0777, 0, 0},
+     {0644, kOrdinaryUser, kOrdinaryGroup},
+     true,
+     true},
+    {"root's 0666 file in a folder only root may write, written by a user",
+     true,
+     {0755, 0, 0},
+     {0666, 0, 0},
+     false,
+     true},
 };
 
 struct ReaderUser {
@@ -126,15 +142,15 @@ inline void ExpectReadersKeepTheirBytes(const WriteSite& site) {
       for (const ReaderUser& readerUser : kReaderUsers) {
         // The writer's own temporary folder lets nobody else in.
         if (readerUser.second && path.inTemporaryFolder) continue;
-        const uid_t readerUid = readerUser.second ? kSecondUser
+        const uid_t readerUid = readerUser.second    ? kSecondUser
                                 : row.byOrdinaryUser ? kOrdinaryUser
                                                      : 0;
-        const gid_t readerGid = readerUser.second ? kSecondGroup
+        const gid_t readerGid = readerUser.second    ? kSecondGroup
                                 : row.byOrdinaryUser ? kOrdinaryGroup
                                                      : 0;
         for (const EngineReader& reader : EngineReaders()) {
-          const std::string what = std::string(path.what) + ", " + row.what + ", " +
-                                   reader.what + " in " + readerUser.who;
+          const std::string what = std::string(path.what) + ", " + row.what + ", " + reader.what +
+                                   " in " + readerUser.who;
           std::string why;
           ASSERT_TRUE(LayOut(site, path, row.folder, row.file, &why)) << what << ": " << why;
           const std::string host = site.hostFile(path);
@@ -155,7 +171,8 @@ inline void ExpectReadersKeepTheirBytes(const WriteSite& site) {
           ASSERT_TRUE(run.ran) << run.why;
           // A write-back reads the file first: a reader holding it alone
           // keeps that read out, and so the write-back.
-          const bool readRefused = ReadsFirst(path) && reader.alone && MayWrite(readerUid, row.file);
+          const bool readRefused =
+              ReadsFirst(path) && reader.alone && MayWrite(readerUid, row.file);
           if (readRefused) {
             EXPECT_EQ(ReadBytes(host), kUsersFile) << what;
           } else if (row.inPlace) {

@@ -41,7 +41,8 @@ void WaitForTheEndOfInput() {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s <root> read|medium|write|copy|delete <file> [<source>]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <root> read|medium|write|copy|delete <file> [<source>]\n",
+                 argv[0]);
     return 2;
   }
   DeviceModel model(argv[1]);
