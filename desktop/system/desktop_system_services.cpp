@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <systemd/sd-id128.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,15 +13,21 @@
 
 #include "desktop/system/command_line_words.h"
 
+#ifdef QUORRAL_MACHINE_ID
+#include <systemd/sd-id128.h>
+#endif
+
 extern char** environ;
 
 namespace {
 
+#ifdef QUORRAL_MACHINE_ID
 // This program's application id, of its own: the system derives from it
 // the program's id of the machine (systemd-id128 new made it).
 constexpr sd_id128_t kQuorralApplicationId = {.bytes = {0x91, 0x0b, 0x9f, 0x49, 0x21, 0x79, 0x4e,
                                                         0x21, 0xa7, 0x5f, 0x5d, 0xef, 0xbd, 0x34,
                                                         0x99, 0xe4}};
+#endif
 
 std::string ReadSmallFile(const std::string& path) {
   std::string text;
@@ -239,6 +244,7 @@ void DesktopSystemServices::Sleep(uint32_t milliseconds) {
 }
 
 bool DesktopSystemServices::MachineSerial(uint32_t* serial) {
+#ifdef QUORRAL_MACHINE_ID
   // The system's own id of the machine for this program alone: one way
   // from the machine's identity, which it shows nothing of, and unlike
   // what another program is given.
@@ -247,6 +253,10 @@ bool DesktopSystemServices::MachineSerial(uint32_t* serial) {
   *serial = uint32_t{id.bytes[0]} | uint32_t{id.bytes[1]} << 8 | uint32_t{id.bytes[2]} << 16 |
             uint32_t{id.bytes[3]} << 24;
   return true;
+#else
+  (void)serial;
+  return false;
+#endif
 }
 
 uint8_t DesktopSystemServices::BatteryPercent() {
