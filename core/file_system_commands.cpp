@@ -34,7 +34,13 @@ double FILEEXISTS(const BasicString& name) {
   return file ? 1 : 0;
 }
 
-void FILEDELETE(const BasicString& name) { DeleteFileOrEmptyFolder(name.GetText()); }
+void FILEDELETE(const BasicString& name) {
+  // A deletion refused (a file another open holds, a read-only file on the
+  // desktop, a folder that is not empty) is recorded; a missing name is not.
+  if (!DeleteFileOrEmptyFolder(name.GetText()) && !NothingNamed(name.GetText())) {
+    SetRuntimeError(kErrorFile);
+  }
+}
 
 namespace {
 

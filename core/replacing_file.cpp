@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/runtime_error.h"
 #include "core/system_files.h"
 #include "core/temp_folder.h"
 
@@ -156,7 +157,7 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   aside_ = false;
   failed_ = false;
   createdTarget_ = false;
-  target_ = OpenFileForReading(name);
+  target_ = OpenFileToReplace(name);
   // A file the user may write but not read is written as any other.
   if (!target_) target_ = OpenWriteOnlyFile(name);
   const bool existed = target_ != nullptr;
@@ -179,6 +180,10 @@ bool ReplacingFile::Begin(const char* name, Over over) {
   // A file the running user may not write (a read-only one, for every
   // user) is not replaced either, though the folder would let it go.
   if (target_ && existed && !MayWriteFile(name, target_)) {
+    CloseFile(target_);
+    target_ = nullptr;
+  }
+  if (target_ && existed && !RenameKeepsFile(target_) && KeptFromWritingInPlace()) {
     CloseFile(target_);
     target_ = nullptr;
   }
@@ -206,6 +211,7 @@ bool ReplacingFile::Begin(const char* name, Over over) {
 }
 
 void ReplacingFile::BeginAside() {
+  if (KeptFromWritingInPlace()) return;
   // In the user's private temporary folder, under a name of this file's own.
   const std::string folder = PrivateTemporaryFolder();
   if (folder.empty()) return;
@@ -229,6 +235,7 @@ Placing ReplacingFile::RenameOver(const std::string& target, const std::string& 
 bool ReplacingFile::WriteInPlace(const std::string& target) {
   // The file itself takes the new contents, which are whole beside it
   // first; room for them is taken before the first old byte is covered.
+  if (KeptFromWritingInPlace()) return false;
   SystemFile* in = OpenHeldFileForWriting(target.c_str(), target_);
   if (!in) return false;
   const int64_t length = FileLength(file_);
@@ -317,6 +324,12 @@ void ReplacingFile::Release() {
   target_ = nullptr;
   createdTarget_ = false;
   Unlink();
+}
+
+bool ReplacingFile::KeptFromWritingInPlace() const {
+  if (HeldAlone(target_)) return false;
+  SetRuntimeError(kErrorFile);
+  return true;
 }
 
 std::string ReplacingFile::Anchored(const std::string& name) const {

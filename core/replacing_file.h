@@ -11,9 +11,12 @@
 // takes no new file). A write is put in place whole even when an end at
 // once comes meanwhile (end_at_once.h), and one ended before leaves no file
 // of its own.
-// While it is written the old file is held without sharing, so other opens
-// find it absent, as they would a file being written in place, and no other
-// writer of this program takes it.
+// While it is written the old file is held with a write's share locks
+// (core/share_locks.h): no other write takes it, and where nobody else
+// holds it other opens find it absent. Beside a reader of it (a picture,
+// music or a movie being read, a channel), it is replaced only by a rename,
+// which leaves the reader the old bytes whole; a file that only a write in
+// place would keep is not written then.
 
 #include <cstdint>
 #include <string>
@@ -134,6 +137,11 @@ class ReplacingFile {
   std::string Anchored(const std::string& name) const;
   // Whether another replacing file holds the file target_ holds.
   bool HeldByAnother() const;
+  // Whether a reader holds the file beside this write (another open that
+  // reads it, in this program or another): a write in place would change
+  // the bytes under it, so only a rename may replace the file. The refusal
+  // is recorded as a failed transfer (3).
+  bool KeptFromWritingInPlace() const;
   void Unlink();
 
   SystemFile* file_ = nullptr;

@@ -2,12 +2,13 @@
 // Files as the engine's core sees them, whatever the platform underneath:
 // '/' separates folders (on the desktop '\' too), the last component of an
 // existing name is found without regard to ASCII case, a folder never opens
-// as a file, and an open file is held without sharing (a file another
-// process holds counts as absent). The desktop and the handheld programs
-// each implement this.
+// as a file, and an open file is held by the engine's share locks
+// (core/share_locks.h: a file another program holds alone counts as
+// absent). The desktop and the handheld programs each implement this.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -17,16 +18,31 @@ struct SystemFile;
 enum class SeekFrom { kStart, kCurrent, kEnd };
 
 // Existing regular files only, for reading. A file the running user may
-// write is held as by a writer: no other open, reading or writing, takes it
-// meanwhile. One it may only read is held against writers alone, as anyone
-// who may only read a file can hold it: such a user never keeps the
-// file's owner from reading it.
+// write is held alone, as the platform's "no sharing": no other open reads
+// it or writes it in place meanwhile (a write may still replace it by a
+// rename, which leaves this one the old bytes). One it may only read is
+// held shared, as anyone who may only read a file can hold it: such a user
+// never keeps the file's owner from reading it.
 SystemFile* OpenFileForReading(const char* name);
 // As OpenFileForReading, but shared with every other reader: for media
-// (pictures, sounds, the archive), which several programs may load at once.
-// A file another open holds as a writer does still counts as absent, and a
-// shared reader keeps others from writing or deleting the file.
+// (pictures, sounds, music, movies, the archive), which several programs
+// may load at once. A file another open holds alone still counts as
+// absent, and a shared reader keeps others from writing the file in place
+// or deleting it.
 SystemFile* OpenFileForSharedReading(const char* name);
+// Existing regular files the running user may read, opened to be replaced
+// by a write (the old file a replacing file holds), with a write's hold
+// (core/share_locks.h): null when another write holds it. A reader of the
+// file beside it keeps it from being held alone (HeldAlone).
+SystemFile* OpenFileToReplace(const char* name);
+// Whether no other open reads or writes the file while this one holds it,
+// so that it may be written in place. False beside a reader of it.
+bool HeldAlone(SystemFile* file);
+// Gives up the record of a file held for shared reading and hands its open
+// file, with its hold, to a C stream, for a library that reads the file
+// itself while it plays (music) and closes it: the hold ends with the
+// stream. Null, the record kept, for a file held otherwise.
+std::FILE* HandOverStream(SystemFile* file);
 // Created or truncated, for reading and writing; never a file the running
 // user may not write (a read-only file included). A file made gets the
 // usual mode (read and write for all, less the user's umask).
@@ -49,8 +65,9 @@ SystemFile* CreatePrivateNewFile(const char* name);
 // foresee; false when it gives none.
 bool ReadUnforeseenBytes(uint8_t* bytes, size_t count);
 // An existing regular file the running user may write but not read (mode
-// 0200), opened for writing alone and held without sharing; nothing is
-// made or emptied. Null for any other.
+// 0200), opened for writing alone, with a write's hold as
+// OpenFileToReplace takes it; nothing is made or emptied. Null for any
+// other.
 SystemFile* OpenWriteOnlyFile(const char* name);
 // held, opened again by name for writing, nothing emptied: only when the
 // running user may write it (as MayWriteFile judges) and name names it

@@ -6,12 +6,16 @@ std::string TemporaryFolder();
 
 // A folder of this user's own under the temporary folder (mode 0700, not a
 // symbolic link), with a trailing '/': "quorral-<uid>", created on first
-// use; where that name is not the user's own (another user made it first),
-// one made fresh for the run beside it, "quorral-<uid>-XXXXXX". Extracted
-// archive members go there. "" when none can be had.
+// use, narrowed to 0700 where others could look in; where that name is not
+// the user's own (another user made it first, or others may write in it),
+// the user's own "quorral-<uid>-XXXXXX" beside it that an earlier run made,
+// else one made now. Extracted archive members go there. "" when none can
+// be had.
 std::string PrivateTemporaryFolder();
 
 // The temporary folder when it is this user's alone (owned, a folder, not a
 // link, writable by nobody else), else PrivateTemporaryFolder(): a file
-// there can never be one another user holds. The error log goes there.
+// there can never be one another user holds. The error log goes there;
+// where that is neither of the usual two, the first call says so on
+// standard error.
 std::string UserTemporaryFolder();

@@ -2,9 +2,9 @@
 
 #include <SDL_mixer.h>
 
-#include <string>
+#include <cstdio>
 
-#include "handheld/device/handheld_device.h"
+#include "core/system_files.h"
 #include "handheld/mixer_file_check.h"
 #include "handheld/plain_wave_rw.h"
 #include "handheld/system/handheld_files.h"
@@ -50,8 +50,18 @@ Mix_Music* LoadMusicFile(const char* name) {
     }
     return Mix_LoadMUSType_RW(stream, MUS_WAV, 1);
   }
-  CloseFile(file);
-  // SDL opens the file itself: it gets the name on this machine.
-  const std::string path = ActiveDevice().HostPath(name);
-  return Mix_LoadMUSType_RW(SDL_RWFromFile(path.c_str(), "rb"), MixerTypeOf(kind), 1);
+  // The mixer reads the file the engine holds, from its start: the hold
+  // lasts while the music plays, so no write changes the bytes under it.
+  std::FILE* stream = SeekFile(file, 0, SeekFrom::kStart) ? HandOverStream(file) : nullptr;
+  if (!stream) {
+    CloseFile(file);
+    Mix_SetError("%s: cannot be opened", name);
+    return nullptr;
+  }
+  SDL_RWops* read = SDL_RWFromFP(stream, 1);
+  if (!read) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return Mix_LoadMUSType_RW(read, MixerTypeOf(kind), 1);
 }

@@ -4,10 +4,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
-#include <string>
 
 #include "core/basic_number.h"
+#include "core/system_files.h"
 #include "desktop/audio/sdl_audio_session.h"
 #include "desktop/media/plain_wave_rw.h"
 #include "desktop/sound_files/sound_file_check.h"
@@ -52,9 +53,19 @@ Mix_Music* LoadMusicFile(const char* fileName) {
     SDL_RWops* stream = OpenPlainWaveRw(file, data);
     return stream ? Mix_LoadMUSType_RW(stream, MUS_WAV, 1) : nullptr;
   }
-  CloseFile(file);
-  const std::string name = PlatformFileName(fileName);
-  return Mix_LoadMUSType_RW(SDL_RWFromFile(name.c_str(), "rb"), MixerTypeOf(kind), 1);
+  // The mixer reads the file the engine holds, from its start: the hold
+  // lasts while the music plays, so no write changes the bytes under it.
+  std::FILE* stream = SeekFile(file, 0, SeekFrom::kStart) ? HandOverStream(file) : nullptr;
+  if (!stream) {
+    CloseFile(file);
+    return nullptr;
+  }
+  SDL_RWops* read = SDL_RWFromFP(stream, SDL_TRUE);
+  if (!read) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  return Mix_LoadMUSType_RW(read, MixerTypeOf(kind), 1);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +12,22 @@
 #include <ctime>
 
 #include "desktop/system/command_line_words.h"
-#include "desktop/system/keyed_hash.h"
+
+#ifdef QUORRAL_MACHINE_ID
+#include <systemd/sd-id128.h>
+#endif
 
 extern char** environ;
 
 namespace {
+
+#ifdef QUORRAL_MACHINE_ID
+// This program's application id, of its own: the system derives from it
+// the program's id of the machine (systemd-id128 new made it).
+constexpr sd_id128_t kQuorralApplicationId = {.bytes = {0x91, 0x0b, 0x9f, 0x49, 0x21, 0x79, 0x4e,
+                                                        0x21, 0xa7, 0x5f, 0x5d, 0xef, 0xbd, 0x34,
+                                                        0x99, 0xe4}};
+#endif
 
 std::string ReadSmallFile(const std::string& path) {
   std::string text;
@@ -233,25 +243,20 @@ void DesktopSystemServices::Sleep(uint32_t milliseconds) {
   }
 }
 
-uint32_t ApplicationMachineId(const std::string& identity) {
-  // Ours alone: another program's key gives another id of the machine.
-  static const char kKey[] = "Quorral SYSTEMQUERY ID, 2026";
-  const Sha256Digest digest = HmacSha256(kKey, identity);
-  return uint32_t{digest[0]} | uint32_t{digest[1]} << 8 | uint32_t{digest[2]} << 16 |
-         uint32_t{digest[3]} << 24;
-}
-
 bool DesktopSystemServices::MachineSerial(uint32_t* serial) {
-  const std::string id = TrimLineEnd(ReadSmallFile("/etc/machine-id"));
-  if (!id.empty()) {
-    *serial = ApplicationMachineId(id);
-    return true;
-  }
-  struct statvfs info;
-  if (statvfs("/", &info) != 0 || info.f_fsid == 0) return false;
-  // f_fsid is an unsigned long: 32 bits on some machines, 64 on others.
-  *serial = ApplicationMachineId(std::to_string(info.f_fsid));
+#ifdef QUORRAL_MACHINE_ID
+  // The system's own id of the machine for this program alone: one way
+  // from the machine's identity, which it shows nothing of, and unlike
+  // what another program is given.
+  sd_id128_t id;
+  if (sd_id128_get_machine_app_specific(kQuorralApplicationId, &id) < 0) return false;
+  *serial = uint32_t{id.bytes[0]} | uint32_t{id.bytes[1]} << 8 | uint32_t{id.bytes[2]} << 16 |
+            uint32_t{id.bytes[3]} << 24;
   return true;
+#else
+  (void)serial;
+  return false;
+#endif
 }
 
 uint8_t DesktopSystemServices::BatteryPercent() {

@@ -41,10 +41,6 @@ bool AskFileNameByPrompt(FILE* in, FILE* out, char* result, size_t resultSize);
 // The --file-filter arguments of the desktop dialog for a zero-separated
 // list of description and pattern pairs ("*.png;*.bmp" patterns).
 std::vector<std::string> DialogFilterArguments(const char* filters);
-// The machine as this program alone names it: a keyed hash of its identity
-// (the text of /etc/machine-id), one way, so that the answer shows nothing
-// of the identity, nor matches what another program derives from it.
-uint32_t ApplicationMachineId(const std::string& identity);
 // A process status as the exit code a Windows parent would see: the exit
 // status, or 128 + the signal that ended the process.
 uint32_t ExitCodeOf(int waitStatus);

@@ -17,34 +17,25 @@
 #include <string>
 
 #include "core/descriptor_access.h"
+#include "core/share_locks.h"
 #include "desktop/system/native_path.h"
 
 struct SystemFile {
   int fd;
   bool readFailed = false;
-  // A reader's second open of the file, for writing, that only holds its
-  // lock; -1 when fd holds it.
+  // A second open of the file, for writing, that only holds its locks; -1
+  // when fd holds them.
   int lockFd = -1;
+  // Whether nobody else holds the file meanwhile (HeldAlone).
+  bool alone = false;
 };
 
 namespace {
 
-// The platform's share modes stand on whole-file locks of the open file
-// (not of the process), refused at once when another open holds one that
-// conflicts. A write lock keeps every other open out, a read lock only
-// writers; the system grants a write lock only on a descriptor that may
-// write the file, so a user who may only read a file can never keep its
-// owner from reading it.
-bool LockWhole(int fd, short type) {
-  struct flock lock = {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
-// The record of an open file whose lock is taken (by lockFd when not -1).
-SystemFile* Held(int fd, int lockFd) {
-  SystemFile* file = new (std::nothrow) SystemFile{fd, false, lockFd};
+// The platform's share modes stand on the engine's share locks
+// (core/share_locks.h). The record of an open file whose locks are taken.
+SystemFile* Held(int fd, int lockFd, bool alone) {
+  SystemFile* file = new (std::nothrow) SystemFile{fd, false, lockFd, alone};
   if (!file) {
     close(fd);
     if (lockFd >= 0) close(lockFd);
@@ -52,36 +43,41 @@ SystemFile* Held(int fd, int lockFd) {
   return file;
 }
 
-SystemFile* TakeLocked(int fd, short type) {
+// A file this open made, or holds to write alone: all of it, which keeps
+// every other open out.
+SystemFile* TakeWhole(int fd) {
   if (fd < 0) return nullptr;
-  if (!LockWhole(fd, type)) {
+  if (!LockShareRange(fd, F_WRLCK, ShareRange::kWhole)) {
     close(fd);
     return nullptr;
   }
-  return Held(fd, -1);
+  return Held(fd, -1, true);
 }
 
-// "No sharing" for a reader: a write lock, through the same file opened
-// again for writing, where this user may write it and no other open holds
-// it, so that the user's own programs keep out of each other's files.
-// Else a read lock, which keeps every writer out and is refused only where
-// another open holds a write lock: what another reader holds, whoever it
-// is, never shuts a reader out.
+// "No sharing" for a reader where it may write the file, so that the
+// user's own programs keep out of each other's files; else its bytes
+// shared (core/share_locks.h).
 SystemFile* TakeForReading(int fd) {
   if (fd < 0) return nullptr;
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  const int writable = open(self.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (writable >= 0 && LockWhole(writable, F_WRLCK)) return Held(fd, writable);
-  if (writable >= 0) close(writable);
-  return TakeLocked(fd, F_RDLCK);
+  int lockFd = -1;
+  if (!HoldForReading(fd, &lockFd)) {
+    close(fd);
+    return nullptr;
+  }
+  return Held(fd, lockFd, lockFd >= 0);
 }
 
-// Whether an open other than the file's own holds any lock on it.
-bool HeldElsewhere(const SystemFile* file) {
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  return fcntl(file->fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+// The old file of a write, held as a write holds it.
+SystemFile* TakeForWriting(int fd) {
+  if (fd < 0) return nullptr;
+  int lockFd = -1;
+  const WriteHold hold = HoldForWriting(fd, &lockFd);
+  if (hold == WriteHold::kRefused) {
+    close(fd);
+    if (lockFd >= 0) close(lockFd);
+    return nullptr;
+  }
+  return Held(fd, lockFd, hold == WriteHold::kAlone);
 }
 
 bool IsFileOf(const struct stat& named, int fd) {
@@ -120,8 +116,7 @@ int OpenRegular(const std::string& path, int flags, mode_t mode) {
 SystemFile* OpenWritable(const char* name, int extraFlags, bool truncate) {
   if (!name || !*name) return nullptr;
   const std::string path = FindExistingName(name);
-  SystemFile* file =
-      TakeLocked(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, kNewFileMode), F_WRLCK);
+  SystemFile* file = TakeWhole(OpenRegular(path, O_RDWR | O_CREAT | extraFlags, kNewFileMode));
   // Truncated only once the lock is ours, so a held file is never emptied,
   // and never a read-only one.
   if (file && (!OwnerMayWrite(file->fd) || (truncate && ftruncate(file->fd, 0) != 0))) {
@@ -140,7 +135,18 @@ SystemFile* OpenFileForReading(const char* name) {
 
 SystemFile* OpenFileForSharedReading(const char* name) {
   if (!name || !*name) return nullptr;
-  return TakeLocked(OpenRegular(FindExistingName(name), O_RDONLY, 0), F_RDLCK);
+  const int fd = OpenRegular(FindExistingName(name), O_RDONLY, 0);
+  if (fd < 0) return nullptr;
+  if (!LockShareRange(fd, F_RDLCK, ShareRange::kBytes)) {
+    close(fd);
+    return nullptr;
+  }
+  return Held(fd, -1, false);
+}
+
+SystemFile* OpenFileToReplace(const char* name) {
+  if (!name || !*name) return nullptr;
+  return TakeForWriting(OpenRegular(FindExistingName(name), O_RDONLY, 0));
 }
 
 SystemFile* CreateFileAnew(const char* name) { return OpenWritable(name, 0, true); }
@@ -151,14 +157,13 @@ SystemFile* OpenOrCreateFile(const char* name) { return OpenWritable(name, 0, fa
 
 SystemFile* CreateNewFile(const char* name) {
   if (!name || !*name) return nullptr;
-  return TakeLocked(OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL, kNewFileMode),
-                    F_WRLCK);
+  return TakeWhole(OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL, kNewFileMode));
 }
 
 SystemFile* CreatePrivateNewFile(const char* name) {
   if (!name || !*name) return nullptr;
-  return TakeLocked(
-      OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600), F_WRLCK);
+  return TakeWhole(
+      OpenRegular(FindExistingName(name), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
 }
 
 SystemFile* OpenWriteOnlyFile(const char* name) {
@@ -171,7 +176,7 @@ SystemFile* OpenWriteOnlyFile(const char* name) {
     close(fd);
     return nullptr;
   }
-  return TakeLocked(fd, F_WRLCK);
+  return TakeForWriting(fd);
 }
 
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
@@ -256,6 +261,15 @@ bool MayWriteFile(const char* name, SystemFile* file) {
 
 bool RenameKeepsFile(SystemFile* file) { return file && RenameKeepsDescriptorFile(file->fd); }
 
+bool HeldAlone(SystemFile* file) { return file && file->alone; }
+
+std::FILE* HandOverStream(SystemFile* file) {
+  if (!file || file->lockFd >= 0 || file->alone) return nullptr;
+  std::FILE* stream = fdopen(file->fd, "rb");
+  if (stream) delete file;
+  return stream;
+}
+
 bool FlushFile(SystemFile* file) { return file != nullptr; }
 
 bool ReserveFileRoom(SystemFile* file, int64_t length) {
@@ -289,12 +303,13 @@ bool DeleteFileByName(const char* name) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
   if (!S_ISREG(info.st_mode)) return unlink(path.c_str()) == 0;
-  // A file another open holds without sharing cannot be deleted.
-  SystemFile* held =
-      TakeForReading(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!held) return false;
-  const bool deleted = (held->lockFd >= 0 || !HeldElsewhere(held)) && unlink(path.c_str()) == 0;
-  CloseFile(held);
+  // A file another open holds cannot be deleted.
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int lockFd = -1;
+  const bool deleted = HoldForDeleting(fd, &lockFd) && unlink(path.c_str()) == 0;
+  if (lockFd >= 0) close(lockFd);
+  close(fd);
   return deleted;
 }
 

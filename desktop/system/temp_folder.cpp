@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -18,19 +19,17 @@ std::string TemporaryFolder() {
 
 std::string PrivateTemporaryFolder() {
   const std::string usual = TemporaryFolder() + "quorral-" + std::to_string(getuid());
-  mkdir(usual.c_str(), 0700);
-  if (IsOwnFolder(usual, 077)) return usual + "/";
-  // Another user holds the usual name (or it is no private folder): this
-  // run makes a folder of its own beside it, once, and keeps it.
+  if (TakeUsualFolder(usual)) return usual + "/";
+  // Another user holds the usual name (or others may write in it): the
+  // user's own folder beside it, found again or made, kept while it stays
+  // the user's alone.
   static std::mutex guard;
   static std::string fresh;
   const std::lock_guard<std::mutex> hold(guard);
-  if (fresh.empty() || fresh.compare(0, usual.size(), usual) != 0 ||
-      !IsOwnFolder(fresh.substr(0, fresh.size() - 1), 077)) {
-    const std::string made = MakeFreshFolder(usual);
-    fresh = made.empty() ? made : made + "/";
+  if (fresh.compare(0, usual.size() + 1, usual + "-") != 0 || !TakeOwnFolder(fresh, false)) {
+    fresh = FreshFolder(usual);
   }
-  return fresh;
+  return fresh.empty() ? fresh : fresh + "/";
 }
 
 std::string UserTemporaryFolder() {
@@ -38,5 +37,15 @@ std::string UserTemporaryFolder() {
   // Others may read in the user's own folder; only writing there would let
   // them make or hold a file of the user's.
   if (IsOwnFolder(folder.substr(0, folder.size() - 1), 022)) return folder;
-  return PrivateTemporaryFolder();
+  const std::string own = PrivateTemporaryFolder();
+  // Said once where the log is not where the user would look first.
+  static std::mutex guard;
+  static std::string said;
+  const std::lock_guard<std::mutex> hold(guard);
+  const std::string usual = folder + "quorral-" + std::to_string(getuid()) + "/";
+  if (!own.empty() && own != usual && own != said) {
+    std::fprintf(stderr, "The error log is %sErrorLog.txt\n", own.c_str());
+    said = own;
+  }
+  return own;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -106,18 +107,21 @@ FILE* OpenWithoutWaiting(const std::string& host, const char* mode) {
 }
 
 // "quorral-handheld-<uid>" in the temporary folder when it is the user's
-// own and only the user may write it; else one made fresh beside it, for
-// this run, so that nobody else can plant a file or a link in the root.
+// own and nobody else may write it (narrowed to the user alone where others
+// could look in); else the user's own folder beside it that an earlier run
+// made, or one made now, so that nobody else can plant a file or a link in
+// the root. Where the root is not the usual folder, the run says so.
 std::string FallbackRoot() {
   const char* tmp = std::getenv("TMPDIR");
   const std::string usual = std::string(tmp && *tmp ? tmp : "/tmp") + "/quorral-handheld-" +
                             std::to_string(getuid());
-  mkdir(usual.c_str(), 0700);
-  if (IsOwnFolder(usual, 022)) return usual;
-  const std::string fresh = MakeFreshFolder(usual);
-  // Where none can be made, a root that can never be a folder: every name
+  if (TakeUsualFolder(usual)) return usual;
+  const std::string fresh = FreshFolder(usual);
+  // Where none can be had, a root that can never be a folder: every name
   // fails.
-  return fresh.empty() ? std::string("/dev/null/quorral-handheld") : fresh;
+  if (fresh.empty()) return "/dev/null/quorral-handheld";
+  std::fprintf(stderr, "The device's root is %s\n", fresh.c_str());
+  return fresh;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "desktop/image/png_writer.h"
+#include "handheld/display/careful_host_file.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ void PngFrameDump::ShowFrame(const uint16_t* pixels) {
   Rgb565ToBgra(pixels, kDisplayWidth * kDisplayHeight, bgra.data());
   char name[32];
   std::snprintf(name, sizeof name, "/frame-%06d.png", written_ + 1);
-  FILE* file = std::fopen((folder_ + name).c_str(), "wb");
-  if (!file) return;
-  HostFileSink sink(file);
-  if (EncodePng(sink, bgra.data(), kDisplayWidth, kDisplayHeight)) ++written_;
-  std::fclose(file);
+  // Never through a link another user put under the frame's name.
+  CarefulHostFile file;
+  if (!file.Begin(folder_ + name)) return;
+  HostFileSink sink(file.Stream());
+  if (EncodePng(sink, bgra.data(), kDisplayWidth, kDisplayHeight) && file.Commit()) ++written_;
 }

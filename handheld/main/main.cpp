@@ -29,6 +29,7 @@
 #include "game/game_entry.h"
 #include "handheld/device/device_model.h"
 #include "handheld/display/button_script.h"
+#include "handheld/display/careful_host_file.h"
 #include "handheld/display/end_signals.h"
 #include "handheld/display/frame_sums.h"
 #include "handheld/display/png_frame_dump.h"
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     sinks->sinks.push_back(buttons.release());
   }
   if (const char* sums = std::getenv(kFrameSumsVariable); sums && *sums) {
-    std::FILE* out = std::fopen(sums, "w");
+    // A new file of the user's, never one a link leads to.
+    std::FILE* out = OpenOutputStream(sums);
     if (!out) {
       SayFrameSumsUnwritable(sums);
       return 2;

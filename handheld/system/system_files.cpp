@@ -1,6 +1,8 @@
 // The core's files on the handheld: C library streams, every open through
 // the case-insensitive look-up and its printed lines (no_case_files.h), the
-// device's own names (handheld/device). No locks: one program runs at a time.
+// device's own names (handheld/device), held by the engine's share locks
+// as the desktop's are (core/share_locks.h), so that programs on one file
+// see each other's.
 
 #include "core/system_files.h"
 
@@ -15,20 +17,29 @@
 #include <string>
 
 #include "core/descriptor_access.h"
+#include "core/share_locks.h"
 #include "handheld/device/handheld_device.h"
 #include "handheld/system/handheld_files.h"
 #include "handheld/system/no_case_files.h"
 
 struct SystemFile {
   FILE* stream;
+  // A second open of the file, for writing, that only holds its locks; -1
+  // when the stream holds them.
+  int lockFd = -1;
+  // Whether nobody else holds the file meanwhile (HeldAlone).
+  bool alone = false;
 };
 
 namespace {
 
-SystemFile* Wrap(FILE* stream) {
+SystemFile* Wrap(FILE* stream, int lockFd = -1, bool alone = false) {
   if (!stream) return nullptr;
-  SystemFile* file = new (std::nothrow) SystemFile{stream};
-  if (!file) std::fclose(stream);
+  SystemFile* file = new (std::nothrow) SystemFile{stream, lockFd, alone};
+  if (!file) {
+    std::fclose(stream);
+    if (lockFd >= 0) close(lockFd);
+  }
   return file;
 }
 
@@ -38,17 +49,50 @@ bool IsRegular(FILE* stream) {
 }
 
 // A folder opens as a stream on this C library, but never as a file.
-SystemFile* WrapRegular(FILE* stream) {
+FILE* OnlyRegular(FILE* stream) {
   if (stream && !IsRegular(stream)) {
     std::fclose(stream);
     stream = nullptr;
   }
-  return Wrap(stream);
+  return stream;
 }
 
-SystemFile* OpenRegularForReading(const char* name) {
+// How a stream holds its file (core/share_locks.h).
+enum class Hold { kReading, kSharedReading, kWriting, kWhole };
+
+SystemFile* Held(FILE* stream, Hold hold) {
+  if (!stream) return nullptr;
+  const int fd = fileno(stream);
+  int lockFd = -1;
+  bool held = false;
+  bool alone = false;
+  switch (hold) {
+    case Hold::kReading:
+      held = HoldForReading(fd, &lockFd);
+      alone = lockFd >= 0;
+      break;
+    case Hold::kSharedReading:
+      held = LockShareRange(fd, F_RDLCK, ShareRange::kBytes);
+      break;
+    case Hold::kWriting: {
+      const WriteHold taken = HoldForWriting(fd, &lockFd);
+      held = taken != WriteHold::kRefused;
+      alone = taken == WriteHold::kAlone;
+      break;
+    }
+    case Hold::kWhole:
+      held = alone = LockShareRange(fd, F_WRLCK, ShareRange::kWhole);
+      break;
+  }
+  if (held) return Wrap(stream, lockFd, alone);
+  std::fclose(stream);
+  if (lockFd >= 0) close(lockFd);
+  return nullptr;
+}
+
+SystemFile* OpenRegularForReading(const char* name, Hold hold) {
   if (!name || !*name) return nullptr;
-  return WrapRegular(OpenReadNoCase(name));
+  return Held(OnlyRegular(OpenReadNoCase(name)), hold);
 }
 
 // The regular file at path opened for writing alone, its owner allowed to
@@ -80,7 +124,7 @@ SystemFile* CreateAnew(const char* name) {
     ReportWriteOpen(name, true, false);
     return nullptr;
   }
-  return Wrap(OpenWriteNoCase(name));
+  return Held(OpenWriteNoCase(name), Hold::kWhole);
 }
 
 }  // namespace
@@ -90,13 +134,28 @@ int IsDirectory(const char* path) {
   return path && ActiveDevice().StatPath(path, &info) == 0 && S_ISDIR(info.st_mode) ? 1 : 0;
 }
 
-SystemFile* OpenFileForReading(const char* name) { return OpenRegularForReading(name); }
+SystemFile* OpenFileForReading(const char* name) {
+  return OpenRegularForReading(name, Hold::kReading);
+}
 
-SystemFile* OpenFileForSharedReading(const char* name) { return OpenRegularForReading(name); }
+SystemFile* OpenFileForSharedReading(const char* name) {
+  return OpenRegularForReading(name, Hold::kSharedReading);
+}
+
+SystemFile* OpenFileToReplace(const char* name) {
+  return OpenRegularForReading(name, Hold::kWriting);
+}
 
 SystemFile* OpenFileAsNamed(const char* name) {
   if (!name || !*name) return nullptr;
-  return WrapRegular(OpenFileStream(name, "rb"));
+  return Held(OnlyRegular(OpenFileStream(name, "rb")), Hold::kSharedReading);
+}
+
+std::FILE* HandOverStream(SystemFile* file) {
+  if (!file || file->lockFd >= 0 || file->alone) return nullptr;
+  std::FILE* stream = file->stream;
+  delete file;
+  return stream;
 }
 
 SystemFile* CreateFileAnew(const char* name) { return CreateAnew(name); }
@@ -110,20 +169,22 @@ SystemFile* OpenOrCreateFile(const char* name) {
   // user's file, never emptied.
   const char* existing = FindNoCaseNameQuietly(name, path, sizeof path) ? path : name;
   if (FILE* stream = OpenFileStream(existing, "r+b")) {
-    if (OwnerMayWrite(fileno(stream))) return Wrap(stream);
+    if (OwnerMayWrite(fileno(stream))) return Held(stream, Hold::kWhole);
     // A read-only file stays as it is.
     std::fclose(stream);
     return nullptr;
   }
   // Made without emptying anything: "a" creates only what is missing.
   if (FILE* made = OpenFileStream(name, "ab")) std::fclose(made);
-  return Wrap(OpenFileStream(name, "r+b"));
+  return Held(OpenFileStream(name, "r+b"), Hold::kWhole);
 }
 
-// Only when nothing of the name exists (a sibling of the engine's own).
+// Only when nothing of the name exists, nor a case twin, which the
+// look-up would open for the name (one another open holds is absent to it).
 SystemFile* CreateNewFile(const char* name) {
-  if (!name || !*name) return nullptr;
-  return Wrap(OpenFileStream(name, "w+bx"));
+  char twin[kNoCaseResultSize];
+  if (!name || !*name || FindNoCaseNameQuietly(name, twin, sizeof twin)) return nullptr;
+  return Held(OpenFileStream(name, "w+bx"), Hold::kWhole);
 }
 
 SystemFile* CreatePrivateNewFile(const char* name) {
@@ -133,7 +194,7 @@ SystemFile* CreatePrivateNewFile(const char* name) {
   const mode_t before = umask(077);
   FILE* stream = OpenFileStream(name, "w+bx");
   umask(before);
-  return Wrap(stream);
+  return Held(stream, Hold::kWhole);
 }
 
 SystemFile* OpenWriteOnlyFile(const char* name) {
@@ -145,7 +206,7 @@ SystemFile* OpenWriteOnlyFile(const char* name) {
     std::fclose(readable);
     return nullptr;
   }
-  return Wrap(OpenWriteOnlyStream(path));
+  return Held(OpenWriteOnlyStream(path), Hold::kWriting);
 }
 
 uint32_t ReadFromFile(SystemFile* file, void* bytes, uint32_t count) {
@@ -183,6 +244,7 @@ bool CloseFile(SystemFile* file) {
   // held and left only the stream's error mark, which the close must see.
   const bool clean = std::ferror(file->stream) == 0;
   const bool closed = std::fclose(file->stream) == 0 && clean;
+  if (file->lockFd >= 0) close(file->lockFd);
   delete file;
   return closed;
 }
@@ -225,6 +287,8 @@ bool RenameKeepsFile(SystemFile* file) {
   return file && RenameKeepsDescriptorFile(fileno(file->stream));
 }
 
+bool HeldAlone(SystemFile* file) { return file && file->alone; }
+
 bool FlushFile(SystemFile* file) {
   return file && std::fflush(file->stream) == 0 && std::ferror(file->stream) == 0;
 }
@@ -263,7 +327,21 @@ size_t LongestWholeName() { return ActiveDevice().LongestPath(); }
 
 bool DeleteFileByName(const char* name) {
   // The name exactly as given: a case twin stays.
-  return name && *name && ActiveDevice().RemovePath(name) == 0;
+  if (!name || !*name) return false;
+  HandheldDevice& device = ActiveDevice();
+  struct stat named;
+  if (device.LinkStatPath(name, &named) != 0) return false;
+  if (!S_ISREG(named.st_mode)) return device.RemovePath(name) == 0;
+  // A file another open holds cannot be deleted: held while it goes.
+  FILE* stream = device.OpenStream(name, "rb");
+  struct stat opened;
+  int lockFd = -1;
+  const bool deleted = stream && fstat(fileno(stream), &opened) == 0 &&
+                       opened.st_ino == named.st_ino && opened.st_dev == named.st_dev &&
+                       HoldForDeleting(fileno(stream), &lockFd) && device.RemovePath(name) == 0;
+  if (lockFd >= 0) close(lockFd);
+  if (stream) std::fclose(stream);
+  return deleted;
 }
 
 bool ClearNameForNewFile(const char* name, std::optional<FileAccess>* kept) {

@@ -1,6 +1,7 @@
 #include "desktop/system/desktop_system_services.h"
 
 #include <gtest/gtest.h>
+#include <systemd/sd-id128.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/basic_string.h"
+#include "core/platform_query.h"
 #include "core/system_libraries.h"
 #include "desktop/system/command_line_words.h"
-#include "desktop/system/keyed_hash.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/scratch_folder.h"
 
@@ -64,65 +66,40 @@ TEST(DesktopServices, ReadsTheTracerFromTheProcessStatus) {
   EXPECT_FALSE(StatusShowsTracer(nullptr));
 }
 
-TEST(DesktopServices, MachineSerialIsStable) {
-  DesktopSystemServices services;
-  uint32_t first = 0;
-  uint32_t second = 1;
-  if (!services.MachineSerial(&first)) GTEST_SKIP() << "no machine id here";
-  ASSERT_TRUE(services.MachineSerial(&second));
-  EXPECT_EQ(first, second);
-}
-
-std::string Hex(const Sha256Digest& digest) {
-  std::string text;
-  char pair[3];
-  for (const uint8_t byte : digest) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    text += pair;
-  }
-  return text;
-}
-
-// The published examples: a message of two blocks, and keys shorter and
-// longer than a block.
-TEST(KeyedHash, GivesThePublishedDigests) {
-  EXPECT_EQ(Hex(Sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Hex(Sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(Hex(HmacSha256(std::string(20, '\x0b'), "Hi There")),
-            "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
-  EXPECT_EQ(Hex(HmacSha256(std::string(131, '\xaa'),
-                           "Test Using Larger Than Block-Size Key - Hash Key First")),
-            "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
-}
-
-// The machine's id is answered as a keyed hash of its identity, the same
-// for every user and run, and nothing of the identity shows in it.
-TEST(DesktopServices, TheMachineIdIsAKeyedHashOfTheIdentity) {
-  EXPECT_EQ(ApplicationMachineId("0123456789abcdef0123456789abcdef"), 0x19294177u);
-  std::FILE* file = std::fopen("/etc/machine-id", "r");
-  if (!file) GTEST_SKIP() << "no /etc/machine-id here";
-  char text[64] = {};
-  const bool read = std::fgets(text, sizeof text, file) != nullptr;
-  std::fclose(file);
-  ASSERT_TRUE(read);
-  std::string identity = text;
-  while (!identity.empty() && (identity.back() == '\n' || identity.back() == '\r')) identity.pop_back();
-  DesktopSystemServices services;
-  uint32_t serial = 0;
-  ASSERT_TRUE(services.MachineSerial(&serial));
-  EXPECT_EQ(serial, ApplicationMachineId(identity));
-  EXPECT_NE(serial, static_cast<uint32_t>(std::strtoul(identity.substr(0, 8).c_str(), nullptr, 16)));
-
-  const auto asked = [] {
-    uint32_t value = 0;
-    return DesktopSystemServices().MachineSerial(&value) ? std::to_string(value) : std::string();
+// SYSTEMQUERY("ID") is the system's id of the machine for this program's
+// own application id, as the library answers it (its first four bytes, in
+// their order): the same on every call and for every user, and unlike the
+// machine's own id. A machine that names no id gets the stand-in serial.
+TEST(DesktopServices, TheMachineIdIsTheSystemsIdOfTheMachineForThisProgram) {
+  const auto query = [] {
+    BasicString key("id");
+    return std::string(SYSTEMQUERY(key).GetText());
   };
-  const OrdinaryUserRun first = RunAsOrdinaryUser(asked);
-  const OrdinaryUserRun second = RunAsUser(kSecondUser, kSecondGroup, asked);
-  if (!first.ran || !second.ran) GTEST_SKIP() << first.why << second.why;
-  EXPECT_EQ(first.answer, std::to_string(serial));
-  EXPECT_EQ(second.answer, std::to_string(serial));
+  sd_id128_t application;
+  ASSERT_EQ(sd_id128_from_string("910b9f4921794e21a75f5defbd3499e4", &application), 0);
+  sd_id128_t id;
+  if (sd_id128_get_machine_app_specific(application, &id) < 0) {
+    EXPECT_EQ(query(), "ED17FA00");
+    return;
+  }
+  const auto firstBytes = [](const sd_id128_t& of) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X", of.bytes[0], of.bytes[1], of.bytes[2],
+                  of.bytes[3]);
+    return std::string(text);
+  };
+  const std::string expected = firstBytes(id);
+  EXPECT_EQ(query(), expected);
+  EXPECT_EQ(query(), expected);
+  sd_id128_t machine;
+  ASSERT_EQ(sd_id128_get_machine(&machine), 0);
+  EXPECT_NE(firstBytes(machine), expected);
+
+  const OrdinaryUserRun first = RunAsOrdinaryUser(query);
+  const OrdinaryUserRun second = RunAsUser(kSecondUser, kSecondGroup, query);
+  ASSERT_TRUE(first.ran && second.ran) << first.why << second.why;
+  EXPECT_EQ(first.answer, expected);
+  EXPECT_EQ(second.answer, expected);
 }
 
 TEST(DesktopServices, FileDialogFiltersBecomeDialogArguments) {

@@ -25,6 +25,7 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/support/shared_machine_writes.h"
 #include "tests/support/write_paths.h"
+#include "tests/support/writes_beside_readers.h"
 
 namespace {
 
@@ -264,6 +265,24 @@ TEST_F(WriteAccessTest, AFullDiskKeepsAFileWrittenInPlaceWhole) {
   });
   ASSERT_TRUE(run.ran) << run.why;
   EXPECT_EQ(run.answer, "old file whole, error 3, 0 new files left");
+}
+
+// While another program reads the file (a channel, a medium), the user's
+// own or another user's who may only read it, a write replaces it only by
+// a rename, which leaves the reader the old bytes; where only a write in
+// place keeps the file, the write is refused (see writes_beside_readers.h).
+TEST_F(WriteAccessTest, AWriteBesideAReaderLeavesItTheOldBytes) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ASSERT_FALSE(PrivateTemporaryFolder().empty());
+  ExpectReadersKeepTheirBytes(Site());
+}
+
+// A deletion beside a reader of the file is refused, and says so.
+TEST_F(WriteAccessTest, ADeletionBesideAReaderIsRefusedAndSaysSo) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenFoldersToTheOrdinaryUser();
+  ExpectADeletionBesideAReaderIsRefused(WorkFolder() + "doomed.txt", "doomed.txt", "");
 }
 
 TEST_F(WriteAccessTest, AFileMadeReadOnlyWhileAChannelWritesItStays) {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "handheld/device_identity.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/standard_error.h"
 
 namespace {
 
@@ -431,52 +431,164 @@ TEST_F(DeviceModelTest, TheDisplayShowsTheFrameAtTheScanOutAddress) {
   EXPECT_EQ(display.badAccesses, 2u);
 }
 
-// Started with no root named and not from a card, the program takes a
-// folder of the temporary folder as its root. A second user who made that
-// folder first, with a link in place of the record to a file of the first
-// user's, gains nothing: the first user's program takes a folder of its
-// own, which only it may write, and records there.
-TEST_F(DeviceModelTest, AnotherUsersFallbackRootIsNeverTaken) {
+// The root a program started with no root named and not from a card takes,
+// as the first user (uid 65534) with the test's temporary folder, whose
+// usual folder is usual: "own" when it is a folder of the user's alone,
+// then whether it is usual, what the record there holds after a "sync",
+// and what the start said on standard error.
+struct FallbackStart {
+  std::string root;
+  std::string answer;
+};
+
+FallbackStart StartWithoutARoot(const std::string& temporary, const std::string& usual) {
+  const OrdinaryUserRun first = RunAsOrdinaryUser([&] {
+    setenv("TMPDIR", temporary.c_str(), 1);
+    unsetenv(kDeviceRootVariable);
+    std::unique_ptr<DeviceModel> model;
+    const std::string said = StandardErrorOf([&] { model = DeviceModel::FromEnvironment(); });
+    model->RunShell("sync");
+    const std::string root = model->Root();
+    struct stat info = {};
+    const bool own = lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+                     info.st_uid == getuid() && (info.st_mode & 077) == 0;
+    std::ifstream in(model->RecordPath(), std::ios::binary);
+    const std::string record((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    const bool toldWhere = said == "The device's root is " + root + "\n";
+    return root + "\n" + (own ? "own " : "not own ") + (root == usual ? "usual " : "fresh ") +
+           record +
+           (said.empty() ? ""
+            : toldWhere  ? "told"
+                         : "said " + said);
+  });
+  const size_t line = first.answer.find('\n');
+  if (!first.ran || line == std::string::npos) return {"", first.answer + first.why};
+  return {first.answer.substr(0, line), first.answer.substr(line + 1)};
+}
+
+class FallbackRootTest : public DeviceModelTest {
+ protected:
+  void SetUp() override {
+    DeviceModelTest::SetUp();
+    ASSERT_EQ(chmod(Card("").c_str(), 0755), 0);
+    MakeFolder("/tmp");
+    MakeFolder("/home");
+    ASSERT_EQ(chmod(Card("/tmp").c_str(), 01777), 0);
+    WriteCardFile("/home/notes.txt", "the first user's notes\n");
+    ASSERT_EQ(chown(Card("/home/notes.txt").c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+    ASSERT_EQ(chmod(Card("/home/notes.txt").c_str(), 0644), 0);
+    MakeFolder("/home/private");
+    ASSERT_EQ(chown(Card("/home/private").c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
+    ASSERT_EQ(chmod(Card("/home/private").c_str(), 0700), 0);
+  }
+  std::string Usual() const {
+    return Card("/tmp/quorral-handheld-") + std::to_string(kOrdinaryUser);
+  }
+  // Each row starts with nothing of an earlier row's in the temporary folder.
+  void EmptyTemporaryFolder() const {
+    for (const auto& entry : std::filesystem::directory_iterator(Card("/tmp"))) {
+      std::filesystem::remove_all(entry.path());
+    }
+  }
+  // A link in place of the record, to the first user's notes.
+  std::string PlantRecordLink(const std::string& folder) const {
+    const std::string link = folder + "/" + kDeviceRecordName;
+    return symlink(Card("/home/notes.txt").c_str(), link.c_str()) == 0 ? "1" : "0";
+  }
+};
+
+// A second user who made that folder first, with a link in place of the
+// record to a file of the first user's, or who put a link there to a
+// private folder of the first user's, gains nothing: the first user's
+// program takes a folder of its own, which only it may enter, records
+// there, and says where it is.
+TEST_F(FallbackRootTest, AnotherUsersFallbackRootIsNeverTaken) {
   SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
-  ASSERT_EQ(chmod(Card("").c_str(), 0755), 0);
-  MakeFolder("/tmp");
-  MakeFolder("/home");
-  ASSERT_EQ(chmod(Card("/tmp").c_str(), 01777), 0);
-  WriteCardFile("/home/notes.txt", "the first user's notes\n");
-  ASSERT_EQ(chown(Card("/home/notes.txt").c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
-  ASSERT_EQ(chmod(Card("/home/notes.txt").c_str(), 0644), 0);
-  const std::string usual = Card("/tmp/quorral-handheld-") + std::to_string(kOrdinaryUser);
+  const std::string usual = Usual();
   const struct {
     const char* what;
-    mode_t mode;
-  } plants[] = {{"a folder others may read", 0755}, {"a folder all may write", 0777}};
+    std::function<std::string()> plant;
+  } plants[] = {
+      {"a folder others may read",
+       [&] {
+         return mkdir(usual.c_str(), 0755) == 0 && chmod(usual.c_str(), 0755) == 0
+                    ? PlantRecordLink(usual)
+                    : "0";
+       }},
+      {"a folder all may write",
+       [&] {
+         return mkdir(usual.c_str(), 0777) == 0 && chmod(usual.c_str(), 0777) == 0
+                    ? PlantRecordLink(usual)
+                    : "0";
+       }},
+      {"a link to the first user's private folder",
+       [&] { return symlink(Card("/home/private").c_str(), usual.c_str()) == 0 ? "1" : "0"; }},
+  };
   for (const auto& plant : plants) {
-    std::filesystem::remove_all(usual);
-    const OrdinaryUserRun planted = RunAsUser(kSecondUser, kSecondGroup, [&] {
-      const std::string link = usual + "/" + kDeviceRecordName;
-      const bool made = mkdir(usual.c_str(), plant.mode) == 0 && chmod(usual.c_str(), plant.mode) == 0 &&
-                        symlink(Card("/home/notes.txt").c_str(), link.c_str()) == 0;
-      return made ? std::string("1") : std::string("0");
-    });
+    EmptyTemporaryFolder();
+    const OrdinaryUserRun planted = RunAsUser(kSecondUser, kSecondGroup, plant.plant);
     if (!planted.ran) GTEST_SKIP() << planted.why;
     ASSERT_EQ(planted.answer, "1") << plant.what;
-
-    const OrdinaryUserRun first = RunAsOrdinaryUser([&] {
-      setenv("TMPDIR", Card("/tmp").c_str(), 1);
-      unsetenv(kDeviceRootVariable);
-      std::unique_ptr<DeviceModel> model = DeviceModel::FromEnvironment();
-      model->RunShell("sync");
-      const std::string root = model->Root();
-      struct stat info = {};
-      const bool own = lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-                       info.st_uid == getuid() && (info.st_mode & 022) == 0;
-      std::ifstream in(model->RecordPath(), std::ios::binary);
-      const std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      return (own ? std::string("own ") : std::string("not own ")) + record;
-    });
-    EXPECT_EQ(first.answer, "own system: sync\n") << plant.what;
+    EXPECT_EQ(StartWithoutARoot(Card("/tmp"), usual).answer, "own fresh system: sync\ntold")
+        << plant.what;
     EXPECT_EQ(ReadCardFile("/home/notes.txt"), "the first user's notes\n") << plant.what;
+    EXPECT_TRUE(std::filesystem::is_empty(Card("/home/private"))) << plant.what;
   }
+}
+
+// The first user's own usual folder is taken where others may at most look
+// in, narrowed to the user alone, and nothing is said; one others may
+// write (where a second user put a link in place of the record) is not.
+TEST_F(FallbackRootTest, TheUsersOwnFallbackRootIsNarrowedWhereOthersCouldOnlyLookIn) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  const std::string usual = Usual();
+  const struct {
+    mode_t mode;
+    const char* expected;
+  } rows[] = {{0700, "own usual system: sync\n"},
+              {0755, "own usual system: sync\n"},
+              {0711, "own usual system: sync\n"},
+              {0777, "own fresh system: sync\ntold"},
+              {0773, "own fresh system: sync\ntold"}};
+  for (const auto& row : rows) {
+    EmptyTemporaryFolder();
+    ASSERT_EQ(RunAsOrdinaryUser([&] {
+                return mkdir(usual.c_str(), row.mode) == 0 && chmod(usual.c_str(), row.mode) == 0
+                           ? std::string("1")
+                           : std::string("0");
+              }).answer,
+              "1");
+    if ((row.mode & 002) != 0) {
+      ASSERT_EQ(RunAsUser(kSecondUser, kSecondGroup, [&] { return PlantRecordLink(usual); }).answer,
+                "1");
+    }
+    EXPECT_EQ(StartWithoutARoot(Card("/tmp"), usual).answer, row.expected) << std::oct << row.mode;
+    EXPECT_EQ(ReadCardFile("/home/notes.txt"), "the first user's notes\n") << std::oct << row.mode;
+  }
+}
+
+// Where the usual folder is another user's, the first user's later starts
+// find the root the first made again: one folder for any number of runs.
+TEST_F(FallbackRootTest, LaterStartsFindTheUsersOwnRootAgain) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  const std::string usual = Usual();
+  const OrdinaryUserRun planted = RunAsUser(kSecondUser, kSecondGroup, [&] {
+    return mkdir(usual.c_str(), 0700) == 0 ? std::string("1") : std::string("0");
+  });
+  if (!planted.ran) GTEST_SKIP() << planted.why;
+  ASSERT_EQ(planted.answer, "1");
+  const FallbackStart first = StartWithoutARoot(Card("/tmp"), usual);
+  ASSERT_EQ(first.answer, "own fresh system: sync\ntold");
+  std::string record = "system: sync\n";
+  for (int i = 0; i < 4; ++i) {
+    const FallbackStart later = StartWithoutARoot(Card("/tmp"), usual);
+    EXPECT_EQ(later.root, first.root);
+    // The record of every run so far.
+    record += "system: sync\n";
+    EXPECT_EQ(later.answer, "own fresh " + record + "told");
+  }
+  EXPECT_EQ(Entries("/tmp").size(), 2u);
 }
 
 }  // namespace

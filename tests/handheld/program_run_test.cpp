@@ -1,8 +1,7 @@
 // The program itself, quorral_handheld, on a card of its own.
 
-#include <gtest/gtest.h>
-
 #include <elf.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <fstream>
 
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/intruder.h"
 #include "tests/support/xvfb_server.h"
 
 namespace {
@@ -156,7 +156,7 @@ class ProgramRunTest : public HandheldTest {
   }
 };
 
-TEST(HandheldProgramLinks, NoSdl2NoGlNoEgl) {
+TEST(HandheldProgramLinks, NoSdl2NoGlNoEglNoSystemd) {
   const std::vector<std::string> needed = Needed(QUORRAL_HANDHELD_PROGRAM);
   ASSERT_FALSE(needed.empty());
   bool sdl = false;
@@ -166,6 +166,8 @@ TEST(HandheldProgramLinks, NoSdl2NoGlNoEgl) {
     EXPECT_NE(library.rfind("libGL", 0), 0u) << library;
     EXPECT_NE(library.rfind("libEGL", 0), 0u) << library;
     EXPECT_NE(library.rfind("libOpenGL", 0), 0u) << library;
+    // The desktop's id of the machine comes from it; the device has none.
+    EXPECT_NE(library.rfind("libsystemd", 0), 0u) << library;
     sdl = sdl || library.rfind("libSDL-1.2", 0) == 0;
     mixer = mixer || library.rfind("libSDL_mixer-1.2", 0) == 0;
   }
@@ -245,6 +247,39 @@ TEST_F(ProgramRunTest, FrameSumsThatCannotBeWrittenEndItWithCodeTwo) {
   const std::vector<std::string> record = Record();
   EXPECT_NE(std::find(record.begin(), record.end(), "system: sync"), record.end());
   for (const std::string& line : record) EXPECT_EQ(line.rfind("exec:", 0), std::string::npos) << line;
+}
+
+// In a folder another user may write, that user's links under the names
+// of the first frame and of the sums lead nowhere the run writes: the frame
+// takes the link's place, a link in place of the sums stops the run as a
+// file it cannot write, and the file they lead to keeps its bytes.
+TEST_F(ProgramRunTest, FrameDumpsNeverWriteThroughALinkInAFolderOthersMayWrite) {
+  LayOutCard();
+  MakeFolder("/frames");
+  ASSERT_EQ(chmod(Card("").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(Card("/frames").c_str(), 01777), 0);
+  WriteCardFile("/notes.txt", "the user's notes\n");
+  Intruder second;
+  ASSERT_TRUE(second.Ready()) << second.Why();
+  for (const char* name : {"/frames/frame-000001.png", "/frames/sums.txt"}) {
+    ASSERT_EQ(second.PlantLink(Card(name), Card("/notes.txt")), "ok") << name;
+  }
+  const std::string frames =
+      "QUORRAL_HANDHELD_FRAME_LIMIT=3 QUORRAL_HANDHELD_FRAMES='" + Card("/frames") + "'";
+  std::string output;
+  EXPECT_EQ(
+      Run(frames + " QUORRAL_HANDHELD_FRAME_SUMS='" + Card("/frames/sums.txt") + "'", &output), 2)
+      << output;
+  EXPECT_NE(output.find("QUORRAL_HANDHELD_FRAME_SUMS: cannot write"), std::string::npos) << output;
+  EXPECT_EQ(
+      Run(frames + " QUORRAL_HANDHELD_FRAME_SUMS='" + Card("/frames/new-sums.txt") + "'", &output),
+      0)
+      << output;
+  EXPECT_EQ(ReadCardFile("/notes.txt"), "the user's notes\n");
+  EXPECT_EQ(ReadCardFile("/frames/frame-000001.png").substr(1, 3), "PNG");
+  EXPECT_TRUE(CardHas("/frames/frame-000003.png"));
+  const std::string sums = ReadCardFile("/frames/new-sums.txt");
+  EXPECT_EQ(std::count(sums.begin(), sums.end(), '\n'), 3) << sums;
 }
 
 // Without a display the program says so and runs on without a window,

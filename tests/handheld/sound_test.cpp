@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,9 @@
 #include <thread>
 #include <utility>
 
+#include "core/basic_string.h"
 #include "core/engine_settings.h"
+#include "core/file_system_commands.h"
 #include "core/pakette_archive.h"
 #include "core/system_files.h"
 #include "desktop/music_commands.h"
@@ -29,6 +32,7 @@
 #include "tests/audio/wave_builder.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/leak_checker.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/pipe_partner.h"
 
 namespace {
@@ -208,6 +212,44 @@ TEST_F(SoundTest, MusicLevelsSaturateAndRepeatOnlyWhenChanged) {
   EXPECT_EQ(Mix_VolumeMusic(-1), 128);
   HALTMUSIC();
   EXPECT_EQ(CurrentMusic(), nullptr);
+}
+
+// Music holds its file while it plays: another program's copy onto it goes
+// only by a rename, which leaves the music the old bytes whole, and onto a
+// file with a second name (only a write in place keeps it) it is refused
+// and says so.
+TEST_F(SoundTest, MusicHoldsItsFileWhileItPlays) {
+  WriteCardFile("/mnt/sd/game/source.dat", "another program's copy");
+  const std::string file = Card("/mnt/sd/game/music/tune.wav");
+  const std::string second = Card("/mnt/sd/game/music/tune.second");
+  for (const bool secondName : {false, true}) {
+    WriteCardFile("/mnt/sd/game/music/tune.wav", Wave(2000));
+    std::filesystem::remove(second);
+    if (secondName) std::filesystem::create_hard_link(file, second);
+    const std::string old = ReadCardFile("/mnt/sd/game/music/tune.wav");
+    const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    StartCapture();
+    PLAYMUSIC("music/tune.wav");
+    EndCapture();
+    ASSERT_NE(CurrentMusic(), nullptr);
+    const OrdinaryUserRun copy = RunAsUser(
+        geteuid(), getegid(),
+        [] {
+          engineSettings.errorCode = 0;
+          FILECOPY(BasicString("source.dat"), BasicString("music/tune.wav"));
+          return std::to_string(static_cast<int>(engineSettings.errorCode));
+        },
+        ChildOutputPath());
+    ASSERT_TRUE(copy.ran) << copy.why;
+    EXPECT_EQ(copy.answer, secondName ? "3" : "0") << secondName;
+    std::string bytes(old.size() + 1, '\0');
+    bytes.resize(
+        static_cast<size_t>(std::max<ssize_t>(0, pread(held, bytes.data(), bytes.size(), 0))));
+    EXPECT_EQ(bytes == old, true) << secondName;
+    EXPECT_EQ(ReadCardFile("/mnt/sd/game/music/tune.wav") == old, secondName);
+    HALTMUSIC();
+    close(held);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/support/ordinary_user.h"
 #include "tests/support/shared_machine_writes.h"
 #include "tests/support/write_paths.h"
+#include "tests/support/writes_beside_readers.h"
 
 namespace {
 
@@ -217,6 +218,24 @@ TEST_F(WriteAccessTest, WhatAKilledWriteLeftIsRemovedByTheNext) {
   SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
   OpenCardToTheOrdinaryUser();
   ExpectWhatAKilledWriteLeftIsRemovedByTheNext(Site(), [this](uid_t) { return Card("/mnt/sd"); });
+}
+
+// While another program reads the file (a channel, a medium), the user's
+// own or another user's who may only read it, a write replaces it only by
+// a rename, which leaves the reader the old bytes; where only a write in
+// place keeps the file, the write is refused (see writes_beside_readers.h).
+TEST_F(WriteAccessTest, AWriteBesideAReaderLeavesItTheOldBytes) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectReadersKeepTheirBytes(Site());
+}
+
+// A deletion beside a reader of the file is refused, and says so.
+TEST_F(WriteAccessTest, ADeletionBesideAReaderIsRefusedAndSaysSo) {
+  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  OpenCardToTheOrdinaryUser();
+  ExpectADeletionBesideAReaderIsRefused(Card("/mnt/sd/game/doomed.txt"), "doomed.txt",
+                                        ChildOutputPath());
 }
 
 TEST_F(WriteAccessTest, AFileMadeReadOnlyWhileAChannelWritesItStays) {

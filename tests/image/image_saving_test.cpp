@@ -149,7 +149,9 @@ TEST(SaveImage, RefusesPicturesOutsideTheBufferAndUncreatableFiles) {
 
 // Saves create their files as the engine creates every file: either
 // separator, an existing file found in any case replaced (keeping its
-// name), and a file another open holds left alone.
+// name), a file another open reads replaced only by a rename, which leaves
+// the reader the old picture, and one only a write in place would keep (a
+// second name) left alone while it is read.
 TEST(SaveImage, CreatesFilesAsTheEngineFilesDo) {
   ReadBack buffer(2, 2);
   std::filesystem::create_directories(ScratchPath("shots"));
@@ -168,9 +170,21 @@ TEST(SaveImage, CreatesFilesAsTheEngineFilesDo) {
 
   SystemFile* held = OpenFileForReading(saved.c_str());
   ASSERT_NE(held, nullptr);
+  const int64_t before = FileLength(held);
+  ReadBack larger(3, 3);
+  EXPECT_TRUE(SaveImage(saved.c_str(), larger.bytes.data(), 3, 3, 3, 3, kNoStoredKey));
+  EXPECT_EQ(FileLength(held), before);
+  CloseFile(held);
+  EXPECT_TRUE(ReadPngImage(image, saved.c_str(), kNoColorKey));
+  EXPECT_EQ(image.width, 3);
+
+  std::filesystem::create_hard_link(existing, existing + ".second");
+  held = OpenFileForReading(saved.c_str());
+  ASSERT_NE(held, nullptr);
   EXPECT_FALSE(SaveImage(saved.c_str(), buffer.bytes.data(), 2, 2, 2, 2, kNoStoredKey));
   CloseFile(held);
   EXPECT_TRUE(ReadPngImage(image, saved.c_str(), kNoColorKey));
+  EXPECT_EQ(image.width, 3);
 }
 
 // The old picture stays until the new one is complete: a save that cannot
