@@ -74,7 +74,8 @@ TEST_F(MediaHoldTest, AMediumHoldsItsFileWhileItIsRead) {
        }},
       {"a movie playing", movie,
        [](const std::string& path) -> std::shared_ptr<void> {
-         std::shared_ptr<MovieInput> input = MovieInput::Open(path);
+         const char* refusal = nullptr;
+         std::shared_ptr<MovieInput> input = MovieInput::Open(path, &refusal);
          return input && input->FindStreamInfo() ? input : nullptr;
        }},
       {"a picture being read", movie,

@@ -23,6 +23,7 @@
 #include "core/engine_settings.h"
 #include "core/file_channel.h"
 #include "core/system_files.h"
+#include "tests/support/new_files.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/shared_machine_writes.h"
 #include "tests/support/write_paths.h"
@@ -184,7 +185,7 @@ inline void ExpectReadersKeepTheirBytes(const WriteSite& site) {
           }
           EXPECT_EQ(BytesOf(held), kUsersFile) << what;
           EXPECT_EQ(AccessOf(host), before) << what;
-          EXPECT_FALSE(std::filesystem::exists(ReplacingFile::SiblingName(host.c_str()))) << what;
+          EXPECT_TRUE(NewFilesBeside(host).empty()) << what;
           if (row.secondName) {
             EXPECT_EQ(InodeOf(second), InodeOf(host)) << what;
             std::filesystem::remove(second);
