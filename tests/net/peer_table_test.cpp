@@ -192,6 +192,7 @@ class RowRun {
       for (int i = 0; i < count; ++i) {
         programs_.push_back(std::make_unique<JoinedSession>());
         JoinedSession* program = programs_.back().get();
+        (*program)->timings.checkCount = kHangGuardMs;  // an answer that comes is waited for
         crowd.push_back(program);
         joins.push_back(std::async(std::launch::async, [this, program] { return program->Join(host_->Port(), "host"); }));
       }

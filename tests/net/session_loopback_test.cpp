@@ -323,15 +323,22 @@ TEST_F(SessionLoopback, AProgramThatDropsAndJoinsAgainBesideFifteenOfItsAddressA
   HostedSession host;
   host->timings.passSleepMs = NetTimings().passSleepMs;  // the engine's pass
   ASSERT_TRUE(host.Host());
+  // A program whose commands wait for every answer that comes.
+  const auto joined = [&] {
+    auto program = std::make_unique<JoinedSession>();
+    (*program)->timings.checkCount = kHangGuardMs;
+    program->Join(host.Port());
+    return program;
+  };
   std::vector<std::unique_ptr<JoinedSession>> programs;
   while (programs.size() < static_cast<size_t>(host->limits.connectionsPerAddress)) {
-    programs.push_back(std::make_unique<JoinedSession>(host.Port()));
+    programs.push_back(joined());
     ASSERT_TRUE(programs.back()->Joined());
   }
   int refused = 0;
   for (int round = 0; round < 40; ++round) {
     programs.back() = nullptr;  // its connection closed
-    programs.back() = std::make_unique<JoinedSession>(host.Port());
+    programs.back() = joined();
     if (!programs.back()->Joined()) ++refused;
   }
   EXPECT_EQ(refused, 0) << "of 40 rejoins";
