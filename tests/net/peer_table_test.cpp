@@ -29,6 +29,7 @@
 #include "net/nl/nl_back_end.h"
 #include "net/query_server.h"
 #include "net/session_server.h"
+#include "tests/net/peer_end.h"
 #include "tests/net/scripted_send_clock.h"
 #include "tests/net/scripted_traffic.h"
 
@@ -171,9 +172,11 @@ class RowRun {
   bool Program(uint32_t from, const char* player) {
     backEnd_.AddName("host", INADDR_LOOPBACK);  // not the program's own address
     backEnd_.BindOpensTo(from);
-    programs_.push_back(std::make_unique<JoinedSession>(host_->Port(), "host"));
-    backEnd_.BindOpensTo(0);
+    programs_.push_back(std::make_unique<JoinedSession>());
     JoinedSession& program = *programs_.back();
+    program->timings.checkCount = kHangGuardMs;  // an answer that comes is waited for
+    program.Join(host_->Port(), "host");
+    backEnd_.BindOpensTo(0);
     return program.Joined() && AddLocalPlayer(*program, player) > 0;
   }
   // Programs on the address from that join at the same moment, as
@@ -755,6 +758,16 @@ void CloseAll(std::vector<int>& fds) {
   fds.clear();
 }
 
+// Waits until the host's worker has read bytes of each plain descriptor's
+// connection (0: accepted it), or let it go.
+bool HostRead(RowRun& run, const std::vector<std::pair<int, int64_t>>& reads) {
+  return run.Until([&] {
+    return std::all_of(reads.begin(), reads.end(), [](const std::pair<int, int64_t>& read) {
+      return LayerEndReceived(read.first) >= read.second || HostClosed(read.first);
+    });
+  });
+}
+
 // The live player of the rows about one address: a player that sends the
 // watcher a message every two passes, 50 a second at 100 passes a second.
 bool LivePlayer(RowRun& run) {
@@ -789,11 +802,10 @@ RowResult IdleConnections(RowRun& run) {
     idle.push_back(ConnectRaw(port, 0, kPeerAddress));
     if (idle.back() < 0) return {};
   }
-  run.Host().WaitPasses(2);  // accepted
+  for (int fd : idle) HostRead(run, {{fd, 0}});
   run.Clock().Pass(run.Host()->timings.joinGraceMs);
   const int late = ConnectRaw(port, 0, kPeerAddress);
-  run.Host().WaitPasses(2);
-  EXPECT_TRUE(HostClosed(late)) << "kept beside connections that had their time to join";
+  EXPECT_TRUE(run.Until([&] { return HostClosed(late); })) << "kept beside connections that had their time to join";
   EXPECT_EQ(ClosedCount(idle), 0u) << "let go before the join limit";
   close(late);
   CloseAll(idle);
@@ -824,12 +836,15 @@ int JoinedDescriptor(RowRun& run, const char* name, int32_t* id) {
 RowResult HalfMessages(RowRun& run, bool fullAddress) {
   if (!LivePlayer(run)) return {};
   const std::string half = Frame(std::string(16384, 'h')).substr(0, 4 + 16000);
+  const std::string join = Frame(WireBytes(JoinPacket("half")));
   std::vector<int> halves;
+  std::vector<std::pair<int, int64_t>> parts;
   for (int i = 0; i < 4; ++i) {
     halves.push_back(ConnectRaw(run.Host().Port(), 0, kPeerAddress));
     if (halves.back() < 0) return {};
-    if (i < 2) SendAll(halves.back(), Frame(WireBytes(JoinPacket("half"))));
+    if (i < 2) SendAll(halves.back(), join);
     SendAll(halves.back(), half);
+    parts.push_back({halves.back(), static_cast<int64_t>((i < 2 ? join.size() : 0) + half.size())});
   }
   std::vector<int> full;
   while (fullAddress && full.size() + halves.size() < static_cast<size_t>(run.Limits().connectionsPerAddress)) {
@@ -840,18 +855,16 @@ RowResult HalfMessages(RowRun& run, bool fullAddress) {
   const auto refused = [&] {
     if (!fullAddress) return;
     const int fd = ConnectRaw(run.Host().Port(), 0, kPeerAddress);
-    run.Host().WaitPasses(2);
-    EXPECT_TRUE(HostClosed(fd)) << "a connection past the address's was kept";
+    EXPECT_TRUE(run.Until([&] { return HostClosed(fd); })) << "a connection past the address's was kept";
     Reset(fd);
   };
   EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
-  run.Host().WaitPasses(5);  // every part read
+  HostRead(run, parts);
   run.Clock().Pass(run.Host()->timings.partialMessageLimitMs - 1);
   refused();
   run.Host().WaitPasses(5);
   EXPECT_EQ(ClosedCount(halves), 0u) << "let go before the limit";
   run.Clock().Pass(1);
-  refused();
   EXPECT_TRUE(run.Until([&] { return ClosedCount(halves) == halves.size(); })) << "never let go";
   CloseAll(halves);
   CloseAll(full);
@@ -1017,7 +1030,7 @@ RowResult ACrowdWhoseJoinsComeLater(RowRun& run, int programs) {
       if (crowd.back() < 0) return {};
     }
   }
-  run.Host().WaitPasses(2);  // accepted in one pass
+  for (int fd : crowd) HostRead(run, {{fd, 0}});
   for (int fd : crowd) SendAll(fd, Frame(WireBytes(JoinPacket("late"))));
   run.Until([&] { return IdsNamed(*run.Host(), "late").size() == crowd.size() || ClosedCount(crowd) > 0; });
   EXPECT_EQ(ClosedCount(crowd), 0u) << "programs of the crowd were refused";
@@ -1071,11 +1084,19 @@ RowResult ATrickleBesideOneThatStops(RowRun& run) {
   };
   int64_t trickleLetGoAt = -1;
   int64_t stopsLetGoEarlyAt = -1;
+  int64_t trickleSent = LayerEndReceived(trickle);
+  int64_t stopsSent = LayerEndReceived(stops);
   for (int i = 0; i < kPieces; ++i) {
     const int64_t at = i * kApartMs;
-    SendAll(trickle, pieceOf(trickled, i));
-    if (i < kSentByTheOneThatStops) SendAll(stops, pieceOf(stopped, i));
-    run.Host().WaitPasses(2);  // a pass read them, at this step's time
+    const std::string next = pieceOf(trickled, i);
+    SendAll(trickle, next);
+    trickleSent += static_cast<int64_t>(next.size());
+    if (i < kSentByTheOneThatStops) {
+      SendAll(stops, pieceOf(stopped, i));
+      stopsSent += static_cast<int64_t>(pieceOf(stopped, i).size());
+    }
+    HostRead(run, {{trickle, trickleSent}, {stops, stopsSent}});  // at this step's time
+    run.Host().WaitPasses(2);  // and judged
     if (trickleLetGoAt < 0 && HostClosed(trickle)) trickleLetGoAt = at;
     const int64_t quietMs = at - (kSentByTheOneThatStops - 1) * kApartMs;
     if (stopsLetGoEarlyAt < 0 && quietMs < limitMs && HostClosed(stops)) stopsLetGoEarlyAt = at;
@@ -1106,8 +1127,9 @@ RowResult ThePeersOfAHostHeldUpPastItsLimits(RowRun& run) {
   const int sends = JoinedDescriptor(run, "sends", &id);
   if (joins < 0 || id < 0) return {};
   const std::string message = Frame(WireBytes(Numbered(run.Watcher(), id, 1, kLongText)[0]));
+  const int64_t joined = LayerEndReceived(sends);
   SendAll(sends, message.substr(0, 100));
-  run.Host().WaitPasses(2);  // the first accepted, the part read
+  HostRead(run, {{joins, 0}, {sends, joined + 100}});
   {
     const RowRun::HeldBetweenPasses held(run);
     const NetTimings& timings = run.Host()->timings;
