@@ -152,9 +152,8 @@ bool SessionHost::Fits(const PeerCounts& counts) const {
 // held no player for the join grace, and no join of it is under way, read
 // and not yet served, or coming in part.
 bool SessionHost::Waiting(const ClientConnection& connection) const {
-  if (session_.remotePlayers.CountOn(connection.socket) > 0 || connection.partial || HasJoinToServe(connection)) {
-    return false;
-  }
+  const bool underWay = connection.partial || HasJoinToServe(connection);
+  if (session_.remotePlayers.CountOn(connection.socket) > 0 || underWay) return false;
   return connection.emptySince && Past(*connection.emptySince, session_.timings.joinGraceMs);
 }
 

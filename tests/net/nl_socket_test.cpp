@@ -160,7 +160,8 @@ TEST_F(NlSockets, AReadSaysWhetherPartOfAMessageWaitsAndTheConnectionTellsItsPee
   EXPECT_EQ(nlGetSocketStat(socket, kNlBytesReceived), static_cast<int64_t>(first.size() + 5));
   SendAll(raw, next.substr(5, 2));
   EXPECT_TRUE(WaitUntil([&] {
-    return nlRead(socket, buffer, sizeof buffer) == 0 && nlGetSocketStat(socket, kNlBytesReceived) == static_cast<int64_t>(first.size() + 7);
+    return nlRead(socket, buffer, sizeof buffer) == 0 &&
+           nlGetSocketStat(socket, kNlBytesReceived) == static_cast<int64_t>(first.size() + 7);
   }));
   EXPECT_EQ(nlGetError(), kNlPartialMessage);
   SendAll(raw, next.substr(7));

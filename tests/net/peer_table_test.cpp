@@ -197,7 +197,8 @@ class RowRun {
         JoinedSession* program = programs_.back().get();
         (*program)->timings.checkCount = kHangGuardMs;  // an answer that comes is waited for
         crowd.push_back(program);
-        joins.push_back(std::async(std::launch::async, [this, program] { return program->Join(host_->Port(), "host"); }));
+        joins.push_back(
+            std::async(std::launch::async, [this, program] { return program->Join(host_->Port(), "host"); }));
       }
       // Each join on the wire, or the program given up.
       for (int i = 0; i < count; ++i) {
@@ -1137,7 +1138,10 @@ RowResult ThePeersOfAHostHeldUpPastItsLimits(RowRun& run) {
     SendAll(joins, Frame(WireBytes(JoinPacket("late"))));
     SendAll(sends, message.substr(100));
   }
-  run.Until([&] { return (!IdsNamed(*run.Host(), "late").empty() && !run.ArrivalsFrom(id).empty()) || ClosedCount({joins, sends}) > 0; });
+  run.Until([&] {
+    const bool served = !IdsNamed(*run.Host(), "late").empty() && !run.ArrivalsFrom(id).empty();
+    return served || ClosedCount({joins, sends}) > 0;
+  });
   EXPECT_FALSE(HostClosed(joins)) << "let go with its join read";
   EXPECT_FALSE(HostClosed(sends)) << "let go with its message whole";
   EXPECT_EQ(run.ArrivalsFrom(id).size(), 1u);

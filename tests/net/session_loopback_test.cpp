@@ -313,7 +313,8 @@ TEST_F(SessionLoopback, AQueryReadTogetherWithAJoinOrALeaveBeforeItCountsThem) {
   // The same for a leave.
   const std::vector<int32_t> late = IdsNamed(*host, "late");
   ASSERT_EQ(late.size(), 1u);
-  SendAll(fd, Frame(WireBytes(MakePacket(MsgLeave, 0, late[0]))) + Frame(WireBytes(MakePacket(MsgCountPlayers, 0, query))));
+  SendAll(fd, Frame(WireBytes(MakePacket(MsgLeave, 0, late[0]))) +
+                  Frame(WireBytes(MakePacket(MsgCountPlayers, 0, query))));
   ASSERT_TRUE(ReceiveTypeRaw(fd, pending, MsgCountPlayers, &packet));
   EXPECT_EQ(PacketInteger(packet), 0) << "answered before the leave";
   close(fd);
