@@ -1,5 +1,6 @@
-// Two programs in a session: this test program hosts, a second run of it
-// joins as a client, both through the network commands.
+// Programs in a session: this test program hosts, a second run of it
+// joins as a client, or sixteen runs join at the same moment, all through
+// the network commands.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ class TwoPrograms : public LoopbackLayer {
     LoopbackLayer::SetUp();
     session_ = NewSession();
     session_->timings.checkCount = kHangGuardMs;  // answers that come are waited for
+    session_->timings.passSleepMs = passSleepMs_;
     engineSettings.netSession = session_;
     uint16_t port = 0;
     close(RawListener(&port));
@@ -98,6 +100,13 @@ class TwoPrograms : public LoopbackLayer {
 
   NetSession* session_ = nullptr;
   std::string port_;
+  int32_t passSleepMs_ = QuickTimings().passSleepMs;
+};
+
+// The same host at the engine's own pace, for programs of one address.
+class ProgramsOfOneAddress : public TwoPrograms {
+ protected:
+  ProgramsOfOneAddress() { passSleepMs_ = NetTimings().passSleepMs; }
 };
 
 TEST_F(TwoPrograms, AClientThatEndsCleanlyTakesItsPlayersAlong) {
@@ -111,8 +120,7 @@ TEST_F(TwoPrograms, AClientThatEndsCleanlyTakesItsPlayersAlong) {
   EXPECT_EQ(NETPLAYERCOUNT(), 1);
 }
 
-TEST_F(TwoPrograms, SixteenProgramsOfOneAddressThatJoinAtTheSameMomentAllJoin) {
-  session_->timings.passSleepMs = NetTimings().passSleepMs;  // the engine's pass
+TEST_F(ProgramsOfOneAddress, SixteenThatJoinAtTheSameMomentAllJoin) {
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   constexpr int kCrowd = 16;
