@@ -4,8 +4,9 @@
 // for all: players, visible and hidden, as many as one program's
 // connection holds (a sixteenth of the session); joins at a pace, a
 // program's players at once and then a few a second; connections, and of
-// them connections with no player yet. The host's own connection has no
-// address and none of these limits.
+// them connections waiting, that had their time to join and did not (a
+// crowd of programs joining at once waits for nothing). The host's own
+// connection has no address and none of these limits.
 
 #include <cstdint>
 

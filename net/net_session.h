@@ -27,11 +27,16 @@ struct NetTimings {
   // write this long; sends then answer at once until it takes one again.
   int32_t stallLimitMs = 500;
   // A client connection is let go when it holds no player this long
-  // (since it was accepted, or since its last player left), or holds part
-  // of a message this long without a whole one coming: on the worker's
-  // pass clock, and never before the pass after it.
+  // (since it was accepted, or since its last player left) and no join of
+  // it waits to be served, or holds part of a message of which nothing
+  // more came this long: on the worker's pass clock, and never before the
+  // pass after it.
   int32_t joinLimitMs = 5000;
   int32_t partialMessageLimitMs = 5000;
+  // A connection without a player counts against its address's waiting
+  // connections (HostLimits) once it has had this long to join and no
+  // join of it is under way.
+  int32_t joinGraceMs = 1000;
 };
 
 inline constexpr int64_t kOwnConnectionTaking = -1;

@@ -30,9 +30,17 @@ struct ClientConnection {
   // the limits on peers.
   bool peer = false;
   uint32_t ip = 0;
-  // Since when it holds no player, and since when part of a message.
+  // Since when it holds no player.
   std::optional<WaitingSince> emptySince;
-  std::optional<WaitingSince> partialSince;
+  // Part of a message waits: since when none of it came, and what the
+  // connection had received then.
+  struct Partial {
+    WaitingSince since;
+    int64_t received = 0;
+  };
+  std::optional<Partial> partial;
+  // The pass that last read it before an admission could refuse one.
+  std::optional<uint64_t> readForRoom;
   NlSocket heldFor = kNlInvalid;   // the connection its own next copy waits for
   NlSocket resumedFor = kNlInvalid;  // its held copy, let through now, skips the queue there
   bool letGo = false;  // its players are gone; closed at the end of the pass
@@ -89,24 +97,7 @@ bool SessionHost::Admit(NlSocket connection) {
   NlAddress peer;
   if (!nlGetRemoteAddr(connection, &peer)) return false;  // gone already
   const bool own = IsOwnConnection(peer);
-  if (!own) {
-    // The own connection is one of the host's connections, there or not.
-    int32_t peers = 1;
-    int32_t fromAddress = 0;
-    int32_t waiting = 0;
-    for (const auto& other : connections_) {
-      if (!other->peer) continue;
-      ++peers;
-      if (other->ip != peer.ip) continue;
-      ++fromAddress;
-      if (session_.remotePlayers.CountOn(other->socket) == 0) ++waiting;
-    }
-    const HostLimits& limits = session_.limits;
-    if (peers >= kMaxConnections || fromAddress >= limits.connectionsPerAddress ||
-        waiting >= limits.waitingPerAddress) {
-      return false;
-    }
-  }
+  if (!own && !HasRoomFor(peer.ip)) return false;
   if (!nlGroupAddSocket(group_, connection)) return false;
   auto client = std::make_unique<ClientConnection>(connection);
   client->peer = !own;
@@ -118,6 +109,64 @@ bool SessionHost::Admit(NlSocket connection) {
   }
   connections_.push_back(std::move(client));
   return true;
+}
+
+// Room for one more connection from the address: the host's and the
+// address's connections, and of those the ones waiting (Waiting). What a
+// peer did before it connected again counts: before it refuses, the host
+// reads the connections that fill it (the address's, or all at its own
+// bound), so that a close, or a join, that came before this connection
+// frees its room. Each is read so at most once a pass.
+bool SessionHost::HasRoomFor(uint32_t ip) {
+  const PeerCounts counts = CountPeers(ip);
+  if (Fits(counts)) return true;
+  const bool hostFull = counts.peers >= kMaxConnections;
+  for (const auto& connection : connections_) {
+    if (!connection->peer || connection->letGo || connection->readForRoom == now_.pass) continue;
+    if (!hostFull && connection->ip != ip) continue;
+    connection->readForRoom = now_.pass;
+    ReadConnection(*connection);
+  }
+  return Fits(CountPeers(ip));
+}
+
+SessionHost::PeerCounts SessionHost::CountPeers(uint32_t ip) const {
+  PeerCounts counts;
+  for (const auto& other : connections_) {
+    if (!other->peer || other->letGo) continue;
+    ++counts.peers;
+    if (other->ip != ip) continue;
+    ++counts.fromAddress;
+    if (Waiting(*other)) ++counts.waiting;
+  }
+  return counts;
+}
+
+bool SessionHost::Fits(const PeerCounts& counts) const {
+  const HostLimits& limits = session_.limits;
+  return counts.peers < kMaxConnections && counts.fromAddress < limits.connectionsPerAddress &&
+         counts.waiting < limits.waitingPerAddress;
+}
+
+// A peer's connection that has had its time to join and has not: it has
+// held no player for the join grace, and no join of it is under way, read
+// and not yet served, or coming in part.
+bool SessionHost::Waiting(const ClientConnection& connection) const {
+  const bool underWay = connection.partial || HasJoinToServe(connection);
+  if (session_.remotePlayers.CountOn(connection.socket) > 0 || underWay) return false;
+  return connection.emptySince && Past(*connection.emptySince, session_.timings.joinGraceMs);
+}
+
+bool SessionHost::HasJoinToServe(const ClientConnection& connection) {
+  for (const PacketNode* node = connection.read.first; node; node = node->next) {
+    if (node->type == MsgJoin) return true;
+  }
+  return false;
+}
+
+// Since then limitMs have passed on the pass clock, and a pass at the least.
+bool SessionHost::Past(const WaitingSince& since, int32_t limitMs) const {
+  return now_.pass > since.pass && now_.at - since.at >= std::chrono::milliseconds(limitMs);
 }
 
 // The own connection is the one whose other end is the own socket; it
@@ -159,15 +208,12 @@ void SessionHost::ReadClientConnections() {
 // pass less what still waits to be served; whatever is no packet of ours
 // ends the reading there until the next pass.
 void SessionHost::ReadConnection(ClientConnection& connection) {
-  // A part of a message the host does not read for want of room is no
-  // peer's delay.
-  if (connection.read.count >= kMaxReadsPerPass) connection.partialSince.reset();
   while (connection.read.count < kMaxReadsPerPass) {
     int32_t error = kNlNoError;
     switch (ReadPacket(connection.socket, &clientPacket_, &error)) {
       case PacketRead::kPacket:
         AppendPacket(connection.read, clientPacket_, connection.socket, session_.passes.load());
-        connection.partialSince.reset();
+        connection.partial.reset();
         break;
       case PacketRead::kFailed:
         if (error == kNlConnectionClosed || error == kNlConnectionBroken) {
@@ -176,23 +222,31 @@ void SessionHost::ReadConnection(ClientConnection& connection) {
         }
         return;
       case PacketRead::kNothing:
-        // The time a message takes to come whole counts from the read
-        // that first found part of it.
-        if (error != kNlPartialMessage) {
-          connection.partialSince.reset();
-        } else if (!connection.partialSince) {
-          connection.partialSince = now_;
+        if (error == kNlPartialMessage) {
+          NotePartial(connection);
+        } else {
+          connection.partial.reset();
         }
         return;
       default:
-        connection.partialSince.reset();  // a whole message, if not ours
+        connection.partial.reset();  // a whole message, if not ours
         return;
     }
   }
 }
 
+// Part of a message waits: its time runs from the last read that found
+// more of it come, so a slow link whose message keeps coming is kept and
+// one that stops is let go.
+void SessionHost::NotePartial(ClientConnection& connection) {
+  const int64_t received = nlGetSocketStat(connection.socket, kNlBytesReceived);
+  if (!connection.partial || connection.partial->received != received) {
+    connection.partial = ClientConnection::Partial{now_, received};
+  }
+}
+
 // Lets go the peers' connections that held no player, or part of a
-// message, past their limits.
+// message that stopped coming, past their limits.
 void SessionHost::LetGoOverdue() {
   SessionLock hold(session_);
   for (const auto& connection : connections_) {
@@ -200,18 +254,18 @@ void SessionHost::LetGoOverdue() {
   }
 }
 
-// Needs the mutex.
+// A join read and not yet served is under way: a host its machine held up
+// serves it first. Needs the mutex.
 bool SessionHost::Overdue(ClientConnection& connection) {
   if (session_.remotePlayers.CountOn(connection.socket) > 0) {
     connection.emptySince.reset();
   } else if (!connection.emptySince) {
     connection.emptySince = now_;
   }
-  const auto past = [this](const std::optional<WaitingSince>& since, int32_t limitMs) {
-    return since && now_.pass > since->pass && now_.at - since->at >= std::chrono::milliseconds(limitMs);
-  };
-  return past(connection.emptySince, session_.timings.joinLimitMs) ||
-         past(connection.partialSince, session_.timings.partialMessageLimitMs);
+  const bool empty = connection.emptySince && !HasJoinToServe(connection) &&
+                     Past(*connection.emptySince, session_.timings.joinLimitMs);
+  const bool stopped = connection.partial && Past(connection.partial->since, session_.timings.partialMessageLimitMs);
+  return empty || stopped;
 }
 
 // The connection's players leave at once, and the senders held for it go

@@ -11,8 +11,10 @@
 //
 // Every connection waiting is accepted when a pass begins; one past the
 // host's connections, or past what its peer's address may hold
-// (HostLimits), is closed at once. A peer's connection that holds
-// no player, or part of a message, for the limits of NetTimings is let
+// (HostLimits), is closed at once. Only a connection that has had its
+// time to join and has not counts as waiting; one whose peer closed it
+// counts for nothing. A peer's connection that holds no player, or part
+// of a message that stopped coming, for the limits of NetTimings is let
 // go: no peer keeps the others out by holding connections.
 
 #include <cstddef>
@@ -44,12 +46,24 @@ class SessionHost {
  private:
   bool AcceptConnections();
   bool Admit(NlSocket connection);
+  bool HasRoomFor(uint32_t ip);
+  struct PeerCounts {
+    int32_t peers = 1;  // the own connection is one of the host's, there or not
+    int32_t fromAddress = 0;
+    int32_t waiting = 0;
+  };
+  PeerCounts CountPeers(uint32_t ip) const;
+  bool Fits(const PeerCounts& counts) const;
+  bool Waiting(const ClientConnection& connection) const;
+  static bool HasJoinToServe(const ClientConnection& connection);
+  bool Past(const WaitingSince& since, int32_t limitMs) const;
   bool IsOwnConnection(const NlAddress& peer);
   void LetGoOverdue();
   bool Overdue(ClientConnection& connection);
   void EndSessionItself();
   void ReadClientConnections();
   void ReadConnection(ClientConnection& connection);
+  void NotePartial(ClientConnection& connection);
   ClientConnection* Find(NlSocket socket) const;
   void LetGoHeld(ClientConnection& connection);
   void Serve();

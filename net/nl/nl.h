@@ -26,9 +26,13 @@ inline constexpr int32_t NL_IP = 3;
 inline constexpr int32_t NL_RELIABLE = 16;
 inline constexpr int32_t NL_RELIABLE_PACKETS = 17;
 
-// Switches of nlEnable.
+// Switches of nlEnable. Statistics are kept whether or not they were
+// switched on.
 inline constexpr int32_t kNlBlockingIo = 0x40;
 inline constexpr int32_t kNlSocketStats = 0x41;
+
+// Statistics of nlGetSocketStat.
+inline constexpr int32_t kNlBytesReceived = 0x61;
 
 // What nlPollGroup looks for.
 inline constexpr int32_t kNlReadStatus = 0x50;
@@ -101,6 +105,11 @@ int32_t nlRead(NlSocket socket, void* buffer, int32_t size);
 // bytes the system took (all of them on a blocking socket), 0 when it took
 // none, -1 on an error.
 int32_t nlWrite(NlSocket socket, const void* buffer, int32_t size);
+// A statistic of a socket: kNlBytesReceived, the bytes that reached it
+// from its peer so far, framing included (a message that has begun to
+// arrive grows it as each part comes). -1 for another name or a socket
+// that is not open.
+int64_t nlGetSocketStat(NlSocket socket, int32_t name);
 
 // Addresses.
 bool nlGetLocalAddr(NlSocket socket, NlAddress* address);

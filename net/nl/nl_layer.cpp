@@ -122,7 +122,7 @@ bool nlEnable(int32_t name) {
       layer.blockingIo = true;
       return true;
     case kNlSocketStats:
-      return true;  // nothing reads statistics here
+      return true;  // statistics are always kept
     default:
       SetNlError(kNlBadArgument);
       return false;

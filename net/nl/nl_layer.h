@@ -42,6 +42,7 @@ struct NlSocketRecord {
   std::mutex readLock;  // guards frames and readEnd
   NlFrameBuffer frames;
   int32_t readEnd = kNlNoError;  // the error every read answers once the connection ended
+  std::atomic<int64_t> bytesReceived{0};
 
   std::mutex writeLock;  // one message at a time, and the backlog
   NlBacklog backlog;

@@ -120,6 +120,7 @@ int32_t ReadMessageLocked(NlSocketRecord& record, uint8_t* buffer, int32_t size)
     if (got <= 0 && record.closed) return Fail(kNlInvalidSocket);  // closed meanwhile
     if (got > 0) {
       record.frames.Received(static_cast<uint32_t>(got));
+      record.bytesReceived += got;
     } else if (got == 0) {
       record.readEnd = kNlConnectionClosed;
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -136,7 +137,10 @@ int32_t ReadStreamLocked(NlSocketRecord& record, uint8_t* buffer, int32_t size) 
     if (record.closed) return Fail(kNlInvalidSocket);
     if (size == 0) return 0;
     const ssize_t got = recv(record.fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
-    if (got > 0) return static_cast<int32_t>(got);
+    if (got > 0) {
+      record.bytesReceived += got;
+      return static_cast<int32_t>(got);
+    }
     if (record.closed) return Fail(kNlInvalidSocket);  // closed meanwhile
     if (got == 0) {
       record.readEnd = kNlConnectionClosed;
@@ -349,6 +353,14 @@ int32_t nlRead(NlSocket socket, void* buffer, int32_t size) {
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
   if (record->type == NL_RELIABLE) return ReadStreamLocked(*record, bytes, size);
   return ReadMessageLocked(*record, bytes, size);
+}
+
+int64_t nlGetSocketStat(NlSocket socket, int32_t name) {
+  if (name != kNlBytesReceived) return Fail(kNlBadArgument);
+  const NlSocketRef record = FindNlSocket(socket);
+  if (!record) return -1;
+  if (record->closed) return Fail(kNlInvalidSocket);
+  return record->bytesReceived.load();
 }
 
 int32_t nlWrite(NlSocket socket, const void* buffer, int32_t size) {

@@ -140,12 +140,18 @@ inline void FreeSession(NetSession* session) {
 // A program joined to a session hosted on this machine, freed at the end.
 class JoinedSession {
  public:
-  explicit JoinedSession(uint16_t port, const char* serverName = "") : session_(NewSession()) {
-    joined_ = JoinSession(*session_, serverName, port);
+  explicit JoinedSession(uint16_t port, const char* serverName = "") : JoinedSession() {
+    Join(port, serverName);
   }
+  // A program that has not joined yet; Join joins, as NETJOINSESSION does.
+  JoinedSession() : session_(NewSession()) {}
   ~JoinedSession() { FreeSession(session_); }
   JoinedSession(const JoinedSession&) = delete;
   JoinedSession& operator=(const JoinedSession&) = delete;
+  bool Join(uint16_t port, const char* serverName = "") {
+    joined_ = JoinSession(*session_, serverName, port);
+    return joined_;
+  }
   bool Joined() const { return joined_; }
   NetSession& operator*() { return *session_; }
   NetSession* operator->() { return session_; }
@@ -243,6 +249,35 @@ inline std::string WireBytes(const NetPacket& packet) {
   uint8_t bytes[kNetPacketSize];
   const int32_t size = EncodeNetPacket(packet, bytes);
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
+}
+
+// Takes the first whole frame off bytes received; true with its packet
+// (an invalid one has type 0).
+inline bool TakeFrame(std::string& bytes, NetPacket* packet) {
+  if (bytes.size() < kNlFrameHeader) return false;
+  const size_t size = static_cast<size_t>(static_cast<uint8_t>(bytes[2]) << 8 | static_cast<uint8_t>(bytes[3]));
+  if (bytes.size() < kNlFrameHeader + size) return false;
+  *packet = NetPacket{};
+  if (!DecodeNetPacket(reinterpret_cast<const uint8_t*>(bytes.data()) + kNlFrameHeader,
+                       static_cast<int32_t>(size), packet)) {
+    packet->type = 0;
+  }
+  bytes.erase(0, kNlFrameHeader + size);
+  return true;
+}
+
+// The next packet of a type on a plain descriptor, skipping others;
+// pending keeps what came after it. False when none came.
+inline bool ReceiveTypeRaw(int fd, std::string& pending, uint8_t type, NetPacket* packet) {
+  return WaitUntil([&] {
+    char bytes[4096];
+    const ssize_t got = recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+    if (got > 0) pending.append(bytes, static_cast<size_t>(got));
+    while (TakeFrame(pending, packet)) {
+      if (packet->type == type) return true;
+    }
+    return false;
+  });
 }
 
 inline NetPacket MakePacket(uint8_t type, int32_t recipient, int32_t sender,
@@ -403,6 +438,23 @@ inline std::vector<std::string> QueuedTexts(NetSession& session, int32_t id) {
 inline bool TakeUntil(NetSession& session, int32_t id, const std::string& text) {
   NetPacket message;
   return WaitUntil([&] { return TakeMessage(session, id, &message) && PayloadText(message) == text; });
+}
+
+// The ids of a host's players of that name, in the order they joined.
+inline std::vector<int32_t> IdsNamed(NetSession& host, const char* name) {
+  std::vector<int32_t> ids;
+  SessionLock hold(host);
+  for (const NetPlayer* p = host.remotePlayers.List().first; p; p = p->next) {
+    if (std::string(p->name) == name) ids.push_back(p->id);
+  }
+  return ids;
+}
+
+// Whether a program's first player (its query player, as NETJOINSESSION
+// adds it) has its join on the wire and no answer yet.
+inline bool JoinSent(NetSession& program) {
+  SessionLock hold(program);
+  return program.localPlayers.first && program.localPlayers.first->id == kPlayerJoinSent;
 }
 
 // A hosted session on a port the system picked.

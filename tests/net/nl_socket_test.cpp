@@ -149,16 +149,30 @@ TEST_F(NlSockets, AReadSaysWhetherPartOfAMessageWaitsAndTheConnectionTellsItsPee
   EXPECT_EQ(peer.ip, static_cast<uint32_t>(INADDR_LOOPBACK));
   EXPECT_EQ(peer.port, ntohs(own.sin_port));
 
+  // The bytes received so far tell whether more of a message came.
+  const std::string first = Frame("first");
   const std::string next = Frame("second");
-  SendAll(raw, Frame("first") + next.substr(0, 5));
+  EXPECT_EQ(nlGetSocketStat(socket, kNlBytesReceived), 0);
+  SendAll(raw, first + next.substr(0, 5));
   char buffer[64];
   EXPECT_EQ(ReadSettled(socket, buffer, sizeof buffer), 5);
   EXPECT_TRUE(WaitUntil([&] { return nlRead(socket, buffer, sizeof buffer) == 0 && nlGetError() == kNlPartialMessage; }));
-  SendAll(raw, next.substr(5));
+  EXPECT_EQ(nlGetSocketStat(socket, kNlBytesReceived), static_cast<int64_t>(first.size() + 5));
+  SendAll(raw, next.substr(5, 2));
+  EXPECT_TRUE(WaitUntil([&] {
+    return nlRead(socket, buffer, sizeof buffer) == 0 &&
+           nlGetSocketStat(socket, kNlBytesReceived) == static_cast<int64_t>(first.size() + 7);
+  }));
+  EXPECT_EQ(nlGetError(), kNlPartialMessage);
+  SendAll(raw, next.substr(7));
   EXPECT_EQ(ReadSettled(socket, buffer, sizeof buffer), 6);
   EXPECT_EQ(nlRead(socket, buffer, sizeof buffer), 0);
   EXPECT_EQ(nlGetError(), kNlNothingWaiting);
+  EXPECT_EQ(nlGetSocketStat(socket, kNlBytesReceived), static_cast<int64_t>(first.size() + next.size()));
+  EXPECT_EQ(nlGetSocketStat(socket, 0), -1);
   close(raw);
+  nlClose(socket);
+  EXPECT_EQ(nlGetSocketStat(socket, kNlBytesReceived), -1);
 }
 
 TEST_F(NlSockets, AMessageLongerThanTheBufferStaysUntilABufferFits) {

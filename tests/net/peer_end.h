@@ -15,13 +15,17 @@
 
 namespace net_test {
 
-inline uint16_t PortOf(int fd, bool peer) {
+// A descriptor's own end, or its peer's; port 0 when it has none.
+inline sockaddr_in EndOf(int fd, bool peer) {
   sockaddr_in address{};
   socklen_t length = sizeof address;
   const int got = peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
                        : getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  return got == 0 ? ntohs(address.sin_port) : 0;
+  if (got != 0) address.sin_port = 0;
+  return address;
 }
+
+inline uint16_t PortOf(int fd, bool peer) { return ntohs(EndOf(fd, peer).sin_port); }
 
 // The open connections of the layer; held, so their descriptors stay theirs.
 inline std::vector<NlSocketRef> OpenConnections() {
@@ -50,6 +54,20 @@ inline std::vector<uint16_t> ForeignPeerPorts() {
     if (std::find(own.begin(), own.end(), port) == own.end()) foreign.push_back(port);
   }
   return foreign;
+}
+
+// What this program's end of a plain descriptor's connection has received,
+// -1 while it has none (not accepted yet, or closed): the bytes a host's
+// worker has read of it.
+inline int64_t LayerEndReceived(int fd) {
+  const sockaddr_in own = EndOf(fd, false);
+  for (const NlSocketRef& connection : OpenConnections()) {
+    const sockaddr_in peer = EndOf(connection->fd, true);
+    if (peer.sin_addr.s_addr == own.sin_addr.s_addr && peer.sin_port == own.sin_port) {
+      return connection->bytesReceived.load();
+    }
+  }
+  return -1;
 }
 
 // True once this program's connection to the peer on peerPort has met the

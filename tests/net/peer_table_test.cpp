@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "net/nl/nl_back_end.h"
 #include "net/query_server.h"
 #include "net/session_server.h"
+#include "tests/net/peer_end.h"
 #include "tests/net/scripted_send_clock.h"
 #include "tests/net/scripted_traffic.h"
 
@@ -153,7 +155,8 @@ class RowRun {
     if (host_->Host()) watcher_ = AddLocalPlayer(**host_, "watcher");
   }
   ~RowRun() {
-    newcomers_.clear();
+    clock_.Open();  // a row that failed while it held the worker
+    programs_.clear();
     host_.reset();  // the worker stops on the scripted layer
     connections_.clear();
     UseNlBackEnd(nullptr);
@@ -164,14 +167,70 @@ class RowRun {
   // A program on an address of its own joins the session and adds a
   // player, as NETJOINSESSION and NETADDPLAYER do: whether both answered.
   // It stays in the session.
-  bool Newcomer() {
-    backEnd_.AddName("host", INADDR_LOOPBACK);  // not the newcomer's own address
-    backEnd_.BindOpensTo(kNewcomerAddress);
-    newcomers_.push_back(std::make_unique<JoinedSession>(host_->Port(), "host"));
+  bool Newcomer() { return Program(kNewcomerAddress, "newcomer"); }
+  // The same for a program on the address from (host order).
+  bool Program(uint32_t from, const char* player) {
+    backEnd_.AddName("host", INADDR_LOOPBACK);  // not the program's own address
+    backEnd_.BindOpensTo(from);
+    programs_.push_back(std::make_unique<JoinedSession>());
+    JoinedSession& program = *programs_.back();
+    program->timings.checkCount = kHangGuardMs;  // an answer that comes is waited for
+    program.Join(host_->Port(), "host");
     backEnd_.BindOpensTo(0);
-    JoinedSession& newcomer = *newcomers_.back();
-    return newcomer.Joined() && AddLocalPlayer(*newcomer, "newcomer") > 0;
+    return program.Joined() && AddLocalPlayer(*program, player) > 0;
   }
+  // Programs on the address from that join at the same moment, as
+  // NETJOINSESSION does: their connections are made and their joins sent
+  // while the host's worker is held, so that one pass accepts them all.
+  // Before they connect, first runs while the worker is held. Whether each
+  // joined and added a player; they stay in the session.
+  std::vector<bool> JoinWhileHeld(int count, uint32_t from, const std::function<void()>& first = {}) {
+    backEnd_.AddName("host", INADDR_LOOPBACK);
+    std::vector<JoinedSession*> crowd;
+    std::vector<std::future<bool>> joins;
+    {
+      const HeldBetweenPasses held(*this);
+      if (first) first();
+      backEnd_.BindOpensTo(from);
+      for (int i = 0; i < count; ++i) {
+        programs_.push_back(std::make_unique<JoinedSession>());
+        JoinedSession* program = programs_.back().get();
+        (*program)->timings.checkCount = kHangGuardMs;  // an answer that comes is waited for
+        crowd.push_back(program);
+        joins.push_back(
+            std::async(std::launch::async, [this, program] { return program->Join(host_->Port(), "host"); }));
+      }
+      // Each join on the wire, or the program given up.
+      for (int i = 0; i < count; ++i) {
+        WaitUntil([&] {
+          return JoinSent(**crowd[i]) || joins[i].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+      }
+      backEnd_.BindOpensTo(0);
+    }
+    std::vector<bool> joined;
+    for (int i = 0; i < count; ++i) joined.push_back(joins[i].get() && AddLocalPlayer(**crowd[i], "crowd") > 0);
+    return joined;
+  }
+  // Drops the last program: its connection is closed, as a program that
+  // ends or joins another session closes it.
+  void DropLastProgram() { programs_.pop_back(); }
+  // Holds the host's worker between two passes for its scope, at its
+  // reading of the pass clock: what the row does meanwhile, the next pass
+  // finds all at once, as a host its machine held up would.
+  class HeldBetweenPasses {
+   public:
+    explicit HeldBetweenPasses(RowRun& run) : clock_(run.clock_) {
+      clock_.Close();
+      EXPECT_TRUE(clock_.WaitForReader(std::chrono::milliseconds(kHangGuardMs))) << "the worker never came";
+    }
+    ~HeldBetweenPasses() { clock_.Open(); }
+    HeldBetweenPasses(const HeldBetweenPasses&) = delete;
+    HeldBetweenPasses& operator=(const HeldBetweenPasses&) = delete;
+
+   private:
+    ScriptedSendClock& clock_;
+  };
   // The host program's own NETPLAYERCOUNT: 0 on failure.
   int32_t HostPlayerCount() {
     NetPacket request;
@@ -386,7 +445,7 @@ class RowRun {
   ScriptedNlBackEnd& backEnd_;
   std::unique_ptr<HostedSession> host_;
   ScriptedSendClock clock_;
-  std::vector<std::unique_ptr<JoinedSession>> newcomers_;
+  std::vector<std::unique_ptr<JoinedSession>> programs_;
   int32_t watcher_ = -1;
   std::vector<std::unique_ptr<Connection>> connections_;
   std::vector<std::pair<Connection*, std::vector<ScriptedNlBackEnd::Read>>> scripts_;
@@ -700,6 +759,16 @@ void CloseAll(std::vector<int>& fds) {
   fds.clear();
 }
 
+// Waits until the host's worker has read bytes of each plain descriptor's
+// connection (0: accepted it), or let it go.
+bool HostRead(RowRun& run, const std::vector<std::pair<int, int64_t>>& reads) {
+  return run.Until([&] {
+    return std::all_of(reads.begin(), reads.end(), [](const std::pair<int, int64_t>& read) {
+      return LayerEndReceived(read.first) >= read.second || HostClosed(read.first);
+    });
+  });
+}
+
 // The live player of the rows about one address: a player that sends the
 // watcher a message every two passes, 50 a second at 100 passes a second.
 bool LivePlayer(RowRun& run) {
@@ -709,17 +778,20 @@ bool LivePlayer(RowRun& run) {
 }
 
 // Ninety-nine connections from one address that never send a byte: the
-// host keeps the few that may wait to join, closes the others as soon as
-// it accepts them, and lets the few go once they held no player for the
-// join limit, not before.
+// host keeps as many as the address may hold (none of them has had its
+// time to join yet), closes the others as soon as it accepts them, and
+// lets the kept go once they held no player for the join limit, not
+// before. Once as many as may wait have had their time to join and have
+// not, the address's next connection is closed at once.
 RowResult IdleConnections(RowRun& run) {
   if (!LivePlayer(run)) return {};
+  const uint16_t port = run.Host().Port();
   std::vector<int> idle;
   for (int i = 0; i < 99; ++i) {
-    idle.push_back(ConnectRaw(run.Host().Port(), 0, kPeerAddress));
+    idle.push_back(ConnectRaw(port, 0, kPeerAddress));
     if (idle.back() < 0) return {};
   }
-  const size_t kept = static_cast<size_t>(run.Limits().waitingPerAddress);
+  const size_t kept = static_cast<size_t>(run.Limits().connectionsPerAddress);
   EXPECT_TRUE(run.Until([&] { return ClosedCount(idle) >= idle.size() - kept; }));
   EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
   run.Host().WaitPasses(5);
@@ -727,30 +799,76 @@ RowResult IdleConnections(RowRun& run) {
   run.Clock().Pass(run.Host()->timings.joinLimitMs);
   EXPECT_TRUE(run.Until([&] { return ClosedCount(idle) == idle.size(); })) << "never let go";
   CloseAll(idle);
+  for (int i = 0; i < run.Limits().waitingPerAddress; ++i) {
+    idle.push_back(ConnectRaw(port, 0, kPeerAddress));
+    if (idle.back() < 0) return {};
+  }
+  for (int fd : idle) HostRead(run, {{fd, 0}});
+  run.Clock().Pass(run.Host()->timings.joinGraceMs);
+  const int late = ConnectRaw(port, 0, kPeerAddress);
+  EXPECT_TRUE(run.Until([&] { return HostClosed(late); })) << "kept beside connections that had their time to join";
+  EXPECT_EQ(ClosedCount(idle), 0u) << "let go before the join limit";
+  close(late);
+  CloseAll(idle);
   return run.ToTheEnd();
+}
+
+// A peer's connection from the address of the row's peers, a plain
+// descriptor, that joins a player of that name: its descriptor (-1 when
+// it did not connect) and the player's id through id (-1 when none).
+int JoinedDescriptor(RowRun& run, const char* name, int32_t* id) {
+  *id = -1;
+  const size_t before = IdsNamed(*run.Host(), name).size();
+  const int fd = ConnectRaw(run.Host().Port(), 0, kPeerAddress);
+  if (fd < 0) return -1;
+  SendAll(fd, Frame(WireBytes(JoinPacket(name))));
+  std::vector<int32_t> ids;
+  if (run.Until([&] { return (ids = IdsNamed(*run.Host(), name)).size() > before; })) *id = ids.back();
+  return fd;
 }
 
 // Four connections from one address that send 16,000 bytes of a message of
 // 16,384 and stop, two of them after joining a player: let go once they
-// held the part that long, not before.
-RowResult HalfMessages(RowRun& run) {
+// held the part that long, not before. With fullAddress, joined
+// connections fill what the address may hold and more of its connections
+// keep coming, to be refused: the host reads the address's connections
+// before each refusal, and a read that finds no more of a message come is
+// no progress.
+RowResult HalfMessages(RowRun& run, bool fullAddress) {
   if (!LivePlayer(run)) return {};
   const std::string half = Frame(std::string(16384, 'h')).substr(0, 4 + 16000);
+  const std::string join = Frame(WireBytes(JoinPacket("half")));
   std::vector<int> halves;
+  std::vector<std::pair<int, int64_t>> parts;
   for (int i = 0; i < 4; ++i) {
     halves.push_back(ConnectRaw(run.Host().Port(), 0, kPeerAddress));
     if (halves.back() < 0) return {};
-    if (i < 2) SendAll(halves.back(), Frame(WireBytes(JoinPacket("half"))));
+    if (i < 2) SendAll(halves.back(), join);
     SendAll(halves.back(), half);
+    parts.push_back({halves.back(), static_cast<int64_t>((i < 2 ? join.size() : 0) + half.size())});
   }
+  std::vector<int> full;
+  while (fullAddress && full.size() + halves.size() < static_cast<size_t>(run.Limits().connectionsPerAddress)) {
+    int32_t id = -1;
+    full.push_back(JoinedDescriptor(run, "full", &id));
+    if (id < 0) return {};
+  }
+  const auto refused = [&] {
+    if (!fullAddress) return;
+    const int fd = ConnectRaw(run.Host().Port(), 0, kPeerAddress);
+    EXPECT_TRUE(run.Until([&] { return HostClosed(fd); })) << "a connection past the address's was kept";
+    Reset(fd);
+  };
   EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
-  run.Host().WaitPasses(5);  // every part read
+  HostRead(run, parts);
   run.Clock().Pass(run.Host()->timings.partialMessageLimitMs - 1);
+  refused();
   run.Host().WaitPasses(5);
   EXPECT_EQ(ClosedCount(halves), 0u) << "let go before the limit";
   run.Clock().Pass(1);
   EXPECT_TRUE(run.Until([&] { return ClosedCount(halves) == halves.size(); })) << "never let go";
   CloseAll(halves);
+  CloseAll(full);
   return run.ToTheEnd();
 }
 
@@ -874,7 +992,7 @@ RowResult IdChurn(RowRun& run, int addresses, int joinsEach) {
   };
   const HostLimits& limits = run.Limits();
   EXPECT_EQ(churn(joinsEach), addresses * std::min(joinsEach, limits.joinBurst));
-  run.Clock().Pass(1000);
+  run.Clock().Pass(run.Host()->timings.joinGraceMs);
   const int left = std::max(limits.joinBurst - joinsEach, 0);
   EXPECT_EQ(churn(joinsEach), addresses * std::min(joinsEach, left + limits.joinsPerSecond));
   bool wrapped = false;
@@ -883,6 +1001,152 @@ RowResult IdChurn(RowRun& run, int addresses, int joinsEach) {
   }
   EXPECT_TRUE(wrapped) << "the ids did not go on from the first";
   EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  return run.ToTheEnd();
+}
+
+// Programs of one address (a LAN behind one router when the host says go,
+// a launcher starting several copies, every client of a NAT once the host
+// restarted) join at the same moment: every connection's join is under
+// way as soon as it connected, and every program joins, as many as the
+// address may hold; the newcomer joins.
+RowResult ACrowdAtOnce(RowRun& run, int programs) {
+  if (!LivePlayer(run)) return {};
+  const std::vector<bool> joined = run.JoinWhileHeld(programs, kPeerAddress);
+  EXPECT_EQ(std::count(joined.begin(), joined.end(), true), programs) << "programs of the crowd were refused";
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  EXPECT_EQ(run.HostPlayerCount(), programs + 2) << "the watcher, the crowd and the newcomer";
+  return run.ToTheEnd();
+}
+
+// The same crowd on a busy machine: the host accepts the connections
+// before any of them has sent its join, and then the joins come. Within
+// their time to join none of them is waiting, and all join.
+RowResult ACrowdWhoseJoinsComeLater(RowRun& run, int programs) {
+  if (!LivePlayer(run)) return {};
+  std::vector<int> crowd;
+  {
+    const RowRun::HeldBetweenPasses held(run);
+    for (int i = 0; i < programs; ++i) {
+      crowd.push_back(ConnectRaw(run.Host().Port(), 0, kPeerAddress));
+      if (crowd.back() < 0) return {};
+    }
+  }
+  for (int fd : crowd) HostRead(run, {{fd, 0}});
+  for (int fd : crowd) SendAll(fd, Frame(WireBytes(JoinPacket("late"))));
+  run.Until([&] { return IdsNamed(*run.Host(), "late").size() == crowd.size() || ClosedCount(crowd) > 0; });
+  EXPECT_EQ(ClosedCount(crowd), 0u) << "programs of the crowd were refused";
+  EXPECT_EQ(IdsNamed(*run.Host(), "late").size(), crowd.size());
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  CloseAll(crowd);
+  return run.ToTheEnd();
+}
+
+// Fifteen programs of one address stay while a sixteenth drops its
+// connection and joins again at once, its close reaching the host before
+// its new connection: it joins every time.
+RowResult ARejoinBesideFifteen(RowRun& run) {
+  if (!LivePlayer(run)) return {};
+  const HostLimits& limits = run.Limits();
+  for (int i = 0; i < limits.connectionsPerAddress; ++i) {
+    if (!run.Program(kPeerAddress, "stays")) return {};
+  }
+  for (int round = 0; round < 5; ++round) {
+    const std::vector<bool> joined = run.JoinWhileHeld(1, kPeerAddress, [&] { run.DropLastProgram(); });
+    EXPECT_TRUE(joined[0]) << "round " << round << ": the rejoin was refused";
+  }
+  EXPECT_TRUE(run.Newcomer()) << "the newcomer was kept out";
+  EXPECT_EQ(run.HostPlayerCount(), limits.connectionsPerAddress + 2);
+  return run.ToTheEnd();
+}
+
+// Two joined peers send the watcher a message of 1 KB in 20 pieces, one a
+// step of 400 ms on the pass clock, as a slow but steady link brings it:
+// one all of it, over 7.6 s, the other 6 pieces and then nothing. The
+// first is kept and its message arrives; the one that stopped is let go
+// once nothing more of its message came for the half-message limit, not
+// before.
+RowResult ATrickleBesideOneThatStops(RowRun& run) {
+  if (!LivePlayer(run)) return {};
+  int32_t trickleId = -1;
+  int32_t stopsId = -1;
+  const int trickle = JoinedDescriptor(run, "trickle", &trickleId);
+  const int stops = JoinedDescriptor(run, "stops", &stopsId);
+  if (trickleId < 0 || stopsId < 0) return {};
+  const auto message = [&](int32_t from) { return Frame(WireBytes(Numbered(run.Watcher(), from, 1, kLongText)[0])); };
+  const std::string trickled = message(trickleId);
+  const std::string stopped = message(stopsId);
+  constexpr int kPieces = 20;
+  constexpr int kSentByTheOneThatStops = 6;
+  constexpr int64_t kApartMs = 400;
+  const int64_t limitMs = run.Host()->timings.partialMessageLimitMs;
+  const size_t piece = trickled.size() / kPieces;
+  const auto pieceOf = [&](const std::string& bytes, int i) {
+    return bytes.substr(static_cast<size_t>(i) * piece, i + 1 == kPieces ? std::string::npos : piece);
+  };
+  int64_t trickleLetGoAt = -1;
+  int64_t stopsLetGoEarlyAt = -1;
+  int64_t trickleSent = LayerEndReceived(trickle);
+  int64_t stopsSent = LayerEndReceived(stops);
+  for (int i = 0; i < kPieces; ++i) {
+    const int64_t at = i * kApartMs;
+    const std::string next = pieceOf(trickled, i);
+    SendAll(trickle, next);
+    trickleSent += static_cast<int64_t>(next.size());
+    if (i < kSentByTheOneThatStops) {
+      SendAll(stops, pieceOf(stopped, i));
+      stopsSent += static_cast<int64_t>(pieceOf(stopped, i).size());
+    }
+    HostRead(run, {{trickle, trickleSent}, {stops, stopsSent}});  // at this step's time
+    run.Host().WaitPasses(2);  // and judged
+    if (trickleLetGoAt < 0 && HostClosed(trickle)) trickleLetGoAt = at;
+    const int64_t quietMs = at - (kSentByTheOneThatStops - 1) * kApartMs;
+    if (stopsLetGoEarlyAt < 0 && quietMs < limitMs && HostClosed(stops)) stopsLetGoEarlyAt = at;
+    run.Clock().Pass(kApartMs);
+  }
+  EXPECT_EQ(trickleLetGoAt, -1) << "the trickle was let go at " << trickleLetGoAt << " ms";
+  EXPECT_EQ(stopsLetGoEarlyAt, -1) << "the one that stopped was let go at " << stopsLetGoEarlyAt
+                                   << " ms, before the limit after its last piece";
+  EXPECT_TRUE(run.Until([&] { return HostClosed(stops); })) << "the one that stopped was never let go";
+  run.Until([&] { return run.ArrivalsFrom(trickleId).size() == 1 || HostClosed(trickle); });
+  EXPECT_EQ(run.ArrivalsFrom(trickleId).size(), 1u) << "the trickled message never came";
+  EXPECT_FALSE(HostClosed(trickle));
+  close(trickle);
+  close(stops);
+  return run.ToTheEnd();
+}
+
+// Two peers of good faith and a host that falls behind: one connects and
+// is accepted, the other joins and sends part of a message, which the
+// host reads; then the machine holds the host's worker past the join and
+// the half-message limits, and meanwhile the first peer's join and the
+// rest of the second's message come. The pass that reads them serves
+// them: the player joins, the message arrives, nobody is let go.
+RowResult ThePeersOfAHostHeldUpPastItsLimits(RowRun& run) {
+  if (!LivePlayer(run)) return {};
+  const int joins = ConnectRaw(run.Host().Port(), 0, kPeerAddress);
+  int32_t id = -1;
+  const int sends = JoinedDescriptor(run, "sends", &id);
+  if (joins < 0 || id < 0) return {};
+  const std::string message = Frame(WireBytes(Numbered(run.Watcher(), id, 1, kLongText)[0]));
+  const int64_t joined = LayerEndReceived(sends);
+  SendAll(sends, message.substr(0, 100));
+  HostRead(run, {{joins, 0}, {sends, joined + 100}});
+  {
+    const RowRun::HeldBetweenPasses held(run);
+    const NetTimings& timings = run.Host()->timings;
+    run.Clock().Pass(std::max(timings.joinLimitMs, timings.partialMessageLimitMs) + 1000);
+    SendAll(joins, Frame(WireBytes(JoinPacket("late"))));
+    SendAll(sends, message.substr(100));
+  }
+  run.Until([&] {
+    const bool served = !IdsNamed(*run.Host(), "late").empty() && !run.ArrivalsFrom(id).empty();
+    return served || ClosedCount({joins, sends}) > 0;
+  });
+  EXPECT_FALSE(HostClosed(joins)) << "let go with its join read";
+  EXPECT_FALSE(HostClosed(sends)) << "let go with its message whole";
+  EXPECT_EQ(run.ArrivalsFrom(id).size(), 1u);
+  close(joins);
+  close(sends);
   return run.ToTheEnd();
 }
 
@@ -929,7 +1193,10 @@ const PeerRow kRows[] = {
     // One address against a newcomer and a live player, under the host's
     // limits on an address; the pass clock moves as the row says.
     {"NinetyNineIdleConnectionsFromOneAddress", kOffersOnly, IdleConnections, Kept(4, 4, 16 * kMegabyte), true},
-    {"HalfMessagesThatNeverEndFromOneAddress", kOffersOnly, HalfMessages, Kept(4, 4, 16 * kMegabyte), true},
+    {"HalfMessagesThatNeverEndFromOneAddress", kOffersOnly, [](RowRun& r) { return HalfMessages(r, false); },
+     Kept(4, 4, 16 * kMegabyte), true},
+    {"HalfMessagesThatNeverEndFromAFullAddressWhoseConnectionsKeepComing", kOffersOnly,
+     [](RowRun& r) { return HalfMessages(r, true); }, Kept(4, 4, 16 * kMegabyte), true},
     {"AFloodOfHiddenPlayersFromOneAddress", kOffersOnly, HiddenFlood, Kept(4, 4, 16 * kMegabyte), true},
     {"AFloodOfVisiblePlayersThatReadEverythingFromOneAddress", kOffersOnly, VisibleFlood,
      Kept(4, 4, 32 * kMegabyte), true},
@@ -939,6 +1206,18 @@ const PeerRow kRows[] = {
      Kept(4, 4, 16 * kMegabyte), true, INT32_MAX - 200},
     {"JoinsAndLeavesInALoopFromEightAddresses", kOffersOnly, [](RowRun& r) { return IdChurn(r, 8, 40); },
      Kept(4, 4, 16 * kMegabyte), true, INT32_MAX - 200},
+    // Ordinary programs and links at the same edges: one address's crowd
+    // and rejoin, a slow steady link, a host held up.
+    {"SixteenProgramsOfOneAddressJoiningAtOnce", kOffersOnly, [](RowRun& r) { return ACrowdAtOnce(r, 16); },
+     Kept(4, 4, 16 * kMegabyte), true},
+    {"SixteenProgramsOfOneAddressWhoseJoinsComeAfterTheirConnections", kOffersOnly,
+     [](RowRun& r) { return ACrowdWhoseJoinsComeLater(r, 16); }, Kept(4, 4, 16 * kMegabyte), true},
+    {"AProgramThatRejoinsAtOnceBesideFifteenOfItsAddress", kOffersOnly, ARejoinBesideFifteen,
+     Kept(4, 4, 16 * kMegabyte), true},
+    {"AMessageThatTricklesOver8SecondsBesideOneThatStops", kOffersOnly, ATrickleBesideOneThatStops,
+     Kept(4, 4, 16 * kMegabyte), true},
+    {"ThePeersOfAHostHeldUpPastItsLimits", kOffersOnly, ThePeersOfAHostHeldUpPastItsLimits,
+     Kept(4, 4, 16 * kMegabyte), true},
 };
 
 class PeerTable : public LoopbackLayer, public ::testing::WithParamInterface<PeerRow> {};

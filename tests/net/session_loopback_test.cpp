@@ -296,6 +296,55 @@ TEST_F(SessionLoopback, AClosedClientAndAllItsPlayersAreGoneAtTheNextPass) {
   EXPECT_EQ(PacketInteger(answer), 2);
 }
 
+TEST_F(SessionLoopback, AQueryReadTogetherWithAJoinOrALeaveBeforeItCountsThem) {
+  HostedSession host;
+  ASSERT_TRUE(host.Host());
+  const int fd = ConnectRaw(host.Port());
+  ASSERT_GE(fd, 0);
+  std::string pending;
+  NetPacket packet;
+  SendAll(fd, Frame(WireBytes(JoinPacket("", 1))));
+  ASSERT_TRUE(ReceiveTypeRaw(fd, pending, MsgJoinReply, &packet));
+  const int32_t query = packet.recipient;
+  // One write, so that one pass reads both.
+  SendAll(fd, Frame(WireBytes(JoinPacket("late"))) + Frame(WireBytes(MakePacket(MsgCountPlayers, 0, query))));
+  ASSERT_TRUE(ReceiveTypeRaw(fd, pending, MsgCountPlayers, &packet));
+  EXPECT_EQ(PacketInteger(packet), 1) << "answered before the join";
+  // The same for a leave.
+  const std::vector<int32_t> late = IdsNamed(*host, "late");
+  ASSERT_EQ(late.size(), 1u);
+  SendAll(fd, Frame(WireBytes(MakePacket(MsgLeave, 0, late[0]))) +
+                  Frame(WireBytes(MakePacket(MsgCountPlayers, 0, query))));
+  ASSERT_TRUE(ReceiveTypeRaw(fd, pending, MsgCountPlayers, &packet));
+  EXPECT_EQ(PacketInteger(packet), 0) << "answered before the leave";
+  close(fd);
+}
+
+TEST_F(SessionLoopback, AProgramThatDropsAndJoinsAgainBesideFifteenOfItsAddressAlwaysJoins) {
+  HostedSession host;
+  host->timings.passSleepMs = NetTimings().passSleepMs;  // the engine's pass
+  ASSERT_TRUE(host.Host());
+  // A program whose commands wait for every answer that comes.
+  const auto joined = [&] {
+    auto program = std::make_unique<JoinedSession>();
+    (*program)->timings.checkCount = kHangGuardMs;
+    program->Join(host.Port());
+    return program;
+  };
+  std::vector<std::unique_ptr<JoinedSession>> programs;
+  while (programs.size() < static_cast<size_t>(host->limits.connectionsPerAddress)) {
+    programs.push_back(joined());
+    ASSERT_TRUE(programs.back()->Joined());
+  }
+  int refused = 0;
+  for (int round = 0; round < 40; ++round) {
+    programs.back() = nullptr;  // its connection closed
+    programs.back() = joined();
+    if (!programs.back()->Joined()) ++refused;
+  }
+  EXPECT_EQ(refused, 0) << "of 40 rejoins";
+}
+
 TEST_F(SessionLoopback, ANewcomerBeyondAHundredConnectionsIsClosed) {
   HostedSession host;
   host->limits = OneAddressForMany();  // its peers stand for peers on many addresses

@@ -189,6 +189,26 @@ TEST_F(Server, JoinsBeyondAConnectionsShareOrTheHostsRoomAreAnsweredWithNoId) {
   EXPECT_EQ(toLast[0].connection, session_->remotePlayers.List().last->socket);
 }
 
+TEST_F(Server, AConnectionsQueryPlayerJoinsWhateverItsAddressMayHoldAlsoAfterTheLastOneLeft) {
+  constexpr uint32_t kAddress = 0x0A000001;
+  session_->limits.joinBurst = 1;  // and the clock stands still
+  session_->remotePlayers.SetAddress(kClientA, kAddress);
+  const auto join = [&](uint8_t hidden) {
+    const std::vector<Sent> sends = Serve(JoinPacket("p", hidden), kClientA);
+    return sends.size() == 1 ? sends[0].packet.recipient : 0;
+  };
+  const int32_t query = join(1);
+  ASSERT_GT(query, 100);
+  ASSERT_GT(join(0), 100);  // the address's one join
+  EXPECT_EQ(join(0), kJoinRefused);
+  EXPECT_EQ(join(1), kJoinRefused) << "a second hidden player is judged by the limits";
+  // Its query player leaves (a program that gave it up): the next one
+  // is again the connection's first.
+  EXPECT_TRUE(Serve(MakePacket(MsgLeave, 0, query), kClientA).empty());
+  EXPECT_GT(join(1), 100);
+  EXPECT_EQ(join(1), kJoinRefused);
+}
+
 TEST_F(Server, OnceTheLastIdWasGivenJoinsTakeTheFirstIdsNoPlayerHas) {
   const auto join = [&] {
     const std::vector<Sent> sends = Serve(JoinPacket("p"), kClientA);

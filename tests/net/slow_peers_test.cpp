@@ -44,30 +44,6 @@ int SmallBufferPeer(uint16_t port, int receiveBuffer, const char* name) {
   return fd;
 }
 
-// Takes the first whole frame off bytes received; true with its packet
-// (an invalid one has type 0).
-bool TakeFrame(std::string& bytes, NetPacket* packet) {
-  if (bytes.size() < kNlFrameHeader) return false;
-  const size_t size = static_cast<size_t>(static_cast<uint8_t>(bytes[2]) << 8 | static_cast<uint8_t>(bytes[3]));
-  if (bytes.size() < kNlFrameHeader + size) return false;
-  *packet = NetPacket{};
-  if (!DecodeNetPacket(reinterpret_cast<const uint8_t*>(bytes.data()) + kNlFrameHeader,
-                       static_cast<int32_t>(size), packet)) {
-    packet->type = 0;
-  }
-  bytes.erase(0, kNlFrameHeader + size);
-  return true;
-}
-
-std::vector<int32_t> IdsNamed(NetSession& session, const char* name) {
-  std::vector<int32_t> ids;
-  SessionLock hold(session);
-  for (const NetPlayer* p = session.remotePlayers.List().first; p; p = p->next) {
-    if (std::string(p->name) == name) ids.push_back(p->id);
-  }
-  return ids;
-}
-
 // B answers every message from A; A sends one and waits for its answer,
 // over and over, and keeps each round trip (seconds, and the host's passes).
 class PingPong {

@@ -1,9 +1,12 @@
-// Two programs in a session: this test program hosts, a second run of it
-// joins as a client, both through the network commands.
+// Programs in a session: this test program hosts, a second run of it
+// joins as a client, or sixteen runs join at the same moment, all through
+// the network commands.
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/engine_settings.h"
 #include "net/net_commands.h"
@@ -15,9 +18,9 @@ namespace {
 
 using namespace net_test;
 
-// The client program: joins, adds two players, greets the host's player;
-// then ends cleanly when the host says goodbye, or waits to be killed.
-TEST(NetChild, DISABLED_Client) {
+// A child program's engine session on loopback, its commands waiting for
+// every answer that comes.
+NetSession* StartChildSession() {
   NlLayerSettings settings;
   settings.loopbackOnly = true;
   SetNlLayerSettings(settings);
@@ -25,6 +28,13 @@ TEST(NetChild, DISABLED_Client) {
   session->timings.checkSleepMs = 5;
   session->timings.checkCount = kHangGuardMs / 5;
   engineSettings.netSession = session;
+  return session;
+}
+
+// The client program: joins, adds two players, greets the host's player;
+// then ends cleanly when the host says goodbye, or waits to be killed.
+TEST(NetChild, DISABLED_Client) {
+  NetSession* session = StartChildSession();
   ASSERT_EQ(NETJOINSESSION("127.0.0.1", ChildSetting("QUORRAL_NET_PORT").c_str()), 1);
   const BasicString first = NETADDPLAYER("child one");
   ASSERT_STRNE(first.GetText(), "-1");
@@ -39,12 +49,27 @@ TEST(NetChild, DISABLED_Client) {
   std::this_thread::sleep_for(std::chrono::seconds(30));  // until killed
 }
 
+// One program of a crowd on this machine's address: says it is ready,
+// waits for the word to go, joins and adds a player; says so when both
+// answered (else ends with 1), then waits to be killed.
+TEST(NetChild, DISABLED_OneOfACrowd) {
+  StartChildSession();
+  SignalReady();
+  char go = 0;
+  ASSERT_EQ(read(std::atoi(ChildSetting("QUORRAL_NET_GO_FD").c_str()), &go, 1), 1);
+  if (NETJOINSESSION("127.0.0.1", ChildSetting("QUORRAL_NET_PORT").c_str()) != 1) _exit(1);
+  if (NETADDPLAYER("crowd").CompareText("-1") == 0) _exit(2);
+  SignalReady();
+  std::this_thread::sleep_for(std::chrono::seconds(60));  // until killed
+}
+
 class TwoPrograms : public LoopbackLayer {
  protected:
   void SetUp() override {
     LoopbackLayer::SetUp();
     session_ = NewSession();
     session_->timings.checkCount = kHangGuardMs;  // answers that come are waited for
+    session_->timings.passSleepMs = passSleepMs_;
     engineSettings.netSession = session_;
     uint16_t port = 0;
     close(RawListener(&port));
@@ -75,6 +100,13 @@ class TwoPrograms : public LoopbackLayer {
 
   NetSession* session_ = nullptr;
   std::string port_;
+  int32_t passSleepMs_ = QuickTimings().passSleepMs;
+};
+
+// The same host at the engine's own pace, for programs of one address.
+class ProgramsOfOneAddress : public TwoPrograms {
+ protected:
+  ProgramsOfOneAddress() { passSleepMs_ = NetTimings().passSleepMs; }
 };
 
 TEST_F(TwoPrograms, AClientThatEndsCleanlyTakesItsPlayersAlong) {
@@ -86,6 +118,43 @@ TEST_F(TwoPrograms, AClientThatEndsCleanlyTakesItsPlayersAlong) {
   EXPECT_EQ(WaitChild(child), 0);
   EXPECT_TRUE(WaitUntil([&] { return RemotePlayers() == 2; }));  // the host's two
   EXPECT_EQ(NETPLAYERCOUNT(), 1);
+}
+
+TEST_F(ProgramsOfOneAddress, SixteenThatJoinAtTheSameMomentAllJoin) {
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  constexpr int kCrowd = 16;
+  std::vector<pid_t> children;
+  std::vector<std::unique_ptr<ChildReady>> ready;
+  for (int i = 0; i < kCrowd; ++i) {
+    ready.push_back(std::make_unique<ChildReady>());
+    children.push_back(StartChildTest("NetChild.DISABLED_OneOfACrowd",
+                                      {{"QUORRAL_NET_PORT", port_}, {"QUORRAL_NET_GO_FD", std::to_string(go[0])},
+                                       ready.back()->Variable()}));
+    ASSERT_GT(children.back(), 0);
+  }
+  for (auto& child : ready) ASSERT_TRUE(child->Wait(kHangGuardMs)) << "a program of the crowd did not start";
+  ASSERT_EQ(write(go[1], std::string(kCrowd, 'g').data(), kCrowd), kCrowd);
+  int joined = 0;
+  for (int i = 0; i < kCrowd; ++i) {
+    // A program that was refused ends at once; one that joined says so.
+    ChildReady& child = *ready[static_cast<size_t>(i)];
+    bool said = false;
+    int status = 0;
+    WaitUntil([&] {
+      said = child.Wait(0);
+      return said || waitpid(children[static_cast<size_t>(i)], &status, WNOHANG) != 0;
+    });
+    if (said) ++joined;
+  }
+  EXPECT_EQ(joined, kCrowd);
+  EXPECT_EQ(NETPLAYERCOUNT(), kCrowd + 1);
+  for (pid_t child : children) {
+    kill(child, SIGKILL);
+    WaitChild(child);
+  }
+  close(go[0]);
+  close(go[1]);
 }
 
 TEST_F(TwoPrograms, AKilledClientsPlayersAreAllGoneAtTheNextPass) {
