@@ -45,13 +45,16 @@ bool AboutAMissingWindow(int code) {
 }
 
 int TakeWindowErrors(Display* display, XErrorEvent* error) {
-  if (AboutAMissingWindow(error->error_code)) {
-    const int slot = WatchedSlot(error->resourceid);
-    if (slot >= 0) {
-      windowErred[slot] = true;
-      return 0;
-    }
+  const int slot = AboutAMissingWindow(error->error_code) ? WatchedSlot(error->resourceid) : -1;
+  if (slot >= 0) {
+    windowErred[slot] = true;
+    return 0;
   }
+  // Any other window may be gone as well: another client's, a window
+  // manager's frame, or the one SDL reads from a failed answer about a
+  // window of ours that is gone (its parent, say, which the answer never
+  // filled in). The request did nothing, and nothing of ours hangs on it.
+  if (error->error_code == BadWindow) return 0;
   // Any other error ends the process as it did before.
   return nextHandler ? nextHandler(display, error) : 0;
 }
@@ -80,6 +83,19 @@ bool QueryX11Pointer(SDL_Window* window, X11Pointer* pointer) {
                      ((mask & Button3Mask) ? kPointerRight : 0) |
                      ((mask & Button2Mask) ? kPointerMiddle : 0);
   return true;
+}
+
+unsigned long X11WindowOf(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  return X11Handles(window, &display, &xwindow) ? xwindow : 0;
+}
+
+unsigned long X11WindowDestroyedBy(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg) return 0;
+  const SDL_SysWMmsg& message = *event.syswm.msg;
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify) return 0;
+  return message.msg.x11.event.xdestroywindow.window;
 }
 
 void WatchX11Window(SDL_Window* window) {
