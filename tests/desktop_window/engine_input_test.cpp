@@ -191,8 +191,7 @@ struct DestroyedWindowCase {
 class EngineInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!XdoTool("version")) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(XdoTool("version")) << "xdotool is not installed";
     ASSERT_TRUE(folder.Make("quorral-input", "QUORRAL_INPUT_FOLDER"));
     folder.UseAsTemporaryFolder();
     // One platform for the whole process, as in the program.

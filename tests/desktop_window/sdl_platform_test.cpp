@@ -24,7 +24,6 @@ int32_t Record(PlatformWindow*, WindowMessage message, int32_t param) {
 class SdlPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     received.clear();
     platform = new SdlPlatform;
     ScreenWindowRequest request;

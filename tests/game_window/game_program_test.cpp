@@ -175,8 +175,7 @@ void Keys(const std::string& action, const std::string& keys) {
 }
 
 TEST(GameProgram, PlayedFromOutsideToTheFightAndQuit) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  if (RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_FALSE(RunCommand("command -v xdotool").empty()) << "xdotool is not installed";
   TestFolder folder;
   ASSERT_TRUE(folder.Make("quorral-game-program"));
   LeaveEarlierErrorLog(folder);
