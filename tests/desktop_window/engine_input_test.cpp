@@ -397,6 +397,23 @@ TEST_F(EngineInputTest, InputBetweenTwoPassesEndsTheIdleWaitAtTheNext) {
   }
 }
 
+// Outside the window no event tells where the pointer is, and the server
+// is asked at most once a frame: where no frame is shown, as in a wait,
+// once a frame's time.
+TEST_F(EngineInputTest, APointerMovedOutsideTheWindowEndsTheIdleWait) {
+  Start();
+  MovePointer(400, 20);  // read as 319, 20
+  SHOWFRAME();
+  QueryMouse();
+  const int sleeps = SleepsUntilReturn(
+      [&](int sleep) {
+        if (sleep == 1) Hand("mousemove --sync " + ScreenPoint(400, 60));
+      },
+      WaitAnyInput);
+  EXPECT_LT(sleeps, 15) << "the wait never saw the pointer move";
+  EXPECT_EQ(QueryMouse().y, 60);
+}
+
 TEST_F(EngineInputTest, AQuickClickEndsTheWaitForTheMouse) {
   Start();
   MovePointer(100, 100);
