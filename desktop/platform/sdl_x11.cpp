@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 
 #include "desktop/platform/mouse_device.h"
@@ -140,4 +142,24 @@ void ForgetShownX11Window(SDL_Window* window) {
   event.xunmap.window = xwindow;
   XPutBackEvent(display, &event);
   SDL_PumpEvents();
+}
+
+// Mesa's software rasterizer asks the size of the window it draws into at
+// every frame and takes the answer whether the request failed or not: for a
+// window another client destroyed it took whatever its stack held, and made
+// and cleared buffers of that size (seconds of it, or all memory). A failed
+// request here answers a drawable of no size.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
+                               unsigned int* width, unsigned int* height, unsigned int* border,
+                               unsigned int* depth) {
+  using Real = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
+                          unsigned int*, unsigned int*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  const Status status = real(display, drawable, root, x, y, width, height, border, depth);
+  if (status == 0) {
+    *root = 0;
+    *x = *y = 0;
+    *width = *height = *border = *depth = 0;
+  }
+  return status;
 }
