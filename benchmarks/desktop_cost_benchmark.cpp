@@ -697,7 +697,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(folder)) return 1;
   setenv("TMPDIR", folder, 1);  // the game's error log goes here
   if (!xvfb.Start()) {
-    std::fprintf(stderr, "no Xvfb\n");
+    std::fprintf(stderr, "%s\n", xvfb.Why().c_str());
     return 1;
   }
   setenv("DISPLAY", xvfb.Display().c_str(), 1);

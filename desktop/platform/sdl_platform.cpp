@@ -22,7 +22,11 @@
 class SdlPlatform::Window : public PlatformWindow {
  public:
   Window(SDL_Window* window, void* context, int32_t samples, uint64_t* swaps)
-      : window_(window), context_(context), samples_(samples), swaps_(swaps) {}
+      : window_(window),
+        xwindow_(X11WindowOf(window)),
+        context_(context),
+        samples_(samples),
+        swaps_(swaps) {}
   ~Window() override {
     // SDL hides a window it holds for shown before destroying it.
     if (gone) ForgetShownX11Window(window_);
@@ -88,9 +92,12 @@ class SdlPlatform::Window : public PlatformWindow {
 
   uint32_t Id() const { return SDL_GetWindowID(window_); }
   SDL_Window* Handle() const { return window_; }
+  unsigned long XWindow() const { return xwindow_; }
 
-  // Destroyed by another client, and said so.
+  // Destroyed by another client, as the server told or an error showed.
   bool gone = false;
+  // The close message for it was handed on.
+  bool told = false;
 
  private:
   struct Extent {
@@ -103,6 +110,7 @@ class SdlPlatform::Window : public PlatformWindow {
   }
 
   SDL_Window* window_;
+  unsigned long xwindow_;  // 0 off X11
   void* context_;
   int32_t samples_;
   uint64_t* swaps_;  // the platform's count of frames shown
@@ -135,7 +143,11 @@ SdlPlatform::SdlPlatform() {
     SDL_SetError("no window system, and SDL_VIDEODRIVER names no driver");
   }
   if (!videoReady_) std::fprintf(stderr, "No display (%s)\n", SDL_GetError());
-  if (videoReady_) SDL_AddEventWatch(NotePress, this);
+  if (videoReady_) {
+    SDL_AddEventWatch(NotePress, this);
+    SDL_SetEventFilter(KeepWindowEnds, this);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
   HoldSdlEndSignals();
 }
 
@@ -149,6 +161,8 @@ SdlPlatform::~SdlPlatform() {
   if (joystickState_ == 1) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
   ReleaseSdlEndSignals();
   if (videoReady_) {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    SDL_SetEventFilter(nullptr, nullptr);
     SDL_DelEventWatch(NotePress, this);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
@@ -224,11 +238,14 @@ SdlPlatform::Window* SdlPlatform::FindWindow(uint32_t windowId) {
   return nullptr;
 }
 
+// A window another client destroyed is closed ahead of the messages still
+// queued: they are about a window that is no more.
 bool SdlPlatform::DispatchNextMessage() {
   if (!videoReady_) return false;
+  if (DispatchWindowGone()) return true;
   SDL_Event event;
   NotePumped();
-  if (!SDL_PollEvent(&event)) return DispatchWindowGone();
+  if (!SDL_PollEvent(&event)) return AskAfterFailedWindows() && DispatchWindowGone();
   Dispatch(event);
   return true;
 }
@@ -245,21 +262,44 @@ bool SdlPlatform::WaitForMessage(int32_t timeoutMs) {
   SDL_Event event;
   const bool came = SDL_WaitEventTimeout(&event, timeoutMs) != 0;
   NotePumped();
-  if (!came) return DispatchWindowGone();
+  if (!came) return AskAfterFailedWindows() && DispatchWindowGone();
   Dispatch(event);
   return true;
 }
 
-// Another client may destroy a window outright, which SDL does not report;
-// its requests about the window fail then (SDL's own, on hearing the
-// window was unmapped, among them). After a failed request the window is
-// asked after, and a window that is gone is closed as a window manager
-// closes it.
-bool SdlPlatform::DispatchWindowGone() {
+// Another client may destroy a window outright. The server tells its
+// clients at once (DestroyNotify), which SDL hands on only as a window
+// manager's event: of those, the filter keeps the end of one of our windows
+// and marks the window gone as SDL takes the event in, so nothing is asked
+// of it from then on; SDL's own handling of what came before (the window's
+// unmapping) is done by then.
+int SdlPlatform::KeepWindowEnds(void* self, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 1;
+  const unsigned long destroyed = X11WindowDestroyedBy(*event);
+  if (destroyed == 0) return 0;
+  for (Window* w : static_cast<SdlPlatform*>(self)->windows_) {
+    if (!w || w->XWindow() != destroyed) continue;
+    w->gone = true;
+    return 1;
+  }
+  return 0;
+}
+
+// What no event tells: a window whose request failed is asked after.
+bool SdlPlatform::AskAfterFailedWindows() {
+  bool found = false;
   for (Window* w : windows_) {
     if (!w || w->gone || !TakeX11WindowError(w->Handle())) continue;
-    if (!X11WindowIsGone(w->Handle())) continue;
-    w->gone = true;
+    if (X11WindowIsGone(w->Handle())) w->gone = found = true;
+  }
+  return found;
+}
+
+// A window that is gone is closed as a window manager closes it, once.
+bool SdlPlatform::DispatchWindowGone() {
+  for (Window* w : windows_) {
+    if (!w || !w->gone || w->told) continue;
+    w->told = true;
     if (procedure_) procedure_(w, WindowMessage::kClose, 0);
     return true;
   }
@@ -267,6 +307,10 @@ bool SdlPlatform::DispatchWindowGone() {
 }
 
 void SdlPlatform::Dispatch(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT) {
+    DispatchWindowGone();
+    return;
+  }
   if (!procedure_) return;
   if (event.type == SDL_QUIT) {
     procedure_(FindWindow(0), WindowMessage::kClose, 0);

@@ -60,6 +60,11 @@ class SdlPlatform : public DesktopPlatform {
   SDL_Window* AnyHandle() const;
   // Gathers the presses of the pointer's buttons as SDL takes events in.
   static int NotePress(void* self, SDL_Event* event);
+  // Marks the window a DestroyNotify names gone; keeps that event and drops
+  // every other window-manager event.
+  static int KeepWindowEnds(void* self, SDL_Event* event);
+  // Asks after the windows a request failed on; true when one is gone.
+  bool AskAfterFailedWindows();
   // Hands the close message for a window another client destroyed (once
   // each); false when there was none.
   bool DispatchWindowGone();

@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 
 #include "desktop/platform/mouse_device.h"
@@ -45,13 +47,16 @@ bool AboutAMissingWindow(int code) {
 }
 
 int TakeWindowErrors(Display* display, XErrorEvent* error) {
-  if (AboutAMissingWindow(error->error_code)) {
-    const int slot = WatchedSlot(error->resourceid);
-    if (slot >= 0) {
-      windowErred[slot] = true;
-      return 0;
-    }
+  const int slot = AboutAMissingWindow(error->error_code) ? WatchedSlot(error->resourceid) : -1;
+  if (slot >= 0) {
+    windowErred[slot] = true;
+    return 0;
   }
+  // Any other window may be gone as well: another client's, a window
+  // manager's frame, or the one SDL reads from a failed answer about a
+  // window of ours that is gone (its parent, say, which the answer never
+  // filled in). The request did nothing, and nothing of ours hangs on it.
+  if (error->error_code == BadWindow) return 0;
   // Any other error ends the process as it did before.
   return nextHandler ? nextHandler(display, error) : 0;
 }
@@ -80,6 +85,19 @@ bool QueryX11Pointer(SDL_Window* window, X11Pointer* pointer) {
                      ((mask & Button3Mask) ? kPointerRight : 0) |
                      ((mask & Button2Mask) ? kPointerMiddle : 0);
   return true;
+}
+
+unsigned long X11WindowOf(SDL_Window* window) {
+  Display* display = nullptr;
+  Window xwindow = 0;
+  return X11Handles(window, &display, &xwindow) ? xwindow : 0;
+}
+
+unsigned long X11WindowDestroyedBy(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg) return 0;
+  const SDL_SysWMmsg& message = *event.syswm.msg;
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify) return 0;
+  return message.msg.x11.event.xdestroywindow.window;
 }
 
 void WatchX11Window(SDL_Window* window) {
@@ -124,4 +142,24 @@ void ForgetShownX11Window(SDL_Window* window) {
   event.xunmap.window = xwindow;
   XPutBackEvent(display, &event);
   SDL_PumpEvents();
+}
+
+// Mesa's software rasterizer asks the size of the window it draws into at
+// every frame and takes the answer whether the request failed or not: for a
+// window another client destroyed it took whatever its stack held, and made
+// and cleared buffers of that size (seconds of it, or all memory). A failed
+// request here answers a drawable of no size.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
+                               unsigned int* width, unsigned int* height, unsigned int* border,
+                               unsigned int* depth) {
+  using Real = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
+                          unsigned int*, unsigned int*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  const Status status = real(display, drawable, root, x, y, width, height, border, depth);
+  if (status == 0) {
+    *root = 0;
+    *x = *y = 0;
+    *width = *height = *border = *depth = 0;
+  }
+  return status;
 }

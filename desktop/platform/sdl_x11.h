@@ -5,15 +5,18 @@
 //   raw events and the position over a window from that window's events;
 //   motion sent through XTest (remote desktops, VNC servers, automation)
 //   brings no raw events, and outside the window no events either.
-// - Windows another client destroyed. The first request on such a window
-//   fails with BadWindow or BadDrawable, and Xlib's default handler of
-//   errors ends the process there. The errors on the program's own windows
-//   are taken here instead, and the window can then be asked after.
+// - Windows another client destroyed. The server tells of it at once
+//   (DestroyNotify), which SDL hands on only as a window-manager event. The
+//   first request on such a window fails with BadWindow or BadDrawable, and
+//   Xlib's default handler of errors ends the process there. The errors on
+//   the program's own windows are taken here instead, and the window can
+//   then be asked after; so is BadWindow about any other window.
 // Off X11 every call answers false.
 
 #include <cstdint>
 
 struct SDL_Window;
+union SDL_Event;
 
 struct X11Pointer {
   int32_t windowX = 0;  // in the window's client area
@@ -27,6 +30,12 @@ struct X11Pointer {
 // window is not an X11 window or is gone, or the pointer is on another
 // screen.
 bool QueryX11Pointer(SDL_Window* window, X11Pointer* pointer);
+
+// The X window of window; 0 when it is not an X11 window.
+unsigned long X11WindowOf(SDL_Window* window);
+// The X window a window-manager event (SDL_SYSWMEVENT) says was destroyed;
+// 0 for any other event.
+unsigned long X11WindowDestroyedBy(const SDL_Event& event);
 
 // From now on the errors about window's X window are taken (see above),
 // also after the program destroyed it: requests still on their way may

@@ -49,7 +49,7 @@ std::vector<std::string> Picture::Rows(int32_t x, int32_t y, int32_t w, int32_t 
 
 void DrawingFixture::SetUp() {
   EngineFixture::SetUp();
-  if (IsSkipped()) return;
+  if (HasFatalFailure()) return;
   renderer = new GlRenderer(*platform);
   engineSettings.renderer = renderer;
   ASSERT_TRUE(renderer->OpenScreen(320, 240, 0, 60, 0));

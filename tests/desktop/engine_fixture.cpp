@@ -22,7 +22,7 @@ void EngineFixture::SetUp() {
   ResetEngineSettings();
   DenyGlEntryPoint(nullptr);
   platform = new OffscreenPlatform;
-  if (!platform->Ready()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+  ASSERT_TRUE(platform->Ready()) << "no offscreen OpenGL context (Mesa's EGL)";
 }
 
 void EngineFixture::TearDown() {
@@ -36,7 +36,7 @@ void EngineFixture::TearDown() {
 
 void RunningEngineFixture::SetUp() {
   EngineFixture::SetUp();
-  if (IsSkipped() || HasFatalFailure()) return;
+  if (HasFatalFailure()) return;
   StartGameEngineQuietly();
 }
 

@@ -81,7 +81,7 @@ class MovieCommandsTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     StartGameEngineQuietly();
     messages.clear();
     moviePlatform = platform;

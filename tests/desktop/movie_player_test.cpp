@@ -252,7 +252,7 @@ class MoviePlayerTest : public EngineFixture {
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     StartGameEngineQuietly();
     // The sound goes where the test can take it.
     engineDevice_ = engineSettings.soundDevice;
@@ -435,7 +435,7 @@ class MovieFormatTest : public MoviePlayerTest,
 TEST_P(MovieFormatTest, EveryPictureOfAOneSecondMovieHasItsSound) {
   const MovieFormat& format = GetParam();
   const std::string missing = MissingEncoder(format.media);
-  if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+  ASSERT_EQ(missing, "") << "FFmpeg has no such encoder";
   const std::string path = folder + "/" + format.name;
   ASSERT_TRUE(WriteEncodedMedia(path, format.media));
   pullEachPicture_ = true;
@@ -556,7 +556,7 @@ TEST_P(MovieSoundTimeTest, SoundPlaysAtItsTimeStampsWithThePictures) {
   const std::string path = folder + "/" + movie.name;
   if (movie.encoded) {
     const std::string missing = MissingEncoder(movie.media);
-    if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+    ASSERT_EQ(missing, "") << "FFmpeg has no such encoder";
     ASSERT_TRUE(WriteEncodedMedia(path, movie.media));
   } else {
     ASSERT_TRUE(WriteMovie(path, movie.shape));
@@ -747,7 +747,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MovieCaptureTest, SoundFoundTooLateForItsTimeIsNotHeardLate) {
   EncodedMedia media{"mpeg", "mpeg1video", "mp2"};
   const std::string missing = MissingEncoder(media);
-  if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+  ASSERT_EQ(missing, "") << "FFmpeg has no such encoder";
   constexpr int16_t kQuiet = 3000;
   media.milliseconds = 3000;
   media.soundLagMs = 2500;

@@ -44,7 +44,7 @@ class MusicFormatTest : public ::testing::TestWithParam<MusicFormat> {
 TEST_P(MusicFormatTest, TheSamplesReachTheOutput) {
   const MusicFormat& format = GetParam();
   const std::string missing = MissingEncoder(format.media);
-  if (!missing.empty()) GTEST_SKIP() << "FFmpeg has no " << missing << " encoder here";
+  ASSERT_EQ(missing, "") << "FFmpeg has no such encoder";
   const std::string path = folder_.Path() + "/" + format.name;
   ASSERT_TRUE(WriteEncodedMedia(path, format.media));
   MusicPlayer* music = MusicPlayer::Open(path.c_str());

@@ -66,7 +66,7 @@ class MusicLoopTest : public EngineFixture, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     EngineFixture::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
+    if (HasFatalFailure()) return;
     output_ = folder + "/output.raw";
     setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);

@@ -25,8 +25,8 @@ class RenderTargetsTest : public SurfaceFixture {
  protected:
   void SetUp() override {
     SurfaceFixture::SetUp();
-    if (IsSkipped()) return;
-    if (!glEntryPoints.glBindFramebufferEXT) GTEST_SKIP() << "no framebuffer objects here";
+    if (HasFatalFailure()) return;
+    ASSERT_NE(glEntryPoints.glBindFramebufferEXT, nullptr) << "no framebuffer objects";
   }
   RenderTarget& Target(int32_t s) { return Renderer().renderTargets[s]; }
 };

@@ -13,11 +13,11 @@
 
 void SurfaceFixture::SetUp() {
   EngineFixture::SetUp();
-  if (IsSkipped()) return;
+  if (HasFatalFailure()) return;
   if (!frameBufferAlpha) {
     delete platform;
     platform = new OffscreenPlatform(false);
-    if (!platform->Ready()) GTEST_SKIP() << "no offscreen context without alpha bits here";
+    ASSERT_TRUE(platform->Ready()) << "no offscreen OpenGL context without alpha bits";
   }
   for (const char* name : deniedEntryPoints) DenyGlEntryPoint(name);
   StartGameEngineQuietly();

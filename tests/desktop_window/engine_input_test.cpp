@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -26,10 +27,13 @@
 #include "desktop/engine_startup.h"
 #include "desktop/frame_commands.h"
 #include "desktop/input_commands.h"
+#include "desktop/movie_commands.h"
 #include "desktop/platform/sdl_platform.h"
 #include "desktop/renderer/zeza_ro_zaderozi.h"
+#include "desktop/screen_commands.h"
 #include "desktop/wait_commands.h"
 #include "scene3d/zuvazede3z.h"
+#include "tests/desktop/movie_builder.h"
 #include "tests/desktop_window/program_run.h"
 #include "tests/desktop_window/xdo_tool.h"
 #include "tests/support/test_folder.h"
@@ -44,16 +48,26 @@ class ClockWithHand : public EngineClock {
   uint64_t CounterFrequency() override { return clock_.CounterFrequency(); }
   uint64_t ReadCounter() override { return clock_.ReadCounter(); }
   uint32_t ReadMilliseconds() override { return clock_.ReadMilliseconds(); }
-  void Spin(double remainingMs) override { clock_.Spin(remainingMs); }
+  void Spin(double remainingMs) override {
+    sleeping = false;
+    if (step) step();
+    clock_.Spin(remainingMs);
+  }
   void Sleep(uint32_t milliseconds) override {
     ++sleeps;
     if (hand) hand(sleeps);
+    sleeping = true;
+    if (step) step();
     clock_.Sleep(milliseconds);
   }
 
   // Counts from 1 at the first sleep after it was set.
   std::function<void(int sleep)> hand;
   int sleeps = 0;
+  // Acts at every sleep and spin: wherever the engine waits, for input or
+  // for a frame's time; sleeping tells which.
+  std::function<void()> step;
+  bool sleeping = false;
 
  private:
   EngineClock& clock_;
@@ -138,11 +152,47 @@ MouseQuery QueryMouse() {
   return q;
 }
 
+// Another client of the display: a window of its own, to take the focus
+// from the engine's, and the power to destroy the engine's window outright
+// (not asking it to close, as a window manager does).
+class OtherClient {
+ public:
+  OtherClient() : display_(XOpenDisplay(nullptr)) {}
+  ~OtherClient() {
+    if (display_) XCloseDisplay(display_);
+  }
+  std::string WindowId() {
+    if (!display_) return "";
+    if (window_ == 0) {
+      window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 40, 40, 0, 0, 0);
+      XMapWindow(display_, window_);
+      XSync(display_, False);
+    }
+    return std::to_string(window_);
+  }
+  // Returns once the server has destroyed it.
+  bool Destroy(const std::string& id) {
+    if (!display_) return false;
+    XDestroyWindow(display_, std::stoul(id));
+    XSync(display_, False);
+    return true;
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+struct DestroyedWindowCase {
+  const char* what;
+  std::function<void()> before;  // after start-up
+  std::function<void()> during;  // runs when the window is destroyed, at its first wait
+};
+
 class EngineInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!XdoTool("version")) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(XdoTool("version")) << "xdotool is not installed";
     ASSERT_TRUE(folder.Make("quorral-input", "QUORRAL_INPUT_FOLDER"));
     folder.UseAsTemporaryFolder();
     // One platform for the whole process, as in the program.
@@ -212,6 +262,8 @@ class EngineInputTest : public ::testing::Test {
     const size_t at = shell.find(name + "=");
     return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + name.size() + 1);
   }
+  void ExpectTheEndOfADestroyedWindow(const DestroyedWindowCase& c, bool told);
+
   // How many sleeps the engine took in wait() until it returned, with the
   // hand acting at each of them.
   int SleepsUntilReturn(const std::function<void(int)>& hand, const std::function<void()>& wait) {
@@ -344,6 +396,23 @@ TEST_F(EngineInputTest, InputBetweenTwoPassesEndsTheIdleWaitAtTheNext) {
       EXPECT_EQ(GETMOUSEVALUE(h.value), 1);
     }
   }
+}
+
+// Outside the window no event tells where the pointer is, and the server
+// is asked at most once a frame: where no frame is shown, as in a wait,
+// once a frame's time.
+TEST_F(EngineInputTest, APointerMovedOutsideTheWindowEndsTheIdleWait) {
+  Start();
+  MovePointer(400, 20);  // read as 319, 20
+  SHOWFRAME();
+  QueryMouse();
+  const int sleeps = SleepsUntilReturn(
+      [&](int sleep) {
+        if (sleep == 1) Hand("mousemove --sync " + ScreenPoint(400, 60));
+      },
+      WaitAnyInput);
+  EXPECT_LT(sleeps, 15) << "the wait never saw the pointer move";
+  EXPECT_EQ(QueryMouse().y, 60);
 }
 
 TEST_F(EngineInputTest, AQuickClickEndsTheWaitForTheMouse) {
@@ -490,64 +559,127 @@ TEST_F(EngineInputTest, LostSticksComeBackUnderTheirNumbersByKindAndOrder) {
   }
 }
 
-// A window of another client, to take the focus from the engine's.
-class OtherClientsWindow {
- public:
-  OtherClientsWindow() : display_(XOpenDisplay(nullptr)) {
-    if (!display_) return;
-    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 40, 40, 0, 0, 0);
-    XMapWindow(display_, window_);
-    XSync(display_, False);
-  }
-  ~OtherClientsWindow() {
-    if (display_) XCloseDisplay(display_);
-  }
-  std::string Id() const { return std::to_string(window_); }
-
- private:
-  Display* display_;
-  Window window_ = 0;
-};
-
-// Another client destroying the window (not asking it to close, as a window
-// manager does) ends the program as closing it does: through the end
-// sequence, with exit code 0 and the channels' files written; in a wait, or
-// paused in the background, where it draws nothing.
-TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramInOrder) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const struct {
-    const char* what;
-    void (*before)();
-    void (*wait)();
-  } waits[] = {{"TEXTINPUT", [] {},
-                [] {
-                  BasicString text;
-                  TEXTINPUT(text, 10, 10);
-                }},
-               {"WAITFORKEY", [] {}, [] { WAITFORKEY(); }},
-               {"paused",
-                [] {
-                  static OtherClientsWindow other;
-                  Hand("windowfocus --sync " + other.Id());
-                  while (engineSettings.paused == 0) engineSettings.renderer->PumpMessages();
-                },
-                [] { SHOWFRAME(); }}};
+// Runs c in a child process: the engine up, a channel's file open, c's
+// before, then c's during, its window destroyed by another client where it
+// first waits. The server tells the engine's connection at once; where
+// told, the engine must end from there without waiting again (for input or
+// a frame's time), exit code 0 and the channel's file written. Where not
+// told, a request on the gone window must show it. A program that runs on
+// without its window fails, not hangs.
+void EngineInputTest::ExpectTheEndOfADestroyedWindow(const DestroyedWindowCase& c, bool told) {
+  SCOPED_TRACE(c.what);
   const std::string kept = folder.Path() + "/kept.txt";
-  for (const auto& w : waits) {
-    SCOPED_TRACE(w.what);
-    EXPECT_EXIT(
-        {
-          alarm(60);  // a program that runs on without its window fails, not hangs
-          Start();
-          FILEOPEN(0, BasicString(kept.c_str()), 0);
-          FILEWRITELINE(0, BasicString(w.what));
-          w.before();
-          Hand("windowclose " + window);
-          w.wait();
-        },
-        testing::ExitedWithCode(0), "");
-    EXPECT_EQ(folder.ReadFile("kept.txt"), std::string(w.what) + "\r\n");
+  EXPECT_EXIT(
+      {
+        signal(SIGALRM, [](int) {
+          const char said[] = "the program still ran 60 s after its window was destroyed\n";
+          (void)!write(2, said, sizeof said - 1);
+          _exit(6);
+        });
+        alarm(60);
+        Start();
+        FILEOPEN(0, BasicString(kept.c_str()), 0);
+        FILEWRITELINE(0, BasicString(c.what));
+        if (!told) XSelectInput(engineDisplay, std::stoul(window), NoEventMask);
+        c.before();
+        // The frame whose wait the window was destroyed in; -1 before.
+        double destroyedIn = -1;
+        platform->clock.step = [&] {
+          if (destroyedIn < 0) {
+            destroyedIn = engineSettings.frameTimeNow;
+            OtherClient().Destroy(window);
+            XSync(engineDisplay, False);
+            return;
+          }
+          // That wait may run out (the last stretch of a frame's wait reads
+          // only the clock); a later one, or a sleep, is one too many.
+          const bool later = platform->clock.sleeping || engineSettings.frameTimeNow != destroyedIn;
+          if (told && later && !EndIsUnderway()) {
+            std::fputs("the engine waited on after its window was destroyed\n", stderr);
+            _exit(3);
+          }
+        };
+        c.during();
+        std::fputs("the wait returned\n", stderr);
+        _exit(4);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(folder.ReadFile("kept.txt"), std::string(c.what) + "\r\n");
+}
+
+// Another client destroying the window ends the program as closing it
+// does, through the end sequence, and at once: in every wait, paused in
+// the background, in a frame, at full screen, during a change of the
+// screen mode and during a movie. SDL would wait for ever to see a gone
+// window mapped again: the end shows it nothing.
+TEST_F(EngineInputTest, AWindowDestroyedFromOutsideEndsTheProgramAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string movie = folder.Path() + "/movie.mkv";
+  ASSERT_TRUE(WriteMovie(movie, MovieShape{}));
+  const auto frames = [] {
+    for (;;) SHOWFRAME();
+  };
+  const auto fullScreen = [] {
+    SCREENMODE(1024, 768, 1);
+    if (ISFULLSCREEN() != 1) {
+      std::fputs("no full screen\n", stderr);
+      _exit(5);
+    }
+  };
+  const DestroyedWindowCase cases[] = {
+      {"a frame", [] {}, frames},
+      {"WaitAnyInput", [] {},
+       [] {
+         for (;;) WaitAnyInput();
+       }},
+      {"WAITFORKEY", [] {}, [] { WAITFORKEY(); }},
+      {"WAITFORMOUSE", [] {}, [] { WAITFORMOUSE(); }},
+      {"TEXTINPUT", [] {},
+       [] {
+         BasicString text;
+         TEXTINPUT(text, 10, 10);
+       }},
+      {"paused",
+       [] {
+         static OtherClient other;
+         Hand("windowfocus --sync " + other.WindowId());
+         while (engineSettings.paused == 0) engineSettings.renderer->PumpMessages();
+       },
+       frames},
+      {"hidden", [] { engineSettings.renderer->HideScreenWindow(); }, frames},
+      {"full screen", fullScreen, frames},
+      {"SCREENMODE into full screen", [] {},
+       [&] {
+         fullScreen();
+         frames();
+       }},
+      {"SCREENMODE out of full screen", fullScreen,
+       [&] {
+         SCREENMODE(320, 240, 0);
+         frames();
+       }},
+      {"a movie", [] {},
+       [&] {
+         for (;;) PLAYMOVIE(BasicString(movie.c_str()));
+       }},
+  };
+  setenv("QUORRAL_GONE_WINDOW_UNMAPPED", "1", 1);
+  for (const DestroyedWindowCase& c : cases) {
+    ExpectTheEndOfADestroyedWindow(c, true);
   }
+  unsetenv("QUORRAL_GONE_WINDOW_UNMAPPED");
+}
+
+// Where no event tells of the window's end (its events not asked for), a
+// request on it fails, and the window is asked after. SDL, which saw no
+// unmapping, holds the window for shown and would wait for ever to see it
+// unmapped: the end hides it from SDL without a request.
+TEST_F(EngineInputTest, AWindowDestroyedUntoldIsFoundByTheRequestThatFails) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const DestroyedWindowCase untold = {"untold", [] {}, [] {
+                                        for (;;) SHOWFRAME();
+                                      }};
+  ExpectTheEndOfADestroyedWindow(untold, false);
 }
 
 // SIGTERM ends the program as closing its window does, at its next pump; a

@@ -23,7 +23,6 @@ namespace {
 class EngineOnSdlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     ASSERT_TRUE(testFolder.Make("quorral-sdl"));
     testFolder.UseAsTemporaryFolder();
     engineSettings = EngineSettings{};
@@ -86,7 +85,7 @@ TEST_F(EngineOnSdlTest, ClosingTheWindowEndsTheProgram) {
 }
 
 TEST_F(EngineOnSdlTest, KeysSentToTheWindowReachTheKeyState) {
-  if (!XdoTool("version")) GTEST_SKIP() << "no xdotool";
+  ASSERT_TRUE(XdoTool("version")) << "xdotool is not installed";
   SHOWFRAME();
   ASSERT_TRUE(XdoTool("search --name '^Quorral$' windowfocus --sync"));
   const struct {

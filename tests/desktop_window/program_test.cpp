@@ -44,8 +44,7 @@ ProgramRun RunProgram(const std::string& temporaryFolder) {
 }
 
 TEST(Program, StartsAndEndsCleanlyOnAltF4) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  if (std::system("command -v xdotool >/dev/null") != 0) GTEST_SKIP() << "no xdotool";
+  ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0) << "xdotool is not installed";
   TestFolder folder;
   ASSERT_TRUE(folder.Make("quorral-program"));
   LeaveEarlierErrorLog(folder);

@@ -13,8 +13,7 @@ namespace {
 class SdlInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    if (!XdoTool("version")) GTEST_SKIP() << "no xdotool";
+    ASSERT_TRUE(XdoTool("version")) << "xdotool is not installed";
     platform = std::make_unique<SdlPlatform>();
     ScreenWindowRequest request;
     request.title = "Input";

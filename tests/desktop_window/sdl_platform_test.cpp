@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
+#include <X11/Xlib.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -24,7 +26,6 @@ int32_t Record(PlatformWindow*, WindowMessage message, int32_t param) {
 class SdlPlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
     received.clear();
     platform = new SdlPlatform;
     ScreenWindowRequest request;
@@ -123,6 +124,34 @@ TEST(SdlScanCodes, MapToTheEnginesScanCodes) {
                {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_KP_8, 72}, {SDL_SCANCODE_TAB, 15},
                {SDL_SCANCODE_UNKNOWN, 0}, {-1, 0},                  {100000, 0}};
   for (const auto& c : cases) EXPECT_EQ(EngineScanCodeOfSdl(c.sdl), c.engine) << c.sdl;
+}
+
+// The GL driver asks the size of the window it draws into at every frame
+// and takes the answer of a failed request as well: asked through the
+// program's symbols, as the driver asks, a window that is gone has no size,
+// never what the caller's memory held.
+TEST(X11Geometry, AWindowThatIsGoneHasNoSize) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window gone =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 40, 30, 0, 0, 0);
+  XDestroyWindow(display, gone);
+  XSync(display, False);
+  using GetGeometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*,
+                                 unsigned int*, unsigned int*, unsigned int*);
+  const auto asked = reinterpret_cast<GetGeometry>(dlsym(RTLD_DEFAULT, "XGetGeometry"));
+  ASSERT_NE(asked, nullptr);
+  const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  Window root = 77;
+  int x = 77, y = 77;
+  unsigned int width = 77, height = 77, border = 77, depth = 77;
+  EXPECT_EQ(asked(display, gone, &root, &x, &y, &width, &height, &border, &depth), 0);
+  XSetErrorHandler(before);
+  EXPECT_EQ(width, 0u);
+  EXPECT_EQ(height, 0u);
+  EXPECT_EQ(depth, 0u);
+  EXPECT_EQ(x, 0);
+  XCloseDisplay(display);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Every window test runs against an X server of its own: a fresh Xvfb that
-// picks a free display number itself, so tests can run side by side.
+// picks a free display number itself, so tests can run side by side. A
+// program whose server cannot start runs none of its tests and fails,
+// saying why.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/xvfb_server.h"
@@ -19,8 +22,13 @@ class XvfbEnvironment : public ::testing::Environment {
       setenv("DISPLAY", inherited, 1);
       return;
     }
-    // No Xvfb: the tests use whatever display there is.
-    if (!server_.Start()) return;
+    if (!server_.Start()) {
+      // A failure here would only skip the tests, and a skip counts as
+      // passed: the program fails instead.
+      std::fprintf(stderr, "[  FAILED  ] the tests' own X server: %s\n", server_.Why().c_str());
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
     setenv("DISPLAY", server_.Display().c_str(), 1);
     setenv("QUORRAL_XVFB_DISPLAY", server_.Display().c_str(), 1);
   }

@@ -92,9 +92,8 @@ struct Pair {
 class Fidelity : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::filesystem::exists(kDesktop + "/" + kNoOpenGlMarker)) {
-      GTEST_SKIP() << "no offscreen OpenGL context on this machine";
-    }
+    ASSERT_FALSE(std::filesystem::exists(kDesktop + "/" + kNoOpenGlMarker))
+        << "no offscreen OpenGL context (Mesa's EGL): the desktop drew nothing";
   }
 };
 

@@ -6,7 +6,7 @@ void GameFixture::SetUp() {
   initialCwd = testFolder_.InitialWorkingFolder();
   testFolder_.UseAsTemporaryFolder();
   game = std::make_unique<ScriptedGame>();
-  if (!game->Ready()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+  ASSERT_TRUE(game->Ready()) << "no offscreen OpenGL context (Mesa's EGL)";
 }
 
 void GameFixture::TearDown() {

@@ -51,7 +51,7 @@ void GameLogicTest::TearDownTestSuite() {
 }
 
 void GameLogicTest::SetUp() {
-  if (!game->Ready()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+  ASSERT_TRUE(game->Ready()) << "no offscreen OpenGL context (Mesa's EGL)";
   gameVariables = loadedState;
   STOPALLEFFECTS();
   game->script = nullptr;

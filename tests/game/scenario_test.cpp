@@ -19,7 +19,7 @@ class ScenarioTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     game->StartEngineForGame();
   }
 

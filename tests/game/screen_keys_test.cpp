@@ -1,8 +1,14 @@
 #include "game/latched_key.h"
 #include "game/volume_keys.h"
 
+#include <SDL_mixer.h>
+
 #include <vector>
 
+#include "core/basic_number.h"
+#include "core/engine_settings.h"
+#include "desktop/media/music_player.h"
+#include "desktop/music_commands.h"
 #include "tests/game/logic_fixture.h"
 #include "tests/game/test_keys.h"
 
@@ -56,26 +62,33 @@ TEST_F(ScreenKeysTest, StageAndCharactersWrapAround) {
   EXPECT_EQ(gameVariables.tabRepeat, 1);
 }
 
+// Each step is sent on as the music's level: with music playing, the
+// mixer plays it at the level the game holds.
 TEST_F(ScreenKeysTest, VolumeStepsEvery11PassesUpTo1Point2AndDownToMinus0Point1) {
-  Hold({keys::kPageUp});
+  PLAYMUSIC("sounds/1.wav");
+  ASSERT_NE(engineSettings.musicWindow, nullptr);
   std::vector<double> levels;
-  for (int pass = 0; pass < 100; ++pass) {
-    const double before = gameVariables.volume;
-    HandleVolumeKeys();
-    if (gameVariables.volume != before) levels.push_back(gameVariables.volume);
-  }
+  const auto passes = [&](int count) {
+    levels.clear();
+    for (int pass = 0; pass < count; ++pass) {
+      const double before = gameVariables.volume;
+      HandleVolumeKeys();
+      if (gameVariables.volume == before) continue;
+      levels.push_back(gameVariables.volume);
+      EXPECT_EQ(Mix_VolumeMusic(-1), MusicPlayer::MixerVolume(ToInt32(gameVariables.volume * 1000)))
+          << "at " << gameVariables.volume;
+    }
+  };
+  Hold({keys::kPageUp});
+  passes(100);
   ASSERT_EQ(levels.size(), 5u);  // four steps end just below 1.1, so a fifth is taken
   EXPECT_NEAR(levels.back(), 1.2, 1e-9);
 
   Hold({keys::kPageDown});
-  levels.clear();
-  for (int pass = 0; pass < 200; ++pass) {
-    const double before = gameVariables.volume;
-    HandleVolumeKeys();
-    if (gameVariables.volume != before) levels.push_back(gameVariables.volume);
-  }
+  passes(200);
   ASSERT_EQ(levels.size(), 13u);  // the twelfth step leaves just above 0
   EXPECT_NEAR(levels.back(), -0.1, 1e-9);
+  HALTMUSIC();
 }
 
 }  // namespace

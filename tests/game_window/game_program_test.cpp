@@ -71,6 +71,17 @@ class ProgramUnderTest {
     return status_;
   }
 
+  // The exit status once the program has ended, or -1 when it still runs
+  // after the limit, however its window stands.
+  int WaitForEnd(std::chrono::seconds limit) {
+    const Clock::time_point end = Clock::now() + limit;
+    while (Running()) {
+      if (Clock::now() >= end) return -1;
+      std::this_thread::sleep_for(10ms);
+    }
+    return status_;
+  }
+
   std::string Output() const {
     std::ifstream in(log_);
     std::stringstream text;
@@ -153,13 +164,18 @@ bool IsFightOnStage200(const Screenshot& shot) {
          0;
 }
 
+bool IsPauseScreen(const Screenshot& shot) {
+  const PixelMatch overlay =
+      MatchPicture(shot, LoadMediaPicture("misc/pause.png"), 0, 0, 320, 240, 0, 0);
+  return overlay.compared > 1000 && overlay.differing == 0;
+}
+
 void Keys(const std::string& action, const std::string& keys) {
   RunCommand("xdotool " + action + " " + keys);
 }
 
 TEST(GameProgram, PlayedFromOutsideToTheFightAndQuit) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  if (RunCommand("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  ASSERT_FALSE(RunCommand("command -v xdotool").empty()) << "xdotool is not installed";
   TestFolder folder;
   ASSERT_TRUE(folder.Make("quorral-game-program"));
   LeaveEarlierErrorLog(folder);
@@ -199,6 +215,46 @@ TEST(GameProgram, PlayedFromOutsideToTheFightAndQuit) {
     EXPECT_NE(program.Output().find("Init OK\n"), std::string::npos) << program.Output();
   }
   EXPECT_TRUE(EarlierErrorLogIsGone(folder));
+}
+
+// Another client destroying the window (xdotool windowclose, not a close
+// asked of it) ends the game as closing it does, with code 0, on every
+// screen. The key that leads to a screen is held until the screen shows
+// and let go after the window is gone, so the game is there when it goes.
+TEST(GameProgram, AWindowDestroyedFromOutsideEndsTheGameOnEveryScreen) {
+  TestFolder folder;
+  ASSERT_TRUE(folder.Make("quorral-game-destroyed"));
+  const XWindowCapture screen;
+  ASSERT_TRUE(screen.Connected());
+  const struct {
+    const char* what;
+    const char* key;  // held to reach the screen from the selection
+    bool (*shown)(const Screenshot&);
+  } screens[] = {{"the selection", "", IsSelectionScreen},
+                 {"a fight", "f", IsFightOnStage200},
+                 // A fight started with Enter begins paused.
+                 {"the pause", "Return", IsPauseScreen}};
+  for (const auto& s : screens) {
+    SCOPED_TRACE(s.what);
+    ProgramUnderTest program(folder.Path());
+    const unsigned long window = program.FindWindow();
+    ASSERT_NE(window, 0u) << program.Output();
+    const std::string id = std::to_string(window);
+    RunCommand("xdotool windowfocus --sync " + id);
+    ASSERT_TRUE(IsSelectionScreen(WaitForScreen(screen, window, IsSelectionScreen, 20s)));
+    if (*s.key) Keys("keydown", s.key);
+    const bool there = s.shown(WaitForScreen(screen, window, s.shown, 20s));
+    const Clock::time_point destroyed = Clock::now();
+    RunCommand("xdotool windowclose " + id);
+    if (*s.key) Keys("keyup", s.key);
+    ASSERT_TRUE(there) << "the screen never showed";
+    const int status = program.WaitForEnd(60s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - destroyed);
+    ASSERT_NE(status, -1) << "still running 60 s after its window was destroyed";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << " after " << took.count() << " ms\n"
+        << program.Output();
+  }
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ TEST_F(ProgramRunTest, SignalsEndItAsClosingTheWindowDoes) {
 // ends it with 0.
 TEST_F(ProgramRunTest, ItsDisplayGoingAwayEndsItWithCodeZero) {
   XvfbServer server;
-  if (!server.Start()) GTEST_SKIP() << "no Xvfb";
+  ASSERT_TRUE(server.Start()) << server.Why();
   LayOutCard();
   std::filesystem::remove_all(Card("/usr"));
   const pid_t program = Start("DISPLAY=" + server.Display());

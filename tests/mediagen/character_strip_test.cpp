@@ -127,7 +127,7 @@ TEST(CharacterStrips, AttacksReachTheirColumnsAtBodyHeight) {
 // depth: a full punch or kick from there lands on any standing fighter, and
 // standing fighters never touch.
 TEST(CharacterStrips, AttacksLandAtTheStoppingDistanceAndStancesNeverTouch) {
-  if (!GameRendererReady()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+  ASSERT_TRUE(GameRendererReady()) << "no offscreen OpenGL context (Mesa's EGL)";
   const int victimFrames[] = {36, 37, 38, 17, 9, 6};
   for (int attacker = 1; attacker <= 16; ++attacker) {
     for (int victim = 1; victim <= 16; ++victim) {

@@ -141,7 +141,7 @@ TEST(Overlays, TheLetteringsAIsNoR) {
 // 10 + 1 rows in depth of fighter 1; there the shadows must overlap, so the
 // opponent engages. Far apart in depth they never do.
 TEST(Overlays, ShadowsOverlapWhereTheOpponentStops) {
-  if (!GameRendererReady()) GTEST_SKIP() << "no offscreen OpenGL context on this machine";
+  ASSERT_TRUE(GameRendererReady()) << "no offscreen OpenGL context (Mesa's EGL)";
   const std::string shadow = "misc/shadow.png";
   for (int dx = -21; dx <= 21; ++dx) {
     for (int dy = -11; dy <= 11; ++dy) {

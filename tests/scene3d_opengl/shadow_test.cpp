@@ -33,7 +33,7 @@ class ShadowTest : public SceneFixture {
  protected:
   void SetUp() override {
     SceneFixture::SetUp();
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     BuildQuad(kFloor, 0, 0, 32, 24, -10, kGrey, true);
     BuildBox(kBox, 2, kRed);
   }

@@ -1,13 +1,16 @@
 // Linked into the window tests, ahead of Xlib: the attributes of a window
-// that is gone read as those of a mapped window. Xlib leaves the answer to
-// a failed XGetWindowAttributes untouched, so a caller that reads it anyway
-// (SDL asks whether a window is mapped before it hides or shows it) reads
-// whatever its stack held; here it reads the worst case every time: mapped,
-// so SDL would wait for an unmapping the server never sends.
+// that is gone read as those of a mapped window, or, with
+// QUORRAL_GONE_WINDOW_UNMAPPED set, of an unmapped one. Xlib leaves the
+// answer to a failed XGetWindowAttributes untouched, so a caller that reads
+// it anyway (SDL asks whether a window is mapped before it hides or shows
+// it) reads whatever its stack held; here it reads a worst case every time:
+// mapped, SDL hiding the window waits for an unmapping the server never
+// sends; unmapped, SDL showing it waits for a mapping.
 
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 
 extern "C" Status XGetWindowAttributes(Display* display, Window window,
@@ -20,7 +23,7 @@ extern "C" Status XGetWindowAttributes(Display* display, Window window,
     attributes->x = attributes->y = 1;
     attributes->width = attributes->height = 1;
     attributes->depth = 24;
-    attributes->map_state = IsViewable;
+    attributes->map_state = std::getenv("QUORRAL_GONE_WINDOW_UNMAPPED") ? IsUnmapped : IsViewable;
   }
   return status;
 }
