@@ -137,7 +137,7 @@ class ProgramsOnOneFileTest : public ScratchFolder {
 // program writes, on every path.
 TEST_F(ProgramsOnOneFileTest, ADesktopWriteBesideAHandheldReader) {
   using namespace writes_beside_readers_detail;
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   for (const User& user : kUsers) {
     std::map<std::string, std::string> answered;
     std::map<std::string, std::string> expected;
@@ -194,7 +194,7 @@ TEST_F(ProgramsOnOneFileTest, ADesktopWriteBesideAHandheldReader) {
 // program copies onto.
 TEST_F(ProgramsOnOneFileTest, AHandheldWriteBesideADesktopReader) {
   using namespace writes_beside_readers_detail;
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string host = std::filesystem::canonical(WorkFolder()).string() + "/shared.txt";
   const std::string source = std::filesystem::canonical(WorkFolder()).string() + "/source.txt";
   const std::string second = host + ".second";
@@ -234,7 +234,7 @@ TEST_F(ProgramsOnOneFileTest, AHandheldWriteBesideADesktopReader) {
 // out, whatever letter case the other names it in: it answers 0, and the
 // first's close puts its own file in place.
 TEST_F(ProgramsOnOneFileTest, AWritingChannelKeepsTheOtherProgramsWriteOut) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string folder = std::filesystem::canonical(WorkFolder()).string();
   const std::string host = folder + "/save.txt";
   for (const User& user : kUsers) {
@@ -273,7 +273,7 @@ TEST_F(ProgramsOnOneFileTest, AWritingChannelKeepsTheOtherProgramsWriteOut) {
 
 // A deletion beside the other program's reader is refused and says so.
 TEST_F(ProgramsOnOneFileTest, ADeletionBesideTheOtherProgramsReaderIsRefused) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string host = std::filesystem::canonical(WorkFolder()).string() + "/doomed.txt";
   for (const User& user : kUsers) {
     for (const char* mode : {"read", "medium"}) {

@@ -101,7 +101,7 @@ const ReaderLock kReaderLocks[] = {
 // take. The first user's own program holding the file still keeps the
 // first user's other programs out, as the platform's "no sharing" does.
 TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromReadingIt) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string file = FirstUsersFile("settings.ini", "[fight]\r\nround=3\r\n");
   const std::string missing = WorkFolder() + "missing.ini";
   const std::string free = RunAsOrdinaryUser([&] { return ReadsOf(file); }).answer;
@@ -118,7 +118,7 @@ TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromReadingI
       answer += " " + Flag(open(file.c_str(), O_RDWR) >= 0);
       return answer;
     });
-    if (!second.ran) GTEST_SKIP() << second.why;
+    if (!second.ran) GTEST_FAIL() << second.why;
     ASSERT_EQ(second.answer, "1 0 0") << lock.what;
     EXPECT_EQ(RunAsOrdinaryUser([&] { return ReadsOf(file); }).answer, free) << lock.what;
   }
@@ -137,7 +137,7 @@ TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromReadingI
 // waits for a reader that holds the file's bytes as the engine's readers
 // do (a lock other programs than the engine take holds nothing of it).
 TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromSavingItByARename) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string folder = WorkFolder() + "first";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   ASSERT_EQ(chown(folder.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
@@ -165,7 +165,7 @@ TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromSavingIt
         const int fd = open(file.c_str(), O_RDONLY);
         return Flag(fd >= 0 && lock.take(fd));
       });
-      if (!second.ran) GTEST_SKIP() << second.why;
+      if (!second.ran) GTEST_FAIL() << second.why;
       ASSERT_EQ(second.answer, "1") << what;
       const OrdinaryUserRun save = RunAsOrdinaryUser([&] {
         const double opened = FILEOPEN(0, BasicString(file.c_str()), 0);
@@ -186,7 +186,7 @@ TEST_F(SharedMachineTest, AUserWhoMayOnlyReadAFileNeverKeepsItsOwnerFromSavingIt
 // and says once where the log is. A link to a private folder of the first
 // user's is no folder of the program's either: nothing lands there.
 TEST_F(SharedMachineTest, AnotherUsersFolderUnderTheUsualNameIsNeverUsed) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string usual = TempFolder() + "quorral-" + std::to_string(kOrdinaryUser);
   const std::string archive =
       FirstUsersFile("media.pkx", PaketteBuilder().AddFile("pause.png", "pause bytes").Build());
@@ -214,7 +214,7 @@ TEST_F(SharedMachineTest, AnotherUsersFolderUnderTheUsualNameIsNeverUsed) {
     ASSERT_EQ(mkdir(users.c_str(), 0700), 0);
     ASSERT_EQ(chown(users.c_str(), kOrdinaryUser, kOrdinaryGroup), 0);
     const OrdinaryUserRun planted = RunAsUser(kSecondUser, kSecondGroup, plant.plant);
-    if (!planted.ran) GTEST_SKIP() << planted.why;
+    if (!planted.ran) GTEST_FAIL() << planted.why;
     ASSERT_EQ(planted.answer, "1") << plant.what;
 
     const OrdinaryUserRun first = RunAsOrdinaryUser([&] {
@@ -252,7 +252,7 @@ TEST_F(SharedMachineTest, AnotherUsersFolderUnderTheUsualNameIsNeverUsed) {
 // in, narrowed to the user alone, and nothing is said; one others may write
 // is not used, whatever was put in it.
 TEST_F(SharedMachineTest, TheUsersOwnUsualFolderIsNarrowedWhereOthersCouldOnlyLookIn) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string usual = TempFolder() + "quorral-" + std::to_string(kOrdinaryUser);
   const std::string notes = FirstUsersFile("notes.txt", "the first user's notes");
   const struct {
@@ -293,7 +293,7 @@ TEST_F(SharedMachineTest, TheUsersOwnUsualFolderIsNarrowedWhereOthersCouldOnlyLo
 // private folder of the user's, one of the user's that others may read or
 // write.
 TEST_F(SharedMachineTest, LaterRunsFindTheUsersOwnFolderAgain) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string usual = TempFolder() + "quorral-" + std::to_string(kOrdinaryUser);
   const std::string users = WorkFolder() + "private";
   ASSERT_EQ(mkdir(users.c_str(), 0700), 0);
@@ -302,7 +302,7 @@ TEST_F(SharedMachineTest, LaterRunsFindTheUsersOwnFolderAgain) {
     return Flag(mkdir(usual.c_str(), 0700) == 0 && mkdir((usual + "-000000").c_str(), 0700) == 0 &&
                 symlink(users.c_str(), (usual + "-000001").c_str()) == 0);
   });
-  if (!second.ran) GTEST_SKIP() << second.why;
+  if (!second.ran) GTEST_FAIL() << second.why;
   ASSERT_EQ(second.answer, "1");
   ASSERT_EQ(RunAsOrdinaryUser([&] {
               return Flag(mkdir((usual + "-000002").c_str(), 0755) == 0 &&

@@ -108,7 +108,7 @@ TEST_F(WriteAccessTest, AReadOnlyFileIsWrittenByNoPath) {
 // own read-only file, and another user's file it may read but not write,
 // stay as they were, owner and mode too, on every path.
 TEST_F(WriteAccessTest, AnOrdinaryUserWritesNeitherItsReadOnlyFileNorAnothersFile) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   for (const WritePath& path : WritePaths()) {
     for (const UnwritableFile& f : kUnwritableForTheOrdinaryUser) {
@@ -149,7 +149,7 @@ TEST_F(WriteAccessTest, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
 // Root writing another user's file keeps that user its owner, so the user
 // can still write it; its group and mode stay too.
 TEST_F(WriteAccessTest, RootKeepsTheOwnerOfTheFileItReplaces) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();  // root, and a user to own the file
+  REQUIRE_THE_ORDINARY_USER();  // root, and a user to own the file
   ASSERT_FALSE(PrivateTemporaryFolder().empty());
   for (const WritePath& path : WritePaths()) {
     const std::string file = HostFile(path, geteuid());
@@ -166,7 +166,7 @@ TEST_F(WriteAccessTest, RootKeepsTheOwnerOfTheFileItReplaces) {
 // folder that refuses a rename over another user's file refuses none of
 // these writes: the file is written in place (see shared_machine_writes.h).
 TEST_F(WriteAccessTest, AWriteKeepsWhatTheFileWasWhereARenameWouldNot) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ASSERT_FALSE(PrivateTemporaryFolder().empty());
   ExpectWritesKeepTheFile(Site());
@@ -175,28 +175,28 @@ TEST_F(WriteAccessTest, AWriteKeepsWhatTheFileWasWhereARenameWouldNot) {
 // No write goes through a link another user puts under the file's name or
 // the new file's, at any step of the write.
 TEST_F(WriteAccessTest, NoWriteFollowsALinkPlantedWhileItWrites) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ExpectNoLinkLeadsAWrite(Site(), WorkFolder() + "../victim");
 }
 
 // A private file's new contents are open to no one else while written.
 TEST_F(WriteAccessTest, NoOneElseOpensAPrivateFileBeingWritten) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ExpectNoOneElseReadsAFileBeingWritten(Site());
 }
 
 // Nothing another user puts beside a file keeps its owner from writing it.
 TEST_F(WriteAccessTest, NothingPlantedBesideAFileBlocksItsWrite) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ExpectNothingPlantedBesideAFileBlocksItsWrite(Site());
 }
 
 // A new file another user swaps at the last step is never put in place.
 TEST_F(WriteAccessTest, ASwappedNewFileIsNeverPutInPlace) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ExpectASwappedNewFileIsNeverPutInPlace(Site(), WorkFolder() + "../victim");
 }
@@ -204,7 +204,7 @@ TEST_F(WriteAccessTest, ASwappedNewFileIsNeverPutInPlace) {
 // A second end signal at any step of a write cuts no file in half and
 // leaves nothing of the write's own.
 TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ExpectAWriteEndedAtOnceLeavesOneWholeFile(
       Site(), [this](uid_t user) { return PrivateFolderOf(user); }, {SIGINT, SIGTERM},
@@ -212,7 +212,7 @@ TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
 }
 
 TEST_F(WriteAccessTest, WhatAKilledWriteLeftIsRemovedByTheNext) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ExpectWhatAKilledWriteLeftIsRemovedByTheNext(
       Site(), [this](uid_t user) { return PrivateFolderOf(user); });
@@ -222,7 +222,7 @@ TEST_F(WriteAccessTest, WhatAKilledWriteLeftIsRemovedByTheNext) {
 // writes it, as every file being written is: another of the user's
 // programs cannot open it for writing meanwhile.
 TEST_F(WriteAccessTest, AWriteOnlyFileBeingWrittenIsHeld) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   PlaceUsersFile(WorkFolder() + "secret.dat", {0200, kOrdinaryUser, kOrdinaryGroup});
   HeldByUser writing(kOrdinaryUser, kOrdinaryGroup, [] {
@@ -244,7 +244,7 @@ TEST_F(WriteAccessTest, AWriteOnlyFileBeingWrittenIsHeld) {
 // fails before the file's first byte is covered: the old file stays whole.
 // (In a private mount of a small memory file system, in a child of its own.)
 TEST_F(WriteAccessTest, AFullDiskKeepsAFileWrittenInPlaceWhole) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();  // root, to mount
+  REQUIRE_THE_ORDINARY_USER();  // root, to mount
   const std::string old(300 << 10, 'o');
   WriteFile("newer.bin", std::string(600 << 10, 'n'));
   std::filesystem::create_directory("disk");
@@ -272,7 +272,7 @@ TEST_F(WriteAccessTest, AFullDiskKeepsAFileWrittenInPlaceWhole) {
 // a rename, which leaves the reader the old bytes; where only a write in
 // place keeps the file, the write is refused (see writes_beside_readers.h).
 TEST_F(WriteAccessTest, AWriteBesideAReaderLeavesItTheOldBytes) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ASSERT_FALSE(PrivateTemporaryFolder().empty());
   ExpectReadersKeepTheirBytes(Site());
@@ -280,7 +280,7 @@ TEST_F(WriteAccessTest, AWriteBesideAReaderLeavesItTheOldBytes) {
 
 // A deletion beside a reader of the file is refused, and says so.
 TEST_F(WriteAccessTest, ADeletionBesideAReaderIsRefusedAndSaysSo) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenFoldersToTheOrdinaryUser();
   ExpectADeletionBesideAReaderIsRefused(WorkFolder() + "doomed.txt", "doomed.txt", "");
 }

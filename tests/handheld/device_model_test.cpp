@@ -504,7 +504,7 @@ class FallbackRootTest : public DeviceModelTest {
 // program takes a folder of its own, which only it may enter, records
 // there, and says where it is.
 TEST_F(FallbackRootTest, AnotherUsersFallbackRootIsNeverTaken) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string usual = Usual();
   const struct {
     const char* what;
@@ -528,7 +528,7 @@ TEST_F(FallbackRootTest, AnotherUsersFallbackRootIsNeverTaken) {
   for (const auto& plant : plants) {
     EmptyTemporaryFolder();
     const OrdinaryUserRun planted = RunAsUser(kSecondUser, kSecondGroup, plant.plant);
-    if (!planted.ran) GTEST_SKIP() << planted.why;
+    if (!planted.ran) GTEST_FAIL() << planted.why;
     ASSERT_EQ(planted.answer, "1") << plant.what;
     EXPECT_EQ(StartWithoutARoot(Card("/tmp"), usual).answer, "own fresh system: sync\ntold")
         << plant.what;
@@ -541,7 +541,7 @@ TEST_F(FallbackRootTest, AnotherUsersFallbackRootIsNeverTaken) {
 // in, narrowed to the user alone, and nothing is said; one others may
 // write (where a second user put a link in place of the record) is not.
 TEST_F(FallbackRootTest, TheUsersOwnFallbackRootIsNarrowedWhereOthersCouldOnlyLookIn) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string usual = Usual();
   const struct {
     mode_t mode;
@@ -571,12 +571,12 @@ TEST_F(FallbackRootTest, TheUsersOwnFallbackRootIsNarrowedWhereOthersCouldOnlyLo
 // Where the usual folder is another user's, the first user's later starts
 // find the root the first made again: one folder for any number of runs.
 TEST_F(FallbackRootTest, LaterStartsFindTheUsersOwnRootAgain) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const std::string usual = Usual();
   const OrdinaryUserRun planted = RunAsUser(kSecondUser, kSecondGroup, [&] {
     return mkdir(usual.c_str(), 0700) == 0 ? std::string("1") : std::string("0");
   });
-  if (!planted.ran) GTEST_SKIP() << planted.why;
+  if (!planted.ran) GTEST_FAIL() << planted.why;
   ASSERT_EQ(planted.answer, "1");
   const FallbackStart first = StartWithoutARoot(Card("/tmp"), usual);
   ASSERT_EQ(first.answer, "own fresh system: sync\ntold");

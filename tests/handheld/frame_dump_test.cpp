@@ -61,7 +61,7 @@ class FrameDumpTest : public HandheldTest {
 // folder keeps another user's name from it (sticky); the sums refuse a
 // link to a file, and a new name takes them.
 TEST_F(FrameDumpTest, NoFrameOrSumWritesThroughALinkAnotherUserPlanted) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   const struct {
     const char* who;
     bool ordinaryUser;

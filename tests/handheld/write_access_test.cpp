@@ -89,7 +89,7 @@ TEST_F(WriteAccessTest, AReadOnlyFileIsWrittenByNoPath) {
 // read-only file, and another user's file it may read but not write, stay
 // as they were, owner and mode too, on every path.
 TEST_F(WriteAccessTest, AnOrdinaryUserWritesNeitherItsReadOnlyFileNorAnothersFile) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   for (const WritePath& path : WritePaths()) {
     for (const UnwritableFile& f : kUnwritableForTheOrdinaryUser) {
@@ -136,7 +136,7 @@ TEST_F(WriteAccessTest, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
 // Root writing another user's file keeps that user its owner, so the user
 // can still write it; its group and mode stay too.
 TEST_F(WriteAccessTest, RootKeepsTheOwnerOfTheFileItReplaces) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();  // root, and a user to own the file
+  REQUIRE_THE_ORDINARY_USER();  // root, and a user to own the file
   for (const WritePath& path : WritePaths()) {
     const std::string file = HostFile(path);
     const Access users{0640, kOrdinaryUser, kOrdinaryGroup};
@@ -153,7 +153,7 @@ TEST_F(WriteAccessTest, RootKeepsTheOwnerOfTheFileItReplaces) {
 // folder that refuses a rename over another user's file refuses none of
 // these writes: the file is written in place (see shared_machine_writes.h).
 TEST_F(WriteAccessTest, AWriteKeepsWhatTheFileWasWhereARenameWouldNot) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectWritesKeepTheFile(Site());
 }
@@ -161,14 +161,14 @@ TEST_F(WriteAccessTest, AWriteKeepsWhatTheFileWasWhereARenameWouldNot) {
 // No write goes through a link another user puts under the file's name or
 // the new file's, at any step of the write.
 TEST_F(WriteAccessTest, NoWriteFollowsALinkPlantedWhileItWrites) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectNoLinkLeadsAWrite(Site(), Card("/victim"));
 }
 
 // A private file's new contents are open to no one else while written.
 TEST_F(WriteAccessTest, NoOneElseOpensAPrivateFileBeingWritten) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectNoOneElseReadsAFileBeingWritten(Site());
 }
@@ -187,14 +187,14 @@ TEST_F(WriteAccessTest, ACopyOntoACaseTwinLeavesOnlyTheCopy) {
 
 // Nothing another user puts beside a file keeps its owner from writing it.
 TEST_F(WriteAccessTest, NothingPlantedBesideAFileBlocksItsWrite) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectNothingPlantedBesideAFileBlocksItsWrite(Site());
 }
 
 // A new file another user swaps at the last step is never put in place.
 TEST_F(WriteAccessTest, ASwappedNewFileIsNeverPutInPlace) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectASwappedNewFileIsNeverPutInPlace(Site(), Card("/victim"));
 }
@@ -203,7 +203,7 @@ TEST_F(WriteAccessTest, ASwappedNewFileIsNeverPutInPlace) {
 // leaves nothing of the write's own; the card's root is every user's
 // temporary folder.
 TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectAWriteEndedAtOnceLeavesOneWholeFile(
       Site(), [this](uid_t) { return Card("/mnt/sd"); }, {SIGINT, SIGTERM, SIGHUP}, [](int kind) {
@@ -215,7 +215,7 @@ TEST_F(WriteAccessTest, AWriteEndedAtOnceLeavesOneWholeFile) {
 }
 
 TEST_F(WriteAccessTest, WhatAKilledWriteLeftIsRemovedByTheNext) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectWhatAKilledWriteLeftIsRemovedByTheNext(Site(), [this](uid_t) { return Card("/mnt/sd"); });
 }
@@ -225,14 +225,14 @@ TEST_F(WriteAccessTest, WhatAKilledWriteLeftIsRemovedByTheNext) {
 // a rename, which leaves the reader the old bytes; where only a write in
 // place keeps the file, the write is refused (see writes_beside_readers.h).
 TEST_F(WriteAccessTest, AWriteBesideAReaderLeavesItTheOldBytes) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectReadersKeepTheirBytes(Site());
 }
 
 // A deletion beside a reader of the file is refused, and says so.
 TEST_F(WriteAccessTest, ADeletionBesideAReaderIsRefusedAndSaysSo) {
-  SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN();
+  REQUIRE_THE_ORDINARY_USER();
   OpenCardToTheOrdinaryUser();
   ExpectADeletionBesideAReaderIsRefused(Card("/mnt/sd/game/doomed.txt"), "doomed.txt",
                                         ChildOutputPath());

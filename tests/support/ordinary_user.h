@@ -139,11 +139,12 @@ inline OrdinaryUserRun RunInChild(const std::function<std::string()>& piece,
                         : RunAsUser(geteuid(), getegid(), piece, output);
 }
 
-// Skips the test, saying why, when no piece of it can run as the user.
-#define SKIP_UNLESS_THE_ORDINARY_USER_CAN_RUN()                                  \
+// Fails the test, saying why, when no piece of it can run as the user
+// (the tests of what other users can do run as root).
+#define REQUIRE_THE_ORDINARY_USER()                                             \
   do {                                                                          \
     const OrdinaryUserRun probe = RunAsOrdinaryUser([] { return std::string(); }); \
-    if (!probe.ran) GTEST_SKIP() << probe.why;                                  \
+    if (!probe.ran) GTEST_FAIL() << probe.why;                                  \
   } while (0)
 
 // A piece run as another user in a process of its own, which then stays,

@@ -292,7 +292,7 @@ inline void ExpectWritesKeepTheFile(const WriteSite& site) {
       if (row.extra == KeptFile::kAcl) {
         const std::string acl = AclAdmittingTheOrdinaryUser();
         if (lsetxattr(host.c_str(), kAclName, acl.data(), acl.size(), 0) != 0) {
-          GTEST_SKIP() << "the file system takes no access control list: " << std::strerror(errno);
+          GTEST_FAIL() << "the file system takes no access control list: " << std::strerror(errno);
         }
       }
       if (row.extra == KeptFile::kSecondName) std::filesystem::create_hard_link(host, second);
@@ -368,7 +368,7 @@ inline std::string VictimFileOf(const Writer& writer, const std::string& victimF
 inline void ExpectNoLinkLeadsAWrite(const WriteSite& site, const std::string& victimFolder) {
   using namespace shared_machine_detail;
   Intruder intruder;
-  if (!intruder.Ready()) GTEST_SKIP() << intruder.Why();
+  if (!intruder.Ready()) GTEST_FAIL() << intruder.Why();
   ReplacingFile::WatchSteps(OnStep);
   for (const Writer& writer : kWriters) {
     const std::string victim = VictimFileOf(writer, victimFolder);
@@ -415,7 +415,7 @@ inline void ExpectNoLinkLeadsAWrite(const WriteSite& site, const std::string& vi
 inline void ExpectNoOneElseReadsAFileBeingWritten(const WriteSite& site) {
   using namespace shared_machine_detail;
   Intruder intruder;
-  if (!intruder.Ready()) GTEST_SKIP() << intruder.Why();
+  if (!intruder.Ready()) GTEST_FAIL() << intruder.Why();
   ReplacingFile::WatchSteps(OnStep);
   const mode_t umaskBefore = umask(022);
   for (const Writer& writer : kWriters) {
@@ -461,7 +461,7 @@ inline void ExpectNoOneElseReadsAFileBeingWritten(const WriteSite& site) {
 inline void ExpectNothingPlantedBesideAFileBlocksItsWrite(const WriteSite& site) {
   using namespace shared_machine_detail;
   Intruder intruder;
-  if (!intruder.Ready()) GTEST_SKIP() << intruder.Why();
+  if (!intruder.Ready()) GTEST_FAIL() << intruder.Why();
   const std::map<std::string, Outcome> expected = PlainWrites(site);
   struct Planting {
     const char* what;
@@ -528,7 +528,7 @@ inline void ExpectASwappedNewFileIsNeverPutInPlace(const WriteSite& site,
                                                    const std::string& victimFolder) {
   using namespace shared_machine_detail;
   Intruder intruder;
-  if (!intruder.Ready()) GTEST_SKIP() << intruder.Why();
+  if (!intruder.Ready()) GTEST_FAIL() << intruder.Why();
   const std::map<std::string, Outcome> expected = PlainWrites(site);
   ReplacingFile::WatchSteps(OnStep);
   for (const Writer& writer : kWriters) {
