@@ -155,7 +155,7 @@ extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root
   using Real = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
                           unsigned int*, unsigned int*);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XGetGeometry"));
-  const Status status = real(display, drawable, root, x, y, width, height, border, depth);
+  const Status status = real ? real(display, drawable, root, x, y, width, height, border, depth) : 0;
   if (status == 0) {
     *root = 0;
     *x = *y = 0;
