@@ -42,7 +42,18 @@ struct NlSocketRecord {
   std::mutex readLock;  // guards frames and readEnd
   NlFrameBuffer frames;
   int32_t readEnd = kNlNoError;  // the error every read answers once the connection ended
-  std::atomic<int64_t> bytesReceived{0};
+  // Its own lock: read while a blocking read waits, and a 64-bit atomic
+  // is no lock-free instruction on the handheld's processor.
+  std::mutex statLock;
+  int64_t bytesReceived = 0;  // under statLock
+  void CountReceived(int64_t bytes) {
+    const std::lock_guard<std::mutex> hold(statLock);
+    bytesReceived += bytes;
+  }
+  int64_t BytesReceived() {
+    const std::lock_guard<std::mutex> hold(statLock);
+    return bytesReceived;
+  }
 
   std::mutex writeLock;  // one message at a time, and the backlog
   NlBacklog backlog;

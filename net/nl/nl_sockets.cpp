@@ -120,7 +120,7 @@ int32_t ReadMessageLocked(NlSocketRecord& record, uint8_t* buffer, int32_t size)
     if (got <= 0 && record.closed) return Fail(kNlInvalidSocket);  // closed meanwhile
     if (got > 0) {
       record.frames.Received(static_cast<uint32_t>(got));
-      record.bytesReceived += got;
+      record.CountReceived(got);
     } else if (got == 0) {
       record.readEnd = kNlConnectionClosed;
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
@@ -138,7 +138,7 @@ int32_t ReadStreamLocked(NlSocketRecord& record, uint8_t* buffer, int32_t size) 
     if (size == 0) return 0;
     const ssize_t got = recv(record.fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
     if (got > 0) {
-      record.bytesReceived += got;
+      record.CountReceived(got);
       return static_cast<int32_t>(got);
     }
     if (record.closed) return Fail(kNlInvalidSocket);  // closed meanwhile
@@ -360,7 +360,7 @@ int64_t nlGetSocketStat(NlSocket socket, int32_t name) {
   const NlSocketRef record = FindNlSocket(socket);
   if (!record) return -1;
   if (record->closed) return Fail(kNlInvalidSocket);
-  return record->bytesReceived.load();
+  return record->BytesReceived();
 }
 
 int32_t nlWrite(NlSocket socket, const void* buffer, int32_t size) {

@@ -64,7 +64,7 @@ inline int64_t LayerEndReceived(int fd) {
   for (const NlSocketRef& connection : OpenConnections()) {
     const sockaddr_in peer = EndOf(connection->fd, true);
     if (peer.sin_addr.s_addr == own.sin_addr.s_addr && peer.sin_port == own.sin_port) {
-      return connection->bytesReceived.load();
+      return connection->BytesReceived();
     }
   }
   return -1;
